@@ -1,0 +1,9 @@
+#include "app/FileTypes.h"
+
+namespace FileTypes {
+
+void InitProperties() { pAllFileTypes.clear(); }
+
+void _Initialize() {}
+
+}  // namespace FileTypes

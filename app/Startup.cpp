@@ -1,0 +1,81 @@
+#include "app/Startup.h"
+
+#include "app/App.h"
+#include "app/FileTypes.h"
+#include "common/Fncts.h"
+#include "mainwindow/WinMain.h"
+#include "platform/DesktopWindow.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QStyleHints>
+
+namespace Startup {
+
+void InitModules() {
+  // Window classes keep their state in their instances; the module flags, the file
+  // types and the resource caches start empty.
+  FileTypes::InitProperties();
+  Fncts::InitModuleFlags();
+}
+
+void _InitFileTypes() { FileTypes::_Initialize(); }
+
+void _NewAppInstance() {
+  App* app = new App();
+  app->MajorVersion = 3;
+  app->MinorVersion = 3;
+  app->BugVersion = 1;
+  app->NonReleaseVersion = 0;
+  app->StageCode = 3;
+  app->Version = QStringLiteral("3.3.1");
+  app->LongVersion = QStringLiteral("Kestrelgate 3.3.1, copyright the Kestrelgate developers");
+  app->PackageInfo = QStringLiteral("Kestrelgate");
+}
+
+void _EarlyStartup() {
+  // High-resolution displays are always supported by Qt 6; the dark appearance comes
+  // from the desktop's palette.
+  _InitFileTypes();
+  _NewAppInstance();
+  _ApplicationAddMenuHandlers();
+}
+
+void _MakeDefaultView() {
+  // The opening handler made the main window already; this only makes sure one exists.
+  (void)WinMain::instance();
+}
+
+void _LateStartup() { _MakeDefaultView(); }
+
+int _Main() {
+  _EarlyStartup();
+  App::instance().Event_Opening();
+  _LateStartup();
+  return QApplication::exec();
+}
+
+void Shutdown() {
+  auto* app = platform::DesktopApplication::current();
+  if (!app) return;
+  while (app->WindowCount() > 0) delete app->Window(0);
+  delete app;
+}
+
+int main(int argc, char** argv) {
+  QApplication::setApplicationName(QStringLiteral("Kestrelgate"));
+  QApplication::setOrganizationDomain(QStringLiteral("kestrelgate.org"));
+  QApplication::setDesktopFileName(QStringLiteral("org.kestrelgate.Kestrelgate"));
+  QApplication qt(argc, argv);
+  // From here on SIGTERM and SIGINT run the orderly quit.
+  platform::DesktopApplication::InstallQuitSignals();
+  InitModules();
+
+  // A second launch hands over to the running program as a reopen request.
+  if (!platform::DesktopApplication::ClaimSingleInstance(QStringLiteral("org.kestrelgate.Kestrelgate"))) return 0;
+  const int code = _Main();
+  Shutdown();
+  return code;
+}
+
+}  // namespace Startup

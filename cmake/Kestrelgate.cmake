@@ -1,0 +1,39 @@
+# kg_add_library(<folder> SOURCES ... [LIBS ...])
+# One static library per program folder, with precompiled Qt headers.
+function(kg_add_library folder)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(target kg_${folder})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC kg_platform ${ARG_LIBS})
+  kg_common_options(${target})
+endfunction()
+
+function(kg_common_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_precompile_headers(${target} PRIVATE
+    <QtCore/QtCore>
+    <QtGui/QtGui>
+    <QtWidgets/QtWidgets>)
+endfunction()
+
+# kg_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# A GoogleTest program started offscreen with its own temporary HOME; each test runs in
+# its own process, so no state leaks from one test into the next.
+function(kg_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE kg_test_support kg_program ${ARG_LIBS})
+  kg_common_options(${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set(props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${props})
+endfunction()

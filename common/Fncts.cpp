@@ -1,0 +1,18 @@
+#include "common/Fncts.h"
+
+namespace Fncts {
+
+void InitModuleFlags() {
+  DrapMenu = false;
+  DrapDiagBox = false;
+  ArretUrg = false;
+  AinitProg = false;
+  AffHelpTag = false;
+  AlertVerAjour = false;
+  TexteVerMaJ.clear();
+  DossierPref = {};
+  DefAppEncod = {};
+  AlocaleProg.reset();
+}
+
+}  // namespace Fncts

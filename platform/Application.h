@@ -1,0 +1,81 @@
+#pragma once
+// The application object: application events, menu handlers by item name, the list of
+// open windows, version data, the orderly quit (also on SIGTERM, SIGINT and the end of
+// the desktop session) and the hand-over of a second launch to the running program.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <map>
+#include <vector>
+
+class QLocalServer;
+class QSocketNotifier;
+
+namespace platform {
+
+class DesktopWindow;
+
+class DesktopApplication : public QObject {
+  Q_OBJECT
+public:
+  DesktopApplication();
+  ~DesktopApplication() override;
+
+  // The single application object, or nullptr before it exists.
+  static DesktopApplication* current();
+
+  // Events.
+  virtual void Event_Opening() {}
+  virtual void Event_Activated() {}
+  virtual void Event_Deactivated() {}
+  virtual void Event_MenuBarSelected() {}
+  // The reopen request arrives as class "aevt", identifier "rapp".
+  virtual bool Event_AppleEventReceived(const QString& eventClass, const QString& eventID) { return false; }
+
+  // Version data.
+  int MajorVersion = 0;
+  int MinorVersion = 0;
+  int BugVersion = 0;
+  int NonReleaseVersion = 0;
+  int StageCode = 0;
+  QString Version;
+  QString LongVersion;
+  QString PackageInfo;
+
+  // Menu handlers registered by item name.
+  void AddMenuHandler(const QString& itemName, std::function<bool()> handler);
+  bool HasMenuHandler(const QString& itemName) const;
+  bool HandleMenu(const QString& itemName);
+  // Menus call this just before they show.
+  void NotifyMenuBarSelected() { Event_MenuBarSelected(); }
+
+  // Open windows, front first.
+  int WindowCount() const { return int(windows_.size()); }
+  DesktopWindow* Window(int index) const;
+
+  // Ends the event loop (and every nested one) with this exit code.
+  void Quit(int exitCode = 0);
+  // The orderly quit: every window is asked to close (front first); the first refusal
+  // stops it. When all closed, the program quits with exit code 0.
+  void RequestQuit();
+
+  // Connects SIGTERM, SIGINT and the end of the desktop session to RequestQuit.
+  static void InstallQuitSignals();
+  // Makes this process the running instance. Returns false when another instance is
+  // running: it has been sent the reopen request and this process should end.
+  static bool ClaimSingleInstance(const QString& key);
+
+  // Used by DesktopWindow.
+  void registerWindow(DesktopWindow* w);
+  void unregisterWindow(DesktopWindow* w);
+  void windowActivated(DesktopWindow* w);
+
+private:
+
+  std::map<QString, std::function<bool()>> menuHandlers_;
+  std::vector<DesktopWindow*> windows_;
+  bool quitting_ = false;
+};
+
+}  // namespace platform

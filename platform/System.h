@@ -1,0 +1,35 @@
+#pragma once
+// Small system services: the tick counter, the clock, beeps, the screen, modifier keys and
+// opening links with the desktop's default application.
+
+#include <QDateTime>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+
+namespace platform {
+
+// Sixtieths of a second since the machine started.
+std::int64_t Ticks();
+// Microseconds since the machine started.
+std::int64_t Microseconds();
+// The current date and time.
+QDateTime Now();
+
+void Beep();
+
+// The available area of the main screen.
+QRect ScreenRect();
+
+// Modifier keys held now (read asynchronously from the window system).
+Qt::KeyboardModifiers KeyModifiers();
+bool ControlKey();   // Ctrl (the design's Command key)
+bool OptionKey();    // Alt
+bool ShiftKey();
+bool MetaKey();      // the design's Control key
+
+// Opens an http, https or mailto link with the desktop's handler; other schemes are
+// refused (false).
+bool ShowURL(const QString& url);
+
+}  // namespace platform

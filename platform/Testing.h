@@ -1,0 +1,69 @@
+#pragma once
+// Test seams of the platform layer. Tests call Enable() once: from then on no real beep,
+// URL open or dialog happens; dialogs are answered by the installed responder, and a
+// dialog nobody expected is reported to the failure handler.
+
+#include <QDateTime>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace platform::testing {
+
+void Enable();
+bool Enabled();
+
+struct DialogRequest {
+  enum class Kind { MessageBox, MessageDialog, OpenFile, SaveFile, SelectFolder };
+  Kind kind = Kind::MessageBox;
+  QString message;
+  QString explanation;
+  QString actionCaption;
+  QString cancelCaption;
+  QString alternateCaption;
+  int icon = 0;
+};
+
+struct DialogAnswer {
+  // For a message dialog: 1 action, 2 cancel, 3 alternate, 0 none. For file dialogs the
+  // chosen path, empty when cancelled.
+  int button = 0;
+  QString path;
+};
+
+using DialogResponder = std::function<DialogAnswer(const DialogRequest&)>;
+void SetDialogResponder(DialogResponder responder);
+// Answers a dialog in test mode (used by the dialog classes).
+DialogAnswer AnswerDialog(const DialogRequest& request);
+
+// Something a test did not expect (an unanswered dialog, an unexpected error box).
+void SetFailureHandler(std::function<void(const QString&)> handler);
+void ReportFailure(const QString& what);
+
+// Beeps.
+int BeepCount();
+void ResetBeepCount();
+void CountBeep();
+
+// Clock: moves ticks, microseconds and the wall clock forward together.
+void AdvanceClock(std::int64_t milliseconds);
+void SetNow(const QDateTime& now);
+void ResetClock();
+std::int64_t ClockOffsetMs();
+std::optional<std::int64_t> WallClockOffsetMs();
+
+// Screen and keyboard.
+void SetScreenRect(std::optional<QRect> rect);
+std::optional<QRect> ScreenRect();
+void SetModifiers(std::optional<Qt::KeyboardModifiers> modifiers);
+std::optional<Qt::KeyboardModifiers> Modifiers();
+
+// URLs the program asked the desktop to open.
+QStringList OpenedUrls();
+void RecordUrl(const QString& url);
+void ClearOpenedUrls();
+
+}  // namespace platform::testing

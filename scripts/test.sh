@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test (the tests start their own servers).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/deps.sh"
+bash "$root/scripts/build.sh"
+cd "${KG_BUILD_DIR:-$root/build}"
+export QT_QPA_PLATFORM=offscreen
+ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"

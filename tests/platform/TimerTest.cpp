@@ -1,0 +1,47 @@
+#include "platform/Timer.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using platform::Timer;
+
+TEST(Timer, SingleFiresOnceAndTurnsOff) {
+  Timer t;
+  int fired = 0;
+  Timer::RunModes modeInAction = Timer::RunModes::Single;
+  t.Action = [&] {
+    ++fired;
+    modeInAction = t.RunMode();
+  };
+  t.setPeriod(5);
+  t.setRunMode(Timer::RunModes::Single);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return fired == 1; }));
+  kgtest::WaitFor([] { return false; }, 50);
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(modeInAction, Timer::RunModes::Off);
+}
+
+TEST(Timer, MultipleRepeatsUntilSwitchedOff) {
+  Timer t;
+  int fired = 0;
+  t.Action = [&] {
+    if (++fired == 3) t.setRunMode(Timer::RunModes::Off);
+  };
+  t.setPeriod(2);
+  t.setRunMode(Timer::RunModes::Multiple);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return fired >= 3; }));
+  kgtest::WaitFor([] { return false; }, 30);
+  EXPECT_EQ(fired, 3);
+}
+
+TEST(Timer, ASingleRequestWhileCountingDoesNotPushItBack) {
+  // A second request before the timer fires replaces the first; it does not delay it.
+  Timer t;
+  int fired = 0;
+  t.Action = [&] { ++fired; };
+  t.setPeriod(40);
+  t.setRunMode(Timer::RunModes::Single);
+  kgtest::WaitFor([] { return false; }, 25);
+  t.setRunMode(Timer::RunModes::Single);
+  EXPECT_TRUE(kgtest::WaitFor([&] { return fired == 1; }, 30));
+}

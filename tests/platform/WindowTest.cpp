@@ -1,0 +1,137 @@
+#include "platform/Application.h"
+#include "platform/DesktopWindow.h"
+#include "platform/MessageDialog.h"
+#include "platform/System.h"
+#include "tests/support/TestSupport.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TestApp : platform::DesktopApplication {
+  QStringList events;
+  bool Event_AppleEventReceived(const QString& c, const QString& id) override {
+    events << c + "/" + id;
+    return true;
+  }
+};
+
+class Probe : public platform::DesktopWindow, public platform::ImplicitInstance<Probe> {
+public:
+  static inline int constructed = 0;
+  static inline QStringList log;
+  bool refuse = false;
+  Probe() : DesktopWindow("Probe") { ++constructed; }
+  void Event_Opening() override {
+    log << "opening";
+    // Reaching the instance from its own opening must not build a second one.
+    EXPECT_EQ(&Probe::instance(), this);
+  }
+  bool Event_CancelClosing(bool quitting) override {
+    log << (quitting ? "cancel-quit" : "cancel");
+    return refuse;
+  }
+  void Event_Closing() override { log << "closing"; }
+};
+
+}  // namespace
+
+TEST(Window, ImplicitInstanceIsCreatedOnceAndRecreatedAfterClose) {
+  TestApp app;
+  Probe::constructed = 0;
+  Probe::log.clear();
+  EXPECT_EQ(Probe::existing(), nullptr);
+  Probe& p = Probe::instance();
+  EXPECT_EQ(&Probe::instance(), &p);
+  EXPECT_EQ(Probe::constructed, 1);
+  EXPECT_TRUE(p.Visible());
+  EXPECT_EQ(app.WindowCount(), 1);
+
+  p.refuse = true;
+  EXPECT_FALSE(p.Close());
+  EXPECT_EQ(Probe::existing(), &p);
+  p.refuse = false;
+  EXPECT_TRUE(p.Close());
+  EXPECT_EQ(Probe::existing(), nullptr);
+  EXPECT_EQ(Probe::log, QStringList({"opening", "cancel", "cancel", "closing"}));
+  Probe::instance();
+  EXPECT_EQ(Probe::constructed, 2);
+  Probe::instance().Close();
+  kgtest::WaitFor([&] { return app.WindowCount() == 0; });
+}
+
+TEST(Window, OrderlyQuitStopsAtTheFirstRefusal) {
+  TestApp app;
+  Probe::log.clear();
+  Probe& p = Probe::instance();
+  p.refuse = true;
+  int exitCalls = 0;
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { ++exitCalls; });
+  app.RequestQuit();
+  EXPECT_EQ(Probe::existing(), &p);
+  EXPECT_EQ(Probe::log.last(), "cancel-quit");
+  p.refuse = false;
+  p.Close();
+}
+
+TEST(Window, ShowModalReturnsWhenTheWindowHides) {
+  TestApp app;
+  Probe& p = Probe::instance();
+  QTimer::singleShot(10, [&] { p.Hide(); });
+  p.ShowModal();
+  EXPECT_FALSE(p.Visible());
+  p.Close();
+}
+
+TEST(Window, SecondLaunchArrivesAsReopen) {
+  TestApp app;
+  ASSERT_TRUE(platform::DesktopApplication::ClaimSingleInstance("kg-test-instance"));
+  // The claim is held: a second claimant hands over instead.
+  EXPECT_FALSE(platform::DesktopApplication::ClaimSingleInstance("kg-test-instance"));
+  EXPECT_TRUE(kgtest::WaitFor([&] { return !app.events.isEmpty(); }));
+  EXPECT_EQ(app.events, QStringList({"aevt/rapp"}));
+}
+
+TEST(Dialogs, ScriptedAnswersReachTheCaller) {
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(3, [](const platform::testing::DialogRequest& r) {
+    EXPECT_EQ(r.message, "Question");
+    EXPECT_EQ(r.alternateCaption, "Other");
+  });
+  platform::MessageDialog d;
+  d.Message = "Question";
+  d.AlternateActionButton.Caption = "Other";
+  d.AlternateActionButton.Visible = true;
+  EXPECT_EQ(d.ShowModal(), 3);
+  EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST(System, SeamsForBeepsClockScreenKeysAndLinks) {
+  platform::testing::ResetBeepCount();
+  platform::Beep();
+  platform::Beep();
+  EXPECT_EQ(platform::testing::BeepCount(), 2);
+
+  const auto t0 = platform::Ticks();
+  platform::testing::AdvanceClock(1000);
+  EXPECT_GE(platform::Ticks() - t0, 60);
+  platform::testing::SetNow(QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5)));
+  EXPECT_EQ(platform::Now().date(), QDate(2030, 1, 2));
+  platform::testing::ResetClock();
+
+  platform::testing::SetScreenRect(QRect(0, 0, 800, 600));
+  EXPECT_EQ(platform::ScreenRect().width(), 800);
+  platform::testing::SetModifiers(Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(platform::ControlKey());
+  EXPECT_TRUE(platform::ShiftKey());
+  EXPECT_FALSE(platform::OptionKey());
+
+  platform::testing::ClearOpenedUrls();
+  EXPECT_TRUE(platform::ShowURL("https://example.org/a"));
+  EXPECT_TRUE(platform::ShowURL("mailto:someone@example.org"));
+  EXPECT_FALSE(platform::ShowURL("file:///etc/passwd"));
+  EXPECT_FALSE(platform::ShowURL("javascript:alert(1)"));
+  EXPECT_EQ(platform::testing::OpenedUrls(),
+            QStringList({"https://example.org/a", "mailto:someone@example.org"}));
+}

@@ -1,0 +1,43 @@
+// Every test program starts here: a private temporary HOME and XDG folders (no test
+// touches the user's files), Qt offscreen, and the platform's test seams on.
+
+#include "platform/Testing.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+QString g_home;
+}
+
+namespace kgtest {
+QString TempHome() { return g_home; }
+}  // namespace kgtest
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+
+  QTemporaryDir home(QDir::tempPath() + QStringLiteral("/kgtest-XXXXXX"));
+  if (!home.isValid()) return 2;
+  g_home = home.path();
+  const QByteArray h = home.path().toUtf8();
+  setenv("HOME", h.constData(), 1);
+  for (const char* sub : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+    const QByteArray path = h + "/" + QByteArray(sub).toLower();
+    QDir().mkpath(QString::fromUtf8(path));
+    ::chmod(path.constData(), 0700);
+    setenv(sub, path.constData(), 1);
+  }
+  if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+  QApplication app(argc, argv);
+  platform::testing::Enable();
+  platform::testing::SetFailureHandler([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,49 @@
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace kgtest {
+
+ScriptedDialogs::ScriptedDialogs() {
+  platform::testing::SetDialogResponder([this](const platform::testing::DialogRequest& r) {
+    seen_.push_back(r);
+    if (answers_.empty()) {
+      ADD_FAILURE() << "unexpected dialog: " << r.message.toStdString() << " / " << r.explanation.toStdString();
+      return platform::testing::DialogAnswer{};
+    }
+    auto [answer, check] = answers_.front();
+    answers_.pop_front();
+    if (check) check(r);
+    return answer;
+  });
+}
+
+ScriptedDialogs::~ScriptedDialogs() { platform::testing::SetDialogResponder({}); }
+
+ScriptedDialogs& ScriptedDialogs::answer(int button,
+                                         std::function<void(const platform::testing::DialogRequest&)> check) {
+  answers_.push_back({platform::testing::DialogAnswer{button, {}}, std::move(check)});
+  return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::answerPath(const QString& path) {
+  answers_.push_back({platform::testing::DialogAnswer{path.isEmpty() ? 0 : 1, path}, {}});
+  return *this;
+}
+
+bool WaitFor(const std::function<bool()>& cond, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!cond()) {
+    if (deadline.hasExpired()) return cond();
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+}  // namespace kgtest

@@ -1,0 +1,36 @@
+#pragma once
+// Helpers shared by the tests: scripted dialog answers, waiting on the event loop, the
+// temporary home every test runs in.
+
+#include "platform/Testing.h"
+
+#include <QString>
+#include <deque>
+#include <functional>
+
+namespace kgtest {
+
+// The temporary HOME of this test process (made before anything else runs).
+QString TempHome();
+
+// Dialog answers given in order; a dialog beyond the script fails the test. Each answer
+// can check the request it answers.
+class ScriptedDialogs {
+public:
+  ScriptedDialogs();
+  ~ScriptedDialogs();
+  ScriptedDialogs& answer(int button, std::function<void(const platform::testing::DialogRequest&)> check = {});
+  ScriptedDialogs& answerPath(const QString& path);
+  // Requests answered so far.
+  const std::vector<platform::testing::DialogRequest>& seen() const { return seen_; }
+  int pending() const { return int(answers_.size()); }
+
+private:
+  std::deque<std::pair<platform::testing::DialogAnswer, std::function<void(const platform::testing::DialogRequest&)>>> answers_;
+  std::vector<platform::testing::DialogRequest> seen_;
+};
+
+// Runs the event loop until cond() holds or the time runs out; returns cond().
+bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 5000);
+
+}  // namespace kgtest
