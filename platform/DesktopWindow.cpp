@@ -1,11 +1,13 @@
 #include "platform/DesktopWindow.h"
 
 #include "platform/Application.h"
+#include "platform/DesktopControl.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
+#include <algorithm>
 
 namespace platform {
 
@@ -50,6 +52,7 @@ void WindowWidget::moveEvent(QMoveEvent* e) {
 
 void WindowWidget::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  owner_->relayout();
   if (owner_->opened_) owner_->Event_Resized();
 }
 
@@ -71,6 +74,7 @@ DesktopWindow::DesktopWindow(const QString& name) : name_(name), widget_(new det
 }
 
 DesktopWindow::~DesktopWindow() {
+  for (DesktopControl* c : controls_) c->Detach();
   if (auto* app = DesktopApplication::current()) app->unregisterWindow(this);
   if (releaser_) releaser_();
   delete widget_;
@@ -181,10 +185,15 @@ int DesktopWindow::Width() const { return widget_->width(); }
 int DesktopWindow::Height() const { return widget_->height(); }
 void DesktopWindow::setLeft(int v) { widget_->move(v, Top()); }
 void DesktopWindow::setTop(int v) { widget_->move(Left(), v); }
-void DesktopWindow::setWidth(int v) { widget_->resize(v, Height()); }
-void DesktopWindow::setHeight(int v) { widget_->resize(Width(), v); }
+void DesktopWindow::setWidth(int v) { widget_->resize(v, Height());
+  relayout();
+}
+void DesktopWindow::setHeight(int v) { widget_->resize(Width(), v);
+  relayout();
+}
 void DesktopWindow::setBounds(int left, int top, int width, int height) {
   widget_->setGeometry(left, top, width, height);
+  relayout();
 }
 
 QString DesktopWindow::Title() const { return widget_->windowTitle(); }
@@ -199,6 +208,41 @@ void DesktopWindow::setResizeable(bool resizeable) {
   } else {
     widget_->setFixedSize(widget_->size());
   }
+}
+
+}  // namespace platform
+
+namespace platform {
+
+DesktopControl* DesktopWindow::ControlAt(int i) const {
+  return (i >= 0 && i < int(controls_.size())) ? controls_[std::size_t(i)] : nullptr;
+}
+
+DesktopControl* DesktopWindow::Control(const QString& name, int index) const {
+  for (DesktopControl* c : controls_)
+    if (c->Index() == index && c->Name().compare(name, Qt::CaseInsensitive) == 0) return c;
+  return nullptr;
+}
+
+void DesktopWindow::registerControl(DesktopControl* c) {
+  if (!lastSize_.isValid()) lastSize_ = widget_->size();
+  controls_.push_back(c);
+}
+
+void DesktopWindow::relayout() {
+  const QSize now = widget_->size();
+  if (!lastSize_.isValid() || lastSize_ == now) {
+    lastSize_ = now;
+    return;
+  }
+  for (DesktopControl* c : controls_)
+    if (c->widget()->parentWidget() == widget_)
+      c->followParent(lastSize_.width(), lastSize_.height(), now.width(), now.height());
+  lastSize_ = now;
+}
+
+void DesktopWindow::unregisterControl(DesktopControl* c) {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
 }
 
 }  // namespace platform

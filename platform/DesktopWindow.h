@@ -8,10 +8,12 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 namespace platform {
 
 class DesktopWindow;
+class DesktopControl;
 
 namespace detail {
 // The Qt widget behind a DesktopWindow; forwards window events to it.
@@ -105,6 +107,16 @@ public:
   // Close request coming from the window system (close box) or from Close()/the quit.
   bool requestClose(bool appQuitting);
 
+  // Controls in creation order (a control set's elements under one name).
+  int ControlCount() const { return int(controls_.size()); }
+  DesktopControl* ControlAt(int i) const;
+  // The control of that name (and index within a set, -1 for a single control).
+  DesktopControl* Control(const QString& name, int index = -1) const;
+  void registerControl(DesktopControl* c);
+  // Moves and stretches the locked controls to the window's present size.
+  void relayout();
+  void unregisterControl(DesktopControl* c);
+
 signals:
   void hidden();
   void closed();
@@ -123,6 +135,8 @@ private:
   bool closing_ = false;
   int modalDepth_ = 0;
   std::function<void()> releaser_;
+  std::vector<DesktopControl*> controls_;
+  QSize lastSize_;
 };
 
 // One implicit instance per window class: X::instance() creates it on first use (and

@@ -135,3 +135,30 @@ TEST(System, SeamsForBeepsClockScreenKeysAndLinks) {
   EXPECT_EQ(platform::testing::OpenedUrls(),
             QStringList({"https://example.org/a", "mailto:someone@example.org"}));
 }
+
+#include "platform/DesktopControl.h"
+
+TEST(Controls, LocksKeepTheirMarginsWhenTheWindowIsResized) {
+  TestApp app;
+  platform::DesktopWindow w("Anchors");
+  w.setBounds(10, 10, 400, 300);
+  platform::DesktopLabel fixed(&w, "Fixed"), right(&w, "Right"), stretch(&w, "Stretch"), bottom(&w, "Bottom", nullptr, 0);
+  fixed.setBounds(10, 10, 50, 20);
+  right.setBounds(330, 10, 50, 20);
+  right.setLocks(false, true, true, false);
+  stretch.setBounds(10, 40, 380, 200);
+  stretch.setLocks(true, true, true, true);
+  bottom.setBounds(10, 270, 50, 20);
+  bottom.setLocks(true, false, false, true);
+
+  w.setBounds(10, 10, 500, 350);
+  EXPECT_EQ(QRect(fixed.Left(), fixed.Top(), fixed.Width(), fixed.Height()), QRect(10, 10, 50, 20));
+  EXPECT_EQ(QRect(right.Left(), right.Top(), right.Width(), right.Height()), QRect(430, 10, 50, 20));
+  EXPECT_EQ(QRect(stretch.Left(), stretch.Top(), stretch.Width(), stretch.Height()), QRect(10, 40, 480, 250));
+  EXPECT_EQ(QRect(bottom.Left(), bottom.Top(), bottom.Width(), bottom.Height()), QRect(10, 320, 50, 20));
+
+  EXPECT_EQ(w.Control("fixed"), &fixed);
+  EXPECT_EQ(w.Control("Bottom", 0), &bottom);
+  EXPECT_EQ(w.Control("Bottom"), nullptr);
+  EXPECT_EQ(w.ControlCount(), 4);
+}
