@@ -1,0 +1,20 @@
+#pragma once
+// Names shared by the preferences file and the password storage.
+
+#include <QString>
+
+namespace Storage {
+
+// The program's keychain item holding the account passwords.
+inline const QString kKeychainService = QStringLiteral("Kestrelgate AccountsPasswords");
+// The item's label begins with this; the packed logins follow it.
+inline const QString kKeychainLabelPrefix = QStringLiteral("Kestrelgate\t");
+// The item's account name.
+inline const QString kKeychainAccount = QStringLiteral("org.kestrelgate.Kestrelgate");
+
+inline const QString kPrefsFileName = QStringLiteral("Kestrelgate Prefs.txt");
+
+// A file or keychain failure: three beeps, then a plain message naming the routine.
+void ReportFailure(const QString& routine, const QString& detail);
+
+}  // namespace Storage
