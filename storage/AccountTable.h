@@ -1,6 +1,6 @@
 #pragma once
 // The account table is held by the main window; the storage code reaches it here and
-// changes it only through these helpers, which work with whatever element types the
+// appends to it only through these helpers, which work with whatever element types the
 // table's arrays have.
 
 #include "storage/Pending_i9.h"
@@ -10,6 +10,10 @@
 namespace Storage {
 
 inline auto& Accounts() { return PendingAccounts_i9(); }
+// The windows whose controls the preferences read and set.
+inline auto& MainWindow() { return PendingMainWindow_i9Instance(); }
+inline auto& DetailsWindow() { return PendingWinDetails_i9(); }
+inline auto& SocketWindow() { return PendingWinSocket_i9(); }
 
 template <class A>
 qsizetype Count(const A& a) {

@@ -2,6 +2,7 @@
 #include "storage/Pending_i9.h"
 
 #include "app/App.h"
+#include "platform/MessageDialog.h"
 #include "platform/System.h"
 
 #include <QDir>
@@ -22,9 +23,18 @@ QString CoDec(const QString& text, const QString& key, bool encode, int) {
   for (qsizetype i = 0; i < b.size(); ++i) b[i] = char(uchar(b[i]) - uchar(k[(i + 1) % k.size()]));
   return QString::fromUtf8(b);
 }
-int MyDialogBox(const QString&, const QString&, const QString&, const QString&, const QString&, int,
-                platform::DesktopWindow*, bool) {
-  return 0;
+int MyDialogBox(const QString& message, const QString& explanation, const QString& action, const QString& cancel,
+                const QString& alternate, int icon, platform::DesktopWindow* parent, bool) {
+  platform::MessageDialog d;
+  d.Message = message;
+  d.Explanation = explanation;
+  d.ActionButton.Caption = action;
+  d.CancelButton.Caption = cancel;
+  d.CancelButton.Visible = !cancel.isEmpty();
+  d.AlternateActionButton.Caption = alternate;
+  d.AlternateActionButton.Visible = !alternate.isEmpty();
+  d.IconType = platform::MessageDialog::IconTypes(icon);
+  return d.ShowModal(parent);
 }
 bool PasNil_Existe_Alias(const platform::FolderItem& item, bool) { return item && item.Exists(); }
 platform::FolderItem GetItemMoT_f(const platform::FolderItem& item, bool) { return item; }
@@ -53,3 +63,26 @@ int App::DefVolSon(int volume, bool set) {
   stored = (volume < 0 || volume > 100) ? 80 : volume;
   return stored;
 }
+
+PendingMainWindow_i9& PendingMainWindow_i9Instance() {
+  static PendingMainWindow_i9 w;
+  return w;
+}
+void PendingSecondaryWindow_i9::RePosFenetr(bool, bool initial) {
+  auto& m = PendingMainWindow_i9Instance();
+  if (initial) {
+    left = m.Left();
+    top = m.Top() + m.Height() + 26;
+  }
+  if (left < 0) left = 0;
+  if (top < 68) top = 60;
+}
+PendingSecondaryWindow_i9& PendingWinDetails_i9() {
+  static PendingSecondaryWindow_i9 w;
+  return w;
+}
+PendingSecondaryWindow_i9& PendingWinSocket_i9() {
+  static PendingSecondaryWindow_i9 w;
+  return w;
+}
+void App::AffCpteMess(bool global, bool, bool, bool) { WinCptMessGlobal = global; }

@@ -13,6 +13,12 @@ inline const QString kKeychainLabelPrefix = QStringLiteral("Kestrelgate\t");
 inline const QString kKeychainAccount = QStringLiteral("org.kestrelgate.Kestrelgate");
 
 inline const QString kPrefsFileName = QStringLiteral("Kestrelgate Prefs.txt");
+// Beside the application, a folder (or a link) of one of these names means portable use.
+inline const QString kPortableFolder = QStringLiteral("KestrelgatePrefs");
+inline const QString kPortableLink = QStringLiteral("KestrelgatePrefs.lnk");
+
+// The page the beta-version notice offers: the note on keychain access.
+inline const QString kKeychainNoteUrl = QStringLiteral("https://www.kestrelgate.org/keychain-note.html");
 
 // A file or keychain failure: three beeps, then a plain message naming the routine.
 void ReportFailure(const QString& routine, const QString& detail);
