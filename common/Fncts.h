@@ -2,6 +2,9 @@
 // The helper module: module-wide flags every part reads and writes directly, and the
 // shared helpers (declared in the headers included below).
 
+#include "common/FnctsCleanup.h"
+#include "common/FnctsCoDec.h"
+#include "common/FnctsFiles.h"
 #include "platform/FolderItem.h"
 #include "platform/TextEncoding.h"
 
