@@ -1,5 +1,6 @@
 #include "common/FnctsCleanup.h"
 
+#include "common/FnctsFiles.h"
 #include "platform/EncodingRepair.h"
 
 #include <QSysInfo>

@@ -52,7 +52,4 @@ QString MyCstr(bool value, int mode);
 bool RetAcceptFilDrop(bool isFolder, bool isAlias, const QString& extension, bool foldersAccepted,
                       bool aliasesAccepted, const QStringList& acceptedExtensions);
 
-// Beeps count times (defined with the message dialog).
-void BeepNbT(int count);
-
 }  // namespace Fncts

@@ -88,7 +88,7 @@ bool isPseudoMount(const QString& root, const QByteArray& type) {
 }  // namespace
 
 FolderItem::FolderItem(const QString& absolutePath)
-    : path_(absolutePath.isEmpty() ? QString() : QDir::cleanPath(absolutePath)) {}
+    : path_(absolutePath.isEmpty() ? QString() : QDir::cleanPath(QDir::current().absoluteFilePath(absolutePath))) {}
 
 QString FolderItem::URLPath() const { return isNull() ? QString() : QUrl::fromLocalFile(path_).toString(); }
 
@@ -114,7 +114,8 @@ FolderItem FolderItem::Child(const QString& name, bool resolveAlias) const {
   // A name never walks out of its folder.
   if (isNull() || name.isEmpty() || name.contains(QLatin1Char('/')) || name == "." || name == "..") return {};
   FolderItem child(path_ + QLatin1Char('/') + name);
-  if (!child.Exists()) {
+  const bool ascii = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 128; });
+  if (!child.Exists() && !ascii) {
     // Names are stored as bytes here: one written in another normal form is still the
     // same name to the user.
     const QString wanted = name.normalized(QString::NormalizationForm_C);
