@@ -84,11 +84,7 @@ protected:
     evolution = write(system + "/evolution.desktop", "[Desktop Entry]\nExec=evolution %U\n");
   }
   static FolderItem write(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-    return FolderItem(path);
+    return FolderItem(kgtest::WriteFile(path, content));
   }
   QString personal, system;
   FolderItem thunderbird, evolution;

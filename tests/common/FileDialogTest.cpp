@@ -12,12 +12,7 @@ using Kind = platform::testing::DialogRequest::Kind;
 
 namespace {
 
-FolderItem makeFile(const QString& path) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-  return FolderItem(path);
-}
+FolderItem makeFile(const QString& path) { return FolderItem(kgtest::WriteFile(path)); }
 
 TEST(FileDialogs, CancelGivesNilAndPutsTheFlagsBack) {
   kgtest::ScriptedDialogs dialogs;

@@ -13,11 +13,7 @@ using platform::FolderItem;
 namespace {
 
 FolderItem makeFile(const QString& path, const QByteArray& content = "x") {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-  f.write(content);
-  return FolderItem(path);
+  return FolderItem(kgtest::WriteFile(path, content));
 }
 
 FolderItem makeDir(const QString& path) {
