@@ -110,8 +110,8 @@ QStringList ApplicationsFolderPaths() {
 }
 
 QStringList DefaultMailHandlerIds() {
-  // The mimeapps.list files in the order the freedesktop specification reads them; the
-  // desktop's own file comes before the common one in each folder.
+  // The mimeapps.list files in the order the freedesktop MIME applications standard reads
+  // them; the desktop's own file comes before the common one in each folder.
   QStringList folders;
   folders << envPath("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
   folders << envPathList("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"));

@@ -18,7 +18,7 @@ QStringList SplitDesktopExec(const QString& exec, const QString& desktopFilePath
 // then those of the XDG data folders (whether they exist or not).
 QStringList ApplicationsFolderPaths();
 
-// The desktop entry id of the default handler of mailto links (from the mimeapps.list
+// The desktop entry ids set for mailto links, first choice first (from the mimeapps.list
 // files of the desktop); empty when none is set.
 QStringList DefaultMailHandlerIds();
 

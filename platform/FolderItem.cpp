@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStorageInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -70,6 +69,24 @@ bool copyTree(const QString& from, const QString& to) {
     return true;
   }
   return QFile::copy(from, to);
+}
+
+// Mount points are written with octal escapes for blanks and backslashes.
+QByteArray unescapeMountField(const QByteArray& field) {
+  QByteArray out;
+  for (qsizetype i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      bool ok = false;
+      const int code = field.mid(i + 1, 3).toInt(&ok, 8);
+      if (ok && code < 256) {
+        out += char(code);
+        i += 3;
+        continue;
+      }
+    }
+    out += field[i];
+  }
+  return out;
 }
 
 bool isPseudoMount(const QString& root, const QByteArray& type) {
@@ -218,11 +235,19 @@ std::vector<Volume> MountedVolumes() {
   if (g_fakeVolumes) return *g_fakeVolumes;
   std::vector<Volume> out;
   out.push_back({QStringLiteral("Root"), FolderItem(QStringLiteral("/"))});
+  // Read from the kernel's table rather than asked of each file system, so that a network
+  // volume that stopped answering cannot hold the program up.
   std::vector<QString> roots;
-  for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
-    const QString root = s.rootPath();
-    if (root == "/" || !root.startsWith(QLatin1Char('/')) || isPseudoMount(root, s.fileSystemType())) continue;
-    if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+  QFile table(QStringLiteral("/proc/self/mountinfo"));
+  if (table.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& line : table.readAll().split('\n')) {
+      const QList<QByteArray> fields = line.split(' ');
+      const qsizetype dash = fields.indexOf("-");
+      if (fields.size() < 5 || dash < 0 || dash + 1 >= fields.size()) continue;
+      const QString root = QFile::decodeName(unescapeMountField(fields[4]));
+      if (root == "/" || !root.startsWith(QLatin1Char('/')) || isPseudoMount(root, fields[dash + 1])) continue;
+      if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+    }
   }
   std::sort(roots.begin(), roots.end());
   for (const QString& r : roots) {

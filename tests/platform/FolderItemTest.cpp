@@ -157,7 +157,7 @@ TEST(DesktopEntry, ReadsTheMainGroupOnly) {
   EXPECT_TRUE(platform::DesktopEntryCommand(actionOnly.NativePath()).isEmpty());
 }
 
-TEST(DesktopEntry, FindsTheDefaultMailHandlerInTheSpecifiedOrder) {
+TEST(DesktopEntry, FindsTheDefaultMailHandlerInTheDesktopsOrder) {
   const QString home = kgtest::TempHome();
   setenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/cfg").constData(), 1);
   setenv("XDG_CONFIG_DIRS", QFile::encodeName(home + "/etcxdg").constData(), 1);
