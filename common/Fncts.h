@@ -4,6 +4,9 @@
 
 #include "common/FnctsHelpTags.h"
 #include "common/FnctsTexts.h"
+#include "common/FnctsCleanup.h"
+#include "common/FnctsCoDec.h"
+#include "common/FnctsFiles.h"
 #include "platform/FolderItem.h"
 #include "platform/TextEncoding.h"
 
