@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -88,6 +89,8 @@ public:
   void CheckWinMenu();
   void MngFenetr(const QString& windowName, bool show);
   int SelLignListe(platform::DesktopListBox* list, int step, int lastRow, bool beep);
+  // The rule of SelLignListe over any list: isSelected(row) tells the selected rows.
+  static int SelLignListeRows(const std::function<bool(int)>& isSelected, int step, int lastRow, bool beep);
 
   // History.
   void HistSauver(const platform::FolderItem& file, const platform::TextEncoding& encoding);

@@ -2,6 +2,11 @@
 // The helper module: module-wide flags every part reads and writes directly, and the
 // shared helpers (declared in the headers included below).
 
+#include "common/FnctsHelpTags.h"
+#include "common/FnctsTexts.h"
+#include "common/FnctsCleanup.h"
+#include "common/FnctsCoDec.h"
+#include "common/FnctsFiles.h"
 #include "platform/FolderItem.h"
 #include "platform/TextEncoding.h"
 

@@ -25,6 +25,10 @@ struct DialogRequest {
   QString cancelCaption;
   QString alternateCaption;
   int icon = 0;
+  // File dialogs: the folder it opens in, the proposed name (save), the file type filter.
+  QString initialFolder;
+  QString suggestedName;
+  QString filter;
 };
 
 struct DialogAnswer {

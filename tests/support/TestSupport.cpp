@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -33,6 +36,13 @@ ScriptedDialogs& ScriptedDialogs::answer(int button,
 ScriptedDialogs& ScriptedDialogs::answerPath(const QString& path) {
   answers_.push_back({platform::testing::DialogAnswer{path.isEmpty() ? 0 : 1, path}, {}});
   return *this;
+}
+
+QString WriteFile(const QString& path, const QByteArray& content) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(content) == content.size()) << path.toStdString();
+  return path;
 }
 
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs) {

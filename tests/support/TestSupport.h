@@ -30,6 +30,9 @@ private:
   std::vector<platform::testing::DialogRequest> seen_;
 };
 
+// Writes a file (making its folders) and returns its path; a failure fails the test.
+QString WriteFile(const QString& path, const QByteArray& content = "x");
+
 // Runs the event loop until cond() holds or the time runs out; returns cond().
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 5000);
 

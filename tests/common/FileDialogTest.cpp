@@ -1,0 +1,102 @@
+#include "common/Fncts.h"
+#include "platform/SpecialFolder.h"
+#include "platform/Testing.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using platform::FolderItem;
+using Kind = platform::testing::DialogRequest::Kind;
+
+namespace {
+
+FolderItem makeFile(const QString& path) { return FolderItem(kgtest::WriteFile(path)); }
+
+TEST(FileDialogs, CancelGivesNilAndPutsTheFlagsBack) {
+  kgtest::ScriptedDialogs dialogs;
+  const auto busy = [](const platform::testing::DialogRequest& r) {
+    EXPECT_FALSE(Fncts::DrapMenu);
+    EXPECT_TRUE(Fncts::DrapDiagBox);
+  };
+  dialogs.answer(0, busy).answer(0, busy);
+  Fncts::DrapMenu = true;
+  Fncts::DrapDiagBox = false;
+  EXPECT_TRUE(Fncts::MyDialogLoad({}, "Choose", "any", nullptr, true).isNull());
+  EXPECT_TRUE(Fncts::DrapMenu);
+  EXPECT_FALSE(Fncts::DrapDiagBox);
+  Fncts::DrapMenu = false;
+  EXPECT_TRUE(Fncts::MyDialogSave({}, "Save", "text", "Log.txt", nullptr, true).isNull());
+  EXPECT_FALSE(Fncts::DrapMenu);
+  EXPECT_FALSE(Fncts::DrapDiagBox);
+  ASSERT_EQ(dialogs.seen().size(), 2u);
+  EXPECT_EQ(dialogs.seen()[0].kind, Kind::OpenFile);
+  EXPECT_EQ(dialogs.seen()[0].message, "Choose");
+  EXPECT_EQ(dialogs.seen()[0].filter, "any");
+  EXPECT_EQ(dialogs.seen()[1].kind, Kind::SaveFile);
+  EXPECT_EQ(dialogs.seen()[1].explanation, "") << "the title stays empty";
+}
+
+TEST(FileDialogs, AnswerTheChosenItem) {
+  const QString chosen = kgtest::TempHome() + "/picked.txt";
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answerPath(chosen).answerPath(kgtest::TempHome() + "/new name.txt");
+  EXPECT_EQ(Fncts::MyDialogLoad({}, "p", "any", nullptr, true), FolderItem(chosen));
+  const FolderItem saved = Fncts::MyDialogSave({}, "p", "text", "", nullptr, true);
+  EXPECT_EQ(saved.Name(), "new name.txt");
+  EXPECT_FALSE(saved.Exists());
+}
+
+TEST(FileDialogs, StartInTheRightFolderWithTheRightName) {
+  const QString home = kgtest::TempHome();
+  const FolderItem log = makeFile(home + "/exports/Log.txt");
+  const FolderItem readme = makeFile(home + "/exports/Readme");
+  const FolderItem accented = makeFile(home + QStringLiteral("/exports/Re\u0301sume\u0301.tar.txt"));
+  const FolderItem folder = log.Parent();
+  struct Case {
+    FolderItem initial;
+    QString suggested;
+    QString folder;
+    QString proposed;
+  };
+  const Case cases[] = {
+      {log, "", folder.NativePath(), "Log"},
+      {log, "Log Kestrelgate.txt", folder.NativePath(), "Log Kestrelgate.txt"},
+      {readme, "", folder.NativePath(), "Readme"},
+      {accented, "", folder.NativePath(), QStringLiteral("R\u00e9sum\u00e9.tar")},
+      {folder, "", folder.NativePath(), ""},
+      {folder, "Log Kestrelgate.txt", folder.NativePath(), "Log Kestrelgate.txt"},
+      {FolderItem(home + "/exports/not-yet.txt"), "", folder.NativePath(), "not-yet"},
+  };
+  kgtest::ScriptedDialogs dialogs;
+  for (size_t i = 0; i < std::size(cases); ++i) dialogs.answer(0);
+  for (const Case& c : cases) Fncts::MyDialogSave(c.initial, "p", "text", c.suggested, nullptr, true);
+  ASSERT_EQ(dialogs.seen().size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(dialogs.seen()[i].initialFolder, cases[i].folder) << i;
+    EXPECT_EQ(dialogs.seen()[i].suggestedName, cases[i].proposed) << i;
+  }
+}
+
+TEST(FileDialogs, WithoutAnItemStartInDocumentsOrBesideTheProgram) {
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(0).answer(0);
+  const QString documents = kgtest::TempHome() + "/Documents";
+  QDir(documents).removeRecursively();
+  Fncts::MyDialogLoad({}, "p", "any", nullptr, true);
+  ASSERT_TRUE(QDir().mkpath(documents));
+  ASSERT_EQ(platform::SpecialFolder::Documents(), FolderItem(documents));
+  Fncts::MyDialogLoad({}, "p", "any", nullptr, true);
+  EXPECT_EQ(dialogs.seen()[0].initialFolder, Fncts::RetDossCetApp().NativePath());
+  EXPECT_EQ(dialogs.seen()[1].initialFolder, documents);
+}
+
+TEST(FileDialogs, ARootItemThatIsAFolderIsItsOwnStart) {
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(0);
+  Fncts::MyDialogLoad(FolderItem("/"), "p", "app/exe", nullptr, false);
+  EXPECT_EQ(dialogs.seen()[0].initialFolder, "/");
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include "platform/DesktopEntry.h"
+#include "platform/FolderItem.h"
+#include "platform/SpecialFolder.h"
+#include "platform/Testing.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+using platform::FolderItem;
+
+namespace {
+
+FolderItem makeFile(const QString& path, const QByteArray& content = "x") {
+  return FolderItem(kgtest::WriteFile(path, content));
+}
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+TEST(FolderItem, ChildrenStayInTheirFolder) {
+  const FolderItem home(kgtest::TempHome());
+  EXPECT_TRUE(home.Child("..").isNull());
+  EXPECT_TRUE(home.Child("a/b").isNull());
+  EXPECT_TRUE(home.Child("").isNull());
+  makeFile(kgtest::TempHome() + "/kids/b.txt");
+  makeFile(kgtest::TempHome() + "/kids/.a");
+  makeFile(kgtest::TempHome() + "/kids/c/d.txt");
+  QStringList names;
+  for (const FolderItem& c : home.Child("kids").Children()) names << c.Name();
+  EXPECT_EQ(names, QStringList({".a", "b.txt", "c"}));
+  EXPECT_FALSE(home.Child("kids").Child(".a").Visible());
+  EXPECT_TRUE(FolderItem("/").Parent().isNull());
+  EXPECT_EQ(FolderItem(kgtest::TempHome() + "/kids/").Name(), "kids");
+}
+
+TEST(FolderItem, FindsANameStoredInAnotherNormalForm) {
+  const FolderItem stored = makeFile(kgtest::TempHome() + QStringLiteral("/nf/Cafe\u0301.txt"));
+  const FolderItem found = FolderItem(kgtest::TempHome() + "/nf").Child(QStringLiteral("Caf\u00e9.txt"));
+  EXPECT_EQ(found, stored);
+}
+
+TEST(FolderItem, ResolvesLinksOnlyWhenTheyLeadSomewhere) {
+  const FolderItem target = makeFile(kgtest::TempHome() + "/links/target.txt");
+  ASSERT_TRUE(QFile::link(target.NativePath(), kgtest::TempHome() + "/links/good"));
+  ASSERT_TRUE(QFile::link(kgtest::TempHome() + "/links/none", kgtest::TempHome() + "/links/broken"));
+  const FolderItem folder(kgtest::TempHome() + "/links");
+  EXPECT_EQ(folder.Child("good", true).NativePath(), QFileInfo(target.NativePath()).canonicalFilePath());
+  EXPECT_TRUE(folder.Child("good").IsAlias());
+  const FolderItem broken = folder.Child("broken", true);
+  EXPECT_TRUE(broken.IsAlias());
+  EXPECT_TRUE(broken.Exists());
+}
+
+TEST(FolderItem, CreatesPrivateFoldersAndRemovesOnlyEmptyOnes) {
+  const FolderItem folder(kgtest::TempHome() + "/made");
+  EXPECT_TRUE(folder.CreateFolder());
+  EXPECT_FALSE(folder.CreateFolder()) << "already there";
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(folder.NativePath()).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  makeFile(folder.NativePath() + "/f.txt");
+  EXPECT_FALSE(folder.Remove());
+  EXPECT_TRUE(folder.Child("f.txt").Remove());
+  EXPECT_TRUE(folder.Remove());
+  EXPECT_FALSE(folder.Exists());
+}
+
+TEST(FolderItem, MovesCopiesAndRenamesWithoutOverwriting) {
+  const QString root = kgtest::TempHome() + "/ops";
+  const FolderItem src = makeFile(root + "/src/data/a.txt", "A").Parent();
+  ASSERT_TRUE(QFile::link("a.txt", root + "/src/data/rel-link"));
+  const FolderItem dest = makeFile(root + "/dest/placeholder").Parent();
+
+  ASSERT_TRUE(src.CopyTo(dest));
+  EXPECT_EQ(readAll(root + "/dest/data/a.txt"), "A");
+  EXPECT_EQ(QFile::symLinkTarget(root + "/dest/data/rel-link"), root + "/dest/data/a.txt")
+      << "a relative link still points inside the copy";
+  EXPECT_FALSE(src.CopyTo(dest)) << "the copy is there already";
+  EXPECT_FALSE(src.CopyTo(src)) << "never into itself";
+
+  FolderItem renamed = dest.Child("data");
+  ASSERT_TRUE(renamed.setName("renamed"));
+  EXPECT_EQ(renamed.Name(), "renamed");
+  EXPECT_FALSE(renamed.setName("placeholder"));
+
+  ASSERT_TRUE(renamed.MoveTo(src));
+  EXPECT_FALSE(renamed.Exists());
+  EXPECT_EQ(readAll(root + "/src/data/renamed/a.txt"), "A");
+  EXPECT_FALSE(src.Child("renamed").MoveTo(src)) << "onto itself";
+}
+
+TEST(FolderItem, MovesToAnotherVolumeByCopying) {
+  // /dev/shm is a separate file system on most systems; without it this case cannot be made.
+  struct stat home {}, shm {};
+  if (::stat(QFile::encodeName(kgtest::TempHome()).constData(), &home) != 0 || ::stat("/dev/shm", &shm) != 0 ||
+      home.st_dev == shm.st_dev || ::access("/dev/shm", W_OK) != 0)
+    GTEST_SKIP() << "no second file system to move to";
+  QTemporaryDir other(QStringLiteral("/dev/shm/kgtest-XXXXXX"));
+  ASSERT_TRUE(other.isValid());
+  const FolderItem src = makeFile(kgtest::TempHome() + "/mv/prefs/p.txt", "P").Parent();
+  ASSERT_TRUE(src.MoveTo(FolderItem(other.path())));
+  EXPECT_FALSE(src.Exists());
+  EXPECT_EQ(readAll(other.path() + "/prefs/p.txt"), "P");
+}
+
+TEST(FolderItem, OpensThroughTheDesktop) {
+  platform::testing::ClearOpenedUrls();
+  const FolderItem file = makeFile(kgtest::TempHome() + "/open me.txt");
+  EXPECT_TRUE(file.Open());
+  EXPECT_FALSE(FolderItem(kgtest::TempHome() + "/missing").Open());
+  EXPECT_EQ(platform::testing::OpenedUrls(), QStringList({QUrl::fromLocalFile(file.NativePath()).toString()}));
+}
+
+TEST(MountedVolumes, BeginWithTheRootFileSystem) {
+  const auto volumes = platform::MountedVolumes();
+  ASSERT_FALSE(volumes.empty());
+  EXPECT_EQ(volumes.front().name, "Root");
+  EXPECT_EQ(volumes.front().root, FolderItem("/"));
+  for (const auto& v : volumes) {
+    EXPECT_FALSE(v.root.NativePath().startsWith("/proc")) << v.root.NativePath().toStdString();
+    EXPECT_FALSE(v.root.NativePath().startsWith("/sys")) << v.root.NativePath().toStdString();
+  }
+}
+
+TEST(DesktopEntry, SplitsTheExecLine) {
+  struct Case {
+    QString exec;
+    QStringList args;
+  };
+  const Case cases[] = {
+      {"thunderbird %u", {"thunderbird"}},
+      {"\"/opt/My Mail/run\" --new %F", {"/opt/My Mail/run", "--new"}},
+      {"env A=1 mail \"--name=\\\"x\\\"\"", {"env", "A=1", "mail", "--name=\"x\""}},
+      {"mail 100%%", {"mail", "100%"}},
+      {"mail %k", {"mail", "/apps/mail.desktop"}},
+      {"", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::SplitDesktopExec(c.exec, "/apps/mail.desktop"), c.args) << c.exec.toStdString();
+}
+
+TEST(DesktopEntry, ReadsTheMainGroupOnly) {
+  const FolderItem entry = makeFile(kgtest::TempHome() + "/apps/m.desktop",
+                                    "[Desktop Entry]\nName=M\nExec=/usr/bin/my\\smail %U\n"
+                                    "[Desktop Action compose]\nExec=other\n");
+  EXPECT_EQ(platform::DesktopEntryCommand(entry.NativePath()), QStringList({"/usr/bin/my", "mail"}));
+  const FolderItem actionOnly = makeFile(kgtest::TempHome() + "/apps/n.desktop", "[Desktop Action x]\nExec=other\n");
+  EXPECT_TRUE(platform::DesktopEntryCommand(actionOnly.NativePath()).isEmpty());
+}
+
+TEST(DesktopEntry, FindsTheDefaultMailHandlerInTheDesktopsOrder) {
+  const QString home = kgtest::TempHome();
+  setenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/cfg").constData(), 1);
+  setenv("XDG_CONFIG_DIRS", QFile::encodeName(home + "/etcxdg").constData(), 1);
+  setenv("XDG_DATA_HOME", QFile::encodeName(home + "/data").constData(), 1);
+  setenv("XDG_DATA_DIRS", QFile::encodeName(home + "/sys").constData(), 1);
+  setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME", 1);
+  makeFile(home + "/sys/applications/mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=sys.desktop\n");
+  makeFile(home + "/cfg/mimeapps.list",
+           "[Default Applications]\nx-scheme-handler/http=web.desktop\nx-scheme-handler/mailto=user.desktop;b.desktop;\n");
+  makeFile(home + "/cfg/gnome-mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=gnome.desktop\n");
+  EXPECT_EQ(platform::DefaultMailHandlerIds(),
+            QStringList({"gnome.desktop", "user.desktop", "b.desktop", "sys.desktop"}));
+  EXPECT_TRUE(platform::SpecialFolder::DefaultMailApplication().isNull()) << "no entry file for any of them";
+  const FolderItem sys = makeFile(home + "/sys/applications/vendor/sys.desktop");
+  setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+  makeFile(home + "/sys/applications/mimeapps.list",
+           "[Default Applications]\nx-scheme-handler/mailto=vendor-sys.desktop\n");
+  QFile::remove(home + "/cfg/mimeapps.list");
+  EXPECT_EQ(platform::SpecialFolder::DefaultMailApplication(), sys);
+}
+
+}  // namespace
