@@ -1,9 +1,10 @@
 // Packing the account passwords into two lines (logins, passwords) and back.
 
 #include "app/App.h"
+#include "common/Fncts.h"
+#include "common/Settings.h"
 #include "platform/MessageDialog.h"
 #include "storage/AccountTable.h"
-#include "storage/Pending_i9.h"
 
 #include <QHash>
 #include <algorithm>
@@ -19,7 +20,7 @@ QString Login(const QString& user, const QString& server) { return user + kSecti
 QString App::AffectClefsCptes(bool unpack, const QString& keys, const QString& passwords, bool scramble) {
   auto& t = Storage::Accounts();
   using Storage::Count;
-  const QString key = AppPassW.isEmpty() ? PendingKeys_i9::AccountsKey : AppPassW;
+  const QString key = AppPassW.isEmpty() ? Settings::CoDecDefaultKey : AppPassW;
 
   const qsizetype n = Count(t.UserCpte);
   const qsizetype others[] = {Count(t.UserEmail),   Count(t.UserNameIn),  Count(t.UserPassIn),  Count(t.PassCrypt),

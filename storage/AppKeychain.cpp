@@ -2,9 +2,9 @@
 // answers; any other refusal of the keychain is reported here.
 
 #include "app/App.h"
+#include "common/Fncts.h"
 #include "platform/KeychainItem.h"
 #include "platform/MessageDialog.h"
-#include "storage/Pending_i9.h"
 #include "storage/Storage.h"
 
 using platform::KeychainError;

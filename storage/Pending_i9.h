@@ -1,6 +1,6 @@
 #pragma once
 // TEMPORARY: what the storage code needs from issues still being built (shared state,
-// helpers, texts). Removed when they land.
+// message dialog, main-window controls, secondary windows). Removed when they land.
 
 #include "platform/FolderItem.h"
 
@@ -15,27 +15,10 @@ class DesktopWindow;
 }
 
 namespace Fncts {
-void BeepNbT(int count);
-QString CoDec(const QString& text, const QString& key, bool encode, int alphabetType);
 int MyDialogBox(const QString& message, const QString& explanation, const QString& actionCaption,
                 const QString& cancelCaption, const QString& alternateCaption, int iconKind,
                 platform::DesktopWindow* parent, bool block);
-bool PasNil_Existe_Alias(const platform::FolderItem& item, bool checkAlias);
-platform::FolderItem GetItemMoT_f(const platform::FolderItem& item, bool resolveAlias);
-platform::FolderItem RetDossCetApp();
-QString AbsPath_f(const platform::FolderItem& item, bool folderColon);
-platform::FolderItem GetFitemAbsPath(const QString& path, bool resolveAlias);
 }  // namespace Fncts
-
-namespace Localisation {
-QString Txt_Compte_par_defaut();
-}
-
-namespace PendingKeys_i9 {
-inline const QString LaunchKey = QStringLiteral("rQuvDaX");
-inline const QString AccountsKey = QStringLiteral("QuivarDelno");
-inline const QString DefaultMailApp = QString();
-}  // namespace PendingKeys_i9
 
 struct PendingAccountTable_i9 {
   QStringList UserCpte, UserEmail, UserNameIn, UserPassIn;

@@ -6,12 +6,13 @@
 
 #include "app/App.h"
 #include "common/Fncts.h"
+#include "common/Settings.h"
 #include "platform/MessageDialog.h"
 #include "platform/System.h"
 #include "storage/AccountTable.h"
-#include "storage/Pending_i9.h"
 #include "storage/PrefsText.h"
 #include "storage/Storage.h"
+#include "texts/Localisation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -134,10 +135,10 @@ const std::vector<GlobalKey>& GlobalKeys() {
        .write = [](App& a) { return QString::number(a.DefVolSon(-1, false)); },
        .read = [](App&, Reader& r, const QString& v) { r.volume = ReadInt16(v); }},
       {.key = QStringLiteral("Lancement Passe v4"),
-       .write = [](App& a) { return Fncts::CoDec(LaunchText(a), PendingKeys_i9::LaunchKey, true, 1); },
+       .write = [](App& a) { return Fncts::CoDec(LaunchText(a), Settings::CoDecLaunchPasswordKey, true, 1); },
        .read =
            [](App& a, Reader& r, const QString& v) {
-             a.AppPassW = Fncts::CoDec(v, PendingKeys_i9::LaunchKey, false, 1);
+             a.AppPassW = Fncts::CoDec(v, Settings::CoDecLaunchPasswordKey, false, 1);
              r.launchLine = true;
            }},
       {.key = QStringLiteral("Fenetr Main Visibl"), .flag = &App::WMvisible},
@@ -464,7 +465,7 @@ bool App::PrefsCharger() {
   EmCcMoi = false;
   HistMaxTaille = 200;
   HistEncIndex = 0;
-  MailAppPath = PendingKeys_i9::DefaultMailApp;
+  MailAppPath = QStringLiteral(":Mail.app");
   Storage::Accounts().LBmessSortCol = 1;
   Storage::Accounts().LBmessSortDirAsc = true;
   WinCptMessGlobal = false;

@@ -1,7 +1,10 @@
 #include "storage/PrefsText.h"
 
+#include "common/Fncts.h"
+
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <cmath>
 #include <limits>
 
@@ -12,51 +15,6 @@ bool SameKey(const QString& a, const QString& b) { return a.compare(b, Qt::CaseI
 namespace {
 bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar(0xA0); }
 
-// Length of the well-formed UTF-8 sequence at i, 0 when the byte there starts none.
-int SequenceLength(const QByteArray& s, qsizetype i) {
-  const uchar c = uchar(s[i]);
-  if (c < 0x80) return 1;
-  int len = 0;
-  uint cp = 0;
-  if ((c & 0xE0) == 0xC0) {
-    len = 2;
-    cp = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    len = 3;
-    cp = c & 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    len = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (int k = 1; k < len; ++k) {
-    const uchar d = uchar(s[i + k]);
-    if ((d & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  static const uint kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
-
-// Drops the bytes that make a line invalid UTF-8 and keeps every valid character.
-QString RepairUtf8(const QByteArray& line, bool* repaired) {
-  QByteArray kept;
-  kept.reserve(line.size());
-  for (qsizetype i = 0; i < line.size();) {
-    const int len = SequenceLength(line, i);
-    if (len == 0) {
-      *repaired = true;
-      ++i;
-      continue;
-    }
-    kept.append(line.constData() + i, len);
-    i += len;
-  }
-  return QString::fromUtf8(kept);
-}
 }  // namespace
 
 bool ReadBool(const QString& value) {
@@ -193,9 +151,13 @@ ReadResult ReadFile(const QString& path) {
       r.damaged = true;
       line.replace('\0', QByteArray());
     }
-    bool repaired = false;
-    const QString text = RepairUtf8(line, &repaired);
-    if (repaired) r.damaged = true;
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decode(line);
+    if (decode.hasError()) {
+      // The bytes that make it invalid are dropped; the rest of the line still counts.
+      r.damaged = true;
+      text = Fncts::NettoiBadEncod(line, Fncts::DefAppEncod.isNull() ? platform::TextEncoding::UTF8() : Fncts::DefAppEncod);
+    }
     if (!text.isEmpty() && !text.contains(kSep)) r.damaged = true;
     r.lines << text;
   }

@@ -1,8 +1,10 @@
 // Reading and writing the preferences file: a whole file read back and written again
 // byte for byte, defaults, load-time checks, account blocks, damaged files, save errors.
 
+#include "common/Settings.h"
+#include "common/Settings.h"
 #include "storage/AccountTable.h"
-#include "storage/Pending_i9.h"
+#include "texts/Localisation.h"
 #include "tests/storage/PrefsTestSupport.h"
 
 #include <QFileInfo>
@@ -51,7 +53,7 @@ TEST_F(PrefsFile, AWholeFileReadsAndWritesBackByteForByte) {
     kgtest::AddAccount({a.name, a.user, a.server, a.name + "-in", a.smtpUser, a.smtpServer, a.name + "-out"});
   const QString packed = app.AffectClefsCptes(false, {}, {}, true);
   const QString launch =
-      Fncts::CoDec(QStringLiteral("2025-03-07\tsésame\t 14:05:09"), PendingKeys_i9::LaunchKey, true, 1);
+      Fncts::CoDec(QStringLiteral("2025-03-07\tsésame\t 14:05:09"), Settings::CoDecLaunchPasswordKey, true, 1);
 
   QStringList lines = {
       L("Date Launch", "2025-03-07 14:05:09"),
@@ -144,6 +146,7 @@ TEST_F(PrefsFile, MissingFileGivesDefaultsAndOneDefaultAccount) {
   EXPECT_EQ(app.HistMaxTaille, 200);
   EXPECT_EQ(app.HistEncIndex, 0);
   EXPECT_EQ(app.BatchTmOutEml, 10);
+  EXPECT_EQ(app.MailAppPath, ":Mail.app");
   EXPECT_EQ(Table().LBmessSortCol, 1);
   EXPECT_TRUE(Table().LBmessSortDirAsc);
   EXPECT_TRUE(app.MotsGras);

@@ -3,7 +3,6 @@
 
 #include "platform/KeychainItem.h"
 #include "storage/AccountTable.h"
-#include "storage/Pending_i9.h"
 #include "tests/storage/PrefsTestSupport.h"
 #include "tests/storage/SecretServiceSession.h"
 

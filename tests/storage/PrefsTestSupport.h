@@ -31,6 +31,7 @@ protected:
     QDir().mkpath(folder);
     ::chmod(folder.toUtf8().constData(), 0700);
     Fncts::DossierPref = platform::FolderItem(folder);
+    Fncts::DefAppEncod = platform::TextEncoding::UTF8();
     app.DateDuJour = QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9));
     app.EncodFich = {platform::TextEncoding::UTF8(), platform::TextEncoding(QStringLiteral("ISO-8859-1")),
                      platform::TextEncoding::UTF16(), platform::TextEncoding(QStringLiteral("windows-1252"))};
