@@ -15,7 +15,6 @@
 #include "texts/Localisation.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -401,12 +400,7 @@ const QHash<QString, LineHandler>& Handlers() {
 
 QString PrefsFilePath() {
   const platform::FolderItem folder = Fncts::GetItemMoT_f(Fncts::DossierPref, true);
-  const platform::FolderItem file = folder.Child(Storage::kPrefsFileName);
-  if (file.IsAlias()) {
-    const QString target = QFileInfo(file.NativePath()).symLinkTarget();
-    if (!target.isEmpty()) return target;
-  }
-  return file.NativePath();
+  return folder.Child(Storage::kPrefsFileName, true).NativePath();
 }
 
 bool IsPortableFolder() {
