@@ -4,7 +4,7 @@
 #include "common/Fncts.h"
 #include "common/Settings.h"
 #include "platform/MessageDialog.h"
-#include "storage/AccountTable.h"
+#include "storage/SharedState.h"
 
 #include <QHash>
 #include <algorithm>

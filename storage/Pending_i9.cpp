@@ -36,6 +36,12 @@ PendingMainWindow_i9& PendingMainWindow_i9Instance() {
   static PendingMainWindow_i9 w;
   return w;
 }
+void PendingSeparFenetres_i9(int newTop) {
+  auto& w = PendingMainWindow_i9Instance();
+  if (newTop > w.Height() - 160) newTop = w.Height() - 160;
+  if (newTop < 100) newTop = 100;
+  w.StaticTextSep()->setTop(newTop);
+}
 void PendingSecondaryWindow_i9::RePosFenetr(bool, bool initial) {
   auto& m = PendingMainWindow_i9Instance();
   if (initial) {

@@ -69,10 +69,14 @@ struct PendingTabPanel_i9 {
   int SelectedPanelIndex() const { return selected; }
   void setSelectedPanelIndex(int i) { selected = i; }
 };
-struct PendingSegmented_i9 {
+struct PendingSegment_i9 {
   bool selected = false;
-  bool SegmentSelected(int) const { return selected; }
-  void setSegmentSelected(int, bool s) { selected = s; }
+  bool Selected() const { return selected; }
+  void setSelected(bool s) { selected = s; }
+};
+struct PendingSegmented_i9 {
+  PendingSegment_i9 segment;
+  PendingSegment_i9* SegmentAt(int) { return &segment; }
 };
 struct PendingLabel_i9 {
   int top = 249;
@@ -112,13 +116,9 @@ struct PendingMainWindow_i9 {
   PendingSegmented_i9* SegButtDetails() { return &segDetails; }
   PendingSegmented_i9* SegButtConnect() { return &segConnect; }
   PendingLabel_i9* StaticTextSep() { return &sep; }
-  void SeparFenetres(int newTop) {
-    if (newTop > height - 160) newTop = height - 160;
-    if (newTop < 100) newTop = 100;
-    sep.top = newTop;
-  }
 };
 PendingMainWindow_i9& PendingMainWindow_i9Instance();
+void PendingSeparFenetres_i9(int newTop);
 
 struct PendingSecondaryWindow_i9 {
   int left = 0, top = 0, width = 260, height = 150;

@@ -9,7 +9,7 @@
 #include "common/Settings.h"
 #include "platform/MessageDialog.h"
 #include "platform/System.h"
-#include "storage/AccountTable.h"
+#include "storage/SharedState.h"
 #include "storage/PrefsText.h"
 #include "storage/Storage.h"
 #include "texts/Localisation.h"
@@ -241,8 +241,8 @@ const std::vector<GlobalKey>& GlobalKeys() {
        .write = [](App& a) { return FrameText(a.WinCpteMessC); },
        .read = [](App& a, Reader&, const QString& v) { ReadFrame(v, a.WinCpteMessC); }},
       {.key = QStringLiteral("Aff Details"),
-       .write = [](App&) { return WriteBool(Win().SegButtDetails()->SegmentSelected(0)); },
-       .read = [](App&, Reader&, const QString& v) { Win().SegButtDetails()->setSegmentSelected(0, ReadBool(v)); }},
+       .write = [](App&) { return WriteBool(Win().SegButtDetails()->SegmentAt(0)->Selected()); },
+       .read = [](App&, Reader&, const QString& v) { Win().SegButtDetails()->SegmentAt(0)->setSelected(ReadBool(v)); }},
       {.key = QStringLiteral("Fenetre Details"),
        .write = [](App& a) { return a.MemParamSauv.value(1); },
        .read =
@@ -251,8 +251,8 @@ const std::vector<GlobalKey>& GlobalKeys() {
              PlaceFromFrame(Storage::DetailsWindow(), v);
            }},
       {.key = QStringLiteral("Aff Socket"),
-       .write = [](App&) { return WriteBool(Win().SegButtConnect()->SegmentSelected(0)); },
-       .read = [](App&, Reader&, const QString& v) { Win().SegButtConnect()->setSegmentSelected(0, ReadBool(v)); }},
+       .write = [](App&) { return WriteBool(Win().SegButtConnect()->SegmentAt(0)->Selected()); },
+       .read = [](App&, Reader&, const QString& v) { Win().SegButtConnect()->SegmentAt(0)->setSelected(ReadBool(v)); }},
       {.key = QStringLiteral("Fenetre Socket"),
        .write = [](App& a) { return a.MemParamSauv.value(2); },
        .read =
@@ -495,7 +495,7 @@ bool App::PrefsCharger() {
   w.setTop(f[1]);
   w.setWidth(f[2]);
   w.setHeight(f[3]);
-  w.SeparFenetres(r.splitter);
+  Storage::SeparFenetres(r.splitter);
   Storage::DetailsWindow().RePosFenetr(false, !r.detailsFrame);
   Storage::SocketWindow().RePosFenetr(false, !r.socketFrame);
 

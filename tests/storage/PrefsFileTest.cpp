@@ -3,7 +3,7 @@
 
 #include "common/Settings.h"
 #include "common/Settings.h"
-#include "storage/AccountTable.h"
+#include "storage/SharedState.h"
 #include "texts/Localisation.h"
 #include "tests/storage/PrefsTestSupport.h"
 

@@ -2,7 +2,7 @@
 // the two lines of the file, or the program's keychain item in a real gnome-keyring.
 
 #include "platform/KeychainItem.h"
-#include "storage/AccountTable.h"
+#include "storage/SharedState.h"
 #include "tests/storage/PrefsTestSupport.h"
 #include "tests/storage/SecretServiceSession.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the storage tests.
 
-#include "storage/AccountTable.h"
+#include "storage/SharedState.h"
 
 #include <QString>
 #include <ostream>

@@ -1,7 +1,8 @@
 #pragma once
-// The account table is held by the main window; the storage code reaches it here and
-// appends to it only through these helpers, which work with whatever element types the
-// table's arrays have.
+// What the storage code reads and sets of the shared state: the account table and the
+// sort settings held by the main window, and the windows whose controls and places the
+// preferences keep. The table is appended to only through the helpers below, which work
+// with whatever element types its arrays have.
 
 #include "storage/Pending_i9.h"
 
@@ -14,6 +15,8 @@ inline auto& Accounts() { return PendingAccounts_i9(); }
 inline auto& MainWindow() { return PendingMainWindow_i9Instance(); }
 inline auto& DetailsWindow() { return PendingWinDetails_i9(); }
 inline auto& SocketWindow() { return PendingWinSocket_i9(); }
+// Moves the main window's splitter within the window's height.
+inline void SeparFenetres(int newTop) { PendingSeparFenetres_i9(newTop); }
 
 template <class A>
 qsizetype Count(const A& a) {
