@@ -109,16 +109,11 @@ bool WithService(KeychainError& error, Op&& op) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     ErrorSlot e;
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &e);
-    if (!service) {
-      if (attempt == 0 && IsStale(e.e)) {
-        secret_service_disconnect();
-        continue;
-      }
-      error = {KeychainError::Code::NoKeychain, e.text()};
-      return false;
+    bool ok = false;
+    if (service) {
+      ok = op(service, &e);
+      g_object_unref(service);
     }
-    const bool ok = op(service, &e);
-    g_object_unref(service);
     if (ok) {
       error = {};
       return true;
@@ -128,7 +123,10 @@ bool WithService(KeychainError& error, Op&& op) {
       secret_service_disconnect();
       continue;
     }
-    error = {IsLocked(e.e) ? KeychainError::Code::Locked : KeychainError::Code::Failed, e.text()};
+    const auto code = !service        ? KeychainError::Code::NoKeychain
+                      : IsLocked(e.e) ? KeychainError::Code::Locked
+                                      : KeychainError::Code::Failed;
+    error = {code, e.text()};
     return false;
   }
   return false;
@@ -150,23 +148,14 @@ bool KeychainItem::IsBound() const { return bound_ != nullptr; }
 int KeychainItem::KeychainCount() {
   // Tests use the keychain only when they started their own.
   if (testing::Enabled() && !testing::KeychainEnabled()) return 0;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    ErrorSlot e;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &e);
-    if (!service) {
-      if (attempt == 0 && IsStale(e.e)) {
-        secret_service_disconnect();
-        continue;
-      }
-      return 0;
-    }
+  KeychainError ignored;
+  const bool present = WithService(ignored, [](SecretService* service, GError**) {
     // Asked of the bus each time: the cached connection does not see a daemon that went.
-    const bool present = BusKnows(g_dbus_proxy_get_connection(G_DBUS_PROXY(service)));
-    g_object_unref(service);
-    if (present) return 1;
+    if (BusKnows(g_dbus_proxy_get_connection(G_DBUS_PROXY(service)))) return true;
     secret_service_disconnect();
-  }
-  return 0;
+    return false;
+  });
+  return present ? 1 : 0;
 }
 
 bool KeychainItem::FindPassword(QString& password) {
