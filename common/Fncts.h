@@ -2,6 +2,8 @@
 // The helper module: module-wide flags every part reads and writes directly, and the
 // shared helpers (declared in the headers included below).
 
+#include "common/FnctsDialogs.h"
+#include "common/FnctsSystem.h"
 #include "platform/FolderItem.h"
 #include "platform/TextEncoding.h"
 
