@@ -21,6 +21,8 @@ namespace platform {
 
 namespace {
 std::vector<testing::SoundPlay> g_plays;
+// How long after its length a playing sound may still report that it plays.
+constexpr int kLateEndMs = 500;
 bool g_cloneFails = false;
 
 std::uint32_t le32(const char* p) { return qFromLittleEndian<std::uint32_t>(p); }
@@ -85,25 +87,28 @@ std::unique_ptr<Sound> Sound::Open(const QString& path) {
 void Sound::Play() {
   if (testing::Enabled()) {
     g_plays.push_back({name_, volume_, isCopy_});
-    testEndUs_ = Microseconds() + std::int64_t(lengthMs_) * 1000;
+    playEndUs_ = Microseconds() + std::int64_t(lengthMs_) * 1000;
     return;
   }
+  playEndUs_ = Microseconds() + std::int64_t(lengthMs_ + kLateEndMs) * 1000;
 #ifdef KG_HAVE_MULTIMEDIA
   if (effect_) effect_->play();
 #endif
 }
 
 void Sound::Stop() {
-  testEndUs_ = 0;
+  playEndUs_ = 0;
 #ifdef KG_HAVE_MULTIMEDIA
   if (effect_) effect_->stop();
 #endif
 }
 
 bool Sound::IsPlaying() const {
-  if (testing::Enabled()) return Microseconds() < testEndUs_;
+  if (testing::Enabled()) return Microseconds() < playEndUs_;
 #ifdef KG_HAVE_MULTIMEDIA
-  return effect_ && effect_->isPlaying();
+  // Without an audio device the effect can claim to play for ever: past its length it
+  // has ended whatever it says.
+  return effect_ && effect_->isPlaying() && Microseconds() < playEndUs_;
 #else
   return false;
 #endif
@@ -127,9 +132,9 @@ std::unique_ptr<Sound> Sound::Clone() const {
 void Sound::WaitUntilStopped(int maxMs) {
   const std::int64_t deadline = Microseconds() + std::int64_t(std::max(0, maxMs)) * 1000;
   if (testing::Enabled() || Thread::Current()) {
-    // The simulated play has a known end; a worker sleeps to it (or to the deadline).
+    // A simulated play (tests) has a known end; a worker sleeps to the end at the latest.
     while (IsPlaying()) {
-      const std::int64_t until = testing::Enabled() ? std::min(testEndUs_, deadline) : deadline;
+      const std::int64_t until = std::min(playEndUs_, deadline);
       const std::int64_t leftUs = until - Microseconds();
       if (leftUs <= 0) return;
       Thread::SleepCurrent(int((leftUs + 999) / 1000));
@@ -148,7 +153,7 @@ void Sound::WaitUntilStopped(int maxMs) {
     // A play asked while the file was still loading starts once it has loaded.
     if (!effect_->isPlaying() && effect_->status() != QSoundEffect::Loading) loop.quit();
   });
-  bound.start(int(std::max<std::int64_t>(0, (deadline - Microseconds()) / 1000)));
+  bound.start(int(std::max<std::int64_t>(0, (std::min(deadline, playEndUs_) - Microseconds()) / 1000)));
   loop.exec(QEventLoop::ExcludeUserInputEvents);
 #endif
 }

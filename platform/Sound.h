@@ -54,7 +54,7 @@ private:
   QString name_;
   int lengthMs_ = 0;
   int volume_ = 100;
-  std::int64_t testEndUs_ = 0;  // test mode: when the simulated play ends
+  std::int64_t playEndUs_ = 0;  // when the last play has ended at the latest
   QSoundEffect* effect_ = nullptr;
 };
 

@@ -45,6 +45,13 @@ public:
   bool lastActivation = false;
 };
 
+// A window of that title, shown.
+CoverWin* shownWin(const QString& title) {
+  auto* w = new CoverWin(title);
+  w->Show();
+  return w;
+}
+
 QRect bounds(const platform::DesktopControl& c) { return QRect(c.Left(), c.Top(), c.Width(), c.Height()); }
 
 bool coveredAt(const CoverWin& w) {
@@ -138,10 +145,8 @@ TEST(MyDialogBox, ANestedDialogLeavesTheFlagUpForTheOuterOne) {
 
 TEST(MyDialogBox, AFailureWhileBuildingPutsEverythingBack) {
   TestApp app;
-  auto* parent = new CoverWin("Parent");
-  auto* other = new CoverWin("Other");
-  parent->Show();
-  other->Show();
+  auto* parent = shownWin("Parent");
+  auto* other = shownWin("Other");
   Fncts::DrapMenu = true;
   kgtest::ScriptedDialogs dialogs;
   // The developer box about the missing caption comes after the covering; it fails.
@@ -163,11 +168,10 @@ TEST(MyDialogBox, AFailureWhileBuildingPutsEverythingBack) {
 
 TEST(MyDialogBox, CoversTheOtherVisibleWindowsOnlyWithBlockAndAVisibleParent) {
   TestApp app;
-  auto* parent = new CoverWin("Parent");
-  auto* a = new CoverWin("A");
-  auto* b = new CoverWin("B");
+  auto* parent = shownWin("Parent");
+  auto* a = shownWin("A");
+  auto* b = shownWin("B");
   auto* hidden = new CoverWin("Hidden");
-  for (auto* w : {parent, a, b}) w->Show();
   a->setBounds(60, 60, 420, 310);
   kgtest::ScriptedDialogs dialogs;
 
@@ -199,14 +203,14 @@ TEST(MyDialogBox, CoversTheOtherVisibleWindowsOnlyWithBlockAndAVisibleParent) {
 
 TEST(CtrlDsFenetrDiag, ReportsWindowsBuiltAgainstTheConvention) {
   TestApp app;
-  auto* parent = new CoverWin("Parent");
+  auto* parent = shownWin("Parent");
   auto* bare = new CoverWin("Bare", false);
   auto* twice = new CoverWin("Twice");
   auto* loose = new CoverWin("Loose");
   LabBlockUI extra(twice, 2);
   extra.widget()->setObjectName("LabBlockUI1");
   loose->lab1->setLocks(false, true, false, false);
-  for (auto* w : {parent, bare, twice, loose}) w->Show();
+  for (auto* w : {bare, twice, loose}) w->Show();
 
   kgtest::ScriptedDialogs dialogs;
   QStringList seen;
@@ -227,10 +231,8 @@ TEST(CtrlDsFenetrDiag, ReportsWindowsBuiltAgainstTheConvention) {
 
 TEST(CtrlDsFenetrDiag, AWindowHiddenDuringTheDialogKeepsItsCoverUntilTheNextUncovering) {
   TestApp app;
-  auto* parent = new CoverWin("Parent");
-  auto* w = new CoverWin("W");
-  parent->Show();
-  w->Show();
+  auto* parent = shownWin("Parent");
+  auto* w = shownWin("W");
   ASSERT_TRUE(Fncts::CtrlDsFenetrDiag(parent, true));
   w->Hide();
   Fncts::CtrlDsFenetrDiag(parent, false);
@@ -265,10 +267,8 @@ TEST(CmLabBlockUI, PreparesTheCoverAndTellsOfWrongModes) {
 
 TEST(CmLabBlockUI, ActivatingAnotherWindowDuringADialogBeepsAndBringsTheOwnerBack) {
   TestApp app;
-  auto* owner = new CoverWin("Owner");
-  auto* other = new CoverWin("Other");
-  owner->Show();
-  other->Show();
+  auto* owner = shownWin("Owner");
+  auto* other = shownWin("Other");
   platform::testing::ResetBeepCount();
 
   // No dialog: nothing happens and the answer is true.
@@ -297,10 +297,8 @@ TEST(CmLabBlockUI, ActivatingAnotherWindowDuringADialogBeepsAndBringsTheOwnerBac
 
 TEST(CmLabBlockUI, AnOwnerClosedDuringTheDialogIsForgotten) {
   TestApp app;
-  auto* owner = new CoverWin("Owner");
-  auto* other = new CoverWin("Other");
-  owner->Show();
-  other->Show();
+  auto* owner = shownWin("Owner");
+  auto* other = shownWin("Other");
   ASSERT_TRUE(Fncts::CtrlDsFenetrDiag(owner, true));
   delete owner;
   EXPECT_TRUE(Fncts::CmLabBlockUI(2, other, nullptr, nullptr));
@@ -309,11 +307,9 @@ TEST(CmLabBlockUI, AnOwnerClosedDuringTheDialogIsForgotten) {
 TEST(WindowHelpers, TteFenPplanKeepsHiddenWindowsHiddenAndTheOrder) {
   TestApp app;
   Fncts::TteFenPplan();  // no window: nothing to do
-  auto* a = new CoverWin("A");
-  auto* b = new CoverWin("B");
+  auto* a = shownWin("A");
+  auto* b = shownWin("B");
   auto* hidden = new CoverWin("Hidden");
-  a->Show();
-  b->Show();
   const std::vector<platform::DesktopWindow*> before{app.Window(0), app.Window(1), app.Window(2)};
   Fncts::TteFenPplan();
   EXPECT_TRUE(a->Visible());
