@@ -20,6 +20,8 @@ void App::Event_Opening() {
   CreerEncodTab();
   CreerTabCodes();
   CreerEncodPopup(nullptr);
+  // The tray icon stands for the dock icon: it is there from the start.
+  DessBadgeIcDock(QString());
   auto& main = WinMain::instance();
   main.setVisible(main.Visible());
 }

@@ -7,6 +7,8 @@
 #include "common/FnctsCleanup.h"
 #include "common/FnctsCoDec.h"
 #include "common/FnctsFiles.h"
+#include "common/FnctsDialogs.h"
+#include "common/FnctsSystem.h"
 #include "platform/FolderItem.h"
 #include "platform/TextEncoding.h"
 

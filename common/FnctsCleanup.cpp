@@ -1,4 +1,5 @@
 #include "common/FnctsCleanup.h"
+#include "common/Fncts.h"
 
 #include "common/FnctsFiles.h"
 #include "platform/EncodingRepair.h"

@@ -63,9 +63,4 @@ platform::FolderItem MyDialogLoad(const platform::FolderItem& initial, const QSt
 platform::FolderItem MyDialogSave(const platform::FolderItem& initial, const QString& prompt, const QString& filter,
                                   const QString& suggestedName, platform::DesktopWindow* parent, bool block);
 
-// Defined with the message dialog.
-void BeepNbT(int count);
-bool CtrlDsFenetrDiag(platform::DesktopWindow* parent, bool block);
-void WrkArrSegButBugF(platform::DesktopWindow* window);
-
 }  // namespace Fncts

@@ -1,9 +1,10 @@
 #pragma once
 // The main window.
 
+#include "mainwindow/WinMainState.h"
 #include "platform/DesktopWindow.h"
 
-class WinMain : public platform::DesktopWindow, public platform::ImplicitInstance<WinMain> {
+class WinMain : public platform::DesktopWindow, public platform::ImplicitInstance<WinMain>, public WinMainState {
   Q_OBJECT
 public:
   WinMain();

@@ -2,7 +2,13 @@
 
 #include "platform/DesktopWindow.h"
 
+#include <QAbstractSpinBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSlider>
+#include <QTextEdit>
 
 namespace platform {
 
@@ -49,6 +55,16 @@ void DesktopControl::followParent(int oldWidth, int oldHeight, int newWidth, int
       y += dh;
   }
   widget_->setGeometry(x, y, std::max(0, w), std::max(0, h));
+}
+
+DesktopControl::Kinds DesktopControl::Kind() const {
+  if (qobject_cast<QLineEdit*>(widget_)) return Kinds::TextField;
+  if (qobject_cast<QTextEdit*>(widget_) || qobject_cast<QPlainTextEdit*>(widget_)) return Kinds::TextArea;
+  if (qobject_cast<QLabel*>(widget_)) return Kinds::Label;
+  if (qobject_cast<QSlider*>(widget_)) return Kinds::Slider;
+  if (qobject_cast<QProgressBar*>(widget_)) return Kinds::ProgressBar;
+  if (qobject_cast<QAbstractSpinBox*>(widget_)) return Kinds::UpDownArrows;
+  return Kinds::Other;
 }
 
 DesktopLabel::DesktopLabel(DesktopWindow* window, const QString& name, QWidget* parent, int index)

@@ -51,6 +51,12 @@ public:
   bool LockBottom = false;
   void setLocks(bool left, bool top, bool right, bool bottom);
 
+  // The kind of control, for the helpers that treat kinds differently. By default it is
+  // told from the Qt widget (line edit, text edit, label, slider, progress bar, spin box);
+  // a control whose widget does not tell (the segmented button) overrides it.
+  enum class Kinds { Other, TextField, TextArea, Label, Slider, ProgressBar, UpDownArrows, SegmentedButton };
+  virtual Kinds Kind() const;
+
   // The window is going: the control must not reach it any more.
   void Detach() { window_ = nullptr; }
 

@@ -23,7 +23,7 @@ TEST(Thread, PauseResumeAndSleepInterleaveWithTheMainThread) {
   };
   b.Run = [&] {
     log << "B1";
-    b.Sleep(30);
+    b.Sleep(300);
     log << "B2";
   };
   EXPECT_EQ(a.ThreadState(), State::NotRunning);
@@ -123,7 +123,7 @@ TEST(Thread, StatesThroughALifetime) {
   std::vector<State> seenInside;
   t.Run = [&] {
     seenInside.push_back(t.ThreadState());
-    t.Sleep(10);
+    t.Sleep(300);  // long enough to be seen sleeping on a loaded machine
     t.Pause();
   };
   EXPECT_EQ(t.ThreadState(), State::NotRunning);

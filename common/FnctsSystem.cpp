@@ -1,0 +1,117 @@
+#include "common/FnctsSystem.h"
+
+#include "platform/AppServices.h"
+#include "platform/DesktopControl.h"
+#include "platform/DesktopWindow.h"
+#include "platform/MessageDialog.h"
+#include "platform/Sound.h"
+#include "platform/System.h"
+#include "platform/Thread.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace Fncts {
+
+namespace {
+
+// Rate limit of PlayT: recent plays, and the tick of the last accepted one.
+int iNbrSon = 0;
+std::int64_t TpDerTicks = 0;
+// Copies started over a sound that was still playing, kept until they have ended.
+std::vector<std::shared_ptr<platform::Sound>> g_copies;
+
+constexpr int kMaxPlays = 50;
+constexpr int kLeakTicks = 12;
+constexpr int kFailedPlayTicks = 120;
+// A sound "played to its end" is given this much more than its length, so no desktop
+// without audio output can hold the program up.
+constexpr int kEndMarginMs = 500;
+
+}  // namespace
+
+void Pause(std::uint16_t ticks, bool pump) {
+  const std::int64_t end = platform::Ticks() + ticks;
+  for (;;) {
+    if (platform::Ticks() >= end) return;
+    if (pump) {
+      platform::MessageBox(QStringLiteral("Error ! Please contact the authors, Fncts - Pause should no longer use App.DoEvents !"));
+      QCoreApplication::processEvents();
+    }
+    // The first microsecond at which the tick counter reaches end.
+    const std::int64_t endUs = (end * 1000000 + 59) / 60;
+    const std::int64_t leftUs = endUs - platform::Microseconds();
+    platform::Thread::SleepCurrent(int(std::max<std::int64_t>(1, (leftUs + 999) / 1000)));
+  }
+}
+
+void BeepNbT(int count) {
+  if (count <= 0) return;
+  platform::Beep();
+  for (int i = 2; i <= count; ++i) {
+    Pause(10, false);
+    platform::Beep();
+  }
+}
+
+void PlayT(platform::Sound* sound, bool wait) {
+  const std::int64_t now = platform::Ticks();
+  const double leaked = std::floor(double(now - TpDerTicks) / kLeakTicks);
+  if (leaked > 0) iNbrSon = leaked >= iNbrSon ? 0 : iNbrSon - int(leaked);
+  if (iNbrSon >= kMaxPlays) return;
+  TpDerTicks = now;
+  ++iNbrSon;
+  if (!sound) return;
+
+  std::erase_if(g_copies, [](const std::shared_ptr<platform::Sound>& s) { return !s->IsPlaying(); });
+  try {
+    std::shared_ptr<platform::Sound> copy;
+    platform::Sound* played = sound;
+    if (sound->IsPlaying()) {
+      copy = sound->Clone();
+      if (!copy) {
+        TpDerTicks += kFailedPlayTicks;
+        return;
+      }
+      g_copies.push_back(copy);
+      played = copy.get();
+    }
+    played->Play();
+    if (wait) played->WaitUntilStopped(played->LengthMs() + kEndMarginMs);
+  } catch (const std::exception&) {
+    TpDerTicks += kFailedPlayTicks;
+  }
+}
+
+void DecPosCtrl(platform::DesktopWindow* window) {
+  if (!window) return;
+  using Kinds = platform::DesktopControl::Kinds;
+  for (int i = 0; i < window->ControlCount(); ++i) {
+    platform::DesktopControl* c = window->ControlAt(i);
+    if (!c) continue;
+    int shift = 0;
+    switch (c->Kind()) {
+      case Kinds::TextField: shift = -1; break;
+      case Kinds::TextArea: shift = 0; break;
+      case Kinds::Label: shift = 0; break;
+      case Kinds::Slider: shift = 2; break;
+      case Kinds::ProgressBar: shift = 0; break;
+      case Kinds::UpDownArrows: shift = -1; break;
+      case Kinds::SegmentedButton:
+      case Kinds::Other: continue;
+    }
+    c->setTop(c->Top() + shift);
+  }
+}
+
+void PressPapTxt(const QString& text) { platform::SetClipboardText(text); }
+
+void AppliAuPplan() { platform::ActivateApplication(); }
+
+void BounceIconDock() { platform::RequestAttention(); }
+
+}  // namespace Fncts

@@ -1,0 +1,41 @@
+#pragma once
+// Pauses, beeps, sounds, control nudging and small desktop services.
+
+#include <QString>
+#include <cstdint>
+
+namespace platform {
+class DesktopWindow;
+class Sound;
+}  // namespace platform
+
+namespace Fncts {
+
+// Returns once at least ticks (1/60 s) have passed. Meanwhile the workers go on: on the
+// main thread the event loop runs without user input, in a worker the worker sleeps.
+// pump is a developer error (no caller asks for it): it is reported on every turn.
+void Pause(std::uint16_t ticks, bool pump = false);
+
+// count system beeps, 10 ticks apart; nothing for 0 or less.
+void BeepNbT(int count);
+
+// Plays sound (none is allowed and counts as a play) unless more than 50 plays came in a
+// burst: the count leaks one play per 12 ticks. A sound already playing is played again
+// as an overlapping copy. With wait, returns when the sound it started has stopped, or
+// at the latest its length plus a margin later.
+void PlayT(platform::Sound* sound, bool wait);
+
+// Shifts the window's controls vertically by a small amount that depends on their kind;
+// every window calls it when it opens.
+void DecPosCtrl(platform::DesktopWindow* window);
+
+// Replaces the clipboard's text.
+void PressPapTxt(const QString& text);
+
+// Brings the program in front of the other programs.
+void AppliAuPplan();
+
+// Asks for the user's attention until the program is activated.
+void BounceIconDock();
+
+}  // namespace Fncts

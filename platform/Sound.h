@@ -1,0 +1,80 @@
+#pragma once
+// A short WAV sound effect (QSoundEffect). Opening checks the file's WAV header at once,
+// so an unreadable file gives no sound rather than a sound that later fails, and the
+// header gives the sound's length. In test mode nothing plays: each play is recorded
+// (name, volume, copy or not) and the sound counts as playing for its length.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QSoundEffect;
+
+namespace platform {
+
+class Sound : public QObject {
+  Q_OBJECT
+public:
+  ~Sound() override;
+
+  // The sound in the WAV file at path (a file path or a Qt resource path ":/..."), or
+  // nullptr when the file is missing or is not a WAV sound.
+  static std::unique_ptr<Sound> Open(const QString& path);
+
+  // The file's name without extension.
+  QString Name() const { return name_; }
+  // Length in milliseconds, from the WAV header.
+  int LengthMs() const { return lengthMs_; }
+
+  void Play();
+  void Stop();
+  bool IsPlaying() const;
+  // 0 to 100.
+  int Volume() const { return volume_; }
+  void setVolume(int volume);
+
+  // A second object playing the same sound at the same volume, so the two can overlap;
+  // nullptr when none can be made.
+  std::unique_ptr<Sound> Clone() const;
+
+  // Returns once the sound is no longer playing or maxMs have passed. On the main thread
+  // it runs the event loop meanwhile (user input excluded); in a worker it sleeps.
+  void WaitUntilStopped(int maxMs);
+
+signals:
+  void playingChanged();
+
+private:
+  Sound(const QString& path, const QString& name, int lengthMs);
+  bool isCopy_ = false;
+  QString path_;
+  QString name_;
+  int lengthMs_ = 0;
+  int volume_ = 100;
+  std::int64_t playEndUs_ = 0;  // when the last play has ended at the latest
+  QSoundEffect* effect_ = nullptr;
+};
+
+// Length in milliseconds of a WAV file's sound, or -1 when the data is not a PCM WAV
+// file with a sound in it.
+int WavLengthMs(const QByteArray& data);
+
+namespace testing {
+
+struct SoundPlay {
+  QString name;
+  int volume = 0;
+  bool copy = false;
+};
+// Every play since the last clear, in order.
+std::vector<SoundPlay> SoundPlays();
+void ClearSoundPlays();
+// Makes Sound::Clone fail (to test what a player does then).
+void SetSoundCloneFails(bool fails);
+
+}  // namespace testing
+
+}  // namespace platform

@@ -1,0 +1,202 @@
+// The built-in resources by name and their three loading rules, and the sound volume.
+
+#include "app/App.h"
+#include "app/Resources.h"
+#include "common/Fncts.h"
+#include "platform/Resources.h"
+#include "platform/Sound.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+using SoundAccessor = platform::Sound* (*)();
+using PictureAccessor = QPixmap (*)();
+
+struct NamedSound {
+  const char* name;
+  SoundAccessor get;
+};
+const NamedSound kSounds[] = {{"Bip", Bip},       {"Bop", Bop},   {"Msg", Msg},
+                              {"Glass_t", Glass_t}, {"TuutTuut", TuutTuut}, {"Whit", Whit},
+                              {"Zoum", Zoum},     {"Mail_Sent_t", Mail_Sent_t}, {"ErreurDG", ErreurDG}};
+
+// A folder holding a copy of the built-in resources, so a test can take files away.
+QString copyOfResources(const QStringList& leaveOut) {
+  const QString dir = kgtest::TempHome() + "/Resources";
+  QDir().mkpath(dir);
+  for (const QString& name : QDir(":/resources").entryList(QDir::Files))
+    if (!leaveOut.contains(name)) QFile::copy(":/resources/" + name, dir + "/" + name);
+  platform::testing::SetResourcesFolder(dir);
+  return dir;
+}
+
+}  // namespace
+
+TEST(Resources, TheNineSoundsAreShortDistinctAndAlwaysTheSameObject) {
+  QSet<QByteArray> contents;
+  for (const NamedSound& s : kSounds) {
+    SCOPED_TRACE(s.name);
+    platform::Sound* sound = s.get();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->Name(), s.name);
+    EXPECT_GT(sound->LengthMs(), 50);
+    EXPECT_LT(sound->LengthMs(), 1000);
+    EXPECT_EQ(s.get(), sound);
+    QFile f(QString(":/resources/") + s.name + ".wav");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    contents.insert(f.readAll());
+  }
+  EXPECT_EQ(contents.size(), 9);
+}
+
+TEST(Resources, TheEightPicturesHaveTheirSizesAndTheDotsTheirColours) {
+  struct Case {
+    const char* name;
+    PictureAccessor get;
+    QSize size;
+  };
+  const Case cases[] = {{"IconApp_1024", IconApp_1024, {1024, 1024}},
+                        {"IconApp_128", IconApp_128, {128, 128}},
+                        {"ImgConnect", ImgConnect, {128, 64}},
+                        {"PtitPointGris", PtitPointGris, {10, 10}},
+                        {"PtitPointRouge", PtitPointRouge, {10, 10}},
+                        {"PtitPointVert", PtitPointVert, {10, 10}},
+                        {"Vorn_Logo_Lm", Vorn_Logo_Lm, {256, 256}},
+                        {"Vorn_Logo_Dm", Vorn_Logo_Dm, {256, 256}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPixmap pic = c.get();
+    ASSERT_FALSE(pic.isNull());
+    EXPECT_EQ(pic.size(), c.size);
+  }
+  const QColor grey = PtitPointGris().toImage().pixelColor(5, 5);
+  const QColor red = PtitPointRouge().toImage().pixelColor(5, 5);
+  const QColor green = PtitPointVert().toImage().pixelColor(5, 5);
+  EXPECT_LE(std::abs(grey.red() - grey.green()) + std::abs(grey.green() - grey.blue()), 4);
+  EXPECT_GT(red.red(), 2 * red.green());
+  EXPECT_GT(green.green(), 2 * green.red());
+  // The two logos are for light and dark backgrounds.
+  EXPECT_LT(Vorn_Logo_Lm().toImage().pixelColor(128, 22).lightness(), 100);
+  EXPECT_GT(Vorn_Logo_Dm().toImage().pixelColor(128, 22).lightness(), 180);
+}
+
+TEST(Resources, AMissingSoundStaysMissingForTheRun) {
+  const QString dir = copyOfResources({"Zoum.wav"});
+  QFile(dir + "/Bop.wav").remove();
+  QFile bad(dir + "/Bop.wav");
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("not a sound at all");
+  bad.close();
+
+  EXPECT_EQ(Zoum(), nullptr);
+  EXPECT_EQ(Bop(), nullptr) << "a file that is no sound gives no sound";
+  ASSERT_NE(Bip(), nullptr);
+  EXPECT_TRUE(Bip()->Name() == "Bip");
+
+  ASSERT_TRUE(QFile::copy(":/resources/Zoum.wav", dir + "/Zoum.wav"));
+  EXPECT_EQ(Zoum(), nullptr) << "not tried again";
+  // The player accepts none.
+  Fncts::PlayT(Zoum(), true);
+}
+
+TEST(Resources, AMissingPictureIsTriedAgainUntilFound) {
+  const QString dir = copyOfResources({"PtitPointVert.png", "IconApp_1024.png"});
+  EXPECT_TRUE(PtitPointVert().isNull());
+  EXPECT_TRUE(PtitPointVert().isNull());
+  EXPECT_FALSE(PtitPointRouge().isNull());
+  ASSERT_TRUE(QFile::copy(":/resources/PtitPointVert.png", dir + "/PtitPointVert.png"));
+  EXPECT_FALSE(PtitPointVert().isNull());
+
+  // The big icon is looked up with its extension: a file without one is not it.
+  ASSERT_TRUE(QFile::copy(":/resources/IconApp_1024.png", dir + "/IconApp_1024"));
+  EXPECT_TRUE(IconApp_1024().isNull());
+  ASSERT_TRUE(QFile::rename(dir + "/IconApp_1024", dir + "/IconApp_1024.png"));
+  EXPECT_FALSE(IconApp_1024().isNull());
+}
+
+TEST(Resources, TextTablesAreReadOnceAsBytes) {
+  const QString dir = copyOfResources({});
+  const QByteArray latin1("Z\xe9ro\tUTC\t0\r\n", 12);
+  QFile f(dir + "/Z_Tab_Dec_Hor.txt");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(latin1);
+  f.close();
+
+  EXPECT_EQ(Z_Tab_Dec_Hor(), latin1) << "no encoding is applied";
+  QFile::remove(dir + "/Z_Tab_Dec_Hor.txt");
+  EXPECT_EQ(Z_Tab_Dec_Hor(), latin1) << "never read again";
+
+  QFile::remove(dir + "/Z_hexa_to_utf8.txt");
+  EXPECT_EQ(Z_hexa_to_utf8(), QByteArray());
+  QFile g(dir + "/Z_hexa_to_utf8.txt");
+  ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+  g.write("late");
+  g.close();
+  EXPECT_EQ(Z_hexa_to_utf8(), QByteArray()) << "a missing table stays empty for the run";
+}
+
+TEST(Resources, NoResourcesFolderGivesNothing) {
+  platform::testing::SetResourcesFolder(kgtest::TempHome() + "/no such folder");
+  EXPECT_EQ(Msg(), nullptr);
+  EXPECT_TRUE(ImgConnect().isNull());
+  EXPECT_TRUE(Z_octal_Escaped_To_text().isEmpty());
+}
+
+TEST(DefVolSon, HoldsOneVolumeForEveryBuiltInSound) {
+  App app;
+  EXPECT_EQ(app.DefVolSon(-1, false), 0) << "nothing set yet";
+  EXPECT_EQ(app.DefVolSon(101, true), 80);
+  for (const NamedSound& s : kSounds) EXPECT_EQ(s.get()->Volume(), 80) << s.name;
+  EXPECT_EQ(app.DefVolSon(55, true), 55);
+  EXPECT_EQ(app.DefVolSon(-1, false), 55);
+  EXPECT_EQ(app.DefVolSon(-1, true), 80);
+  EXPECT_EQ(app.DefVolSon(0, true), 0);
+
+  // The volume set through the accessor is the one a play is heard at.
+  app.DefVolSon(35, true);
+  platform::testing::ClearSoundPlays();
+  Fncts::PlayT(Glass_t(), false);
+  ASSERT_EQ(platform::testing::SoundPlays().size(), 1u);
+  EXPECT_EQ(platform::testing::SoundPlays()[0].name, "Glass_t");
+  EXPECT_EQ(platform::testing::SoundPlays()[0].volume, 35);
+}
+
+TEST(WavLength, ReadsTheHeaderAndRefusesWhatIsNoSound) {
+  auto header = [](quint16 format, quint32 byteRate, quint32 dataBytes, qsizetype present) {
+    QByteArray out("RIFF\0\0\0\0WAVEfmt ", 16);
+    auto u32 = [&](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+    u32(16);
+    u16(format);
+    u16(1);
+    u32(byteRate);
+    u32(byteRate);
+    u16(1);
+    u16(8);
+    out += "data";
+    u32(dataBytes);
+    return out + QByteArray(present, '\x80');
+  };
+  struct Case {
+    const char* what;
+    QByteArray data;
+    int ms;
+  };
+  const Case cases[] = {
+      {"half a second", header(1, 8000, 4000, 4000), 500},
+      {"data cut short counts what is there", header(1, 8000, 8000, 800), 100},
+      {"compressed format", header(2, 8000, 4000, 4000), -1},
+      {"no data", header(1, 8000, 0, 0), -1},
+      {"zero byte rate", header(1, 0, 4000, 4000), -1},
+      {"not RIFF", QByteArray("ID3\x03 some mp3 bytes"), -1},
+      {"empty", QByteArray(), -1},
+      {"header only", QByteArray("RIFF\0\0\0\0WAVE", 12), -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::WavLengthMs(c.data), c.ms) << c.what;
+}

@@ -1,0 +1,265 @@
+// Pauses, beeps, the rate-limited sound player, control nudging and the small desktop
+// services.
+
+#include "common/Fncts.h"
+#include "platform/AppServices.h"
+#include "platform/Application.h"
+#include "platform/DesktopControl.h"
+#include "platform/DesktopWindow.h"
+#include "platform/Sound.h"
+#include "platform/System.h"
+#include "platform/Thread.h"
+#include "tests/support/TestSupport.h"
+
+#include <QClipboard>
+#include <QDoubleSpinBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSlider>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+using platform::Thread;
+
+namespace {
+
+// A WAV file of the given length: 8 kHz, 8-bit mono.
+QByteArray wav(int ms) {
+  const int rate = 8000;
+  const QByteArray data(rate * ms / 1000, char(0x80));
+  QByteArray out("RIFF");
+  auto u32 = [&](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+  u32(36 + data.size());
+  out += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate);
+  u16(1);
+  u16(8);
+  out += "data";
+  u32(data.size());
+  return out + data;
+}
+
+std::unique_ptr<platform::Sound> makeSound(const QString& name, int ms) {
+  const QString path = kgtest::TempHome() + "/" + name + ".wav";
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(wav(ms));
+  f.close();
+  return platform::Sound::Open(path);
+}
+
+int playsOf(const QString& name) {
+  int n = 0;
+  for (const auto& p : platform::testing::SoundPlays()) n += p.name == name;
+  return n;
+}
+
+}  // namespace
+
+TEST(Pause, WaitsAtLeastItsTicksWhileWorkersAndTimersGoOn) {
+  int workerSteps = 0;
+  Thread worker;
+  worker.Run = [&] {
+    for (int i = 0; i < 5; ++i) {
+      ++workerSteps;
+      Thread::SleepCurrent(5);
+    }
+  };
+  worker.Start();
+  bool timerFired = false;
+  QTimer::singleShot(20, [&] { timerFired = true; });
+
+  const auto start = platform::Ticks();
+  Fncts::Pause(12);
+  EXPECT_GE(platform::Ticks() - start, 12);
+  EXPECT_EQ(workerSteps, 5);
+  EXPECT_TRUE(timerFired);
+
+  const auto before = platform::Microseconds();
+  Fncts::Pause(0);
+  EXPECT_LT(platform::Microseconds() - before, 5000) << "no ticks: no wait";
+}
+
+TEST(Pause, InAWorkerSleepsOnlyThatWorker) {
+  std::int64_t workerWaited = 0;
+  int beepsInWorker = 0;
+  Thread worker;
+  worker.Run = [&] {
+    const auto start = platform::Ticks();
+    Fncts::Pause(6);
+    workerWaited = platform::Ticks() - start;
+    platform::testing::ResetBeepCount();
+    Fncts::BeepNbT(3);
+    beepsInWorker = platform::testing::BeepCount();
+  };
+  worker.Start();
+  int mainTurns = 0;
+  ASSERT_TRUE(kgtest::WaitFor([&] {
+    ++mainTurns;
+    return worker.ThreadState() == Thread::ThreadStates::NotRunning;
+  }));
+  EXPECT_GE(workerWaited, 6);
+  EXPECT_EQ(beepsInWorker, 3);
+  EXPECT_GT(mainTurns, 5) << "the main thread went on while the worker paused";
+}
+
+TEST(Pause, AskingToPumpIsReportedToTheDeveloper) {
+  kgtest::ScriptedDialogs dialogs;
+  for (int i = 0; i < 10; ++i) dialogs.answer(1);
+  Fncts::Pause(2, true);
+  ASSERT_GE(dialogs.seen().size(), 1u);
+  EXPECT_EQ(dialogs.seen()[0].message,
+            "Error ! Please contact the authors, Fncts - Pause should no longer use App.DoEvents !");
+}
+
+TEST(BeepNbT, BeepsTheCountTenTicksApart) {
+  struct Case {
+    int count;
+    int beeps;
+  };
+  for (const Case& c : {Case{1, 1}, Case{3, 3}, Case{0, 0}, Case{-5, 0}}) {
+    SCOPED_TRACE(c.count);
+    platform::testing::ResetBeepCount();
+    // Note the tick of each beep as the event loop turns during the pauses.
+    std::vector<std::int64_t> at;
+    QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+      while (int(at.size()) < platform::testing::BeepCount()) at.push_back(platform::Ticks());
+    });
+    sampler.start(1);
+    const auto start = platform::Ticks();
+    Fncts::BeepNbT(c.count);
+    const auto elapsed = platform::Ticks() - start;
+    EXPECT_EQ(platform::testing::BeepCount(), c.beeps);
+    if (c.beeps <= 1) {
+      EXPECT_LT(elapsed, 2) << "no pause before the first beep";
+      continue;
+    }
+    EXPECT_GE(elapsed, 10 * (c.beeps - 1));
+    // Every beep but the last is seen during the pause that follows it.
+    ASSERT_EQ(int(at.size()), c.beeps - 1);
+    at.push_back(start + elapsed);
+    for (std::size_t i = 1; i < at.size(); ++i) {
+      EXPECT_GE(at[i] - at[i - 1], 9);
+      EXPECT_LE(at[i] - at[i - 1], 14);
+    }
+  }
+}
+
+TEST(PlayT, LetsFiftyPlaysThroughThenOnePerTwelveTicks) {
+  auto sound = makeSound("Tick", 100);
+  ASSERT_TRUE(sound);
+  platform::testing::ClearSoundPlays();
+  for (int i = 0; i < 60; ++i) Fncts::PlayT(sound.get(), false);
+  EXPECT_EQ(playsOf("Tick"), 50);
+
+  platform::testing::AdvanceClock(200);  // 12 ticks
+  Fncts::PlayT(sound.get(), false);
+  Fncts::PlayT(sound.get(), false);
+  EXPECT_EQ(playsOf("Tick"), 51);
+
+  platform::testing::AdvanceClock(10000);  // 600 quiet ticks empty the count
+  for (int i = 0; i < 55; ++i) Fncts::PlayT(sound.get(), false);
+  EXPECT_EQ(playsOf("Tick"), 101);
+}
+
+TEST(PlayT, NoSoundStillCountsAsAPlay) {
+  auto sound = makeSound("Tock", 100);
+  platform::testing::ClearSoundPlays();
+  for (int i = 0; i < 50; ++i) Fncts::PlayT(nullptr, false);
+  Fncts::PlayT(sound.get(), false);
+  EXPECT_EQ(playsOf("Tock"), 0);
+}
+
+TEST(PlayT, ASoundStillPlayingIsPlayedAgainAsACopy) {
+  auto sound = makeSound("Ring", 300);
+  platform::testing::ClearSoundPlays();
+  Fncts::PlayT(sound.get(), false);
+  EXPECT_TRUE(sound->IsPlaying()) << "without wait it returns while the sound plays";
+  Fncts::PlayT(sound.get(), false);
+  const auto plays = platform::testing::SoundPlays();
+  ASSERT_EQ(plays.size(), 2u);
+  EXPECT_FALSE(plays[0].copy);
+  EXPECT_TRUE(plays[1].copy) << "the sound itself is not restarted";
+}
+
+TEST(PlayT, AFailedCopyHoldsTheCountForTwoSeconds) {
+  auto sound = makeSound("Busy", 2000);
+  auto other = makeSound("Other", 50);
+  platform::testing::ClearSoundPlays();
+  for (int i = 0; i < 48; ++i) Fncts::PlayT(nullptr, false);
+  Fncts::PlayT(sound.get(), false);  // 49: plays
+  platform::testing::SetSoundCloneFails(true);
+  Fncts::PlayT(sound.get(), false);  // 50: busy and no copy
+  platform::testing::SetSoundCloneFails(false);
+  EXPECT_EQ(playsOf("Busy"), 1);
+
+  // Twelve ticks later the count would have leaked one play, but not after a failure.
+  platform::testing::AdvanceClock(200);
+  Fncts::PlayT(other.get(), false);
+  EXPECT_EQ(playsOf("Other"), 0);
+  platform::testing::AdvanceClock(2000);  // past the two seconds: it leaks again
+  Fncts::PlayT(other.get(), false);
+  EXPECT_EQ(playsOf("Other"), 1);
+}
+
+TEST(PlayT, WithWaitReturnsWhenTheSoundHasEnded) {
+  auto sound = makeSound("Long", 250);
+  const auto start = platform::Microseconds();
+  Fncts::PlayT(sound.get(), true);
+  EXPECT_FALSE(sound->IsPlaying());
+  EXPECT_GE(platform::Microseconds() - start, 250000);
+  EXPECT_LT(platform::Microseconds() - start, 2000000);
+}
+
+namespace {
+struct WidgetControl : platform::DesktopControl {
+  WidgetControl(platform::DesktopWindow* w, const QString& name, QWidget* widget) : DesktopControl(w, name, widget) {}
+};
+struct SegmentedStandIn : WidgetControl {
+  using WidgetControl::WidgetControl;
+  Kinds Kind() const override { return Kinds::SegmentedButton; }
+};
+}  // namespace
+
+TEST(DecPosCtrl, ShiftsEachKindOfControlByItsAmount) {
+  platform::DesktopApplication app;
+  platform::DesktopWindow w("Nudge");
+  QWidget* host = w.widget();
+  WidgetControl field(&w, "Field", new QLineEdit(host));
+  WidgetControl area(&w, "Area", new QPlainTextEdit(host));
+  platform::DesktopLabel label(&w, "Label");
+  WidgetControl slider(&w, "Slider", new QSlider(host));
+  WidgetControl progress(&w, "Progress", new QProgressBar(host));
+  WidgetControl arrows(&w, "Arrows", new QDoubleSpinBox(host));
+  SegmentedStandIn seg(&w, "Seg", new QWidget(host));
+  WidgetControl other(&w, "Other", new QWidget(host));
+  struct Case {
+    platform::DesktopControl* control;
+    int top;
+    int after;
+  };
+  const std::vector<Case> cases{{&field, 20, 19},   {&area, 30, 30},     {&label, 40, 40}, {&slider, 50, 52},
+                                {&progress, 60, 60}, {&arrows, 70, 69},  {&seg, 80, 80},   {&other, 90, 90}};
+  for (const Case& c : cases) c.control->setTop(c.top);
+  Fncts::DecPosCtrl(&w);
+  for (const Case& c : cases) EXPECT_EQ(c.control->Top(), c.after) << c.control->Name().toStdString();
+}
+
+TEST(DesktopServices, ClipboardTextAndAttention) {
+  Fncts::PressPapTxt("Kestrelgate 3.3.1 (x86-64)");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "Kestrelgate 3.3.1 (x86-64)");
+  const int before = platform::testing::AttentionRequests();
+  Fncts::BounceIconDock();
+  EXPECT_EQ(platform::testing::AttentionRequests(), before + 1);
+}
