@@ -1,44 +1,8 @@
 #pragma once
-// TEMPORARY: what the storage code needs from issues still being built (shared state,
-// message dialog, main-window controls, secondary windows). Removed when they land.
+// TEMPORARY: what the storage code needs from issues still being built (main-window
+// controls, secondary windows, count window). Removed when they land.
 
-#include "platform/FolderItem.h"
-
-#include <QDateTime>
 #include <QString>
-#include <QStringList>
-#include <cstdint>
-#include <vector>
-
-namespace platform {
-class DesktopWindow;
-}
-
-namespace Fncts {
-int MyDialogBox(const QString& message, const QString& explanation, const QString& actionCaption,
-                const QString& cancelCaption, const QString& alternateCaption, int iconKind,
-                platform::DesktopWindow* parent, bool block);
-}  // namespace Fncts
-
-struct PendingAccountTable_i9 {
-  QStringList UserCpte, UserEmail, UserNameIn, UserPassIn;
-  std::vector<bool> PassCrypt;
-  QStringList ServerPOP;
-  std::vector<int> PortIn;
-  std::vector<bool> SecureSLin;
-  std::vector<std::int16_t> SSLTypeIn;
-  std::vector<bool> Include;
-  QStringList UserNameOut, UserPassOut, ServerSMTP;
-  std::vector<int> PortOut;
-  std::vector<bool> SecureSLout;
-  std::vector<std::int16_t> SSLTypeOut, ModeSMTP;
-  std::vector<bool> AuthentifOut;
-  QStringList SignaturEm;
-  std::vector<std::int16_t> NbMessage;
-  std::int16_t LBmessSortCol = 0;
-  bool LBmessSortDirAsc = false;
-};
-PendingAccountTable_i9& PendingAccounts_i9();
 
 // Main-window controls and the secondary windows, as the preferences use them.
 struct PendingCheckBox_i9 {

@@ -9,8 +9,8 @@
 #include "common/Settings.h"
 #include "platform/MessageDialog.h"
 #include "platform/System.h"
-#include "storage/SharedState.h"
 #include "storage/PrefsText.h"
+#include "storage/SharedState.h"
 #include "storage/Storage.h"
 #include "texts/Localisation.h"
 

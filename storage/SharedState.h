@@ -4,13 +4,14 @@
 // preferences keep. The table is appended to only through the helpers below, which work
 // with whatever element types its arrays have.
 
+#include "mainwindow/WinMain.h"
 #include "storage/Pending_i9.h"
 
 #include <algorithm>
 
 namespace Storage {
 
-inline auto& Accounts() { return PendingAccounts_i9(); }
+inline WinMain& Accounts() { return WinMain::instance(); }
 // The windows whose controls the preferences read and set.
 inline auto& MainWindow() { return PendingMainWindow_i9Instance(); }
 inline auto& DetailsWindow() { return PendingWinDetails_i9(); }
