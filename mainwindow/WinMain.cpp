@@ -1,6 +1,7 @@
 #include "mainwindow/WinMain.h"
 
 #include "app/App.h"
+#include "storage/Storage.h"
 
 WinMain::WinMain() : platform::DesktopWindow(QStringLiteral("WinMain")) {
   setTitle(QStringLiteral("Kestrelgate"));
@@ -10,3 +11,9 @@ WinMain::WinMain() : platform::DesktopWindow(QStringLiteral("WinMain")) {
 WinMain::~WinMain() = default;
 
 void WinMain::Event_Opening() { App::instance().NomFenetrFront = QStringLiteral("WinMain"); }
+
+bool WinMain::Event_CancelClosing(bool appQuitting) {
+  // The orderly quit keeps the window states and the preferences.
+  Storage::SaveAtQuit();
+  return false;
+}

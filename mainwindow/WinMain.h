@@ -11,4 +11,5 @@ public:
   ~WinMain() override;
 
   void Event_Opening() override;
+  bool Event_CancelClosing(bool appQuitting) override;
 };

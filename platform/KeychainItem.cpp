@@ -2,8 +2,6 @@
 
 #include "platform/Testing.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
 
 // GLib names a struct field "signals", which Qt defines as a keyword.
 #undef signals
@@ -15,17 +13,13 @@ namespace {
 
 const char* const kSecretsBusName = "org.freedesktop.secrets";
 
-// Our own schema, so a search never picks up another program's items.
+// Items are told apart by their attributes alone (service and account name), so every
+// program that knows the service name, secret-tool included, finds the same item.
 const SecretSchema* Schema() {
-  static const QByteArray name = [] {
-    QString base = QGuiApplication::desktopFileName();
-    if (base.isEmpty()) base = QCoreApplication::applicationName();
-    return (base + QStringLiteral(".Password")).toUtf8();
-  }();
   static const SecretSchema schema = [] {
     SecretSchema s{};
-    s.name = name.constData();
-    s.flags = SECRET_SCHEMA_NONE;
+    s.name = "org.freedesktop.Secret.Generic";
+    s.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
     s.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
     s.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
     return s;

@@ -64,7 +64,7 @@ struct PendingMainWindow_i9 {
   PendingListBox_i9 list;
   PendingPopup_i9 popListes{8}, popEdField{11};
   PendingTabPanel_i9 tab;
-  PendingSegmented_i9 segDetails, segConnect;
+  PendingSegmented_i9 segDetails, segConnect, segCpteMess;
   PendingLabel_i9 sep;
   PendingCheckBox_i9* CheckBoxLappApPurge() { return &lapp; }
   PendingCheckBox_i9* CheckBoxRelApPurge() { return &relAp; }
@@ -79,6 +79,7 @@ struct PendingMainWindow_i9 {
   PendingTabPanel_i9* TabPanelMessFiltr() { return &tab; }
   PendingSegmented_i9* SegButtDetails() { return &segDetails; }
   PendingSegmented_i9* SegButtConnect() { return &segConnect; }
+  PendingSegmented_i9* SegButtCpteMess() { return &segCpteMess; }
   PendingLabel_i9* StaticTextSep() { return &sep; }
 };
 PendingMainWindow_i9& PendingMainWindow_i9Instance();
@@ -89,6 +90,8 @@ struct PendingSecondaryWindow_i9 {
   PendingCheckBox_i9 pasSupp{true};
   int Left() const { return left; }
   int Top() const { return top; }
+  int Width() const { return width; }
+  int Height() const { return height; }
   void setLeft(int v) { left = v; }
   void setTop(int v) { top = v; }
   PendingCheckBox_i9* CheckBoxPasSupp() { return &pasSupp; }
