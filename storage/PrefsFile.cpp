@@ -447,6 +447,9 @@ bool App::PrefsCharger() {
     }
   }
 
+  // Only the main window may be open while the preferences are read.
+  Fncts::CtrlFenetrOuv({&Storage::Accounts()});
+
   // Defaults of every setting a line may replace; controls keep the state they were
   // built with.
   Reader r;
