@@ -101,12 +101,13 @@ public:
     bool change = false;
     for (qsizetype i = 0; i < n;) {
       const char16_t u = s[i];
-      const bool ex = exact_.debut[u];
-      const bool re = replie_.debut[Decodage::Replie(u)];
-      if (!ex && !re) {
+      const quint8 c = candidat_[u];
+      if (!c) {
         ++i;
         continue;
       }
+      const bool ex = c & 1;
+      const bool re = c & 2;
       Trouve best;
       if (ex) exact_.cherche(s, n, i, false, best);
       if (re) replie_.cherche(s, n, i, true, best);
@@ -126,6 +127,13 @@ public:
     if (!change) return texte;
     out.append(QStringView(s + copie, n - copie));
     return out;
+  }
+
+  // Once every code is in: which characters can begin a code (bit 0 exact, bit 1 folded).
+  void termine() {
+    candidat_.assign(0x10000, 0);
+    for (char32_t u = 0; u < 0x10000; ++u)
+      candidat_[u] = quint8((exact_.debut[u] ? 1 : 0) | (replie_.debut[Decodage::Replie(char16_t(u))] ? 2 : 0));
   }
 
 private:
@@ -158,6 +166,7 @@ private:
   Trie exact_;
   Trie replie_;
   QStringList sorties_;
+  std::vector<quint8> candidat_ = std::vector<quint8>(0x10000, 0);
 };
 
 // The replacers of the table now in App, built on first use for each kind and dropped as
@@ -204,6 +213,7 @@ struct Cache {
         if (!car.isEmpty() && !code.isEmpty()) r->ajoute(car, false, int(row), code);
       }
     }
+    r->termine();
     return r;
   }
 };

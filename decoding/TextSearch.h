@@ -31,10 +31,14 @@ inline qsizetype ChercheSansCasse(QStringView hay, QStringView needle, qsizetype
   if (first.isLetter()) return hay.indexOf(needle, from, Qt::CaseInsensitive);
   // A first character without letter case: jump between its occurrences.
   const qsizetype last = hay.size() - needle.size();
+  const char16_t* h = hay.utf16();
+  const char16_t* nd = needle.utf16();
   while (from <= last) {
     const qsizetype p = hay.indexOf(first, from);
     if (p < 0 || p > last) return -1;
-    if (hay.mid(p, needle.size()).compare(needle, Qt::CaseInsensitive) == 0) return p;
+    qsizetype k = 1;
+    while (k < needle.size() && Replie(h[p + k]) == Replie(nd[k])) ++k;
+    if (k == needle.size()) return p;
     from = p + 1;
   }
   return -1;
