@@ -352,22 +352,19 @@ bool iconvToText(iconv_t cd, QByteArrayView bytes, QString* out) {
   };
   while (inLeft > 0) {
     if (iconv(cd, &in, &inLeft, &o, &oLeft) != size_t(-1)) break;
-    if (errno == E2BIG) {
+    const int err = errno;
+    if (err == E2BIG) {
       grow();
       continue;
     }
-    if (errno != EILSEQ && errno != EINVAL) {
-      ok = false;
-      break;
-    }
     ok = false;
-    if (!out) break;
+    if (!out || (err != EILSEQ && err != EINVAL)) break;
     if (oLeft < 2) grow();
     const char16_t rep = u'\uFFFD';
     std::memcpy(o, &rep, 2);
     o += 2;
     oLeft -= 2;
-    if (errno == EINVAL) break;
+    if (err == EINVAL) break;  // an unfinished sequence at the end
     ++in;
     --inLeft;
   }

@@ -36,7 +36,6 @@ public:
   bool isNull() const { return !d_; }
   // -1 when nil or when the encoding is not one of the platform's.
   int code() const;
-  int base() const { return code() < 0 ? -1 : code() & 0xFFFF; }
   QString internetName() const;
   // The platform's own name ("UTF8", "ISOLatin1", "MacRoman"...), empty for other encodings.
   QString platformName() const;
