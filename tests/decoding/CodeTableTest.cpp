@@ -158,13 +158,13 @@ TEST_F(DecodingTest, ReplacesCodesByKind) {
 
 TEST_F(DecodingTest, EncodingThenDecodingGivesTheTextBack) {
   // Text full of code look-alikes: decoding never decodes what encoding left as text.
-  const QStringList pieces = {"=",  "&",  ";",  "#",  "x",  "3",   "D",      "C3", "A9", "é",  "€", "😀",
+  const QStringList fragments = {"=",  "&",  ";",  "#",  "x",  "3",   "D",      "C3", "A9", "é",  "€", "😀",
                               "amp", "eacute", "nbsp", " ", "\n", "=3D", "&amp;", "&#", "<",  "'", "\t", "\u00A0"};
   std::mt19937 rng(6);
   for (int round = 0; round < 500; ++round) {
     QString t;
     const int len = int(rng() % 30);
-    for (int k = 0; k < len; ++k) t += pieces[rng() % pieces.size()];
+    for (int k = 0; k < len; ++k) t += fragments[rng() % fragments.size()];
     SCOPED_TRACE(t.toStdString());
     EXPECT_EQ(app.DecodeTexte(app.DecodeTexte(t, 2), 0), t);
     EXPECT_EQ(app.DecodeTexte(app.DecodeTexte(t, 2), 5), t);

@@ -16,9 +16,9 @@ const QStringList kBits = {
     "Content-type: text/html", "Content-type: text/plain",   "To: ",  "CC: ", "x",    "Q",   "B",
 };
 
-QString randomText(std::mt19937& rng, int maxPieces) {
+QString randomText(std::mt19937& rng, int maxBits) {
   QString t;
-  const int n = int(rng() % (maxPieces + 1));
+  const int n = int(rng() % (maxBits + 1));
   for (int k = 0; k < n; ++k) {
     switch (rng() % 6) {
       case 0: t += QChar(char16_t(rng() % 0x10000)); break;  // lone surrogates included
