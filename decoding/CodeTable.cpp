@@ -2,11 +2,10 @@
 // entity) and the replacement of codes by characters and back.
 
 #include "app/App.h"
+#include "app/Resources.h"
 #include "decoding/Decoding.h"
 #include "decoding/TextSearch.h"
 #include "platform/MessageDialog.h"
-
-#include <QFile>
 
 #include <array>
 #include <climits>
@@ -14,22 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
-static void initCodeTableResource() { Q_INIT_RESOURCE(codetable); }
-
 namespace Decodage {
 
-// Read from the program's own resources; the one place to switch to another loader.
-QByteArray TableCodesResource() {
-  static bool loaded = false;
-  static QByteArray text;
-  if (!loaded) {
-    loaded = true;
-    initCodeTableResource();
-    QFile f(QStringLiteral(":/tables/Z_ListeCodeUTF8.txt"));
-    if (f.open(QIODevice::ReadOnly)) text = f.readAll();
-  }
-  return text;
-}
+// The table shipped with the program.
+QByteArray TableCodesResource() { return Z_ListeCodeUTF8(); }
 
 }  // namespace Decodage
 
