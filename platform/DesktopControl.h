@@ -2,13 +2,34 @@
 // Base of every control: a Qt widget placed at exact coordinates in its window (or in a
 // container control), with the Lock properties that keep its edges at a fixed distance
 // from the window's edges when the window is resized.
+//
+// Positions are in the coordinates of the window's content area, also for a control that
+// lies inside another control (a label on a button): the parent's offset is added and
+// removed here.
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
+#include <functional>
+
+class QObject;
+class QKeyEvent;
 
 namespace platform {
 
+// The key of a key event as the program reads it: the typed text, or one control
+// character for the special keys (arrows left 28, right 29, up 30, down 31; Return 13,
+// Enter 3, Backspace 8, Delete 127, Tab 9, Escape 27, Home 1, End 4, Page Up 11, Page
+// Down 12). Letters typed with Ctrl come as the letter. Empty for a lone modifier.
+QString KeyText(const QKeyEvent* e);
+
 class DesktopWindow;
+class DesktopTabPanel;
+class DesktopMenuItem;
+
+namespace detail {
+class ControlHook;
+}
 
 class DesktopControl {
 public:
@@ -25,8 +46,8 @@ public:
   // Index within a control set, -1 for a single control.
   int Index() const { return index_; }
 
-  int Left() const { return widget_->x(); }
-  int Top() const { return widget_->y(); }
+  int Left() const;
+  int Top() const;
   int Width() const { return widget_->width(); }
   int Height() const { return widget_->height(); }
   void setLeft(int v);
@@ -35,8 +56,10 @@ public:
   void setHeight(int v);
   void setBounds(int left, int top, int width, int height);
 
-  bool Visible() const { return !widget_->isHidden(); }
-  void setVisible(bool v) { widget_->setVisible(v); }
+  // The control's own visibility; a control on a tab page that is not selected keeps it
+  // but is not drawn.
+  bool Visible() const { return visible_; }
+  void setVisible(bool v);
   bool Enabled() const { return widget_->isEnabled(); }
   void setEnabled(bool v) { widget_->setEnabled(v); }
   QString Tooltip() const { return widget_->toolTip(); }
@@ -51,17 +74,71 @@ public:
   bool LockBottom = false;
   void setLocks(bool left, bool top, bool right, bool bottom);
 
+  // Keyboard order among the controls of the same parent (the window, or one tab panel).
+  int TabIndex = 0;
+  // Reached with the Tab key.
+  bool TabStop() const;
+  void setTabStop(bool v);
+  // Takes the keyboard focus at all (a click included).
+  bool AllowFocus() const;
+  void setAllowFocus(bool v);
+
+  // Font size in points, 0 for the system's default size.
+  int FontSize() const { return fontSize_; }
+  virtual void setFontSize(int points);
+  bool Bold() const;
+  void setBold(bool v);
+
+  // The tab panel page the control lies on (none and -1 for a control at window level).
+  DesktopTabPanel* PanelParent() const { return panel_; }
+  int PanelIndex() const { return panelIndex_; }
+
   // The window is going: the control must not reach it any more.
   void Detach() { window_ = nullptr; }
 
   // Called by the window when it is resized: keeps the locked margins.
   void followParent(int oldWidth, int oldHeight, int newWidth, int newHeight);
 
+  // Events common to every control. The mouse positions are in the control's own
+  // coordinates. MouseDrag and MouseUp follow only a MouseDown that answered true (the
+  // press is then the program's, not the widget's).
+  std::function<void()> Opening;
+  std::function<bool(int x, int y)> MouseDown;
+  std::function<void(int x, int y)> MouseDrag;
+  std::function<void(int x, int y)> MouseUp;
+  std::function<void()> MouseEnter;
+  std::function<void()> MouseExit;
+  // Contextual click: the program fills base and answers true to show it; the chosen item
+  // then arrives in ContextualMenuItemSelected.
+  std::function<bool(DesktopMenuItem* base, int x, int y)> ConstructContextualMenu;
+  std::function<bool(DesktopMenuItem* selected)> ContextualMenuItemSelected;
+
+  // Used by the tab panel.
+  void setPanel(DesktopTabPanel* panel, int page);
+  void setShownByPanel(bool shown);
+
+protected:
+  // Owner of the Qt connections of this control: they end with the control object, not
+  // with the widget (which the window deletes later).
+  QObject* context() const;
+  // Also sends the mouse events of w (a scroll area's viewport) to this control.
+  void watchMouse(QWidget* w);
+
 private:
+  friend class detail::ControlHook;
+  QPoint parentOrigin() const;
+  void applyShown();
+
   DesktopWindow* window_;
   QString name_;
   QWidget* widget_;
   int index_;
+  detail::ControlHook* hook_;
+  bool visible_ = true;
+  bool shownByPanel_ = true;
+  DesktopTabPanel* panel_ = nullptr;
+  int panelIndex_ = -1;
+  int fontSize_ = 0;
 };
 
 class DesktopLabel : public DesktopControl {
@@ -70,6 +147,22 @@ public:
   QString Text() const;
   void setText(const QString& text);
   class QLabel* label() const;
+
+  enum class TextAlignments { Default = 0, Left = 1, Center = 2, Right = 3 };
+  TextAlignments TextAlignment() const { return alignment_; }
+  void setTextAlignment(TextAlignments a);
+  QColor TextColor() const;
+  void setTextColor(const QColor& c);
+  bool Multiline() const;
+  void setMultiline(bool v);
+  // An opaque label paints the window's background under its text.
+  bool Transparent() const;
+  void setTransparent(bool v);
+  bool Selectable() const;
+  void setSelectable(bool v);
+
+private:
+  TextAlignments alignment_ = TextAlignments::Default;
 };
 
 }  // namespace platform
