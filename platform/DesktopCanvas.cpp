@@ -8,26 +8,25 @@ namespace platform {
 
 namespace {
 
-class CanvasWidget : public QWidget {
+class CanvasWidget : public QWidget, public ControlLink<DesktopCanvas> {
 public:
-  CanvasWidget(DesktopCanvas* owner, QWidget* parent) : QWidget(parent), owner_(owner) {}
+  using QWidget::QWidget;
 
 protected:
   void paintEvent(QPaintEvent*) override {
-    if (!owner_->Paint) return;
+    auto* c = control();
+    if (!c || !c->Paint) return;
     QPainter g(this);
     g.setRenderHint(QPainter::Antialiasing);
-    owner_->Paint(g);
+    c->Paint(g);
   }
-
-private:
-  DesktopCanvas* owner_;
 };
 
 }  // namespace
 
 DesktopCanvas::DesktopCanvas(DesktopWindow* window, const QString& name, QWidget* parent)
-    : DesktopControl(window, name, new CanvasWidget(this, parent ? parent : window->contentWidget())) {
+    : DesktopControl(window, name, new CanvasWidget(parent ? parent : window->contentWidget())) {
+  static_cast<CanvasWidget*>(widget())->bind(this, context());
   setTransparent(true);
 }
 

@@ -123,6 +123,7 @@ DesktopControl::DesktopControl(DesktopWindow* window, const QString& name, QWidg
 DesktopControl::~DesktopControl() {
   if (window_) window_->unregisterControl(this);
   delete hook_;  // also ends every connection made with context()
+  delete widget_.data();
 }
 
 QObject* DesktopControl::context() const { return hook_; }

@@ -8,6 +8,7 @@
 // removed here.
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -31,6 +32,22 @@ namespace detail {
 class ControlHook;
 }
 
+// A widget made for a control calls back into it only while the control lives: the
+// control's context object goes first when the control is destroyed.
+template <class Control>
+class ControlLink {
+public:
+  void bind(Control* control, QObject* context) {
+    control_ = control;
+    alive_ = context;
+  }
+  Control* control() const { return alive_ ? control_ : nullptr; }
+
+private:
+  Control* control_ = nullptr;
+  QPointer<QObject> alive_;
+};
+
 class DesktopControl {
 public:
   // The control belongs to window; parent is the widget it is drawn in (the window's own
@@ -40,7 +57,8 @@ public:
   DesktopControl(const DesktopControl&) = delete;
   DesktopControl& operator=(const DesktopControl&) = delete;
 
-  QWidget* widget() const { return widget_; }
+  // The control's widget (none once deleted with its parent widget).
+  QWidget* widget() const { return widget_.data(); }
   DesktopWindow* Window() const { return window_; }
   const QString& Name() const { return name_; }
   // Index within a control set, -1 for a single control.
@@ -117,10 +135,10 @@ public:
   void setPanel(DesktopTabPanel* panel, int page);
   void setShownByPanel(bool shown);
 
-protected:
-  // Owner of the Qt connections of this control: they end with the control object, not
-  // with the widget (which the window deletes later).
+  // Owner of the Qt connections of this control: they end with the control object.
   QObject* context() const;
+
+protected:
   // Also sends the mouse events of w (a scroll area's viewport) to this control.
   void watchMouse(QWidget* w);
 
@@ -131,7 +149,7 @@ private:
 
   DesktopWindow* window_;
   QString name_;
-  QWidget* widget_;
+  QPointer<QWidget> widget_;
   int index_;
   detail::ControlHook* hook_;
   bool visible_ = true;

@@ -187,45 +187,43 @@ public:
   }
 };
 
-class ListView : public QTreeView {
+class ListView : public QTreeView, public ControlLink<DesktopListBox> {
 public:
-  ListView(DesktopListBox* owner, QWidget* parent) : QTreeView(parent), owner_(owner) {}
+  using QTreeView::QTreeView;
 
 protected:
   void keyPressEvent(QKeyEvent* e) override {
-    if (owner_->KeyDown)
-      if (const QString key = KeyText(e); !key.isEmpty() && owner_->KeyDown(key)) return;
+    if (auto* c = control(); c && c->KeyDown)
+      if (const QString key = KeyText(e); !key.isEmpty() && c->KeyDown(key)) return;
     QTreeView::keyPressEvent(e);
   }
   void mousePressEvent(QMouseEvent* e) override {
-    if (owner_->CellPressed) {
+    if (auto* c = control(); c && c->CellPressed) {
       const QModelIndex i = indexAt(e->position().toPoint());
       if (i.isValid()) {
         const QRect r = visualRect(i);
         const QPoint p = e->position().toPoint();
-        if (owner_->CellPressed(i.row(), i.column(), p.x() - r.left(), p.y() - r.top())) return;
+        if (c->CellPressed(i.row(), i.column(), p.x() - r.left(), p.y() - r.top())) return;
       }
     }
     QTreeView::mousePressEvent(e);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     QTreeView::mouseDoubleClickEvent(e);
-    if (owner_->DoublePressed && indexAt(e->position().toPoint()).isValid()) owner_->DoublePressed();
+    if (auto* c = control(); c && c->DoublePressed && indexAt(e->position().toPoint()).isValid()) c->DoublePressed();
   }
   void resizeEvent(QResizeEvent* e) override {
     QTreeView::resizeEvent(e);
-    owner_->applyColumnWidths();
+    if (auto* c = control()) c->applyColumnWidths();
   }
-
-private:
-  DesktopListBox* owner_;
 };
 
 }  // namespace detail
 
 DesktopListBox::DesktopListBox(DesktopWindow* window, const QString& name, QWidget* parent)
-    : DesktopControl(window, name, new detail::ListView(this, parent ? parent : window->contentWidget())),
+    : DesktopControl(window, name, new detail::ListView(parent ? parent : window->contentWidget())),
       model_(std::make_unique<detail::ListModel>()) {
+  static_cast<detail::ListView*>(widget())->bind(this, context());
   QTreeView* v = view();
   v->setModel(model_.get());
   v->setItemDelegate(new detail::ListDelegate(v));
@@ -256,8 +254,8 @@ DesktopListBox::DesktopListBox(DesktopWindow* window, const QString& name, QWidg
 }
 
 DesktopListBox::~DesktopListBox() {
-  // The view goes with the window later: it must not keep reading the model.
-  view()->setModel(nullptr);
+  // The model goes first: the view must not keep reading it.
+  if (widget()) view()->setModel(nullptr);
 }
 
 QTreeView* DesktopListBox::view() const { return static_cast<QTreeView*>(widget()); }

@@ -11,33 +11,31 @@ namespace platform {
 
 namespace {
 
-class TextEdit : public QTextEdit {
+class TextEdit : public QTextEdit, public ControlLink<DesktopTextArea> {
 public:
-  TextEdit(DesktopTextArea* owner, QWidget* parent) : QTextEdit(parent), owner_(owner) {}
+  using QTextEdit::QTextEdit;
 
 protected:
   void keyPressEvent(QKeyEvent* e) override {
-    if (owner_->KeyDown)
-      if (const QString key = KeyText(e); !key.isEmpty() && owner_->KeyDown(key)) return;
+    if (auto* c = control(); c && c->KeyDown)
+      if (const QString key = KeyText(e); !key.isEmpty() && c->KeyDown(key)) return;
     QTextEdit::keyPressEvent(e);
   }
   void focusInEvent(QFocusEvent* e) override {
     QTextEdit::focusInEvent(e);
-    if (owner_->FocusReceived) owner_->FocusReceived();
+    if (auto* c = control(); c && c->FocusReceived) c->FocusReceived();
   }
   void focusOutEvent(QFocusEvent* e) override {
     QTextEdit::focusOutEvent(e);
-    if (owner_->FocusLost) owner_->FocusLost();
+    if (auto* c = control(); c && c->FocusLost) c->FocusLost();
   }
-
-private:
-  DesktopTextArea* owner_;
 };
 
 }  // namespace
 
 DesktopTextArea::DesktopTextArea(DesktopWindow* window, const QString& name, QWidget* parent)
-    : DesktopControl(window, name, new TextEdit(this, parent ? parent : window->contentWidget())) {
+    : DesktopControl(window, name, new TextEdit(parent ? parent : window->contentWidget())) {
+  static_cast<TextEdit*>(widget())->bind(this, context());
   QTextEdit* e = textEdit();
   e->setAcceptRichText(false);
   e->setTabChangesFocus(true);

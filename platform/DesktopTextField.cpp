@@ -11,33 +11,31 @@ namespace platform {
 
 namespace {
 
-class LineEdit : public QLineEdit {
+class LineEdit : public QLineEdit, public ControlLink<DesktopTextField> {
 public:
-  LineEdit(DesktopTextField* owner, QWidget* parent) : QLineEdit(parent), owner_(owner) {}
+  using QLineEdit::QLineEdit;
 
 protected:
   void keyPressEvent(QKeyEvent* e) override {
-    if (owner_->KeyDown)
-      if (const QString key = KeyText(e); !key.isEmpty() && owner_->KeyDown(key)) return;
+    if (auto* c = control(); c && c->KeyDown)
+      if (const QString key = KeyText(e); !key.isEmpty() && c->KeyDown(key)) return;
     QLineEdit::keyPressEvent(e);
   }
   void focusInEvent(QFocusEvent* e) override {
     QLineEdit::focusInEvent(e);
-    if (owner_->FocusReceived) owner_->FocusReceived();
+    if (auto* c = control(); c && c->FocusReceived) c->FocusReceived();
   }
   void focusOutEvent(QFocusEvent* e) override {
     QLineEdit::focusOutEvent(e);
-    if (owner_->FocusLost) owner_->FocusLost();
+    if (auto* c = control(); c && c->FocusLost) c->FocusLost();
   }
-
-private:
-  DesktopTextField* owner_;
 };
 
 }  // namespace
 
 DesktopTextField::DesktopTextField(DesktopWindow* window, const QString& name, QWidget* parent)
-    : DesktopControl(window, name, new LineEdit(this, parent ? parent : window->contentWidget())) {
+    : DesktopControl(window, name, new LineEdit(parent ? parent : window->contentWidget())) {
+  static_cast<LineEdit*>(widget())->bind(this, context());
   QObject::connect(lineEdit(), &QLineEdit::textChanged, context(), [this] {
     if (TextChanged) TextChanged();
   });
