@@ -119,7 +119,7 @@ QKeySequence DesktopMenuItem::ParseShortcut(const QString& shortcut) {
     key = keyText.at(0).toUpper().unicode();
   } else {
     const QKeySequence named = QKeySequence::fromString(keyText, QKeySequence::PortableText);
-    if (named.isEmpty()) return {};
+    if (named.isEmpty() || named[0].key() == Qt::Key_unknown) return {};
     key = named[0].key();
   }
   return QKeySequence(QKeyCombination(mods, Qt::Key(key)));
