@@ -69,6 +69,7 @@ public:
   }
 
   void setColumns(int n) {
+    alignments_.resize(std::size_t(n), DesktopListBox::Alignments::Default);
     if (n == columns_) return;
     if (n > columns_) {
       beginInsertColumns({}, columns_, n - 1);
@@ -79,7 +80,6 @@ public:
       columns_ = n;
       endRemoveColumns();
     }
-    alignments_.resize(std::size_t(n), DesktopListBox::Alignments::Default);
   }
   int columns() const { return columns_; }
 
@@ -160,7 +160,7 @@ private:
 
   std::vector<Row> rows_;
   QStringList headings_;
-  std::vector<DesktopListBox::Alignments> alignments_;
+  std::vector<DesktopListBox::Alignments> alignments_{DesktopListBox::Alignments::Default};
   int columns_ = 1;
 };
 
