@@ -52,11 +52,12 @@ protected:
     auto* w = static_cast<QWidget*>(watched);
     DesktopControl* c = control_;
     switch (e->type()) {
+      // Entering a scroll area's viewport is no second entry into the control.
       case QEvent::Enter:
-        if (c->MouseEnter) c->MouseEnter();
+        if (w == c->widget() && c->MouseEnter) c->MouseEnter();
         break;
       case QEvent::Leave:
-        if (c->MouseExit) c->MouseExit();
+        if (w == c->widget() && c->MouseExit) c->MouseExit();
         break;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick: {
