@@ -1,6 +1,7 @@
 #include "platform/DesktopTextArea.h"
 
 #include "platform/DesktopWindow.h"
+#include "platform/KeyFocusWidget.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -10,27 +11,7 @@
 namespace platform {
 
 namespace {
-
-class TextEdit : public QTextEdit, public ControlLink<DesktopTextArea> {
-public:
-  using QTextEdit::QTextEdit;
-
-protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    if (auto* c = control(); c && c->KeyDown)
-      if (const QString key = KeyText(e); !key.isEmpty() && c->KeyDown(key)) return;
-    QTextEdit::keyPressEvent(e);
-  }
-  void focusInEvent(QFocusEvent* e) override {
-    QTextEdit::focusInEvent(e);
-    if (auto* c = control(); c && c->FocusReceived) c->FocusReceived();
-  }
-  void focusOutEvent(QFocusEvent* e) override {
-    QTextEdit::focusOutEvent(e);
-    if (auto* c = control(); c && c->FocusLost) c->FocusLost();
-  }
-};
-
+using TextEdit = detail::KeyFocusWidget<QTextEdit, DesktopTextArea>;
 }  // namespace
 
 DesktopTextArea::DesktopTextArea(DesktopWindow* window, const QString& name, QWidget* parent)

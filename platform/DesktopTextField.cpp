@@ -1,6 +1,7 @@
 #include "platform/DesktopTextField.h"
 
 #include "platform/DesktopWindow.h"
+#include "platform/KeyFocusWidget.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,27 +11,7 @@
 namespace platform {
 
 namespace {
-
-class LineEdit : public QLineEdit, public ControlLink<DesktopTextField> {
-public:
-  using QLineEdit::QLineEdit;
-
-protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    if (auto* c = control(); c && c->KeyDown)
-      if (const QString key = KeyText(e); !key.isEmpty() && c->KeyDown(key)) return;
-    QLineEdit::keyPressEvent(e);
-  }
-  void focusInEvent(QFocusEvent* e) override {
-    QLineEdit::focusInEvent(e);
-    if (auto* c = control(); c && c->FocusReceived) c->FocusReceived();
-  }
-  void focusOutEvent(QFocusEvent* e) override {
-    QLineEdit::focusOutEvent(e);
-    if (auto* c = control(); c && c->FocusLost) c->FocusLost();
-  }
-};
-
+using LineEdit = detail::KeyFocusWidget<QLineEdit, DesktopTextField>;
 }  // namespace
 
 DesktopTextField::DesktopTextField(DesktopWindow* window, const QString& name, QWidget* parent)
