@@ -291,3 +291,15 @@ TEST(MenuBar, EditItemsActOnTheFocusedField) {
   bar.FindItem("EditClear")->action()->trigger();
   EXPECT_EQ(to.Text(), "words");
 }
+
+TEST(MenuBar, StartUpMakesItTheApplicationsBarWithItsHandlers) {
+  Startup::InitModules();
+  Startup::_EarlyStartup();
+  App& app = App::instance();
+  EXPECT_EQ(app.MenuBar(), &MenuBar1::instance());
+  for (const char* name : kHandled) EXPECT_TRUE(app.HasMenuHandler(name)) << name;
+  ASSERT_NE(::Fich_Relever(), nullptr);
+  ::Fich_Relever()->setEnabled(true);
+  EXPECT_TRUE(app.HandleMenu("Fich_Relever")) << "the choice counts as handled";
+  Startup::Shutdown();
+}
