@@ -3,10 +3,14 @@
 #include "app/App.h"
 
 WinMain::WinMain() : platform::DesktopWindow(QStringLiteral("WinMain")) {
-  setTitle(QStringLiteral("Kestrelgate"));
-  setBounds(100, 100, 880, 600);
+  Layout();
+  CreateControls();
 }
 
 WinMain::~WinMain() = default;
 
-void WinMain::Event_Opening() { App::instance().NomFenetrFront = QStringLiteral("WinMain"); }
+void WinMain::Event_Opening() {
+  App::instance().NomFenetrFront = QStringLiteral("WinMain");
+  // The end of start-up decides whether the window shows; until it exists, it shows here.
+  Show();
+}
