@@ -109,6 +109,10 @@ public:
   QStringList Chtml;
   QStringList Ascii;
   std::vector<platform::TextEncoding> EncodFich;
+  // Display names of EncodFich (entry k for entry k), built by the first CreerEncodPopup.
+  QStringList TampTab;
+  // The default charset of mail text: the ISO 8859-1 entry of EncodFich, wherever it stands.
+  platform::TextEncoding EncodMailDefaut() const;
   platform::TextEncoding DefMailEncod;
 
   // Options stored in the preferences.

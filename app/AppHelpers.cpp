@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "common/Fncts.h"
+#include "platform/DesktopListBox.h"
 #include "platform/MessageDialog.h"
 #include "platform/SpecialFolder.h"
 
@@ -85,4 +86,9 @@ int App::SelLignListeRows(const std::function<bool(int)>& isSelected, int step, 
   }
   if (r < 0 || r > lastRow) r = 0;
   return r;
+}
+
+int App::SelLignListe(platform::DesktopListBox* list, int step, int lastRow, bool beep) {
+  if (!list) return -1;
+  return SelLignListeRows([list](int row) { return list->RowSelectedAt(row); }, step, lastRow, beep);
 }

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/FileTypes.h"
+#include "app/MenuBar1.h"
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
 #include "platform/DesktopWindow.h"
@@ -31,6 +32,7 @@ void _NewAppInstance() {
   app->Version = QStringLiteral("3.3.1");
   app->LongVersion = QStringLiteral("Kestrelgate 3.3.1, copyright the Kestrelgate developers");
   app->PackageInfo = QStringLiteral("Kestrelgate");
+  app->setMenuBar(&MenuBar1::instance());
 }
 
 void _EarlyStartup() {

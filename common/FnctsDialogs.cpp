@@ -170,7 +170,7 @@ bool CmLabBlockUI(int mode, platform::DesktopWindow* window, platform::DesktopLa
   switch (mode) {
     case 0:
       if (window && label && newLabel) {
-        if (label->widget()->parentWidget() != window->widget())
+        if (label->PanelParent() || label->widget()->parentWidget() != window->contentWidget())
           platform::MessageBox(developerText(QStringLiteral("LabBlockUI, LabBlockUI(0).Parent is not Nil")));
         newLabel->widget()->setObjectName(label->Name() + QStringLiteral("1"));
         newLabel->setText(QStringLiteral(" "));

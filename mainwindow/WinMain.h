@@ -1,15 +1,296 @@
 #pragma once
-// The main window.
+// The main window: the message list and the message text (Messages tab), the word lists
+// and the options (Filtres tab), the fetch and purge buttons with the status line along
+// the bottom, the timers, the two worker threads and the update-check connection.
+//
+// Every control is reached through the accessor of its name; the window itself through
+// WinMain::instance().
 
+#include "common/LabBlockUI.h"
 #include "mainwindow/WinMainState.h"
+#include "platform/DesktopBevelButton.h"
+#include "platform/DesktopButton.h"
+#include "platform/DesktopCanvas.h"
+#include "platform/DesktopCheckBox.h"
+#include "platform/DesktopListBox.h"
+#include "platform/DesktopMenuItem.h"
+#include "platform/DesktopPopupMenu.h"
+#include "platform/DesktopProgressWheel.h"
+#include "platform/DesktopSegmentedButton.h"
+#include "platform/DesktopTabPanel.h"
+#include "platform/DesktopTextArea.h"
+#include "platform/DesktopTextField.h"
 #include "platform/DesktopWindow.h"
+#include "platform/Thread.h"
+#include "platform/Timer.h"
+#include "platform/URLConnection.h"
 
-class WinMain : public platform::DesktopWindow, public platform::ImplicitInstance<WinMain>, public WinMainState {
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+class WinMain : public platform::DesktopWindow,
+                public WinMainState,
+                public platform::ImplicitInstance<WinMain> {
   Q_OBJECT
 public:
   WinMain();
   ~WinMain() override;
 
+  // Construction: the window's own settings, then the 64 controls in their order.
+  void Layout();
+  void CreateControls();
+
+  // The controls, in creation order.
+  platform::DesktopTabPanel* TabPanelMessFiltr() const { return c_.TabPanelMessFiltr; }
+  platform::DesktopLabel* StaticTextSep() const { return c_.StaticTextSep; }
+  platform::DesktopButton* PushButtRepOutApp() const { return c_.PushButtRepOutApp; }
+  platform::DesktopPopupMenu* PopupTailleTextEdField() const { return c_.PopupTailleTextEdField; }
+  platform::DesktopPopupMenu* PopupTailleTextListes() const { return c_.PopupTailleTextListes; }
+  platform::DesktopListBox* ListBoxMessages() const { return c_.ListBoxMessages; }
+  platform::DesktopTextArea* TxtAreaSource() const { return c_.TxtAreaSource; }
+  platform::DesktopListBox* ListBoxMotsPasser() const { return c_.ListBoxMotsPasser; }
+  platform::DesktopListBox* ListBoxMotsBloquer() const { return c_.ListBoxMotsBloquer; }
+  platform::DesktopLabel* StaticTextWordBlock() const { return c_.StaticTextWordBlock; }
+  platform::DesktopLabel* StaticTextWordPass() const { return c_.StaticTextWordPass; }
+  platform::DesktopTextField* EditFieldBloquer() const { return c_.EditFieldBloquer; }
+  platform::DesktopTextField* EditFieldPasser() const { return c_.EditFieldPasser; }
+  platform::DesktopLabel* StTextChargLes() const { return c_.StTextChargLes; }
+  platform::DesktopLabel* StTextPremLignes() const { return c_.StTextPremLignes; }
+  platform::DesktopTextField* EditFieldNbLignCharg() const { return c_.EditFieldNbLignCharg; }
+  platform::DesktopCheckBox* CheckBoxVerifDest() const { return c_.CheckBoxVerifDest; }
+  platform::DesktopButton* PushButtBloquerInc() const { return c_.PushButtBloquerInc; }
+  platform::DesktopButton* PushButtTtPasser() const { return c_.PushButtTtPasser; }
+  platform::DesktopButton* PushButtTtBloquer() const { return c_.PushButtTtBloquer; }
+  platform::DesktopButton* PushButtVerifListe() const { return c_.PushButtVerifListe; }
+  platform::DesktopCheckBox* CheckBoxAutoRel() const { return c_.CheckBoxAutoRel; }
+  platform::DesktopTextField* EdFieldAutoRelDelai() const { return c_.EdFieldAutoRelDelai; }
+  platform::DesktopLabel* StTextAutoRelB() const { return c_.StTextAutoRelB; }
+  platform::DesktopCheckBox* CheckBoxAutoPurg() const { return c_.CheckBoxAutoPurg; }
+  platform::DesktopLabel* StTextAutoRelA() const { return c_.StTextAutoRelA; }
+  platform::DesktopCheckBox* CheckBoxRelApPurge() const { return c_.CheckBoxRelApPurge; }
+  platform::DesktopButton* PushButtTouchFd() const { return c_.PushButtTouchFd; }
+  platform::DesktopButton* PushButtTouchFg() const { return c_.PushButtTouchFg; }
+  platform::DesktopButton* PushButtTouchV() const { return c_.PushButtTouchV; }
+  platform::DesktopButton* PushButtTouchB() const { return c_.PushButtTouchB; }
+  platform::DesktopCheckBox* CheckBoxLappApPurge() const { return c_.CheckBoxLappApPurge; }
+  platform::DesktopButton* PushButtSelLapp() const { return c_.PushButtSelLapp; }
+  platform::DesktopTextField* EditFieldLapp() const { return c_.EditFieldLapp; }
+  platform::DesktopButton* PushButtRepInApp() const { return c_.PushButtRepInApp; }
+  platform::DesktopLabel* StTextCtrlFiltInv() const { return c_.StTextCtrlFiltInv; }
+  platform::DesktopLabel* StTextPourTest() const { return c_.StTextPourTest; }
+  platform::DesktopButton* PushButtPasserPlus() const { return c_.PushButtPasserPlus; }
+  platform::DesktopButton* PushButtPasserMoins() const { return c_.PushButtPasserMoins; }
+  platform::DesktopButton* PushButtBloquerPlus() const { return c_.PushButtBloquerPlus; }
+  platform::DesktopButton* PushButtBloquerMoins() const { return c_.PushButtBloquerMoins; }
+  platform::DesktopBevelButton* BevButtTouchEsp() const { return c_.BevButtTouchEsp; }
+  platform::DesktopCanvas* CanvPtitRond() const { return c_.CanvPtitRond; }
+  platform::DesktopButton* PushButtRelever() const { return c_.PushButtRelever; }
+  platform::DesktopLabel* LabPopArwRelever() const { return c_.LabPopArwRelever; }
+  platform::DesktopButton* PushButtPurger() const { return c_.PushButtPurger; }
+  platform::Timer* TimerRelAuto() const { return c_.TimerRelAuto; }
+  platform::DesktopLabel* Infos() const { return c_.Infos; }
+  platform::DesktopProgressWheel* ProgWheelCpte() const { return c_.ProgWheelCpte; }
+  platform::Thread* ThreadRelMess() const { return c_.ThreadRelMess; }
+  platform::Thread* ThreadSuppMess() const { return c_.ThreadSuppMess; }
+  platform::Timer* TimerFinSuppMess() const { return c_.TimerFinSuppMess; }
+  platform::Timer* TimerFinRelMess() const { return c_.TimerFinRelMess; }
+  platform::Timer* TimerThr() const { return c_.TimerThr; }
+  platform::Timer* TimerPtitRond() const { return c_.TimerPtitRond; }
+  platform::Timer* TimerVerMaJ() const { return c_.TimerVerMaJ; }
+  platform::Timer* TimerQuit() const { return c_.TimerQuit; }
+  platform::DesktopButton* PushButtTest() const { return c_.PushButtTest; }
+  // An element of the blocking label set: 0 from construction, 1 from the opening on;
+  // none for any other index.
+  platform::DesktopLabel* LabBlockUI(int index) const;
+  platform::DesktopSegmentedButton* SegButtDetails() const { return c_.SegButtDetails; }
+  platform::DesktopSegmentedButton* SegButtCpteMess() const { return c_.SegButtCpteMess; }
+  platform::DesktopSegmentedButton* SegButtAffLog() const { return c_.SegButtAffLog; }
+  platform::DesktopSegmentedButton* SegButtConnect() const { return c_.SegButtConnect; }
+  platform::URLConnection* URLCnctVerMaJ() const { return c_.URLCnctVerMaJ; }
+
+  // Control event handlers.
+  bool StaticTextSep_MouseDown(platform::DesktopLabel* control, int x, int y);
+  void StaticTextSep_MouseDrag(platform::DesktopLabel* control, int x, int y);
+  void StaticTextSep_MouseEnter(platform::DesktopLabel* control);
+  void StaticTextSep_MouseExit(platform::DesktopLabel* control);
+  void StaticTextSep_MouseUp(platform::DesktopLabel* control, int x, int y);
+  void PushButtRepOutApp_Pressed(platform::DesktopButton* control);
+  void PopupTailleTextEdField_SelectionChanged(platform::DesktopPopupMenu* control);
+  void PopupTailleTextListes_SelectionChanged(platform::DesktopPopupMenu* control);
+  void ListBoxMessages_Opening(platform::DesktopListBox* control);
+  bool ListBoxMessages_RowComparison(platform::DesktopListBox* control, int row1, int row2, int column, int& result);
+  void ListBoxMessages_DoublePressed(platform::DesktopListBox* control);
+  bool ListBoxMessages_KeyDown(platform::DesktopListBox* control, const QString& key);
+  bool ListBoxMessages_CellPressed(platform::DesktopListBox* control, int row, int column, int x, int y);
+  bool TxtAreaSource_ConstructContextualMenu(platform::DesktopTextArea* control, platform::DesktopMenuItem* base, int x,
+                                             int y);
+  bool TxtAreaSource_ContextualMenuItemSelected(platform::DesktopTextArea* control,
+                                                platform::DesktopMenuItem* selectedItem);
+  bool TxtAreaSource_MouseDown(platform::DesktopTextArea* control, int x, int y);
+  bool ListBoxMotsPasser_CellPressed(platform::DesktopListBox* control, int row, int column, int x, int y);
+  bool ListBoxMotsPasser_KeyDown(platform::DesktopListBox* control, const QString& key);
+  bool ListBoxMotsBloquer_CellPressed(platform::DesktopListBox* control, int row, int column, int x, int y);
+  bool ListBoxMotsBloquer_KeyDown(platform::DesktopListBox* control, const QString& key);
+  void EditFieldBloquer_FocusReceived(platform::DesktopTextField* control);
+  void EditFieldPasser_FocusReceived(platform::DesktopTextField* control);
+  void CheckBoxVerifDest_ValueChanged(platform::DesktopCheckBox* control);
+  void PushButtBloquerInc_Pressed(platform::DesktopButton* control);
+  void PushButtTtPasser_Pressed(platform::DesktopButton* control);
+  void PushButtTtBloquer_Pressed(platform::DesktopButton* control);
+  void PushButtVerifListe_Pressed(platform::DesktopButton* control);
+  void CheckBoxAutoRel_ValueChanged(platform::DesktopCheckBox* control);
+  void EdFieldAutoRelDelai_TextChanged(platform::DesktopTextField* control);
+  void PushButtTouchFd_Pressed(platform::DesktopButton* control);
+  void PushButtTouchFg_Pressed(platform::DesktopButton* control);
+  void PushButtTouchV_Pressed(platform::DesktopButton* control);
+  void PushButtTouchB_Pressed(platform::DesktopButton* control);
+  void PushButtSelLapp_Pressed(platform::DesktopButton* control);
+  void EditFieldLapp_TextChanged(platform::DesktopTextField* control);
+  void PushButtRepInApp_Pressed(platform::DesktopButton* control);
+  void PushButtPasserPlus_Pressed(platform::DesktopButton* control);
+  void PushButtPasserMoins_Pressed(platform::DesktopButton* control);
+  void PushButtBloquerPlus_Pressed(platform::DesktopButton* control);
+  void PushButtBloquerMoins_Pressed(platform::DesktopButton* control);
+  void BevButtTouchEsp_Pressed(platform::DesktopBevelButton* control);
+  void BevButtTouchEsp_MouseExit(platform::DesktopBevelButton* control);
+  void CanvPtitRond_Paint(platform::DesktopCanvas* control, QPainter& g);
+  void PushButtRelever_Pressed(platform::DesktopButton* control);
+  bool PushButtRelever_ConstructContextualMenu(platform::DesktopButton* control, platform::DesktopMenuItem* base, int x,
+                                               int y);
+  bool PushButtRelever_ContextualMenuItemSelected(platform::DesktopButton* control,
+                                                  platform::DesktopMenuItem* selectedItem);
+  void PushButtPurger_Pressed(platform::DesktopButton* control);
+  void TimerRelAuto_Action(platform::Timer* sender);
+  void ThreadRelMess_Run(platform::Thread* sender);
+  void ThreadSuppMess_Run(platform::Thread* sender);
+  void TimerFinSuppMess_Action(platform::Timer* sender);
+  void TimerFinRelMess_Action(platform::Timer* sender);
+  void TimerThr_Action(platform::Timer* sender);
+  void TimerPtitRond_Action(platform::Timer* sender);
+  void TimerVerMaJ_Action(platform::Timer* sender);
+  void TimerQuit_Action(platform::Timer* sender);
+  void PushButtTest_Pressed(platform::DesktopButton* control);
+  void LabBlockUI_Opening(::LabBlockUI* element);
+  void SegButtDetails_Pressed(platform::DesktopSegmentedButton* control, int segmentIndex);
+  void SegButtCpteMess_Pressed(platform::DesktopSegmentedButton* control, int segmentIndex);
+  void SegButtAffLog_Pressed(platform::DesktopSegmentedButton* control, int segmentIndex);
+  void SegButtConnect_Pressed(platform::DesktopSegmentedButton* control, int segmentIndex);
+  void URLCnctVerMaJ_ContentReceived(platform::URLConnection* sender, const QString& url, int httpStatus,
+                                     const QByteArray& content);
+  void URLCnctVerMaJ_Error(platform::URLConnection* sender, int errorNumber, const QString& message);
+
+  // The items of the window's menu bar, found by name on each call.
+  platform::DesktopMenuItem* AideMenu() const;
+  platform::DesktopApplicationMenuItem* AppleVMaJ() const;
+  platform::DesktopApplicationMenuItem* UntitledSeparator() const;
+  platform::DesktopApplicationMenuItem* AppleAPropos() const;
+  platform::DesktopMenuItem* UntitledSeparator4() const;
+  platform::DesktopMenuItem* AideAide() const;
+  platform::DesktopMenuItem* WinMenu() const;
+  platform::DesktopMenuItem* WinLogMenu() const;
+  platform::DesktopMenuItem* WinProgMenu() const;
+  platform::DesktopMenuItem* UntitledSeparator5() const;
+  platform::DesktopMenuItem* WinFermer() const;
+  platform::DesktopMenuItem* WinTteFenPplan() const;
+  platform::DesktopMenuItem* EditMenu() const;
+  platform::DesktopPreferencesMenuItem* ApplePrefs() const;
+  platform::DesktopMenuItem* UntitledSeparator1() const;
+  platform::DesktopMenuItem* EditSelectAll() const;
+  platform::DesktopMenuItem* EditClear() const;
+  platform::DesktopMenuItem* EditPaste() const;
+  platform::DesktopMenuItem* EditCopy() const;
+  platform::DesktopMenuItem* EditCut() const;
+  platform::DesktopMenuItem* UntitledSeparator3() const;
+  platform::DesktopMenuItem* EditUndo() const;
+  platform::DesktopMenuItem* FichMenu() const;
+  platform::DesktopQuitMenuItem* FichierQuitter() const;
+  platform::DesktopMenuItem* UntitledSeparator2() const;
+  platform::DesktopMenuItem* FichierStop() const;
+  platform::DesktopMenuItem* Fich_Purger() const;
+  platform::DesktopMenuItem* Fich_Relever() const;
+
   void Event_Opening() override;
   bool Event_CancelClosing(bool appQuitting) override;
+
+  // The class dot: repaints CanvPtitRond from PtitRond now and once more shortly after.
+  void RefreshPtitRond();
+
+private:
+  template <class T>
+  T* menuItem(const char* name) const;
+  template <class T>
+  T* own(T* control);
+
+  // Direct references to the controls; the window's registry holds them by name too.
+  struct Controls {
+    platform::DesktopTabPanel* TabPanelMessFiltr = nullptr;
+    platform::DesktopLabel* StaticTextSep = nullptr;
+    platform::DesktopButton* PushButtRepOutApp = nullptr;
+    platform::DesktopPopupMenu* PopupTailleTextEdField = nullptr;
+    platform::DesktopPopupMenu* PopupTailleTextListes = nullptr;
+    platform::DesktopListBox* ListBoxMessages = nullptr;
+    platform::DesktopTextArea* TxtAreaSource = nullptr;
+    platform::DesktopListBox* ListBoxMotsPasser = nullptr;
+    platform::DesktopListBox* ListBoxMotsBloquer = nullptr;
+    platform::DesktopLabel* StaticTextWordBlock = nullptr;
+    platform::DesktopLabel* StaticTextWordPass = nullptr;
+    platform::DesktopTextField* EditFieldBloquer = nullptr;
+    platform::DesktopTextField* EditFieldPasser = nullptr;
+    platform::DesktopLabel* StTextChargLes = nullptr;
+    platform::DesktopLabel* StTextPremLignes = nullptr;
+    platform::DesktopTextField* EditFieldNbLignCharg = nullptr;
+    platform::DesktopCheckBox* CheckBoxVerifDest = nullptr;
+    platform::DesktopButton* PushButtBloquerInc = nullptr;
+    platform::DesktopButton* PushButtTtPasser = nullptr;
+    platform::DesktopButton* PushButtTtBloquer = nullptr;
+    platform::DesktopButton* PushButtVerifListe = nullptr;
+    platform::DesktopCheckBox* CheckBoxAutoRel = nullptr;
+    platform::DesktopTextField* EdFieldAutoRelDelai = nullptr;
+    platform::DesktopLabel* StTextAutoRelB = nullptr;
+    platform::DesktopCheckBox* CheckBoxAutoPurg = nullptr;
+    platform::DesktopLabel* StTextAutoRelA = nullptr;
+    platform::DesktopCheckBox* CheckBoxRelApPurge = nullptr;
+    platform::DesktopButton* PushButtTouchFd = nullptr;
+    platform::DesktopButton* PushButtTouchFg = nullptr;
+    platform::DesktopButton* PushButtTouchV = nullptr;
+    platform::DesktopButton* PushButtTouchB = nullptr;
+    platform::DesktopCheckBox* CheckBoxLappApPurge = nullptr;
+    platform::DesktopButton* PushButtSelLapp = nullptr;
+    platform::DesktopTextField* EditFieldLapp = nullptr;
+    platform::DesktopButton* PushButtRepInApp = nullptr;
+    platform::DesktopLabel* StTextCtrlFiltInv = nullptr;
+    platform::DesktopLabel* StTextPourTest = nullptr;
+    platform::DesktopButton* PushButtPasserPlus = nullptr;
+    platform::DesktopButton* PushButtPasserMoins = nullptr;
+    platform::DesktopButton* PushButtBloquerPlus = nullptr;
+    platform::DesktopButton* PushButtBloquerMoins = nullptr;
+    platform::DesktopBevelButton* BevButtTouchEsp = nullptr;
+    platform::DesktopCanvas* CanvPtitRond = nullptr;
+    platform::DesktopButton* PushButtRelever = nullptr;
+    platform::DesktopLabel* LabPopArwRelever = nullptr;
+    platform::DesktopButton* PushButtPurger = nullptr;
+    platform::Timer* TimerRelAuto = nullptr;
+    platform::DesktopLabel* Infos = nullptr;
+    platform::DesktopProgressWheel* ProgWheelCpte = nullptr;
+    platform::Thread* ThreadRelMess = nullptr;
+    platform::Thread* ThreadSuppMess = nullptr;
+    platform::Timer* TimerFinSuppMess = nullptr;
+    platform::Timer* TimerFinRelMess = nullptr;
+    platform::Timer* TimerThr = nullptr;
+    platform::Timer* TimerPtitRond = nullptr;
+    platform::Timer* TimerVerMaJ = nullptr;
+    platform::Timer* TimerQuit = nullptr;
+    platform::DesktopButton* PushButtTest = nullptr;
+    ::LabBlockUI* LabBlockUI = nullptr;
+    platform::DesktopSegmentedButton* SegButtDetails = nullptr;
+    platform::DesktopSegmentedButton* SegButtCpteMess = nullptr;
+    platform::DesktopSegmentedButton* SegButtAffLog = nullptr;
+    platform::DesktopSegmentedButton* SegButtConnect = nullptr;
+    platform::URLConnection* URLCnctVerMaJ = nullptr;
+  } c_;
+
+  std::vector<std::unique_ptr<platform::DesktopControl>> owned_;
+  std::vector<std::unique_ptr<platform::Thread>> threads_;
 };

@@ -15,6 +15,7 @@ class QSocketNotifier;
 namespace platform {
 
 class DesktopWindow;
+class DesktopMenuBar;
 
 class DesktopApplication : public QObject {
   Q_OBJECT
@@ -47,8 +48,11 @@ public:
   void AddMenuHandler(const QString& itemName, std::function<bool()> handler);
   bool HasMenuHandler(const QString& itemName) const;
   bool HandleMenu(const QString& itemName);
-  // Menus call this just before they show.
+  // Menus call this just before they show, and before a shortcut is matched.
   void NotifyMenuBarSelected() { Event_MenuBarSelected(); }
+  // The application's menu bar (the windows that have a bar show the same one).
+  DesktopMenuBar* MenuBar() const { return menuBar_; }
+  void setMenuBar(DesktopMenuBar* bar) { menuBar_ = bar; }
 
   // Open windows, front first.
   int WindowCount() const { return int(windows_.size()); }
@@ -75,6 +79,7 @@ private:
 
   std::map<QString, std::function<bool()>> menuHandlers_;
   std::vector<DesktopWindow*> windows_;
+  DesktopMenuBar* menuBar_ = nullptr;
   bool quitting_ = false;
 };
 

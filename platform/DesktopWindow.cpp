@@ -2,10 +2,13 @@
 
 #include "platform/Application.h"
 #include "platform/DesktopControl.h"
+#include "platform/DesktopMenuItem.h"
+#include "platform/DesktopTabPanel.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QTimer>
 #include <algorithm>
 
@@ -52,12 +55,13 @@ void WindowWidget::moveEvent(QMoveEvent* e) {
 
 void WindowWidget::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  owner_->layoutContent();
   owner_->relayout();
   if (owner_->opened_) owner_->Event_Resized();
 }
 
 void WindowWidget::keyPressEvent(QKeyEvent* e) {
-  if (!e->text().isEmpty() && owner_->Event_KeyDown(e->text())) return;
+  if (const QString key = KeyText(e); !key.isEmpty() && owner_->Event_KeyDown(key)) return;
   QWidget::keyPressEvent(e);
 }
 
@@ -82,6 +86,11 @@ DesktopWindow::~DesktopWindow() {
 
 void DesktopWindow::runOpening() {
   if (opened_) return;
+  applyTabOrder();
+  // The controls open first, in creation order; one may add controls while it opens.
+  const int count = ControlCount();
+  for (int i = 0; i < count && i < ControlCount(); ++i)
+    if (DesktopControl* c = ControlAt(i); c->Opening) c->Opening();
   Event_Opening();
   opened_ = true;
   if (defaultVisible_ && !closed_) Show();
@@ -182,26 +191,36 @@ void DesktopWindow::setVisible(bool visible) {
 int DesktopWindow::Left() const { return widget_->geometry().left(); }
 int DesktopWindow::Top() const { return widget_->geometry().top(); }
 int DesktopWindow::Width() const { return widget_->width(); }
-int DesktopWindow::Height() const { return widget_->height(); }
-void DesktopWindow::setLeft(int v) { widget_->move(v, Top()); }
-void DesktopWindow::setTop(int v) { widget_->move(Left(), v); }
-void DesktopWindow::setWidth(int v) { widget_->resize(v, Height());
+int DesktopWindow::Height() const { return widget_->height() - menuBarHeight(); }
+// Left and Top are the content area's: move() would place the frame there instead.
+void DesktopWindow::setLeft(int v) { widget_->setGeometry(v, Top(), widget_->width(), widget_->height()); }
+void DesktopWindow::setTop(int v) { widget_->setGeometry(Left(), v, widget_->width(), widget_->height()); }
+void DesktopWindow::setWidth(int v) {
+  widget_->resize(v, widget_->height());
+  layoutContent();
   relayout();
 }
-void DesktopWindow::setHeight(int v) { widget_->resize(Width(), v);
+void DesktopWindow::setHeight(int v) {
+  widget_->resize(Width(), v + menuBarHeight());
+  layoutContent();
   relayout();
 }
 void DesktopWindow::setBounds(int left, int top, int width, int height) {
-  widget_->setGeometry(left, top, width, height);
+  widget_->setGeometry(left, top, width, height + menuBarHeight());
+  layoutContent();
   relayout();
 }
 
 QString DesktopWindow::Title() const { return widget_->windowTitle(); }
 void DesktopWindow::setTitle(const QString& title) { widget_->setWindowTitle(title); }
 int DesktopWindow::MinimumWidth() const { return widget_->minimumWidth(); }
-int DesktopWindow::MinimumHeight() const { return widget_->minimumHeight(); }
-void DesktopWindow::setMinimumSize(int width, int height) { widget_->setMinimumSize(width, height); }
-void DesktopWindow::setMaximumSize(int width, int height) { widget_->setMaximumSize(width, height); }
+int DesktopWindow::MinimumHeight() const { return std::max(0, widget_->minimumHeight() - menuBarHeight()); }
+void DesktopWindow::setMinimumSize(int width, int height) {
+  widget_->setMinimumSize(width, height + menuBarHeight());
+}
+void DesktopWindow::setMaximumSize(int width, int height) {
+  widget_->setMaximumSize(width, std::min(QWIDGETSIZE_MAX, height + menuBarHeight()));
+}
 void DesktopWindow::setResizeable(bool resizeable) {
   if (resizeable) {
     widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -225,20 +244,87 @@ DesktopControl* DesktopWindow::Control(const QString& name, int index) const {
 }
 
 void DesktopWindow::registerControl(DesktopControl* c) {
-  if (!lastSize_.isValid()) lastSize_ = widget_->size();
+  if (!lastSize_.isValid()) lastSize_ = contentWidget()->size();
   controls_.push_back(c);
 }
 
 void DesktopWindow::relayout() {
-  const QSize now = widget_->size();
+  QWidget* content = contentWidget();
+  const QSize now = content->size();
   if (!lastSize_.isValid() || lastSize_ == now) {
     lastSize_ = now;
     return;
   }
   for (DesktopControl* c : controls_)
-    if (c->widget()->parentWidget() == widget_)
+    if (c->widget()->parentWidget() == content)
       c->followParent(lastSize_.width(), lastSize_.height(), now.width(), now.height());
   lastSize_ = now;
+}
+
+int DesktopWindow::menuBarHeight() const { return qMenuBar_ ? qMenuBar_->sizeHint().height() : 0; }
+
+void DesktopWindow::layoutContent() {
+  if (!content_) return;
+  const int h = menuBarHeight();
+  qMenuBar_->setGeometry(0, 0, widget_->width(), h);
+  content_->setGeometry(0, h, widget_->width(), std::max(0, widget_->height() - h));
+}
+
+void DesktopWindow::setMenuBar(DesktopMenuBar* bar) {
+  if (bar == menuBar_) return;
+  const int contentHeight = Height();
+  const QSize minimum(MinimumWidth(), MinimumHeight());
+  delete qMenuBar_;
+  qMenuBar_ = nullptr;
+  menuBar_ = bar;
+  if (bar) {
+    if (!content_) {
+      content_ = new QWidget(widget_);
+      content_->setObjectName(QStringLiteral("content"));
+      // Controls made before the bar move into the content area.
+      for (DesktopControl* c : controls_)
+        if (c->widget()->parentWidget() == widget_) {
+          const bool shown = !c->widget()->isHidden();
+          c->widget()->setParent(content_);
+          c->widget()->setVisible(shown);
+        }
+      content_->show();
+    }
+    qMenuBar_ = bar->createQMenuBar(widget_);
+    qMenuBar_->show();
+  }
+  // The content area keeps its size: the window grows by the bar's height.
+  widget_->resize(widget_->width(), contentHeight + menuBarHeight());
+  if (minimum.width() > 0 || minimum.height() > 0) setMinimumSize(minimum.width(), minimum.height());
+  layoutContent();
+  lastSize_ = contentWidget()->size();
+}
+
+void DesktopWindow::applyTabOrder() {
+  QWidget* content = contentWidget();
+  auto byTabIndex = [](const DesktopControl* a, const DesktopControl* b) { return a->TabIndex < b->TabIndex; };
+  std::vector<DesktopControl*> top;
+  for (DesktopControl* c : controls_)
+    if (!c->PanelParent() && c->widget()->parentWidget() == content) top.push_back(c);
+  std::stable_sort(top.begin(), top.end(), byTabIndex);
+
+  std::vector<QWidget*> chain;
+  for (DesktopControl* c : top) {
+    chain.push_back(c->widget());
+    auto* panel = dynamic_cast<DesktopTabPanel*>(c);
+    if (!panel) continue;
+    std::vector<DesktopControl*> inside;
+    for (DesktopControl* d : controls_)
+      if (d->PanelParent() == panel) inside.push_back(d);
+    std::stable_sort(inside.begin(), inside.end(), [](const DesktopControl* a, const DesktopControl* b) {
+      return a->PanelIndex() != b->PanelIndex() ? a->PanelIndex() < b->PanelIndex() : a->TabIndex < b->TabIndex;
+    });
+    for (DesktopControl* d : inside) chain.push_back(d->widget());
+  }
+  chain.erase(std::remove_if(chain.begin(), chain.end(),
+                             [](QWidget* w) { return !(w->focusPolicy() & Qt::TabFocus); }),
+              chain.end());
+  for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void DesktopWindow::unregisterControl(DesktopControl* c) {

@@ -7,13 +7,18 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <any>
 #include <functional>
+#include <utility>
 #include <vector>
+
+class QMenuBar;
 
 namespace platform {
 
 class DesktopWindow;
 class DesktopControl;
+class DesktopMenuBar;
 
 namespace detail {
 // The Qt widget behind a DesktopWindow; forwards window events to it.
@@ -44,8 +49,17 @@ public:
   explicit DesktopWindow(const QString& name);
   ~DesktopWindow() override;
 
+  // The top-level widget of the window.
   QWidget* widget() const { return widget_; }
+  // The content area, where the controls lie: below the menu bar when the window has one.
+  QWidget* contentWidget() const { return content_ ? content_ : widget_; }
   const QString& Name() const { return name_; }
+
+  // The window shows this menu bar above its content (one Qt menu bar per window, built
+  // from the bar's shared items). Set it before the controls are made.
+  DesktopMenuBar* MenuBar() const { return menuBar_; }
+  void setMenuBar(DesktopMenuBar* bar);
+  QMenuBar* qMenuBar() const { return qMenuBar_; }
 
   // Events (the program's windows override what they handle).
   virtual void Event_Opening() {}
@@ -113,6 +127,22 @@ public:
   // The control of that name (and index within a set, -1 for a single control).
   DesktopControl* Control(const QString& name, int index = -1) const;
   void registerControl(DesktopControl* c);
+  // Applies the keyboard order (TabIndex) of the controls, window level and tab pages.
+  void applyTabOrder();
+
+  // Members that are no controls (timers, threads, connections), found by name and class.
+  template <class T>
+  void registerMember(const QString& name, T* member) {
+    members_.emplace_back(name, std::any(member));
+  }
+  template <class T>
+  T* Member(const QString& name) const {
+    for (const auto& [n, m] : members_)
+      if (n.compare(name, Qt::CaseInsensitive) == 0)
+        if (auto p = std::any_cast<T*>(&m)) return *p;
+    return nullptr;
+  }
+  int MemberCount() const { return int(members_.size()); }
   // Moves and stretches the locked controls to the window's present size.
   void relayout();
   void unregisterControl(DesktopControl* c);
@@ -125,6 +155,8 @@ private:
   friend class detail::WindowWidget;
   void finishClose();
   void applyFlags();
+  int menuBarHeight() const;
+  void layoutContent();
 
   QString name_;
   detail::WindowWidget* widget_;
@@ -136,7 +168,11 @@ private:
   int modalDepth_ = 0;
   std::function<void()> releaser_;
   std::vector<DesktopControl*> controls_;
+  std::vector<std::pair<QString, std::any>> members_;
   QSize lastSize_;
+  DesktopMenuBar* menuBar_ = nullptr;
+  QMenuBar* qMenuBar_ = nullptr;
+  QWidget* content_ = nullptr;
 };
 
 // One implicit instance per window class: X::instance() creates it on first use (and

@@ -2,19 +2,16 @@
 #include "storage/Pending_i9.h"
 
 #include "app/App.h"
+#include "mainwindow/WinMain.h"
 
-PendingMainWindow_i9& PendingMainWindow_i9Instance() {
-  static PendingMainWindow_i9 w;
-  return w;
-}
 void PendingSeparFenetres_i9(int newTop) {
-  auto& w = PendingMainWindow_i9Instance();
+  auto& w = WinMain::instance();
   if (newTop > w.Height() - 160) newTop = w.Height() - 160;
   if (newTop < 100) newTop = 100;
   w.StaticTextSep()->setTop(newTop);
 }
 void PendingSecondaryWindow_i9::RePosFenetr(bool, bool initial) {
-  auto& m = PendingMainWindow_i9Instance();
+  auto& m = WinMain::instance();
   if (initial) {
     left = m.Left();
     top = m.Top() + m.Height() + 26;

@@ -13,7 +13,7 @@ namespace Storage {
 
 inline WinMain& Accounts() { return WinMain::instance(); }
 // The windows whose controls the preferences read and set.
-inline auto& MainWindow() { return PendingMainWindow_i9Instance(); }
+inline WinMain& MainWindow() { return WinMain::instance(); }
 inline auto& DetailsWindow() { return PendingWinDetails_i9(); }
 inline auto& SocketWindow() { return PendingWinSocket_i9(); }
 // Moves the main window's splitter within the window's height.
