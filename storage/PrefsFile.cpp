@@ -453,7 +453,7 @@ bool App::PrefsCharger() {
   // Defaults of every setting a line may replace; controls keep the state they were
   // built with.
   Reader r;
-  DateDerLaunch = DateDuJour;
+  DateDerLaunch = Fncts::MemeDate(DateDuJour);
   AutoCheckUpdt = false;
   AppPassW.clear();
   WMvisible = true;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -72,13 +73,19 @@ TEST_F(ProgramPrefs, SettingsAccountsAndPasswordsSurviveARestart) {
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(PrefsPath()).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(PrefsPath()).path()).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 
   // The user's settings and one account, as the preferences window would leave them,
   // and the account's passwords in the keychain item.
+  const std::pair<QByteArray, QByteArray> changes[] = {
+      {"Hist Max Taille", "350"}, {"Relever Auto", "True"}, {"Taille Texte Liste", "5"}, {"Delai Tempo", "12"}};
   QByteArray edited;
-  for (const QByteArray& line : first.split('\n')) {
+  for (QByteArray line : first.split('\n')) {
     if (line.isEmpty() || line.startsWith("Nom ") || line.startsWith("Adr Email")) continue;
-    edited += (line.startsWith("Hist Max Taille") ? QByteArray("Hist Max Taille :@: 350") : line) + '\n';
+    for (const auto& [key, value] : changes)
+      if (line.startsWith(key + " :@: ")) line = key + " :@: " + value;
+    edited += line + '\n';
   }
   const qsizetype block = edited.indexOf("Passe Crypt");
   edited.insert(block, "Nom Compte :@: Restart\nNom Util :@: ann\nNom Serveur :@: pop.example.org\n"
@@ -93,7 +100,7 @@ TEST_F(ProgramPrefs, SettingsAccountsAndPasswordsSurviveARestart) {
 
   RunOnce();
   const QByteArray second = Prefs();
-  EXPECT_TRUE(second.contains("\nHist Max Taille :@: 350\n"));
+  for (const auto& [key, value] : changes) EXPECT_TRUE(second.contains("\n" + key + " :@: " + value + "\n")) << key.data();
   EXPECT_TRUE(second.contains("\nNom Compte :@: Restart\n"));
   EXPECT_EQ(second.count("Nom Compte :@: "), 1);
   EXPECT_FALSE(second.contains("pop-pw"));
