@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <functional>
+#include <random>
 
 using kgtest::ClearAccounts;
 using kgtest::L;
@@ -475,6 +476,48 @@ TEST_F(PrefsFile, NoValueCanBreakItsLine) {
   Load(ReadBack());
   EXPECT_EQ(Table().SignaturEm[0], "a\nb\nc\nd");
   EXPECT_TRUE(app.UtilTroussAcces);
+}
+
+}  // namespace
+
+namespace {
+
+// Files made of known keys with hostile values and junk: the reader takes what it can,
+// never breaks, and what it writes then reads back into the same file.
+TEST_F(PrefsFile, HostileFilesLoadAndTheirRewriteIsStable) {
+  QStringList keys = {"Date Launch", "Volume Sonore", "Fenetre WinMain", "Fenetre WinLog", "Separator",
+                      "TabPanel Mess-Filtr", "Hist Max Taille", "Encodage Hist", "Larg Colonnes Liste Mess",
+                      "Tri ListeMess Col et Dir apres Rel", "Taille Texte Liste", "Fenetre Details",
+                      "Utiliser Trousseau d'acces", "TousLesCptes", "TousLesMdPs", "Nom Compte", "Port Email",
+                      "Port Smtp", "SSL Type", "Smtp Mode", "Signature Email", "Relever Auto", "Delai Tempo",
+                      "@##@ @##@ @##@ @##@ @##@ @##@"};
+  const QStringList values = {"", "True", "-1", "70000", "2147483648", "99999999999999999999", "-2147483648",
+                              "1,2", ",,,,", "a :@: b", "\t", "é§", "0,68,500,300", "2025-13-40 25:61:61",
+                              "@##@", "1e308", "-0.5", "65535", "65536"};
+  std::mt19937 random(20250307);
+  auto pick = [&](const QStringList& from) { return from[int(random() % from.size())]; };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    QByteArray content;
+    const int lines = int(random() % 40);
+    for (int i = 0; i < lines; ++i) {
+      switch (random() % 8) {
+        case 0: content += QByteArray::number(quint64(random()), 16) + "\xff\x00\x01" + '\n'; break;
+        case 1: content += '\n'; break;
+        default: content += L(pick(keys), pick(values)).toUtf8() + '\n';
+      }
+    }
+    if (random() % 4 == 0) content.chop(1);
+    Load(content);
+    ASSERT_GE(Storage::Count(Table().UserCpte), 1);
+    EXPECT_EQ(Storage::Count(Table().UserPassOut), Storage::Count(Table().UserCpte));
+    app.PrefsSauver(false);
+    Load(ReadBack());
+    const QByteArray once = ReadBack();
+    app.PrefsSauver(false);
+    EXPECT_EQ(ReadBack(), once);
+    QFile::remove(FilePath() + ".bak");
+  }
 }
 
 }  // namespace
