@@ -11,14 +11,14 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace kgtest {
 
-struct AccountSpec {
+struct AccountValues {
   QString name;
   QString userIn, serverIn, passIn;
   QString userOut, serverOut, passOut;
 };
 
 // Appends one account to every array of the account table, as the program does.
-inline void AddAccount(const AccountSpec& a) {
+inline void AddAccount(const AccountValues& a) {
   auto& t = Storage::Accounts();
   using Storage::Append;
   Append(t.UserCpte, a.name);
