@@ -2,6 +2,7 @@
 
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
+#include "storage/Storage.h"
 
 App::App() = default;
 App::~App() = default;
@@ -23,6 +24,8 @@ void App::Event_Opening() {
   // The tray icon stands for the dock icon: it is there from the start.
   DessBadgeIcDock(QString());
   auto& main = WinMain::instance();
+  // Part of the main window's opening: the preferences folder and the preferences.
+  if (!Storage::LoadAtOpening()) return;
   main.setVisible(main.Visible());
 }
 

@@ -212,6 +212,7 @@ public:
   platform::DesktopMenuItem* Fich_Relever() const;
 
   void Event_Opening() override;
+  bool Event_CancelClosing(bool appQuitting) override;
 
   // The class dot: repaints CanvPtitRond from PtitRond now and once more shortly after.
   void RefreshPtitRond();

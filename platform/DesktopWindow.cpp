@@ -192,8 +192,9 @@ int DesktopWindow::Left() const { return widget_->geometry().left(); }
 int DesktopWindow::Top() const { return widget_->geometry().top(); }
 int DesktopWindow::Width() const { return widget_->width(); }
 int DesktopWindow::Height() const { return widget_->height() - menuBarHeight(); }
-void DesktopWindow::setLeft(int v) { widget_->move(v, Top()); }
-void DesktopWindow::setTop(int v) { widget_->move(Left(), v); }
+// Left and Top are the content area's: move() would place the frame there instead.
+void DesktopWindow::setLeft(int v) { widget_->setGeometry(v, Top(), widget_->width(), widget_->height()); }
+void DesktopWindow::setTop(int v) { widget_->setGeometry(Left(), v, widget_->width(), widget_->height()); }
 void DesktopWindow::setWidth(int v) {
   widget_->resize(v, widget_->height());
   layoutContent();

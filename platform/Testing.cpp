@@ -14,6 +14,7 @@ std::optional<std::int64_t> g_wallOffset;
 std::optional<QRect> g_screen;
 std::optional<Qt::KeyboardModifiers> g_modifiers;
 QStringList g_urls;
+bool g_keychain = false;
 }  // namespace
 
 void Enable() { g_enabled = true; }
@@ -63,6 +64,9 @@ void SetScreenRect(std::optional<QRect> rect) { g_screen = rect; }
 std::optional<QRect> ScreenRect() { return g_screen; }
 void SetModifiers(std::optional<Qt::KeyboardModifiers> modifiers) { g_modifiers = modifiers; }
 std::optional<Qt::KeyboardModifiers> Modifiers() { return g_modifiers; }
+
+void SetKeychainEnabled(bool enabled) { g_keychain = enabled; }
+bool KeychainEnabled() { return g_keychain; }
 
 QStringList OpenedUrls() { return g_urls; }
 void RecordUrl(const QString& url) { g_urls << url; }

@@ -65,6 +65,11 @@ std::optional<QRect> ScreenRect();
 void SetModifiers(std::optional<Qt::KeyboardModifiers> modifiers);
 std::optional<Qt::KeyboardModifiers> Modifiers();
 
+// The keychain is off in tests until a test that started its own Secret Service turns it
+// on, so no test reaches the user's keychain.
+void SetKeychainEnabled(bool enabled);
+bool KeychainEnabled();
+
 // URLs the program asked the desktop to open.
 QStringList OpenedUrls();
 void RecordUrl(const QString& url);

@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
     setenv(sub, path.constData(), 1);
   }
   if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // No test, and no program a test starts, reaches the desktop's session bus (the user's
+  // keychain among others): a test that needs a bus starts its own.
+  setenv("DBUS_SESSION_BUS_ADDRESS", (QByteArray("unix:path=") + h + "/no-session-bus").constData(), 1);
 
   QApplication app(argc, argv);
   platform::testing::Enable();

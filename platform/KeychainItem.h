@@ -1,0 +1,63 @@
+#pragma once
+// One generic password item of the desktop keychain (the Secret Service: gnome-keyring,
+// KWallet, KeePassXC), found by its service name in the default collection.
+//
+// Every call returns when the keychain has answered; a locked collection is unlocked
+// through the desktop's own prompt. Failures are kept as a code and a text for the caller
+// to report; secrets never appear in them.
+
+#include <QString>
+#include <memory>
+
+namespace platform {
+
+struct KeychainError {
+  enum class Code {
+    None,
+    NoKeychain,  // no Secret Service reachable
+    NotFound,    // no item of that service name
+    Locked,      // the collection stayed locked (prompt dismissed or impossible)
+    Failed,      // any other refusal of the keychain
+  };
+  Code code = Code::None;
+  QString message;
+};
+
+class KeychainItem {
+public:
+  KeychainItem();
+  ~KeychainItem();
+  KeychainItem(const KeychainItem&) = delete;
+  KeychainItem& operator=(const KeychainItem&) = delete;
+
+  // Set before a search or an addition. The label is what the keychain shows.
+  QString ServiceName;
+  QString AccountName;
+  QString Label;
+
+  // Keychains that can be used now: 1 when the Secret Service answers, else 0.
+  static int KeychainCount();
+
+  // Finds the stored item whose service name is ServiceName and binds this description
+  // to it: Label and AccountName take the stored values. Returns false when there is
+  // none or the keychain refused (LastError says which).
+  bool FindPassword(QString& password);
+
+  // Stores an item with ServiceName, AccountName, Label and the password. When this
+  // description is bound to a stored item, the new item is written first and the old one
+  // is removed only once that succeeded, so a refused write leaves the old item in place.
+  bool AddPassword(const QString& password);
+
+  // Removes the stored item this description is bound to.
+  bool Remove();
+
+  bool IsBound() const;
+  const KeychainError& LastError() const { return error_; }
+
+private:
+  struct Bound;
+  std::unique_ptr<Bound> bound_;
+  KeychainError error_;
+};
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+// Packing the account passwords into two lines (logins, passwords) and back.
+
+#include "app/App.h"
+#include "common/Fncts.h"
+#include "common/Settings.h"
+#include "platform/MessageDialog.h"
+#include "storage/SharedState.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace {
+
+const QString kSection = QStringLiteral("§");
+
+QString Login(const QString& user, const QString& server) { return user + kSection + server; }
+
+}  // namespace
+
+QString App::AffectClefsCptes(bool unpack, const QString& keys, const QString& passwords, bool scramble) {
+  auto& t = Storage::Accounts();
+  using Storage::Count;
+  const QString key = AppPassW.isEmpty() ? Settings::CoDecDefaultKey : AppPassW;
+
+  const qsizetype n = Count(t.UserCpte);
+  const qsizetype others[] = {Count(t.UserEmail),   Count(t.UserNameIn),  Count(t.UserPassIn),  Count(t.PassCrypt),
+                              Count(t.ServerPOP),   Count(t.PortIn),      Count(t.SecureSLin),  Count(t.SSLTypeIn),
+                              Count(t.Include),     Count(t.UserNameOut), Count(t.UserPassOut), Count(t.ServerSMTP),
+                              Count(t.PortOut),     Count(t.SecureSLout), Count(t.SSLTypeOut),  Count(t.ModeSMTP),
+                              Count(t.AuthentifOut), Count(t.SignaturEm), Count(t.NbMessage)};
+  if (std::any_of(std::begin(others), std::end(others), [n](qsizetype c) { return c != n; }))
+    platform::MessageBox(QStringLiteral("Error ! Please contact the authors.\nAffectClefsCptes, there is not the same "
+                                        "count of items in each account parameters !"));
+  // Only the accounts every array used here holds.
+  const qsizetype accounts = std::min({n, Count(t.UserNameIn), Count(t.ServerPOP), Count(t.UserNameOut),
+                                       Count(t.ServerSMTP), Count(t.UserPassIn), Count(t.UserPassOut)});
+
+  if (!unpack) {
+    QStringList logins, fields;
+    for (qsizetype i = 0; i < accounts; ++i) {
+      logins << Login(t.UserNameIn[i], t.ServerPOP[i]) << Login(t.UserNameOut[i], t.ServerSMTP[i]);
+      for (const QString& p : {t.UserPassIn[i], t.UserPassOut[i]})
+        fields << (scramble ? Fncts::CoDec(p, key, true, 1) : p);
+    }
+    return logins.join(QLatin1Char('\t')) + QLatin1Char('\n') + fields.join(QLatin1Char('\t'));
+  }
+
+  // An empty text holds no field, so an empty passwords text changes nothing.
+  const QStringList loginFields = keys.isEmpty() ? QStringList() : keys.split(QLatin1Char('\t'));
+  const QStringList passwordFields = passwords.isEmpty() ? QStringList() : passwords.split(QLatin1Char('\t'));
+  const qsizetype pairs = std::min(loginFields.size(), passwordFields.size());
+  if (pairs == 0) return {};
+  // The first field of a login wins; logins are compared with letter case ignored.
+  QHash<QString, qsizetype> first;
+  for (qsizetype k = pairs - 1; k >= 0; --k) first.insert(loginFields[k].toCaseFolded(), k);
+
+  auto passwordFor = [&](const QString& login, QString& target) {
+    const auto it = first.constFind(login.toCaseFolded());
+    if (it == first.constEnd()) return;
+    const QString& field = passwordFields[*it];
+    target = scramble ? Fncts::CoDec(field, key, false, 1) : field;
+  };
+  for (qsizetype i = 0; i < accounts; ++i) {
+    passwordFor(Login(t.UserNameIn[i], t.ServerPOP[i]), t.UserPassIn[i]);
+    passwordFor(Login(t.UserNameOut[i], t.ServerSMTP[i]), t.UserPassOut[i]);
+  }
+  return {};
+}

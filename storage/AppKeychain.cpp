@@ -1,0 +1,91 @@
+// The program's keychain item: read, record, erase. "No keychain" and "no item" are quiet
+// answers; any other refusal of the keychain is reported here.
+
+#include "app/App.h"
+#include "common/Fncts.h"
+#include "platform/KeychainItem.h"
+#include "platform/MessageDialog.h"
+#include "storage/Storage.h"
+
+using platform::KeychainError;
+using platform::KeychainItem;
+
+namespace {
+
+bool Quiet(const KeychainError& e) {
+  return e.code == KeychainError::Code::NotFound || e.code == KeychainError::Code::NoKeychain;
+}
+
+bool HasPrefix(const QString& label) {
+  const QString& prefix = Storage::kKeychainLabelPrefix;
+  return label.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+}
+
+QString WithoutPrefix(const QString& label) {
+  return HasPrefix(label) ? label.mid(Storage::kKeychainLabelPrefix.size()) : label;
+}
+
+}  // namespace
+
+void Storage::ReportFailure(const QString& routine, const QString& detail) {
+  Fncts::BeepNbT(3);
+  QString text = QStringLiteral("Error ! Please contact the authors.\n") + routine;
+  if (!detail.isEmpty()) text += QStringLiteral("\nError : ") + detail;
+  platform::MessageBox(text);
+}
+
+QString App::LireAppKey(const QString& serviceName) {
+  if (KeychainItem::KeychainCount() <= 0) return QStringLiteral("#\n");
+  KeychainItem item;
+  item.ServiceName = serviceName;
+  QString password;
+  if (!item.FindPassword(password)) {
+    if (Quiet(item.LastError())) return QStringLiteral("#\n");
+    Storage::ReportFailure(QStringLiteral("LireAppKey"), item.LastError().message);
+    return QStringLiteral("#");
+  }
+  if (HasPrefix(item.Label))
+    return QLatin1Char('=') + WithoutPrefix(item.Label) + QLatin1Char('\n') + password;
+  platform::MessageBox(QStringLiteral("Error ! Please contact the authors.\nLireAppKey, TampLabel should begin with '") +
+                       Storage::kKeychainLabelPrefix + QStringLiteral("' !\n'") + item.Label + QLatin1Char('\''));
+  return QLatin1Char('#') + item.Label + QLatin1Char('\n') + password;
+}
+
+QString App::CreerAppKey(const QString& serviceName, const QString& label, const QString& password, bool replace) {
+  if (KeychainItem::KeychainCount() <= 0) return QStringLiteral("#");
+  KeychainItem item;
+  item.ServiceName = serviceName;
+  QString stored;
+  // A search the keychain refuses counts as no item; the write below reports the refusal.
+  const bool found = item.FindPassword(stored);
+  if (found) {
+    // Logins ignore letter case like their look-up; a password is compared exactly.
+    const bool same = WithoutPrefix(item.Label).compare(label, Qt::CaseInsensitive) == 0 && stored == password;
+    if (same) return QStringLiteral("=");
+    if (!replace) return QStringLiteral("≈");
+  }
+  // The new item is stored before the old one goes, so a refusal keeps the old one.
+  item.AccountName = Storage::kKeychainAccount;
+  item.Label = Storage::kKeychainLabelPrefix + label;
+  if (!item.AddPassword(password)) {
+    Storage::ReportFailure(QStringLiteral("CreerAppKey"), item.LastError().message);
+    return QStringLiteral("#");
+  }
+  return found ? QStringLiteral("≠") : QStringLiteral("+");
+}
+
+QString App::EffAppKey(const QString& serviceName) {
+  if (KeychainItem::KeychainCount() <= 0) return QStringLiteral("#");
+  KeychainItem item;
+  item.ServiceName = serviceName;
+  QString password;
+  if (!item.FindPassword(password)) {
+    if (!Quiet(item.LastError())) Storage::ReportFailure(QStringLiteral("EffAppKey"), item.LastError().message);
+    return QStringLiteral("#");
+  }
+  if (!item.Remove()) {
+    Storage::ReportFailure(QStringLiteral("EffAppKey"), item.LastError().message);
+    return QStringLiteral("#");
+  }
+  return QStringLiteral("-");
+}

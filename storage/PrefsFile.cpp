@@ -1,0 +1,616 @@
+// The preferences file "Kestrelgate Prefs.txt": the reader App::PrefsCharger, run once
+// when the main window opens, and the writer App::PrefsSauver, which rewrites it whole.
+//
+// One table per section (global lines, account lines) gives each key its place in the
+// file, how it is written and how it is read, so writer and reader cannot drift apart.
+
+#include "app/App.h"
+#include "common/Fncts.h"
+#include "common/Settings.h"
+#include "platform/MessageDialog.h"
+#include "platform/System.h"
+#include "storage/PrefsText.h"
+#include "storage/SharedState.h"
+#include "storage/Storage.h"
+#include "texts/Localisation.h"
+
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace PrefsText;
+
+namespace {
+
+const QString kSeparatorKey = QStringLiteral("@##@ @##@ @##@ @##@ @##@ @##@");
+const QString kSeparatorValue = QStringLiteral("@##@");
+const QString kKeysKey = QStringLiteral("TousLesCptes");
+const QString kPasswordsKey = QStringLiteral("TousLesMdPs");
+const QString kBetaKey = QStringLiteral("Code Createur Clef");
+const QString kHelpTagPrefix = QStringLiteral("Afficher HelpTag :@: ");
+
+// The values of one account while its lines are read; a separator line appends them.
+struct AccountBuffer {
+  QString name = Localisation::Txt_Compte_par_defaut();
+  QString email = QStringLiteral("jean.dupont@example.com jdupont@example.com");
+  QString userIn = QStringLiteral("jean.dupont");
+  bool passCrypt = false;
+  QString serverPOP = QStringLiteral("pop.example.com");
+  int portIn = 110;
+  bool secureIn = false;
+  std::int16_t sslIn = -1;
+  bool include = true;
+  QString userOut;
+  QString serverSMTP;
+  int portOut = 25;
+  bool secureOut = false;
+  std::int16_t sslOut = -1;
+  std::int16_t modeSMTP = -1;
+  bool auth = false;
+  QString signature = QStringLiteral("--\nSent from Kestrelgate");
+};
+
+// Everything the reader holds during one reading and applies after the last line.
+struct Reader {
+  AccountBuffer account;
+  int accountsAppended = 0;
+  bool beta = false;
+  std::int16_t volume = -1;
+  WindowFrame mainFrame{-1, -1, 0, 0};
+  std::int16_t splitter = 0;
+  bool detailsFrame = false;
+  bool socketFrame = false;
+  bool countWindow = false;
+  bool launchLine = false;
+  bool passwordLines = false;
+  QString keys;
+  QString passwords;
+};
+
+// State that outlives a reading until the next save.
+struct Pending {
+  // The file read was damaged and could not be copied aside: the save renames it first.
+  bool renameToBackup = false;
+  // The stored passwords could not be restored (launch password not confirmed, keychain
+  // refused): a save must not overwrite them with the empty ones in memory.
+  bool holdPasswords = false;
+  bool heldLinesKnown = false;
+  QString heldKeys;
+  QString heldPasswords;
+} g_pending;
+
+QString FrameText(const WindowFrame& f) {
+  return QStringLiteral("%1,%2,%3,%4").arg(f[0]).arg(f[1]).arg(f[2]).arg(f[3]);
+}
+
+void ReadFrame(const QString& value, WindowFrame& f) {
+  for (int n = 1; n <= 4; ++n) f[n - 1] = ReadInt16(Field(value, QLatin1Char(','), n));
+}
+
+auto& Win() { return Storage::MainWindow(); }
+
+// A popup row is selected only when it exists.
+template <class Popup>
+void SelectRow(Popup* popup, const QString& value) {
+  const int v = ReadInt16(value);
+  if (v >= 0 && v < popup->RowCount()) popup->setSelectedRowIndex(v);
+}
+
+template <class Window>
+void PlaceFromFrame(Window& w, const QString& value) {
+  w.setLeft(ReadInt32(Field(value, QLatin1Char(','), 1)));
+  w.setTop(ReadInt32(Field(value, QLatin1Char(','), 2)));
+}
+
+QString LaunchText(const App& app) {
+  const QString s = SqlDateTime(app.DateDuJour);
+  qsizetype p = s.indexOf(QLatin1Char(' '));
+  if (p < 0) p = s.size();
+  return s.left(p) + QLatin1Char('\t') + app.AppPassW + QLatin1Char('\t') + s.mid(p);
+}
+
+struct GlobalKey {
+  QString key;
+  bool App::*flag = nullptr;  // a Boolean setting of App, written and read as such
+  QString (*write)(App&) = nullptr;
+  void (*read)(App&, Reader&, const QString&) = nullptr;  // none: only the first pass reads it
+};
+
+// The global lines, in the order the writer writes them.
+const std::vector<GlobalKey>& GlobalKeys() {
+  static const std::vector<GlobalKey> keys = {
+      {.key = QStringLiteral("Date Launch"),
+       .write = [](App& a) { return SqlDateTime(a.DateDuJour); },
+       .read =
+           [](App& a, Reader&, const QString& v) {
+             if (auto d = ParseSqlDateTime(v)) a.DateDerLaunch = *d;
+           }},
+      {.key = QStringLiteral("Auto Check Update"), .flag = &App::AutoCheckUpdt},
+      {.key = QStringLiteral("Afficher HelpTag"), .write = [](App&) { return WriteBool(Fncts::AffHelpTag); }},
+      {.key = QStringLiteral("Volume Sonore"),
+       .write = [](App& a) { return QString::number(a.DefVolSon(-1, false)); },
+       .read = [](App&, Reader& r, const QString& v) { r.volume = ReadInt16(v); }},
+      {.key = QStringLiteral("Lancement Passe v4"),
+       .write = [](App& a) { return Fncts::CoDec(LaunchText(a), Settings::CoDecLaunchPasswordKey, true, 1); },
+       .read =
+           [](App& a, Reader& r, const QString& v) {
+             a.AppPassW = Fncts::CoDec(v, Settings::CoDecLaunchPasswordKey, false, 1);
+             r.launchLine = true;
+           }},
+      {.key = QStringLiteral("Fenetr Main Visibl"), .flag = &App::WMvisible},
+      {.key = QStringLiteral("Fenetre WinMain"),
+       .write =
+           [](App&) {
+             auto& w = Win();
+             return FrameText({std::int16_t(w.Left()), std::int16_t(w.Top()), std::int16_t(w.Width()),
+                               std::int16_t(w.Height())});
+           },
+       .read = [](App&, Reader& r, const QString& v) { ReadFrame(v, r.mainFrame); }},
+      {.key = QStringLiteral("Fenetre WinLog"),
+       .write = [](App& a) { return FrameText(a.WinLogC); },
+       .read = [](App& a, Reader&, const QString& v) { ReadFrame(v, a.WinLogC); }},
+      {.key = QStringLiteral("Fenetre WinMessage"),
+       .write = [](App& a) { return FrameText(a.WinMessC); },
+       .read = [](App& a, Reader&, const QString& v) { ReadFrame(v, a.WinMessC); }},
+      {.key = QStringLiteral("Email Copie Moi"), .flag = &App::EmCcMoi},
+      {.key = QStringLiteral("Separator"),
+       .write = [](App&) { return QString::number(Win().StaticTextSep()->Top()); },
+       .read = [](App&, Reader& r, const QString& v) { r.splitter = ReadInt16(v); }},
+      {.key = QStringLiteral("TabPanel Mess-Filtr"),
+       .write = [](App&) { return QString::number(Win().TabPanelMessFiltr()->SelectedPanelIndex()); },
+       .read = [](App&, Reader&, const QString& v) { Win().TabPanelMessFiltr()->setSelectedPanelIndex(ReadInt32(v)); }},
+      {.key = QStringLiteral("Fichier Log"),
+       .write =
+           [](App& a) {
+             return Fncts::PasNil_Existe_Alias(a.FichLog, false) ? Fncts::AbsPath_f(a.FichLog, true) : QString();
+           },
+       .read = [](App& a, Reader&, const QString& v) { a.FichLog = Fncts::GetFitemAbsPath(v, true); }},
+      {.key = QStringLiteral("Hist Max Taille"),
+       .write = [](App& a) { return QString::number(a.HistMaxTaille); },
+       .read =
+           [](App& a, Reader&, const QString& v) {
+             const double x = std::trunc(std::max(ReadNumber(v), 100.0));
+             a.HistMaxTaille = x > double(std::numeric_limits<std::int32_t>::max())
+                                   ? std::numeric_limits<std::int32_t>::max()
+                                   : std::int32_t(x);
+           }},
+      {.key = QStringLiteral("Encodage Hist"),
+       .write = [](App& a) { return QString::number(a.HistEncIndex); },
+       .read =
+           [](App& a, Reader&, const QString& v) {
+             const double last = double(a.EncodFich.size()) - 1;
+             a.HistEncIndex = std::int16_t(std::trunc(std::max(0.0, std::min(ReadNumber(v), last))));
+           }},
+      {.key = QStringLiteral("Path Mail App"),
+       .write = [](App& a) { return a.MailAppPath; },
+       .read = [](App& a, Reader&, const QString& v) { a.MailAppPath = v; }},
+      {.key = QStringLiteral("Launch App apres Purge"),
+       .write = [](App&) { return WriteBool(Win().CheckBoxLappApPurge()->Value()); },
+       .read = [](App&, Reader&, const QString& v) { Win().CheckBoxLappApPurge()->setValue(ReadBool(v)); }},
+      {.key = QStringLiteral("Relever apres Purge"),
+       .write = [](App&) { return WriteBool(Win().CheckBoxRelApPurge()->Value()); },
+       .read = [](App&, Reader&, const QString& v) { Win().CheckBoxRelApPurge()->setValue(ReadBool(v)); }},
+      {.key = QStringLiteral("Relever Auto"),
+       .write = [](App&) { return WriteBool(Win().CheckBoxAutoRel()->Value()); },
+       .read = [](App&, Reader&, const QString& v) { Win().CheckBoxAutoRel()->setValue(ReadBool(v)); }},
+      {.key = QStringLiteral("Purger Auto"),
+       .write = [](App&) { return WriteBool(Win().CheckBoxAutoPurg()->Value()); },
+       .read = [](App&, Reader&, const QString& v) { Win().CheckBoxAutoPurg()->setValue(ReadBool(v)); }},
+      {.key = QStringLiteral("Delai Tempo"),
+       .write = [](App&) { return Win().EdFieldAutoRelDelai()->Text(); },
+       .read = [](App&, Reader&, const QString& v) { Win().EdFieldAutoRelDelai()->setText(v); }},
+      {.key = QStringLiteral("Nbre Ligne a Charger"),
+       .write = [](App&) { return Win().EditFieldNbLignCharg()->Text(); },
+       .read = [](App&, Reader&, const QString& v) { Win().EditFieldNbLignCharg()->setText(v); }},
+      {.key = QStringLiteral("Verifier Destinataires"),
+       .write = [](App&) { return WriteBool(Win().CheckBoxVerifDest()->Value()); },
+       .read = [](App&, Reader&, const QString& v) { Win().CheckBoxVerifDest()->setValue(ReadBool(v)); }},
+      {.key = QStringLiteral("Larg Colonnes Liste Mess"),
+       .write = [](App&) { return Win().ListBoxMessages()->ColumnWidths(); },
+       .read =
+           [](App&, Reader&, const QString& v) {
+             auto* list = Win().ListBoxMessages();
+             if (v.count(QLatin1Char(',')) + 1 == list->ColumnCount()) list->setColumnWidths(v);
+           }},
+      {.key = QStringLiteral("Tri ListeMess Col et Dir apres Rel"),
+       .write =
+           [](App&) {
+             auto& t = Storage::Accounts();
+             return QString::number(t.LBmessSortCol) + QLatin1Char('\t') + WriteBool(t.LBmessSortDirAsc);
+           },
+       .read =
+           [](App&, Reader&, const QString& v) {
+             auto& t = Storage::Accounts();
+             t.LBmessSortCol = ReadInt16(Field(v, QLatin1Char('\t'), 1));
+             t.LBmessSortDirAsc = ReadBool(Field(v, QLatin1Char('\t'), 2));
+           }},
+      {.key = QStringLiteral("Taille Texte Liste"),
+       .write = [](App&) { return QString::number(Win().PopupTailleTextListes()->SelectedRowIndex()); },
+       .read = [](App&, Reader&, const QString& v) { SelectRow(Win().PopupTailleTextListes(), v); }},
+      {.key = QStringLiteral("Taille Texte EdField"),
+       .write = [](App&) { return QString::number(Win().PopupTailleTextEdField()->SelectedRowIndex()); },
+       .read = [](App&, Reader&, const QString& v) { SelectRow(Win().PopupTailleTextEdField(), v); }},
+      {.key = QStringLiteral("Fenetre CpteMess Globale"), .flag = &App::WinCptMessGlobal},
+      {.key = QStringLiteral("Aff CpteMess"),
+       .write = [](App& a) { return a.MemParamSauv.value(0); },
+       .read = [](App&, Reader& r, const QString& v) { r.countWindow = ReadBool(v); }},
+      {.key = QStringLiteral("Fenetre CpteMess"),
+       .write = [](App& a) { return FrameText(a.WinCpteMessC); },
+       .read = [](App& a, Reader&, const QString& v) { ReadFrame(v, a.WinCpteMessC); }},
+      {.key = QStringLiteral("Aff Details"),
+       .write = [](App&) { return WriteBool(Win().SegButtDetails()->SegmentAt(0)->Selected()); },
+       .read = [](App&, Reader&, const QString& v) { Win().SegButtDetails()->SegmentAt(0)->setSelected(ReadBool(v)); }},
+      {.key = QStringLiteral("Fenetre Details"),
+       .write = [](App& a) { return a.MemParamSauv.value(1); },
+       .read =
+           [](App&, Reader& r, const QString& v) {
+             r.detailsFrame = true;
+             PlaceFromFrame(Storage::DetailsWindow(), v);
+           }},
+      {.key = QStringLiteral("Aff Socket"),
+       .write = [](App&) { return WriteBool(Win().SegButtConnect()->SegmentAt(0)->Selected()); },
+       .read = [](App&, Reader&, const QString& v) { Win().SegButtConnect()->SegmentAt(0)->setSelected(ReadBool(v)); }},
+      {.key = QStringLiteral("Fenetre Socket"),
+       .write = [](App& a) { return a.MemParamSauv.value(2); },
+       .read =
+           [](App&, Reader& r, const QString& v) {
+             r.socketFrame = true;
+             PlaceFromFrame(Storage::SocketWindow(), v);
+           }},
+      {.key = QStringLiteral("Mots Filtres en Gras"), .flag = &App::MotsGras},
+      {.key = QStringLiteral("Pas Quit quand Close"), .flag = &App::PasQuitQdClose},
+      {.key = QStringLiteral("Auto Activ WinMain"), .flag = &App::AutoActivWin},
+      {.key = QStringLiteral("Auto Hide WinMain"), .flag = &App::AutoHideWin},
+      {.key = QStringLiteral("Dess Badge Icon"), .flag = &App::DrBadgeIcon},
+      {.key = QStringLiteral("Bounce Dock"), .flag = &App::BounceDock},
+      {.key = QStringLiteral("Que Si Nouv Mess"), .flag = &App::QueSiNouvMess},
+      {.key = QStringLiteral("Pas Supp si ID diff"),
+       .write = [](App&) { return WriteBool(Storage::DetailsWindow().CheckBoxPasSupp()->Value()); },
+       .read =
+           [](App&, Reader&, const QString& v) { Storage::DetailsWindow().CheckBoxPasSupp()->setValue(ReadBool(v)); }},
+      {.key = QStringLiteral("Utiliser Trousseau d'acces"), .flag = &App::UtilTroussAcces},
+  };
+  return keys;
+}
+
+struct AccountKey {
+  QString key;
+  QString (*write)(qsizetype i);
+  void (*read)(AccountBuffer&, const QString&);
+};
+
+// The lines of one account block, in the order the writer writes them.
+const std::vector<AccountKey>& AccountKeys() {
+  static const std::vector<AccountKey> keys = {
+      {QStringLiteral("Nom Compte"), [](qsizetype i) { return QString(Storage::Accounts().UserCpte[i]); },
+       [](AccountBuffer& b, const QString& v) { b.name = v; }},
+      {QStringLiteral("Adr Email"), [](qsizetype i) { return QString(Storage::Accounts().UserEmail[i]); },
+       [](AccountBuffer& b, const QString& v) { b.email = v; }},
+      {QStringLiteral("Nom Util"), [](qsizetype i) { return QString(Storage::Accounts().UserNameIn[i]); },
+       [](AccountBuffer& b, const QString& v) { b.userIn = v; }},
+      {QStringLiteral("Passe Crypt"), [](qsizetype i) { return WriteBool(Storage::Accounts().PassCrypt[i]); },
+       [](AccountBuffer& b, const QString& v) { b.passCrypt = ReadBool(v); }},
+      {QStringLiteral("Nom Serveur"), [](qsizetype i) { return QString(Storage::Accounts().ServerPOP[i]); },
+       [](AccountBuffer& b, const QString& v) { b.serverPOP = v; }},
+      // Ports reach 65535, beyond 16 signed bits: read whole, checked when appended.
+      {QStringLiteral("Port Email"), [](qsizetype i) { return QString::number(Storage::Accounts().PortIn[i]); },
+       [](AccountBuffer& b, const QString& v) { b.portIn = ReadInt32(v); }},
+      {QStringLiteral("Secure SL"), [](qsizetype i) { return WriteBool(Storage::Accounts().SecureSLin[i]); },
+       [](AccountBuffer& b, const QString& v) { b.secureIn = ReadBool(v); }},
+      {QStringLiteral("SSL Type"), [](qsizetype i) { return QString::number(Storage::Accounts().SSLTypeIn[i]); },
+       [](AccountBuffer& b, const QString& v) { b.sslIn = ReadInt16(v); }},
+      {QStringLiteral("Inclure ds Relever"), [](qsizetype i) { return WriteBool(Storage::Accounts().Include[i]); },
+       [](AccountBuffer& b, const QString& v) { b.include = ReadBool(v); }},
+      {QStringLiteral("Nom Smtp Util"), [](qsizetype i) { return QString(Storage::Accounts().UserNameOut[i]); },
+       [](AccountBuffer& b, const QString& v) { b.userOut = v; }},
+      {QStringLiteral("Nom Smtp Serveur"), [](qsizetype i) { return QString(Storage::Accounts().ServerSMTP[i]); },
+       [](AccountBuffer& b, const QString& v) { b.serverSMTP = v; }},
+      {QStringLiteral("Port Smtp"), [](qsizetype i) { return QString::number(Storage::Accounts().PortOut[i]); },
+       [](AccountBuffer& b, const QString& v) { b.portOut = ReadInt32(v); }},
+      {QStringLiteral("Secure Smtp SL"), [](qsizetype i) { return WriteBool(Storage::Accounts().SecureSLout[i]); },
+       [](AccountBuffer& b, const QString& v) { b.secureOut = ReadBool(v); }},
+      {QStringLiteral("SSL Smtp Type"), [](qsizetype i) { return QString::number(Storage::Accounts().SSLTypeOut[i]); },
+       [](AccountBuffer& b, const QString& v) { b.sslOut = ReadInt16(v); }},
+      {QStringLiteral("Smtp Mode"), [](qsizetype i) { return QString::number(Storage::Accounts().ModeSMTP[i]); },
+       [](AccountBuffer& b, const QString& v) { b.modeSMTP = ReadInt16(v); }},
+      {QStringLiteral("Smtp Authentification"),
+       [](qsizetype i) { return WriteBool(Storage::Accounts().AuthentifOut[i]); },
+       [](AccountBuffer& b, const QString& v) { b.auth = ReadBool(v); }},
+      {QStringLiteral("Signature Email"), [](qsizetype i) { return LinesToTabs(Storage::Accounts().SignaturEm[i]); },
+       [](AccountBuffer& b, const QString& v) { b.signature = TabsToLines(v); }},
+  };
+  return keys;
+}
+
+// The accounts every array of the table holds (they normally all have the same count).
+qsizetype AccountCount() {
+  auto& t = Storage::Accounts();
+  using Storage::Count;
+  return std::min({Count(t.UserCpte), Count(t.UserEmail), Count(t.UserNameIn), Count(t.PassCrypt),
+                   Count(t.ServerPOP), Count(t.PortIn), Count(t.SecureSLin), Count(t.SSLTypeIn), Count(t.Include),
+                   Count(t.UserNameOut), Count(t.ServerSMTP), Count(t.PortOut), Count(t.SecureSLout),
+                   Count(t.SSLTypeOut), Count(t.ModeSMTP), Count(t.AuthentifOut), Count(t.SignaturEm)});
+}
+
+void AppendAccount(App& app, const AccountBuffer& b) {
+  auto& t = Storage::Accounts();
+  using Storage::Append;
+  Append(t.UserCpte, b.name);
+  Append(t.UserEmail, b.email);
+  Append(t.UserNameIn, b.userIn);
+  Append(t.UserPassIn, QString());
+  Append(t.PassCrypt, b.passCrypt);
+  Append(t.ServerPOP, b.serverPOP);
+  Append(t.PortIn, app.VrifPort(b.portIn, 110));
+  Append(t.SecureSLin, b.secureIn);
+  Append(t.SSLTypeIn, app.VrifSockType(b.sslIn, true));
+  Append(t.Include, b.include);
+  Append(t.UserNameOut, b.userOut);
+  Append(t.UserPassOut, QString());
+  Append(t.ServerSMTP, b.serverSMTP);
+  Append(t.PortOut, app.VrifPort(b.portOut, 25));
+  Append(t.SecureSLout, b.secureOut);
+  Append(t.SSLTypeOut, app.VrifSockType(b.sslOut, true));
+  Append(t.ModeSMTP, app.VrifSockType(b.modeSMTP, false));
+  Append(t.AuthentifOut, b.auth);
+  Append(t.SignaturEm, b.signature);
+  Append(t.NbMessage, -1);
+}
+
+using LineHandler = std::function<void(App&, Reader&, const QString&)>;
+
+// Every key the line loop knows, by its case-folded form.
+const QHash<QString, LineHandler>& Handlers() {
+  static const QHash<QString, LineHandler> handlers = [] {
+    QHash<QString, LineHandler> h;
+    for (const GlobalKey& g : GlobalKeys()) {
+      if (g.flag) {
+        bool App::*flag = g.flag;
+        h.insert(g.key.toCaseFolded(), [flag](App& a, Reader&, const QString& v) { a.*flag = ReadBool(v); });
+      } else if (g.read) {
+        h.insert(g.key.toCaseFolded(), g.read);
+      }
+    }
+    for (const AccountKey& k : AccountKeys()) {
+      auto read = k.read;
+      h.insert(k.key.toCaseFolded(), [read](App&, Reader& r, const QString& v) { read(r.account, v); });
+    }
+    h.insert(kBetaKey.toCaseFolded(), [](App&, Reader& r, const QString&) { r.beta = true; });
+    h.insert(kKeysKey.toCaseFolded(), [](App&, Reader& r, const QString& v) {
+      r.passwordLines = true;
+      r.keys = v;
+    });
+    h.insert(kPasswordsKey.toCaseFolded(), [](App&, Reader& r, const QString& v) {
+      r.passwordLines = true;
+      r.passwords = v;
+    });
+    h.insert(kSeparatorKey.toCaseFolded(), [](App& a, Reader& r, const QString& v) {
+      if (!SameKey(v, kSeparatorValue)) return;
+      AppendAccount(a, r.account);
+      ++r.accountsAppended;
+      r.account = AccountBuffer();
+    });
+    return h;
+  }();
+  return handlers;
+}
+
+QString PrefsFilePath() {
+  const platform::FolderItem folder = Fncts::GetItemMoT_f(Fncts::DossierPref, true);
+  return folder.Child(Storage::kPrefsFileName, true).NativePath();
+}
+
+bool IsPortableFolder() {
+  const platform::FolderItem beside = Fncts::RetDossCetApp();
+  const QString here = Fncts::DossierPref.NativePath();
+  for (const QString& name : {Storage::kPortableFolder, Storage::kPortableLink}) {
+    const platform::FolderItem candidate = beside.Child(name);
+    if (!candidate.isNull() && candidate.NativePath() == here) return true;
+  }
+  return false;
+}
+
+bool AnyPasswordInTable() {
+  auto& t = Storage::Accounts();
+  for (const auto& p : t.UserPassIn)
+    if (!QString(p).isEmpty()) return true;
+  for (const auto& p : t.UserPassOut)
+    if (!QString(p).isEmpty()) return true;
+  return false;
+}
+
+}  // namespace
+
+bool App::PrefsCharger() {
+  g_pending = {};
+  const QString path = PrefsFilePath();
+  ReadResult file = ReadFile(path);
+  if (file.readError) {
+    Fncts::BeepNbT(3);
+    platform::MessageBox(QStringLiteral("Error ! Please contact the authors.\nPrefsCharger, problem while reading file!"));
+  }
+  // A damaged file is kept aside before anything can overwrite it.
+  if (file.damaged) {
+    QString reason;
+    if (file.readError || !WriteAtomically(path + QStringLiteral(".bak"), file.raw, &reason))
+      g_pending.renameToBackup = true;
+  }
+
+  Fncts::AffHelpTag = true;
+  for (const QString& line : file.lines) {
+    if (SameKey(line.left(kHelpTagPrefix.size()), kHelpTagPrefix)) {
+      Fncts::AffHelpTag = ReadBool(line.mid(kHelpTagPrefix.size()));
+      break;
+    }
+  }
+
+  // Only the main window may be open while the preferences are read.
+  Fncts::CtrlFenetrOuv({&Storage::Accounts()});
+
+  // Defaults of every setting a line may replace; controls keep the state they were
+  // built with.
+  Reader r;
+  DateDerLaunch = Fncts::MemeDate(DateDuJour);
+  AutoCheckUpdt = false;
+  AppPassW.clear();
+  WMvisible = true;
+  WinLogC[0] = WinLogC[1] = -1;
+  WinMessC = {-1, -1, 500, 540};
+  EmCcMoi = false;
+  HistMaxTaille = 200;
+  HistEncIndex = 0;
+  MailAppPath = QStringLiteral(":Mail.app");
+  Storage::Accounts().LBmessSortCol = 1;
+  Storage::Accounts().LBmessSortDirAsc = true;
+  WinCptMessGlobal = false;
+  WinCpteMessC[0] = WinCpteMessC[1] = -1;
+  MotsGras = true;
+  PasQuitQdClose = false;
+  AutoActivWin = true;
+  AutoHideWin = false;
+  DrBadgeIcon = false;
+  BounceDock = false;
+  QueSiNouvMess = true;
+  UtilTroussAcces = true;
+  BatchTmOutEml = 10;
+  r.splitter = std::int16_t(Win().StaticTextSep()->Top());
+
+  const auto& handlers = Handlers();
+  for (const QString& line : file.lines) {
+    const auto kv = Split(line);
+    if (!kv) continue;
+    const auto it = handlers.constFind(kv->key.toCaseFolded());
+    if (it != handlers.constEnd()) (*it)(*this, r, kv->value);
+  }
+
+  // Window steps.
+  DefVolSon(r.volume, true);
+  auto& w = Win();
+  WindowFrame f = r.mainFrame;
+  const QRect screen = platform::ScreenRect();
+  if (f[0] < 0 || f[1] < 68 || f[2] < w.MinimumWidth() || f[3] < w.MinimumHeight() ||
+      screen.x() + screen.width() < f[0] + f[2] || screen.y() + screen.height() < f[1] + f[3])
+    f = {10, 68, 700, 600};
+  w.setLeft(f[0]);
+  w.setTop(f[1]);
+  w.setWidth(f[2]);
+  w.setHeight(f[3]);
+  Storage::SeparFenetres(r.splitter);
+  Storage::DetailsWindow().RePosFenetr(false, !r.detailsFrame);
+  Storage::SocketWindow().RePosFenetr(false, !r.socketFrame);
+
+  // Accounts: without any, the default one, and no launch password.
+  bool firstRun = false;
+  if (r.accountsAppended == 0) {
+    AppendAccount(*this, r.account);
+    AppPassW.clear();
+    firstRun = true;
+  }
+
+  if (r.beta) {
+    const int answer = Fncts::MyDialogBox(
+        QStringLiteral("Sorry, you used beta version of Kestrelgate and you should read this Web page."), QString(),
+        QStringLiteral("Open Web page"), QStringLiteral("I don't care"), QString(), 1, nullptr, true);
+    if (answer == 1) platform::ShowURL(Storage::kKeychainNoteUrl);
+  }
+
+  AffCpteMess(WinCptMessGlobal, false, r.countWindow, true);
+
+  // The launch password holds only when written by the launch that wrote "Date Launch".
+  const QStringList launch = AppPassW.split(QLatin1Char('\t'));
+  bool launchConfirmed = false;
+  if (launch.size() == 3 && SameKey(launch[0] + launch[2], SqlDateTime(DateDerLaunch))) {
+    AppPassW = launch[1];
+    launchConfirmed = true;
+  } else {
+    AppPassW.clear();
+  }
+  // A launch password that could not be confirmed is not guessed at: the passwords stay
+  // scrambled where they are stored, and are written back as they were.
+  const bool unknownKey = !firstRun && r.launchLine && !launchConfirmed && !(launch.size() == 3 && launch[1].isEmpty());
+
+  bool scramble = true;
+  if (!r.passwordLines) {
+    const QString item = LireAppKey(Storage::kKeychainService);
+    if (item.startsWith(QLatin1Char('#'))) {
+      // A keychain that refused (not merely empty) must not lose its item at the next save.
+      if (!item.contains(QLatin1Char('\n'))) g_pending.holdPasswords = true;
+      r.keys.clear();
+      r.passwords.clear();
+      scramble = false;
+    } else {
+      const QString rest = item.mid(1);
+      r.keys = rest.section(QLatin1Char('\n'), 0, 0);
+      r.passwords = rest.section(QLatin1Char('\n'), 1, 1);
+      scramble = !AppPassW.isEmpty();
+    }
+  }
+  if (unknownKey) {
+    g_pending.holdPasswords = true;
+    g_pending.heldLinesKnown = !r.keys.isEmpty() || !r.passwords.isEmpty();
+    g_pending.heldKeys = r.keys;
+    g_pending.heldPasswords = r.passwords;
+  } else {
+    AffectClefsCptes(true, r.keys, r.passwords, scramble);
+  }
+  return firstRun;
+}
+
+void App::PrefsSauver(bool alsoKeychain) {
+  if (Fncts::DossierPref.isNull()) return;
+  const QString routine = QStringLiteral("PrefsSauver, problem while writing file!");
+  if (!Fncts::PasNil_Existe_Alias(Fncts::DossierPref, true)) {
+    Storage::ReportFailure(routine, QStringLiteral("the preferences folder is missing: ") +
+                                        Fncts::DossierPref.NativePath());
+    return;
+  }
+  const QString path = PrefsFilePath();
+  const bool portable = IsPortableFolder();
+
+  Writer w;
+  for (const GlobalKey& g : GlobalKeys())
+    w.Line(g.key, g.flag ? WriteBool(this->*(g.flag)) : g.write(*this));
+
+  // Passwords typed since the reading replace whatever was held back.
+  if (g_pending.holdPasswords && AnyPasswordInTable()) g_pending.holdPasswords = false;
+  if (portable || !UtilTroussAcces) {
+    if (!g_pending.holdPasswords) {
+      const QString packed = AffectClefsCptes(false, QString(), QString(), true);
+      w.Line(kKeysKey, packed.section(QLatin1Char('\n'), 0, 0));
+      w.Line(kPasswordsKey, packed.section(QLatin1Char('\n'), 1, 1));
+    } else if (g_pending.heldLinesKnown) {
+      w.Line(kKeysKey, g_pending.heldKeys);
+      w.Line(kPasswordsKey, g_pending.heldPasswords);
+    }
+  } else if (alsoKeychain) {
+    if (!g_pending.holdPasswords) {
+      const QString packed = AffectClefsCptes(false, QString(), QString(), !AppPassW.isEmpty());
+      CreerAppKey(Storage::kKeychainService, packed.section(QLatin1Char('\n'), 0, 0),
+                  packed.section(QLatin1Char('\n'), 1, 1), true);
+    } else if (g_pending.heldLinesKnown) {
+      CreerAppKey(Storage::kKeychainService, g_pending.heldKeys, g_pending.heldPasswords, true);
+    }
+  }
+
+  const auto& accountKeys = AccountKeys();
+  const qsizetype accounts = AccountCount();
+  for (qsizetype i = 0; i < accounts; ++i) {
+    for (const AccountKey& k : accountKeys) w.Line(k.key, k.write(i));
+    w.Line(kSeparatorKey, kSeparatorValue);
+  }
+
+  if (g_pending.renameToBackup && QFile::exists(path)) {
+    const QString backup = path + QStringLiteral(".bak");
+    QFile::remove(backup);
+    if (!QFile::rename(path, backup)) {
+      Storage::ReportFailure(routine, QStringLiteral("the damaged file could not be kept as ") + backup);
+      return;
+    }
+  }
+  g_pending.renameToBackup = false;
+  QString reason;
+  if (!WriteAtomically(path, w.Bytes(), &reason)) Storage::ReportFailure(routine, reason);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// What the storage code reads and sets of the shared state: the account table and the
+// sort settings held by the main window, and the windows whose controls and places the
+// preferences keep. The table is appended to only through the helpers below, which work
+// with whatever element types its arrays have.
+
+#include "mainwindow/WinMain.h"
+#include "storage/Pending_i9.h"
+
+#include <algorithm>
+
+namespace Storage {
+
+inline WinMain& Accounts() { return WinMain::instance(); }
+// The windows whose controls the preferences read and set.
+inline WinMain& MainWindow() { return WinMain::instance(); }
+inline auto& DetailsWindow() { return PendingWinDetails_i9(); }
+inline auto& SocketWindow() { return PendingWinSocket_i9(); }
+// Moves the main window's splitter within the window's height.
+inline void SeparFenetres(int newTop) { PendingSeparFenetres_i9(newTop); }
+
+template <class A>
+qsizetype Count(const A& a) {
+  return qsizetype(a.size());
+}
+
+template <class A, class V>
+void Append(A& a, const V& v) {
+  a.push_back(static_cast<typename A::value_type>(v));
+}
+
+}  // namespace Storage

@@ -1,0 +1,35 @@
+#pragma once
+// Names shared by the preferences file and the password storage.
+
+#include <QString>
+
+namespace Storage {
+
+// The program's keychain item holding the account passwords.
+inline const QString kKeychainService = QStringLiteral("Kestrelgate AccountsPasswords");
+// The item's label begins with this; the packed logins follow it.
+inline const QString kKeychainLabelPrefix = QStringLiteral("Kestrelgate\t");
+// The item's account name.
+inline const QString kKeychainAccount = QStringLiteral("org.kestrelgate.Kestrelgate");
+
+inline const QString kPrefsFileName = QStringLiteral("Kestrelgate Prefs.txt");
+// Beside the application, a folder (or a link) of one of these names means portable use.
+inline const QString kPortableFolder = QStringLiteral("KestrelgatePrefs");
+inline const QString kPortableLink = QStringLiteral("KestrelgatePrefs.lnk");
+
+// The page the beta-version notice offers: the note on keychain access.
+inline const QString kKeychainNoteUrl = QStringLiteral("https://www.kestrelgate.org/keychain-note.html");
+
+// The preferences folder: the portable folder beside the program when there is one, else
+// the data folder (created when missing). False when neither can be had.
+bool ChoosePrefsFolder();
+// The main window's opening: chooses the folder and reads the preferences. False when
+// there is no preferences folder; the program then ends.
+bool LoadAtOpening();
+// The orderly quit: the windows' states, then the whole file and the keychain item.
+void SaveAtQuit();
+
+// A file or keychain failure: three beeps, then a plain message naming the routine.
+void ReportFailure(const QString& routine, const QString& detail);
+
+}  // namespace Storage

@@ -1,0 +1,141 @@
+// Packing the account passwords into two lines and finding them again by login.
+
+#include "app/App.h"
+#include "tests/storage/StorageTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using kgtest::AddAccount;
+using kgtest::PassIn;
+using kgtest::PassOut;
+
+namespace {
+
+class AccountPasswords : public ::testing::Test {
+protected:
+  void TwoAccounts() {
+    AddAccount({"A", "ann", "pop.a.org", "pa-in", "ann", "smtp.a.org", "pa-out"});
+    AddAccount({"B", "bob", "pop.b.org", "pb-in", "bob.out", "smtp.b.org", "pb-out"});
+  }
+  void ClearPasswords() {
+    auto& t = Storage::Accounts();
+    for (auto& p : t.UserPassIn) p.clear();
+    for (auto& p : t.UserPassOut) p.clear();
+  }
+  App app;
+};
+
+TEST_F(AccountPasswords, PacksLoginsAndPasswordsInAccountOrder) {
+  TwoAccounts();
+  EXPECT_EQ(app.AffectClefsCptes(false, {}, {}, false),
+            "ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org\tbob.out§smtp.b.org\npa-in\tpa-out\tpb-in\tpb-out");
+
+  const QString scrambled = app.AffectClefsCptes(false, {}, {}, true);
+  const QString passwords = scrambled.section(QLatin1Char('\n'), 1);
+  EXPECT_EQ(passwords.split(QLatin1Char('\t')).size(), 4);
+  EXPECT_FALSE(passwords.contains(QStringLiteral("pa-in")));
+  for (QChar c : passwords) EXPECT_TRUE(c == QLatin1Char('\t') || (c.unicode() > 32 && c.unicode() < 127)) << int(c.unicode());
+}
+
+TEST_F(AccountPasswords, EmptyAccountPacksToSeparatorsOnly) {
+  AddAccount({});
+  EXPECT_EQ(app.AffectClefsCptes(false, {}, {}, true), "§\t§\n\t");
+}
+
+TEST_F(AccountPasswords, RoundTripsUnderEachKeyAndAfterReordering) {
+  for (const QString& launchPassword : {QString(), QStringLiteral("lançement")}) {
+    SCOPED_TRACE(launchPassword.toStdString());
+    kgtest::ClearAccounts();
+    app.AppPassW = launchPassword;
+    AddAccount({"A", "ann", "pop.a.org", "pässwörd", "ann", "smtp.a.org", "x\ty"});
+    AddAccount({"B", "bob", "pop.b.org", "pb-in", "bob", "smtp.b.org", ""});
+    for (bool scramble : {false, true}) {
+      const QString packed = app.AffectClefsCptes(false, {}, {}, scramble);
+      // The accounts come back in the other order: each still gets its own passwords.
+      kgtest::ClearAccounts();
+      AddAccount({"B", "bob", "pop.b.org", "", "bob", "smtp.b.org", "stale"});
+      AddAccount({"A", "ann", "pop.a.org", "", "ann", "smtp.a.org", ""});
+      app.AffectClefsCptes(true, packed.section(QLatin1Char('\n'), 0, 0), packed.section(QLatin1Char('\n'), 1, 1),
+                           scramble);
+      if (scramble) {
+        EXPECT_EQ(PassIn(0), "pb-in");
+        EXPECT_EQ(PassOut(0), "") << "an empty field empties the password";
+        EXPECT_EQ(PassIn(1), "pässwörd");
+        EXPECT_EQ(PassOut(1), "x\ty");
+      } else {
+        // Unscrambled, a TAB inside a password shifts the fields after it.
+        EXPECT_EQ(PassIn(1), "pässwörd");
+        EXPECT_EQ(PassOut(1), "x");
+      }
+      kgtest::ClearAccounts();
+      AddAccount({"A", "ann", "pop.a.org", "pässwörd", "ann", "smtp.a.org", "x\ty"});
+      AddAccount({"B", "bob", "pop.b.org", "pb-in", "bob", "smtp.b.org", ""});
+    }
+  }
+}
+
+TEST_F(AccountPasswords, AnotherKeyGivesOtherPasswordsSilently) {
+  TwoAccounts();
+  app.AppPassW = QStringLiteral("first");
+  const QString packed = app.AffectClefsCptes(false, {}, {}, true);
+  app.AppPassW = QStringLiteral("second");
+  ClearPasswords();
+  app.AffectClefsCptes(true, packed.section('\n', 0, 0), packed.section('\n', 1, 1), true);
+  EXPECT_NE(PassIn(0), "pa-in");
+  EXPECT_NE(PassIn(0), "");
+}
+
+TEST_F(AccountPasswords, UnpackingFindsByLoginAndLeavesTheRest) {
+  struct Case {
+    const char* what;
+    QString keys, passwords;
+    QString in0, out0, in1, out1;
+  } cases[] = {
+      {"logins not in the text keep their passwords", "x§y\tz§w", "1\t2", "pa-in", "pa-out", "pb-in", "pb-out"},
+      {"third login without password field is ignored", "z§w\tq§q\tbob§pop.b.org", "1\t2", "pa-in", "pa-out", "pb-in",
+       "pb-out"},
+      {"extra password fields are ignored", "bob§pop.b.org", "new\textra", "pa-in", "pa-out", "new", "pb-out"},
+      {"empty logins change nothing", "", "1\t2", "pa-in", "pa-out", "pb-in", "pb-out"},
+      {"empty passwords change nothing", "ann§pop.a.org", "", "pa-in", "pa-out", "pb-in", "pb-out"},
+      {"the first equal field wins, whatever its kind", "ann§smtp.a.org\tann§smtp.a.org\tann§pop.a.org", "s1\ts2\tp",
+       "p", "s1", "pb-in", "pb-out"},
+      {"letter case of logins is ignored", "BOB§POP.B.ORG", "new", "pa-in", "pa-out", "new", "pb-out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kgtest::ClearAccounts();
+    TwoAccounts();
+    app.AffectClefsCptes(true, c.keys, c.passwords, false);
+    EXPECT_EQ(PassIn(0), c.in0);
+    EXPECT_EQ(PassOut(0), c.out0);
+    EXPECT_EQ(PassIn(1), c.in1);
+    EXPECT_EQ(PassOut(1), c.out1);
+  }
+}
+
+TEST_F(AccountPasswords, SameLoginTwiceTakesTheFirstPassword) {
+  AddAccount({"A", "ann", "pop.x.org", "one", "", "", ""});
+  AddAccount({"B", "ann", "pop.x.org", "two", "", "", ""});
+  const QString packed = app.AffectClefsCptes(false, {}, {}, true);
+  ClearPasswords();
+  app.AffectClefsCptes(true, packed.section('\n', 0, 0), packed.section('\n', 1, 1), true);
+  EXPECT_EQ(PassIn(0), "one");
+  EXPECT_EQ(PassIn(1), "one");
+}
+
+TEST_F(AccountPasswords, UnequalArraysAreReportedOnceAndNothingIsReadPastTheEnd) {
+  TwoAccounts();
+  Storage::Accounts().UserPassOut.removeLast();
+  Storage::Accounts().NbMessage.pop_back();
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+    EXPECT_EQ(r.message, "Error ! Please contact the authors.\nAffectClefsCptes, there is not the same count of items "
+                         "in each account parameters !");
+  });
+  const QString packed = app.AffectClefsCptes(false, {}, {}, false);
+  EXPECT_EQ(packed, "ann§pop.a.org\tann§smtp.a.org\npa-in\tpa-out");
+  EXPECT_EQ(dialogs.pending(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The program's keychain item through the application object, against gnome-keyring.
+
+#include "app/App.h"
+#include "platform/KeychainItem.h"
+#include "platform/Testing.h"
+#include "storage/Storage.h"
+#include "tests/storage/SecretServiceSession.h"
+#include "tests/storage/StorageTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kService = Storage::kKeychainService;
+
+TEST(AppKeychainNone, WithoutKeychainAllAnswerQuietly) {
+  App app;
+  platform::testing::ResetBeepCount();
+  EXPECT_EQ(app.LireAppKey(kService), "#\n");
+  EXPECT_EQ(app.CreerAppKey(kService, "l", "p", true), "#");
+  EXPECT_EQ(app.EffAppKey(kService), "#");
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
+}
+
+class AppKeychain : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(session.ok()) << session.error().toStdString();
+    platform::testing::ResetBeepCount();
+  }
+  // Another form of the item (an older version, a hand edit) replacing ours.
+  static void StoreRaw(const QString& label, const QString& password) {
+    platform::KeychainItem item;
+    item.ServiceName = kService;
+    QString old;
+    item.FindPassword(old);
+    item.Label = label;
+    ASSERT_TRUE(item.AddPassword(password));
+  }
+  kgtest::SecretServiceSession session;
+  App app;
+};
+
+TEST_F(AppKeychain, RecordReadReplaceErase) {
+  EXPECT_EQ(app.LireAppKey(kService), "#\n");
+  EXPECT_EQ(app.EffAppKey(kService), "#");
+  EXPECT_EQ(app.CreerAppKey(kService, "ann§pop.a.org\tann§smtp", "pw1\tpw2", true), "+");
+  EXPECT_EQ(app.LireAppKey(kService), "=ann§pop.a.org\tann§smtp\npw1\tpw2");
+
+  struct Step {
+    const char* what;
+    QString label, password;
+    bool replace;
+    const char* status;
+  } steps[] = {
+      {"same content", "ann§pop.a.org\tann§smtp", "pw1\tpw2", true, "="},
+      {"label differing in letter case only", "ANN§POP.A.ORG\tann§smtp", "pw1\tpw2", true, "="},
+      {"password differing in letter case is a change", "ann§pop.a.org\tann§smtp", "PW1\tpw2", false, "≈"},
+      {"changed, replace on", "ann§pop.a.org\tann§smtp", "PW1\tpw2", true, "≠"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    EXPECT_EQ(app.CreerAppKey(kService, s.label, s.password, s.replace), QString::fromUtf8(s.status));
+  }
+  EXPECT_EQ(app.LireAppKey(kService), "=ann§pop.a.org\tann§smtp\nPW1\tpw2");
+
+  EXPECT_EQ(app.EffAppKey(kService), "-");
+  EXPECT_EQ(app.EffAppKey(kService), "#");
+  EXPECT_EQ(app.LireAppKey(kService), "#\n");
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
+}
+
+TEST_F(AppKeychain, LabelsWithAndWithoutThePrefix) {
+  // An empty label is the prefix alone.
+  EXPECT_EQ(app.CreerAppKey(kService, "", "pw", true), "+");
+  EXPECT_EQ(app.LireAppKey(kService), "=\npw");
+
+  StoreRaw("KESTRELGATE\tbob§b", "pw");
+  EXPECT_EQ(app.LireAppKey(kService), "=bob§b\npw") << "the prefix in other letter case is accepted";
+
+  StoreRaw("x", "pw");
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+    EXPECT_EQ(r.message, "Error ! Please contact the authors.\nLireAppKey, TampLabel should begin with "
+                         "'Kestrelgate\t' !\n'x'");
+  });
+  EXPECT_EQ(app.LireAppKey(kService), "#x\npw");
+  EXPECT_EQ(app.CreerAppKey(kService, "x", "pw", true), "=");
+  EXPECT_EQ(app.CreerAppKey(kService, "y", "pw", true), "≠");
+  EXPECT_EQ(app.LireAppKey(kService), "=y\npw") << "the next recording puts the prefix back";
+}
+
+TEST_F(AppKeychain, RefusedWriteIsReportedAndKeepsTheOldItem) {
+  ASSERT_EQ(app.CreerAppKey(kService, "old§login", "old-pw", true), "+");
+  ASSERT_TRUE(session.lockDefaultCollection());
+
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+    EXPECT_TRUE(r.message.startsWith("Error ! Please contact the authors.\nCreerAppKey\nError : ")) << r.message.toStdString();
+    EXPECT_FALSE(r.message.contains("new-pw"));
+  });
+  EXPECT_EQ(app.CreerAppKey(kService, "new§login", "new-pw", true), "#");
+  EXPECT_EQ(platform::testing::BeepCount(), 3);
+  EXPECT_EQ(dialogs.pending(), 0);
+
+  session.stopKeyring();
+  ASSERT_TRUE(session.startKeyring());
+  EXPECT_EQ(app.LireAppKey(kService), "=old§login\nold-pw");
+}
+
+TEST_F(AppKeychain, LockedItemIsReportedWhenRead) {
+  ASSERT_EQ(app.CreerAppKey(kService, "l", "p", true), "+");
+  ASSERT_TRUE(session.lockDefaultCollection());
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+    EXPECT_TRUE(r.message.startsWith("Error ! Please contact the authors.\nLireAppKey\nError : "));
+  });
+  EXPECT_EQ(app.LireAppKey(kService), "#");
+  EXPECT_EQ(platform::testing::BeepCount(), 3);
+}
+
+}  // namespace

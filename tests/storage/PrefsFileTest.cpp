@@ -1,0 +1,523 @@
+// Reading and writing the preferences file: a whole file read back and written again
+// byte for byte, defaults, load-time checks, account blocks, damaged files, save errors.
+
+#include "common/Settings.h"
+#include "common/Settings.h"
+#include "storage/SharedState.h"
+#include "texts/Localisation.h"
+#include "tests/storage/PrefsTestSupport.h"
+
+#include <QFileInfo>
+#include <functional>
+#include <random>
+
+using kgtest::ClearAccounts;
+using kgtest::L;
+using kgtest::Lines;
+
+namespace {
+
+auto& Win() { return Storage::MainWindow(); }
+auto& Table() { return Storage::Accounts(); }
+
+class PrefsFile : public kgtest::PrefsTest {};
+
+struct AccountLines {
+  QString name, email, user, crypt, server, port, ssl, sslType, include, smtpUser, smtpServer, smtpPort, smtpSsl,
+      smtpSslType, smtpMode, smtpAuth, signature;
+  QStringList lines() const {
+    return {L("Nom Compte", name),        L("Adr Email", email),          L("Nom Util", user),
+            L("Passe Crypt", crypt),      L("Nom Serveur", server),       L("Port Email", port),
+            L("Secure SL", ssl),          L("SSL Type", sslType),         L("Inclure ds Relever", include),
+            L("Nom Smtp Util", smtpUser), L("Nom Smtp Serveur", smtpServer), L("Port Smtp", smtpPort),
+            L("Secure Smtp SL", smtpSsl), L("SSL Smtp Type", smtpSslType), L("Smtp Mode", smtpMode),
+            L("Smtp Authentification", smtpAuth), L("Signature Email", signature),
+            L("@##@ @##@ @##@ @##@ @##@ @##@", "@##@")};
+  }
+};
+
+TEST_F(PrefsFile, AWholeFileReadsAndWritesBackByteForByte) {
+  const QString logFile = kgtest::TempHome() + QStringLiteral("/history export.txt");
+  QFile(logFile).open(QIODevice::WriteOnly);
+  const QString logPath = Fncts::AbsPath_f(platform::FolderItem(logFile), true);
+
+  const AccountLines accounts[] = {
+      {"Perso", "me@example.org you@example.org", "me", "True", "pop.example.org", "995", "True", "6", "True", "me",
+       "smtp.example.org", "465", "True", "3", "0", "True", "Jean\tDupont"},
+      {"Travail", "", "", "False", "", "110", "False", "1", "False", "", "smtp.travail.org", "25", "False", "1", "1", "False", ""},
+      {"Ports hauts", "a@b.c", " blanks ", "False", "pop.b.c", "40000", "False", "1", "True", "u", "smtp.b.c",
+       "65535", "True", "5", "1", "False", "--\tSent from Kestrelgate"},
+  };
+  // The passwords as they are packed for the file, under the launch password.
+  app.AppPassW = QStringLiteral("sésame");
+  for (const auto& a : accounts)
+    kgtest::AddAccount({a.name, a.user, a.server, a.name + "-in", a.smtpUser, a.smtpServer, a.name + "-out"});
+  const QString packed = app.AffectClefsCptes(false, {}, {}, true);
+  const QString launch =
+      Fncts::CoDec(QStringLiteral("2025-03-07\tsésame\t 14:05:09"), Settings::CoDecLaunchPasswordKey, true, 1);
+
+  QStringList lines = {
+      L("Date Launch", "2025-03-07 14:05:09"),
+      L("Auto Check Update", "True"),
+      L("Afficher HelpTag", "False"),
+      L("Volume Sonore", "55"),
+      L("Lancement Passe v4", launch),
+      L("Fenetr Main Visibl", "False"),
+      L("Fenetre WinMain", "20,80,900,700"),
+      L("Fenetre WinLog", "30,90,640,480"),
+      L("Fenetre WinMessage", "-1,-1,500,540"),
+      L("Email Copie Moi", "True"),
+      L("Separator", "300"),
+      L("TabPanel Mess-Filtr", "1"),
+      L("Fichier Log", logPath),
+      L("Hist Max Taille", "350"),
+      L("Encodage Hist", "2"),
+      L("Path Mail App", "/usr/bin/my mail"),
+      L("Launch App apres Purge", "True"),
+      L("Relever apres Purge", "False"),
+      L("Relever Auto", "True"),
+      L("Purger Auto", "True"),
+      L("Delai Tempo", "12"),
+      L("Nbre Ligne a Charger", "300"),
+      L("Verifier Destinataires", "False"),
+      L("Larg Colonnes Liste Mess", "20,30,30,90,180,180,100,70,40,0,0,0,0"),
+      L("Tri ListeMess Col et Dir apres Rel", "3\tFalse"),
+      L("Taille Texte Liste", "5"),
+      L("Taille Texte EdField", "10"),
+      L("Fenetre CpteMess Globale", "True"),
+      L("Aff CpteMess", "True"),
+      L("Fenetre CpteMess", "1200,60,210,160"),
+      L("Aff Details", "True"),
+      L("Fenetre Details", "400,500,260,150"),
+      L("Aff Socket", "True"),
+      L("Fenetre Socket", "420,520,300,200"),
+      L("Mots Filtres en Gras", "False"),
+      L("Pas Quit quand Close", "True"),
+      L("Auto Activ WinMain", "False"),
+      L("Auto Hide WinMain", "True"),
+      L("Dess Badge Icon", "True"),
+      L("Bounce Dock", "True"),
+      L("Que Si Nouv Mess", "False"),
+      L("Pas Supp si ID diff", "False"),
+      L("Utiliser Trousseau d'acces", "False"),
+      L("TousLesCptes", packed.section('\n', 0, 0)),
+      L("TousLesMdPs", packed.section('\n', 1, 1)),
+  };
+  for (const auto& a : accounts) lines += a.lines();
+  const QByteArray original = Lines(lines);
+
+  app.AppPassW.clear();
+  EXPECT_FALSE(Load(original));
+  EXPECT_EQ(app.AppPassW, "sésame");
+  ASSERT_EQ(Storage::Count(Table().UserCpte), 3);
+  EXPECT_EQ(Table().UserPassIn[2], "Ports hauts-in");
+  EXPECT_EQ(Table().UserPassOut[0], "Perso-out");
+  EXPECT_EQ(Table().SignaturEm[0], "Jean\nDupont");
+  EXPECT_EQ(Table().PortIn[2], 40000);
+  EXPECT_FALSE(Fncts::AffHelpTag);
+  EXPECT_EQ(Win().Top(), 80);
+  EXPECT_TRUE(Win().CheckBoxAutoRel()->Value());
+
+  // The windows' closing fills these just before it saves.
+  app.MemParamSauv = {QStringLiteral("True"), QStringLiteral("400,500,260,150"), QStringLiteral("420,520,300,200")};
+  app.PrefsSauver(true);
+  const QByteArray written = ReadBack();
+  EXPECT_EQ(written, original);
+  const QList<QByteArray> got = written.split('\n'), want = original.split('\n');
+  for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i)
+    EXPECT_EQ(got[i].toStdString(), want[i].toStdString()) << "line " << i + 1;
+  struct stat st {};
+  ASSERT_EQ(::stat(FilePath().toUtf8().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(QFile::exists(FilePath() + ".bak")) << "a good file needs no backup";
+}
+
+TEST_F(PrefsFile, MissingFileGivesDefaultsAndOneDefaultAccount) {
+  EXPECT_TRUE(app.PrefsCharger());
+  EXPECT_TRUE(Fncts::AffHelpTag);
+  EXPECT_EQ(app.DateDerLaunch, app.DateDuJour);
+  EXPECT_FALSE(app.AutoCheckUpdt);
+  EXPECT_EQ(app.DefVolSon(-1, false), 80);
+  EXPECT_TRUE(app.AppPassW.isEmpty());
+  EXPECT_TRUE(app.WMvisible);
+  EXPECT_EQ((std::array{Win().Left(), Win().Top(), Win().Width(), Win().Height()}), (std::array{10, 68, 700, 600}));
+  EXPECT_EQ(app.WinLogC, (WindowFrame{-1, -1, 0, 0}));
+  EXPECT_EQ(app.WinMessC, (WindowFrame{-1, -1, 500, 540}));
+  EXPECT_EQ(app.WinCpteMessC, (WindowFrame{-1, -1, 0, 0}));
+  EXPECT_EQ(app.HistMaxTaille, 200);
+  EXPECT_EQ(app.HistEncIndex, 0);
+  EXPECT_EQ(app.BatchTmOutEml, 10);
+  EXPECT_EQ(app.MailAppPath, ":Mail.app");
+  EXPECT_EQ(Table().LBmessSortCol, 1);
+  EXPECT_TRUE(Table().LBmessSortDirAsc);
+  EXPECT_TRUE(app.MotsGras);
+  EXPECT_FALSE(app.PasQuitQdClose);
+  EXPECT_TRUE(app.AutoActivWin);
+  EXPECT_FALSE(app.AutoHideWin);
+  EXPECT_FALSE(app.DrBadgeIcon);
+  EXPECT_FALSE(app.BounceDock);
+  EXPECT_TRUE(app.QueSiNouvMess);
+  EXPECT_TRUE(app.UtilTroussAcces);
+  EXPECT_FALSE(app.WinCptMessGlobal);
+  // Controls keep what the window was built with.
+  EXPECT_TRUE(Win().CheckBoxVerifDest()->Value());
+  EXPECT_FALSE(Win().CheckBoxAutoRel()->Value());
+  EXPECT_EQ(Win().EdFieldAutoRelDelai()->Text(), "5");
+  EXPECT_EQ(Win().EditFieldNbLignCharg()->Text(), "200");
+  EXPECT_EQ(Win().PopupTailleTextListes()->SelectedRowIndex(), 2);
+  // The details and connection windows go below the main window.
+  EXPECT_EQ(Storage::DetailsWindow().Left(), 10);
+  EXPECT_EQ(Storage::DetailsWindow().Top(), 68 + 600 + 26);
+
+  ASSERT_EQ(Storage::Count(Table().UserCpte), 1);
+  EXPECT_EQ(Table().UserCpte[0], Localisation::Txt_Compte_par_defaut());
+  EXPECT_EQ(Table().PortIn[0], 110);
+  EXPECT_EQ(Table().PortOut[0], 25);
+  EXPECT_EQ(Table().SSLTypeIn[0], 1);
+  EXPECT_EQ(Table().SSLTypeOut[0], 1);
+  EXPECT_EQ(Table().ModeSMTP[0], 1);
+  EXPECT_TRUE(Table().Include[0]);
+  EXPECT_EQ(Table().NbMessage[0], -1);
+  EXPECT_EQ(Table().SignaturEm[0], "--\nSent from Kestrelgate");
+  EXPECT_TRUE(Table().UserNameOut[0].isEmpty());
+  EXPECT_EQ(Table().UserEmail[0].count(' '), 1) << "two sample addresses";
+  EXPECT_TRUE(Table().UserEmail[0].startsWith(Table().UserNameIn[0] + "@"));
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
+}
+
+// One global line (or a few) and what it must leave behind.
+struct ValueCase {
+  const char* what;
+  QStringList lines;
+  std::function<void(App&)> check;
+};
+
+TEST_F(PrefsFile, ValuesAreReadWithTheirChecks) {
+  const ValueCase cases[] = {
+      {"volume above 100", {L("Volume Sonore", "101")}, [](App& a) { EXPECT_EQ(a.DefVolSon(-1, false), 80); }},
+      {"negative volume", {L("Volume Sonore", "-5")}, [](App& a) { EXPECT_EQ(a.DefVolSon(-1, false), 80); }},
+      {"volume fraction", {L("Volume Sonore", "55.9")}, [](App& a) { EXPECT_EQ(a.DefVolSon(-1, false), 55); }},
+      {"volume not a number", {L("Volume Sonore", "loud")}, [](App& a) { EXPECT_EQ(a.DefVolSon(-1, false), 0); }},
+      {"history limit below 100", {L("Hist Max Taille", "50")}, [](App& a) { EXPECT_EQ(a.HistMaxTaille, 100); }},
+      {"history limit 99.9", {L("Hist Max Taille", "99.9")}, [](App& a) { EXPECT_EQ(a.HistMaxTaille, 100); }},
+      {"history limit 150.7", {L("Hist Max Taille", "150.7")}, [](App& a) { EXPECT_EQ(a.HistMaxTaille, 150); }},
+      {"history limit beyond 32 bits",
+       {L("Hist Max Taille", "99999999999")},
+       [](App& a) { EXPECT_EQ(a.HistMaxTaille, std::numeric_limits<std::int32_t>::max()); }},
+      {"encoding below the list", {L("Encodage Hist", "-3")}, [](App& a) { EXPECT_EQ(a.HistEncIndex, 0); }},
+      {"encoding beyond the list", {L("Encodage Hist", "99")}, [](App& a) { EXPECT_EQ(a.HistEncIndex, 3); }},
+      {"encoding fraction", {L("Encodage Hist", "2.6")}, [](App& a) { EXPECT_EQ(a.HistEncIndex, 2); }},
+      {"frame beyond 16 bits",
+       {L("Fenetre WinLog", "70000,5,5,5")},
+       [](App& a) { EXPECT_EQ(a.WinLogC, (WindowFrame{4464, 5, 5, 5})); }},
+      {"frame with two fields",
+       {L("Fenetre CpteMess", "10,20")},
+       [](App& a) { EXPECT_EQ(a.WinCpteMessC, (WindowFrame{10, 20, 0, 0})); }},
+      {"Booleans: only True in any case and blanks",
+       {L("Auto Check Update", " TRUE "), L("Email Copie Moi", "true"), L("Mots Filtres en Gras", "1"),
+        L("Auto Activ WinMain", "Yes"), L("Que Si Nouv Mess", ""), L("Bounce Dock", "\tTrue\t")},
+       [](App& a) {
+         EXPECT_TRUE(a.AutoCheckUpdt);
+         EXPECT_TRUE(a.EmCcMoi);
+         EXPECT_FALSE(a.MotsGras);
+         EXPECT_FALSE(a.AutoActivWin);
+         EXPECT_FALSE(a.QueSiNouvMess);
+         EXPECT_TRUE(a.BounceDock);
+       }},
+      {"key in capitals is known, a blank before it is not",
+       {L("DATE LAUNCH", "2020-01-02 03:04:05"), L(" Auto Check Update", "True")},
+       [](App& a) {
+         EXPECT_EQ(a.DateDerLaunch, QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
+         EXPECT_FALSE(a.AutoCheckUpdt);
+       }},
+      {"a date that does not read keeps the current launch",
+       {L("Date Launch", "yesterday")},
+       [](App& a) { EXPECT_EQ(a.DateDerLaunch, a.DateDuJour); }},
+      {"the later of two lines wins",
+       {L("Hist Max Taille", "300"), L("Hist Max Taille", "400")},
+       [](App& a) { EXPECT_EQ(a.HistMaxTaille, 400); }},
+      {"a value holding the separator is read whole",
+       {L("Path Mail App", "a :@: b ")},
+       [](App& a) { EXPECT_EQ(a.MailAppPath, "a :@: b "); }},
+      {"sort column and direction",
+       {L("Tri ListeMess Col et Dir apres Rel", "3\ttrue")},
+       [](App&) {
+         EXPECT_EQ(Table().LBmessSortCol, 3);
+         EXPECT_TRUE(Table().LBmessSortDirAsc);
+       }},
+      {"sort column alone reads descending",
+       {L("Tri ListeMess Col et Dir apres Rel", "3")},
+       [](App&) { EXPECT_FALSE(Table().LBmessSortDirAsc); }},
+      {"first help-tag line counts",
+       {L("Afficher HelpTag", "False"), L("Afficher HelpTag", "True")},
+       [](App&) { EXPECT_FALSE(Fncts::AffHelpTag); }},
+      {"help-tag prefix in small letters",
+       {L("afficher helptag", " true ")},
+       [](App&) { EXPECT_TRUE(Fncts::AffHelpTag); }},
+      {"help-tag line without the blank is nothing",
+       {"Afficher HelpTag :@:False"},
+       [](App&) { EXPECT_TRUE(Fncts::AffHelpTag); }},
+      {"unknown keys and stray lines are skipped",
+       {L("Some Future Key", "x"), L("Email Copie Moi", "True"), L("Another", "")},
+       [](App& a) { EXPECT_TRUE(a.EmCcMoi); }},
+  };
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(Lines(c.lines));
+    c.check(app);
+  }
+}
+
+TEST_F(PrefsFile, ControlsAreSetOnlyWithUsableValues) {
+  Load({});
+  const QString builtWidths = Win().ListBoxMessages()->ColumnWidths();
+  Load(Lines({L("Taille Texte Liste", "7"), L("Taille Texte EdField", "10"),
+              L("Larg Colonnes Liste Mess", "1,2,3,4,5,6,7,8,9,10,11,12")}));
+  EXPECT_EQ(Win().PopupTailleTextListes()->SelectedRowIndex(), 7);
+  EXPECT_EQ(Win().PopupTailleTextEdField()->SelectedRowIndex(), 10);
+  EXPECT_EQ(Win().ListBoxMessages()->ColumnWidths(), builtWidths) << "12 fields ignored";
+
+  for (const char* ignored : {"8", "-1"}) {
+    Load(Lines({L("Taille Texte Liste", ignored), L("Taille Texte EdField", "11")}));
+    EXPECT_EQ(Win().PopupTailleTextListes()->SelectedRowIndex(), 7) << ignored;
+    EXPECT_EQ(Win().PopupTailleTextEdField()->SelectedRowIndex(), 10);
+  }
+  Load(Lines({L("Taille Texte Liste", "2.9"), L("Larg Colonnes Liste Mess", "1,2,3,4,5,6,7,8,9,10,11,12,13")}));
+  EXPECT_EQ(Win().PopupTailleTextListes()->SelectedRowIndex(), 2);
+  EXPECT_EQ(Win().ListBoxMessages()->ColumnWidths(), "1,2,3,4,5,6,7,8,9,10,11,12,13");
+  Load(Lines({L("Taille Texte Liste", "big"), L("Relever Auto", "True"), L("Delai Tempo", " 7 ")}));
+  EXPECT_EQ(Win().PopupTailleTextListes()->SelectedRowIndex(), 0);
+  EXPECT_TRUE(Win().CheckBoxAutoRel()->Value());
+  EXPECT_EQ(Win().EdFieldAutoRelDelai()->Text(), " 7 ");
+}
+
+TEST_F(PrefsFile, MainWindowFrameMustFitTheScreen) {
+  struct {
+    const char* frame;
+    std::array<int, 4> expected;
+  } cases[] = {
+      {"0,68,500,300", {0, 68, 500, 300}},     {"-1,68,700,600", {10, 68, 700, 600}},
+      {"10,67,700,600", {10, 68, 700, 600}},   {"10,68,499,600", {10, 68, 700, 600}},
+      {"800,68,700,600", {10, 68, 700, 600}},  {"740,68,700,600", {740, 68, 700, 600}},
+      {"10,68", {10, 68, 700, 600}},           {"10,300,700,601", {10, 68, 700, 600}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    Load(Lines({L("Fenetre WinMain", c.frame)}));
+    EXPECT_EQ((std::array{Win().Left(), Win().Top(), Win().Width(), Win().Height()}), c.expected);
+  }
+  // The splitter is placed within the restored height.
+  Load(Lines({L("Fenetre WinMain", "10,68,700,600"), L("Separator", "20")}));
+  EXPECT_EQ(Win().StaticTextSep()->Top(), 100);
+  Load(Lines({L("Fenetre WinMain", "10,68,700,600"), L("Separator", "900")}));
+  EXPECT_EQ(Win().StaticTextSep()->Top(), 600 - 160);
+}
+
+TEST_F(PrefsFile, SecondaryWindowsKeepTheirStoredPlace) {
+  Load(Lines({L("Fenetre Details", "400,500,999,999"), L("Fenetre Socket", "10,30")}));
+  EXPECT_EQ(Storage::DetailsWindow().Left(), 400);
+  EXPECT_EQ(Storage::DetailsWindow().Top(), 500);
+  EXPECT_EQ(Storage::SocketWindow().Left(), 10);
+  EXPECT_EQ(Storage::SocketWindow().Top(), 60);
+}
+
+TEST_F(PrefsFile, AccountBlocksBecomeAccounts) {
+  const QString sep = L("@##@ @##@ @##@ @##@ @##@ @##@", "@##@");
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(2);  // the beta notice, declined
+  platform::testing::ClearOpenedUrls();
+  Load(Lines({
+      L("Nom Compte", "Global"),  // before any block: counts for the first account
+      L("Date Launch", "2025-03-07 14:05:09"),
+      L("Port Email", "-1"), L("Port Smtp", "-5"), L("SSL Type", "2"), L("Smtp Mode", "0"),
+      L("Signature Email", "a\tb"), sep,
+      L("Nom Compte", "B"), L("Port Email", "12.7"), L("SSL Type", "3"), L("Smtp Mode", "2"),
+      L("SSL Smtp Type", "7"), L("Inclure ds Relever", "False"),
+      L("@##@ @##@ @##@ @##@ @##@ @##@", "@##@ "),  // not exactly the value: appends nothing
+      L("Nom Smtp Util", "mixed"), L("@##@ @##@ @##@ @##@ @##@", "@##@"),  // five groups: unknown key
+      L("Code Createur Clef", "x"), sep,
+      L("Nom Compte", "B"), L("Port Email", "0"), sep,
+      L("Nom Compte", "dropped"),
+  }));
+  EXPECT_TRUE(platform::testing::OpenedUrls().isEmpty());
+  ASSERT_EQ(Storage::Count(Table().UserCpte), 3);
+  EXPECT_EQ(Table().UserCpte[0], "Global");
+  EXPECT_EQ(Table().PortIn[0], 110);
+  EXPECT_EQ(Table().PortOut[0], 25);
+  EXPECT_EQ(Table().SSLTypeIn[0], 1);
+  EXPECT_EQ(Table().ModeSMTP[0], 0);
+  EXPECT_EQ(Table().SignaturEm[0], "a\nb");
+  // The second block held on across the refused separator and took the later lines.
+  EXPECT_EQ(Table().UserCpte[1], "B");
+  EXPECT_EQ(Table().PortIn[1], 12);
+  EXPECT_EQ(Table().SSLTypeIn[1], 3);
+  EXPECT_EQ(Table().ModeSMTP[1], 1);
+  EXPECT_EQ(Table().SSLTypeOut[1], 1);
+  EXPECT_FALSE(Table().Include[1]);
+  EXPECT_EQ(Table().UserNameOut[1], "mixed");
+  // A block reset to the initial values: a missing line keeps them; two equal names stay.
+  EXPECT_EQ(Table().UserCpte[2], "B");
+  EXPECT_TRUE(Table().UserNameOut[2].isEmpty());
+  EXPECT_TRUE(Table().Include[2]);
+  EXPECT_EQ(Table().PortIn[2], 110) << "port 0 is no port";
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(Table().UserPassIn[i].isEmpty());
+    EXPECT_EQ(Table().NbMessage[i], -1);
+  }
+}
+
+TEST_F(PrefsFile, LinesWithoutAnyAcceptedSeparatorMakeTheDefaultAccount) {
+  EXPECT_TRUE(Load(Lines({L("Nom Compte", "Solo"), L("Port Email", "995"),
+                          L("@##@ @##@ @##@ @##@ @##@ @##@", "")})));
+  ASSERT_EQ(Storage::Count(Table().UserCpte), 1);
+  EXPECT_EQ(Table().UserCpte[0], "Solo");
+  EXPECT_EQ(Table().PortIn[0], 995);
+}
+
+TEST_F(PrefsFile, BetaNoticeOnceAndTheKeyIsGoneAfterSaving) {
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+    EXPECT_EQ(r.message, "Sorry, you used beta version of Kestrelgate and you should read this Web page.");
+    EXPECT_EQ(r.actionCaption, "Open Web page");
+    EXPECT_EQ(r.cancelCaption, "I don't care");
+  });
+  platform::testing::ClearOpenedUrls();
+  Load(Lines({L("Code Createur Clef", "1"), L("Email Copie Moi", "True"), L("Code Createur Clef", "2")}));
+  EXPECT_EQ(dialogs.pending(), 0);
+  EXPECT_EQ(platform::testing::OpenedUrls().size(), 1);
+  EXPECT_TRUE(app.EmCcMoi);
+  app.PrefsSauver(false);
+  EXPECT_FALSE(ReadBack().contains("Code Createur Clef"));
+  EXPECT_TRUE(ReadBack().startsWith("Date Launch :@: 2025-03-07 14:05:09\n"));
+  EXPECT_EQ(ReadBack().split('\n').value(2), "Afficher HelpTag :@: True");
+}
+
+TEST_F(PrefsFile, DamagedFilesLoadWhatTheyCanAndAreKeptAside) {
+  const QByteArray sep = "@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
+  struct {
+    const char* what;
+    QByteArray content;
+    bool keepsAccount;
+  } cases[] = {
+      {"cut in the middle of a line", "Email Copie Moi :@: True\nNom Compte :@: Kept\n" + sep + "Hist Max Ta", true},
+      {"garbage lines", "Email Copie Moi :@: True\n\x01\x02garbage\xff\xfe\nNom Compte :@: Kept\n" + sep, true},
+      {"invalid text in a value", "Email Copie Moi :@: Tr\xffue\nNom Compte :@: Ke\xc3pt\n" + sep, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(FilePath() + ".bak");
+    EXPECT_FALSE(Load(c.content));
+    EXPECT_TRUE(app.EmCcMoi);
+    ASSERT_EQ(Storage::Count(Table().UserCpte), 1);
+    EXPECT_EQ(Table().UserCpte[0], "Kept");
+    EXPECT_EQ(ReadBack(FilePath() + ".bak"), c.content);
+    app.PrefsSauver(false);
+    EXPECT_EQ(ReadBack(FilePath() + ".bak"), c.content) << "the backup survives the save";
+    EXPECT_TRUE(ReadBack().endsWith(sep));
+  }
+  // A well-formed file, unknown keys and all, needs no backup.
+  QFile::remove(FilePath() + ".bak");
+  Load(Lines({L("Future Key", "x")}));
+  EXPECT_FALSE(QFile::exists(FilePath() + ".bak"));
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
+}
+
+TEST_F(PrefsFile, UnreadableFileIsReportedAndMovedAsideBeforeTheSave) {
+  // A folder in the file's place cannot be read as a file.
+  QDir().mkpath(FilePath());
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+    EXPECT_EQ(r.message, "Error ! Please contact the authors.\nPrefsCharger, problem while reading file!");
+  });
+  ClearAccounts();
+  EXPECT_TRUE(app.PrefsCharger());
+  EXPECT_EQ(platform::testing::BeepCount(), 3);
+  app.PrefsSauver(false);
+  EXPECT_TRUE(QFileInfo(FilePath() + ".bak").isDir());
+  EXPECT_TRUE(ReadBack().startsWith("Date Launch"));
+}
+
+TEST_F(PrefsFile, SaveFailuresAreReported) {
+  ClearAccounts();
+  app.PrefsCharger();
+  struct {
+    const char* what;
+    std::function<void()> breakIt;
+  } cases[] = {
+      {"the file cannot be created", [this] { QDir().mkpath(FilePath()); }},
+      {"the folder is gone", [this] { QDir(folder).removeRecursively(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.breakIt();
+    platform::testing::ResetBeepCount();
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+      EXPECT_TRUE(r.message.startsWith("Error ! Please contact the authors.\nPrefsSauver, problem while writing file!"))
+          << r.message.toStdString();
+    });
+    app.PrefsSauver(true);
+    EXPECT_EQ(platform::testing::BeepCount(), 3);
+    EXPECT_EQ(dialogs.pending(), 0);
+  }
+}
+
+TEST_F(PrefsFile, NoValueCanBreakItsLine) {
+  ClearAccounts();
+  app.PrefsCharger();
+  app.MailAppPath = QStringLiteral("/bin/mail\nInjected Key :@: x");
+  Table().SignaturEm[0] = QStringLiteral("a\r\nb\rc\nd");
+  Table().UserCpte[0] = QStringLiteral("name\r\nUtiliser Trousseau d'acces :@: False");
+  app.PrefsSauver(false);
+  const QList<QByteArray> lines = ReadBack().split('\n');
+  EXPECT_TRUE(lines.contains("Path Mail App :@: /bin/mailInjected Key :@: x"));
+  EXPECT_TRUE(lines.contains("Signature Email :@: a\tb\tc\td"));
+  EXPECT_FALSE(lines.contains("Utiliser Trousseau d'acces :@: False"));
+  Load(ReadBack());
+  EXPECT_EQ(Table().SignaturEm[0], "a\nb\nc\nd");
+  EXPECT_TRUE(app.UtilTroussAcces);
+}
+
+}  // namespace
+
+namespace {
+
+// Files made of known keys with hostile values and junk: the reader takes what it can,
+// never breaks, and what it writes then reads back into the same file.
+TEST_F(PrefsFile, HostileFilesLoadAndTheirRewriteIsStable) {
+  QStringList keys = {"Date Launch", "Volume Sonore", "Fenetre WinMain", "Fenetre WinLog", "Separator",
+                      "TabPanel Mess-Filtr", "Hist Max Taille", "Encodage Hist", "Larg Colonnes Liste Mess",
+                      "Tri ListeMess Col et Dir apres Rel", "Taille Texte Liste", "Fenetre Details",
+                      "Utiliser Trousseau d'acces", "TousLesCptes", "TousLesMdPs", "Nom Compte", "Port Email",
+                      "Port Smtp", "SSL Type", "Smtp Mode", "Signature Email", "Relever Auto", "Delai Tempo",
+                      "@##@ @##@ @##@ @##@ @##@ @##@"};
+  const QStringList values = {"", "True", "-1", "70000", "2147483648", "99999999999999999999", "-2147483648",
+                              "1,2", ",,,,", "a :@: b", "\t", "é§", "0,68,500,300", "2025-13-40 25:61:61",
+                              "@##@", "1e308", "-0.5", "65535", "65536"};
+  std::mt19937 random(20250307);
+  auto pick = [&](const QStringList& from) { return from[int(random() % from.size())]; };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    QByteArray content;
+    const int lines = int(random() % 40);
+    for (int i = 0; i < lines; ++i) {
+      switch (random() % 8) {
+        case 0: content += QByteArray::number(quint64(random()), 16) + "\xff\x00\x01" + '\n'; break;
+        case 1: content += '\n'; break;
+        default: content += L(pick(keys), pick(values)).toUtf8() + '\n';
+      }
+    }
+    if (random() % 4 == 0) content.chop(1);
+    Load(content);
+    ASSERT_GE(Storage::Count(Table().UserCpte), 1);
+    EXPECT_EQ(Storage::Count(Table().UserPassOut), Storage::Count(Table().UserCpte));
+    app.PrefsSauver(false);
+    Load(ReadBack());
+    const QByteArray once = ReadBack();
+    app.PrefsSauver(false);
+    EXPECT_EQ(ReadBack(), once);
+    QFile::remove(FilePath() + ".bak");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// Where the account passwords go when the preferences are saved, and how they come back:
+// the two lines of the file, or the program's keychain item in a real gnome-keyring.
+
+#include "platform/KeychainItem.h"
+#include "storage/SharedState.h"
+#include "tests/storage/PrefsTestSupport.h"
+#include "tests/storage/SecretServiceSession.h"
+
+using kgtest::AddAccount;
+using kgtest::ClearAccounts;
+using kgtest::L;
+using kgtest::Lines;
+using kgtest::PassIn;
+using kgtest::PassOut;
+
+namespace {
+
+const QString kService = Storage::kKeychainService;
+
+class PrefsPasswords : public kgtest::PrefsTest {
+protected:
+  // Two accounts with passwords, as after the user typed them.
+  void Accounts() {
+    kgtest::ClearAccounts();
+    AddAccount({"A", "ann", "pop.a.org", "ann-pop", "ann", "smtp.a.org", "ann-smtp"});
+    AddAccount({"B", "bob", "pop.b.org", "bob-pop", "bob", "smtp.b.org", "bob-smtp"});
+  }
+  // Saves, then starts again from the file as the next launch does.
+  void SaveAndReload(bool alsoKeychain) {
+    app.PrefsSauver(alsoKeychain);
+    const QByteArray file = ReadBack();
+    app.AppPassW.clear();
+    Load(file);
+  }
+  void ExpectPasswords(const char* a, const char* b) {
+    ASSERT_EQ(Storage::Count(Storage::Accounts().UserCpte), 2);
+    EXPECT_EQ(PassIn(0), a);
+    EXPECT_EQ(PassOut(0), QString::fromUtf8(a).replace("pop", "smtp"));
+    EXPECT_EQ(PassIn(1), b);
+  }
+  QString Line(const QByteArray& key) const {
+    for (const QByteArray& l : ReadBack().split('\n'))
+      if (l.startsWith(key + " :@: ")) return QString::fromUtf8(l.mid(key.size() + 5));
+    return {};
+  }
+};
+
+TEST_F(PrefsPasswords, InTheFileAlwaysScrambledAndBack) {
+  for (const QString& launchPassword : {QString(), QStringLiteral("clé")}) {
+    SCOPED_TRACE(launchPassword.toStdString());
+    ClearAccounts();
+    app.PrefsCharger();
+    Accounts();
+    app.UtilTroussAcces = false;
+    app.AppPassW = launchPassword;
+    SaveAndReload(true);
+    EXPECT_EQ(Line("TousLesCptes"), "ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org\tbob§smtp.b.org");
+    EXPECT_FALSE(Line("TousLesMdPs").contains("ann"));
+    EXPECT_EQ(app.AppPassW, launchPassword);
+    ExpectPasswords("ann-pop", "bob-pop");
+  }
+}
+
+TEST_F(PrefsPasswords, UnconfirmedLaunchPasswordKeepsTheStoredPasswordsAsTheyWere) {
+  ClearAccounts();
+  app.PrefsCharger();
+  Accounts();
+  app.UtilTroussAcces = false;
+  app.AppPassW = QStringLiteral("clé");
+  app.PrefsSauver(true);
+  const QString stored = Line("TousLesMdPs");
+  // The date the launch password is bound to no longer matches.
+  QByteArray file = ReadBack();
+  file.replace("Date Launch :@: 2025-03-07 14:05:09", "Date Launch :@: 2025-03-07 14:05:10");
+  Load(file);
+  EXPECT_TRUE(app.AppPassW.isEmpty());
+  EXPECT_TRUE(PassIn(0).isEmpty()) << "not unscrambled with a wrong key";
+  app.PrefsSauver(true);
+  EXPECT_EQ(Line("TousLesMdPs"), stored);
+}
+
+class PrefsKeychain : public PrefsPasswords {
+protected:
+  void SetUp() override {
+    PrefsPasswords::SetUp();
+    ASSERT_TRUE(session.ok()) << session.error().toStdString();
+  }
+  kgtest::SecretServiceSession session;
+};
+
+TEST_F(PrefsKeychain, InTheKeychainPlainUnlessALaunchPasswordIsSet) {
+  ClearAccounts();
+  app.PrefsCharger();
+  Accounts();
+  SaveAndReload(true);
+  EXPECT_TRUE(Line("TousLesCptes").isEmpty());
+  EXPECT_FALSE(ReadBack().contains("TousLesMdPs"));
+  EXPECT_EQ(app.LireAppKey(kService),
+            "=ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org\tbob§smtp.b.org\nann-pop\tann-smtp\tbob-pop\tbob-smtp");
+  ExpectPasswords("ann-pop", "bob-pop");
+
+  app.AppPassW = QStringLiteral("clé");
+  SaveAndReload(true);
+  EXPECT_FALSE(app.LireAppKey(kService).contains("ann-pop"));
+  ExpectPasswords("ann-pop", "bob-pop");
+
+  // Saved from the preferences window: the keychain is left alone.
+  const QString before = app.LireAppKey(kService);
+  Storage::Accounts().UserPassIn[0] = QStringLiteral("changed");
+  app.PrefsSauver(false);
+  EXPECT_EQ(app.LireAppKey(kService), before);
+  EXPECT_FALSE(ReadBack().contains("TousLesMdPs"));
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
+}
+
+TEST_F(PrefsKeychain, FileLinesWinOverTheKeychain) {
+  ASSERT_EQ(app.CreerAppKey(kService, "ann§pop.a.org", "from-keychain", true), "+");
+  ClearAccounts();
+  app.PrefsCharger();
+  Accounts();
+  app.UtilTroussAcces = false;
+  app.PrefsSauver(true);
+  QByteArray file = ReadBack();
+  file.replace("Utiliser Trousseau d'acces :@: False", "Utiliser Trousseau d'acces :@: True");
+  Load(file);
+  ExpectPasswords("ann-pop", "bob-pop");
+
+  // One line alone still wins: no password at all rather than the keychain's.
+  QByteArrayList lines = file.split('\n');
+  lines.removeIf([](const QByteArray& l) { return l.startsWith("TousLesMdPs"); });
+  Load(lines.join('\n'));
+  EXPECT_TRUE(PassIn(0).isEmpty());
+}
+
+TEST_F(PrefsKeychain, NoPasswordLineReadsTheKeychainWhateverTheOption) {
+  ASSERT_EQ(app.CreerAppKey(kService, "ann§pop.a.org", "from-keychain", true), "+");
+  Load(Lines({L("Utiliser Trousseau d'acces", "False"), L("Nom Util", "ann"), L("Nom Serveur", "pop.a.org"),
+              L("@##@ @##@ @##@ @##@ @##@ @##@", "@##@")}));
+  EXPECT_EQ(PassIn(0), "from-keychain");
+}
+
+TEST_F(PrefsKeychain, PortableFolderKeepsThePasswordsInTheFile) {
+  ASSERT_EQ(app.CreerAppKey(kService, "old", "old", true), "+");
+  const platform::FolderItem portable = Fncts::RetDossCetApp().Child(Storage::kPortableFolder);
+  ASSERT_TRUE(QDir().mkpath(portable.NativePath()));
+  Fncts::DossierPref = portable;
+  ClearAccounts();
+  app.PrefsCharger();
+  Accounts();
+  app.PrefsSauver(true);
+  const QByteArray written = ReadBack(portable.NativePath() + "/" + Storage::kPrefsFileName);
+  QDir(portable.NativePath()).removeRecursively();
+  EXPECT_TRUE(written.contains("\nTousLesMdPs :@: "));
+  EXPECT_EQ(app.LireAppKey(kService), "=old\nold");
+}
+
+TEST_F(PrefsKeychain, RefusedWriteIsReportedTheFileIsWrittenAndThePasswordsWaitInMemory) {
+  ClearAccounts();
+  app.PrefsCharger();
+  Accounts();
+  app.PrefsSauver(true);
+  const QString stored = app.LireAppKey(kService);
+  Storage::Accounts().UserPassIn[1] = QStringLiteral("bob-new");
+  QFile::remove(FilePath());
+
+  ASSERT_TRUE(session.lockDefaultCollection());
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+    EXPECT_TRUE(r.message.startsWith("Error ! Please contact the authors.\nCreerAppKey\n"));
+  });
+  app.PrefsSauver(true);
+  EXPECT_EQ(platform::testing::BeepCount(), 3);
+  EXPECT_TRUE(ReadBack().startsWith("Date Launch")) << "the file is written all the same";
+  EXPECT_EQ(PassIn(1), "bob-new");
+
+  session.stopKeyring();
+  ASSERT_TRUE(session.startKeyring());
+  EXPECT_EQ(app.LireAppKey(kService), stored) << "the old item stays";
+  app.PrefsSauver(true);
+  EXPECT_TRUE(app.LireAppKey(kService).contains("bob-new"));
+}
+
+TEST_F(PrefsKeychain, RefusedReadIsReportedAndTheItemIsNotOverwritten) {
+  ClearAccounts();
+  app.PrefsCharger();
+  Accounts();
+  app.PrefsSauver(true);
+  const QString stored = app.LireAppKey(kService);
+  const QByteArray file = ReadBack();
+
+  ASSERT_TRUE(session.lockDefaultCollection());
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+    EXPECT_TRUE(r.message.startsWith("Error ! Please contact the authors.\nLireAppKey\n"));
+  });
+  Load(file);
+  EXPECT_TRUE(PassIn(0).isEmpty());
+  session.stopKeyring();
+  ASSERT_TRUE(session.startKeyring());
+  app.PrefsSauver(true);
+  EXPECT_EQ(app.LireAppKey(kService), stored);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The real program keeps its settings, accounts and passwords across a restart: the file
+// in its data folder, the passwords in the keychain of a private gnome-keyring.
+
+#include "app/App.h"
+#include "storage/Storage.h"
+#include "tests/storage/SecretServiceSession.h"
+#include "tests/storage/StorageTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+
+namespace {
+
+class ProgramPrefs : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(session.ok()) << session.error().toStdString();
+    env = QProcessEnvironment::systemEnvironment();  // holds the private bus
+    env.insert("HOME", home.path());
+    for (const char* sub : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+      const QString path = home.path() + "/" + QString(sub).toLower();
+      QDir().mkpath(path);
+      QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      env.insert(sub, path);
+    }
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+  }
+
+  // Starts the program, waits until it runs, and ends it as the desktop would.
+  void RunOnce() {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(kgtest::WaitFor(
+        [&] {
+          return !QDir(home.path() + "/xdg_runtime_dir").entryList({"org.kestrelgate.Kestrelgate-*"}, QDir::System).isEmpty();
+        },
+        15000))
+        << p.readAllStandardError().toStdString();
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(15000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  }
+
+  QString PrefsPath() const {
+    return home.path() + "/xdg_data_home/org.kestrelgate.Kestrelgate Datas/" + Storage::kPrefsFileName;
+  }
+  QByteArray Prefs() const {
+    QFile f(PrefsPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  kgtest::SecretServiceSession session;
+  QTemporaryDir home;
+  QProcessEnvironment env;
+  App app;
+};
+
+TEST_F(ProgramPrefs, SettingsAccountsAndPasswordsSurviveARestart) {
+  RunOnce();
+  const QByteArray first = Prefs();
+  ASSERT_TRUE(first.startsWith("Date Launch :@: "));
+  EXPECT_TRUE(first.endsWith("@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n")) << "the default account";
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(PrefsPath()).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(PrefsPath()).path()).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // The user's settings and one account, as the preferences window would leave them,
+  // and the account's passwords in the keychain item.
+  const std::pair<QByteArray, QByteArray> changes[] = {
+      {"Hist Max Taille", "350"}, {"Relever Auto", "True"}, {"Taille Texte Liste", "5"}, {"Delai Tempo", "12"}};
+  QByteArray edited;
+  for (QByteArray line : first.split('\n')) {
+    if (line.isEmpty() || line.startsWith("Nom ") || line.startsWith("Adr Email")) continue;
+    for (const auto& [key, value] : changes)
+      if (line.startsWith(key + " :@: ")) line = key + " :@: " + value;
+    edited += line + '\n';
+  }
+  const qsizetype block = edited.indexOf("Passe Crypt");
+  edited.insert(block, "Nom Compte :@: Restart\nNom Util :@: ann\nNom Serveur :@: pop.example.org\n"
+                       "Nom Smtp Util :@: ann\nNom Smtp Serveur :@: smtp.example.org\n");
+  QFile f(PrefsPath());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(edited);
+  f.close();
+  ASSERT_EQ(app.CreerAppKey(Storage::kKeychainService, "ann§pop.example.org\tann§smtp.example.org", "pop-pw\tsmtp-pw",
+                            true),
+            "≠");
+
+  RunOnce();
+  const QByteArray second = Prefs();
+  for (const auto& [key, value] : changes) EXPECT_TRUE(second.contains("\n" + key + " :@: " + value + "\n")) << key.data();
+  EXPECT_TRUE(second.contains("\nNom Compte :@: Restart\n"));
+  EXPECT_EQ(second.count("Nom Compte :@: "), 1);
+  EXPECT_FALSE(second.contains("pop-pw"));
+  // The program read the passwords back and stored them again.
+  EXPECT_EQ(app.LireAppKey(Storage::kKeychainService),
+            "=ann§pop.example.org\tann§smtp.example.org\npop-pw\tsmtp-pw");
+}
+
+}  // namespace

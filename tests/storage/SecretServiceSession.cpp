@@ -1,0 +1,143 @@
+#include "tests/storage/SecretServiceSession.h"
+
+#include "platform/Testing.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDir>
+#include <QFile>
+
+namespace kgtest {
+
+namespace {
+const char* const kConnection = "kgtest-secrets";
+const char* const kSecrets = "org.freedesktop.secrets";
+const QByteArray kTestPassword = "kestrel-test-keyring";
+
+void Stop(std::unique_ptr<QProcess>& p) {
+  if (!p) return;
+  if (p->state() != QProcess::NotRunning) {
+    p->terminate();
+    if (!p->waitForFinished(3000)) {
+      p->kill();
+      p->waitForFinished(3000);
+    }
+  }
+  p.reset();
+}
+}  // namespace
+
+SecretServiceSession::SecretServiceSession() : dir_(QDir::tempPath() + QStringLiteral("/kgbus-XXXXXX")) {
+  if (!dir_.isValid()) {
+    error_ = QStringLiteral("no temporary folder");
+    return;
+  }
+  if (!startBus()) return;
+  if (!startKeyring()) return;
+  platform::testing::SetKeychainEnabled(true);
+}
+
+SecretServiceSession::~SecretServiceSession() {
+  platform::testing::SetKeychainEnabled(false);
+  stopKeyring();
+  QDBusConnection::disconnectFromBus(QString::fromLatin1(kConnection));
+  Stop(bus_);
+}
+
+bool SecretServiceSession::startBus() {
+  // Our own configuration: a socket in the temporary folder and no service files, so
+  // nothing is started on demand and a stopped keyring stays stopped.
+  const QString config = dir_.filePath(QStringLiteral("bus.conf"));
+  QFile f(config);
+  if (!f.open(QIODevice::WriteOnly)) {
+    error_ = QStringLiteral("cannot write the bus configuration");
+    return false;
+  }
+  f.write(QStringLiteral(
+              "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+              "<busconfig>\n  <type>session</type>\n  <listen>unix:dir=%1</listen>\n  <auth>EXTERNAL</auth>\n"
+              "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+              "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n")
+              .arg(dir_.path())
+              .toUtf8());
+  f.close();
+
+  bus_ = std::make_unique<QProcess>();
+  bus_->setProcessChannelMode(QProcess::SeparateChannels);
+  bus_->start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"), QStringLiteral("--config-file=") + config});
+  if (!bus_->waitForStarted(5000)) {
+    error_ = QStringLiteral("dbus-daemon did not start");
+    return false;
+  }
+  QByteArray line;
+  WaitFor([&] {
+    line += bus_->readAllStandardOutput();
+    return line.contains('\n') || bus_->state() == QProcess::NotRunning;
+  });
+  address_ = QString::fromUtf8(line.left(line.indexOf('\n'))).trimmed();
+  if (address_.isEmpty()) {
+    error_ = QStringLiteral("dbus-daemon gave no address: ") + QString::fromUtf8(bus_->readAllStandardError());
+    return false;
+  }
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
+  if (!QDBusConnection::connectToBus(address_, QString::fromLatin1(kConnection)).isConnected()) {
+    error_ = QStringLiteral("cannot connect to the private bus");
+    return false;
+  }
+  return true;
+}
+
+bool SecretServiceSession::waitForSecrets(bool present) {
+  QDBusConnection bus(QString::fromLatin1(kConnection));
+  return WaitFor([&] { return bus.interface()->isServiceRegistered(QString::fromLatin1(kSecrets)).value() == present; },
+                 10000);
+}
+
+bool SecretServiceSession::startKeyring() {
+  keyring_ = std::make_unique<QProcess>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
+  keyring_->setProcessEnvironment(env);
+  keyring_->setStandardOutputFile(QProcess::nullDevice());
+  keyring_->start(QStringLiteral("gnome-keyring-daemon"),
+                  {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+  if (!keyring_->waitForStarted(5000)) {
+    error_ = QStringLiteral("gnome-keyring-daemon did not start");
+    return false;
+  }
+  keyring_->write(kTestPassword);
+  keyring_->closeWriteChannel();
+  if (!waitForSecrets(true)) {
+    error_ = QStringLiteral("the Secret Service did not appear: ") + QString::fromUtf8(keyring_->readAllStandardError());
+    return false;
+  }
+  return true;
+}
+
+void SecretServiceSession::stopKeyring() {
+  if (!keyring_) return;
+  Stop(keyring_);
+  if (bus_) waitForSecrets(false);
+}
+
+bool SecretServiceSession::lockDefaultCollection() {
+  QDBusConnection bus(QString::fromLatin1(kConnection));
+  const QString service = QString::fromLatin1(kSecrets);
+  const QString path = QStringLiteral("/org/freedesktop/secrets");
+  const QString iface = QStringLiteral("org.freedesktop.Secret.Service");
+  QDBusMessage alias = QDBusMessage::createMethodCall(service, path, iface, QStringLiteral("ReadAlias"));
+  alias << QStringLiteral("default");
+  const QDBusMessage aliasReply = bus.call(alias);
+  if (aliasReply.type() != QDBusMessage::ReplyMessage || aliasReply.arguments().isEmpty()) return false;
+  const auto collection = qvariant_cast<QDBusObjectPath>(aliasReply.arguments().first());
+  QDBusMessage lock = QDBusMessage::createMethodCall(service, path, iface, QStringLiteral("Lock"));
+  lock << QVariant::fromValue(QList<QDBusObjectPath>{collection});
+  return bus.call(lock).type() == QDBusMessage::ReplyMessage;
+}
+
+}  // namespace kgtest

@@ -1,0 +1,42 @@
+#pragma once
+// A Secret Service of our own for one test process: a private D-Bus session bus and
+// gnome-keyring's secrets component on it, unlocked with a test password, in the test's
+// temporary HOME. The constructor points DBUS_SESSION_BUS_ADDRESS at the private bus, so
+// it must run before anything in the process touches D-Bus. Both daemons are stopped by
+// the destructor.
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace kgtest {
+
+class SecretServiceSession {
+public:
+  SecretServiceSession();
+  ~SecretServiceSession();
+
+  bool ok() const { return error_.isEmpty(); }
+  const QString& error() const { return error_; }
+
+  // The keyring daemon alone; its keyring files stay, so a restart finds the items again.
+  bool startKeyring();
+  void stopKeyring();
+
+  // Locks the default collection: writes are refused until the daemon is restarted
+  // (there is no prompt to unlock it in a test session).
+  bool lockDefaultCollection();
+
+private:
+  bool startBus();
+  bool waitForSecrets(bool present);
+
+  QTemporaryDir dir_;
+  QString address_;
+  QString error_;
+  std::unique_ptr<QProcess> bus_;
+  std::unique_ptr<QProcess> keyring_;
+};
+
+}  // namespace kgtest
