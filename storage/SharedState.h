@@ -5,7 +5,7 @@
 // with whatever element types its arrays have.
 
 #include "mainwindow/WinMain.h"
-#include "storage/Pending_i9.h"
+#include "storage/HeldWindowState.h"
 
 #include <algorithm>
 
@@ -14,10 +14,10 @@ namespace Storage {
 inline WinMain& Accounts() { return WinMain::instance(); }
 // The windows whose controls the preferences read and set.
 inline WinMain& MainWindow() { return WinMain::instance(); }
-inline auto& DetailsWindow() { return PendingWinDetails_i9(); }
-inline auto& SocketWindow() { return PendingWinSocket_i9(); }
+inline auto& DetailsWindow() { return HeldWinDetails(); }
+inline auto& SocketWindow() { return HeldWinSocket(); }
 // Moves the main window's splitter within the window's height.
-inline void SeparFenetres(int newTop) { PendingSeparFenetres_i9(newTop); }
+inline void SeparFenetres(int newTop) { HeldSeparFenetres(newTop); }
 
 template <class A>
 qsizetype Count(const A& a) {
