@@ -340,7 +340,10 @@ QByteArray EmailMessage::build() const {
     g_mime_part_set_content(GMIME_PART(text.get()), wrapper.get());
     g_mime_part_set_content_encoding(GMIME_PART(text.get()), declared);
   } else {
-    g_mime_text_part_set_text(text.get(), plain_.constData());
+    // Kept in UTF-8 (GMime would pick the smallest charset); encoded for a 7-bit line.
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(plain_.constData(), size_t(plain_.size())));
+    GPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(GMIME_PART(text.get()), wrapper.get());
     g_mime_text_part_set_charset(text.get(), "utf-8");
     g_mime_object_encode(textObject, GMIME_ENCODING_CONSTRAINT_7BIT);
   }

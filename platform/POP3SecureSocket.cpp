@@ -267,11 +267,6 @@ bool POP3SecureSocket::handleStatus(const QByteArray& line) {
         sendNext();
         return true;
       }
-      if (quitAsked_) {
-        phase_ = Phase::Authorized;
-        sendNext();
-        return true;
-      }
       if (apop_) {
         static const QRegularExpression stamp(QStringLiteral("<[^<>\\s]+>"));
         const QRegularExpressionMatch m = stamp.match(QString::fromLatin1(line));
@@ -295,9 +290,6 @@ bool POP3SecureSocket::handleStatus(const QByteArray& line) {
       if (!ok) {
         phase_ = Phase::Authorized;
         serverError(MailError::LoginRefused, text);
-        sendNext();
-      } else if (quitAsked_) {
-        phase_ = Phase::Authorized;
         sendNext();
       } else {
         phase_ = Phase::Pass;
