@@ -47,21 +47,23 @@ QByteArray takeString(char* s) {
 QByteArray streamBytes(GMimeStream* stream) {
   if (!stream) return {};
   g_mime_stream_reset(stream);
+  const gint64 length = g_mime_stream_length(stream);
+  if (length >= 0) {
+    // Read straight into the result: no buffer stream in between.
+    QByteArray out(qsizetype(length), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < out.size()) {
+      const gssize n = g_mime_stream_read(stream, out.data() + got, size_t(out.size() - got));
+      if (n <= 0) break;
+      got += n;
+    }
+    out.truncate(got);
+    return out;
+  }
   GPtr<GMimeStream> mem(g_mime_stream_mem_new());
   g_mime_stream_write_to_stream(stream, mem.get());
   GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.get()));
   return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
-}
-
-// A header value as it stands in the message: folding removed, blanks trimmed.
-QByteArray rawHeader(GMimeObject* object, const char* name) {
-  GMimeHeaderList* list = g_mime_object_get_header_list(object);
-  GMimeHeader* header = list ? g_mime_header_list_get_header(list, name) : nullptr;
-  const char* raw = header ? g_mime_header_get_raw_value(header) : nullptr;
-  if (!raw) return {};
-  QByteArray value(raw);
-  value.replace('\r', QByteArray()).replace('\n', QByteArray());
-  return value.trimmed();
 }
 
 void collectAddresses(InternetAddressList* list, QStringList& out) {
@@ -76,6 +78,72 @@ void collectAddresses(InternetAddressList* list, QStringList& out) {
       collectAddresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)), out);
     }
   }
+}
+
+// The fields of a message's header block, and where its body begins.
+struct HeaderField {
+  QByteArrayView name;
+  QByteArrayView line;  // the whole field, folding kept, without its last line end
+  QByteArrayView text;  // the value as it stands after the colon
+};
+struct HeaderBlock {
+  QList<HeaderField> fields;
+  qsizetype bodyStart = 0;
+};
+
+// A field starts with a name of printable characters and a colon; lines that start with a
+// blank continue it. The block ends at an empty line; a line that is no field ends it too
+// and begins the body.
+HeaderBlock splitHeaders(const QByteArray& raw) {
+  HeaderBlock block;
+  const char* p = raw.constData();
+  const qsizetype n = raw.size();
+  qsizetype pos = 0;
+  while (pos < n) {
+    qsizetype nl = raw.indexOf('\n', pos);
+    const qsizetype next = nl < 0 ? n : nl + 1;
+    qsizetype end = nl < 0 ? n : nl;
+    if (end > pos && p[end - 1] == '\r') --end;
+    if (end == pos) {  // the empty line
+      block.bodyStart = next;
+      return block;
+    }
+    if (p[pos] == ' ' || p[pos] == '\t') {
+      if (!block.fields.isEmpty()) {
+        HeaderField& f = block.fields.last();
+        f.line = QByteArrayView(f.line.data(), p + end - f.line.data());
+        f.text = QByteArrayView(f.text.data(), p + end - f.text.data());
+      }
+      pos = next;
+      continue;
+    }
+    qsizetype colon = pos;
+    while (colon < end && p[colon] != ':' && static_cast<unsigned char>(p[colon]) > 32 && static_cast<unsigned char>(p[colon]) < 127) ++colon;
+    if (colon == pos || colon == end || p[colon] != ':') {
+      block.bodyStart = pos;  // no field: the body begins here
+      return block;
+    }
+    block.fields.append({QByteArrayView(p + pos, colon - pos), QByteArrayView(p + pos, end - pos),
+                         QByteArrayView(p + colon + 1, end - colon - 1)});
+    pos = next;
+  }
+  block.bodyStart = n;
+  return block;
+}
+
+// A value with its folding removed and its blanks trimmed.
+QByteArray unfolded(QByteArrayView text) {
+  QByteArray value;
+  value.reserve(text.size());
+  for (const char c : text) {
+    if (c != '\r' && c != '\n') value.append(c);
+  }
+  return value.trimmed();
+}
+
+void addressesOf(const QByteArray& value, QStringList& out) {
+  GPtr<InternetAddressList> list(internet_address_list_parse(nullptr, value.constData()));
+  if (list) collectAddresses(list.get(), out);
 }
 
 // The file name as the program reads it: ASCII as it is, anything else as one encoded
@@ -260,22 +328,51 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) {
   EmailMessage m;
   m.parsed_ = true;
   m.raw_ = raw;
-  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size())));
-  GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-  g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
-  GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
-  if (!message) return m;
-  GMimeObject* object = GMIME_OBJECT(message.get());
-  m.from_ = rawHeader(object, "From");
-  m.subject_ = rawHeader(object, "Subject");
-  m.source_ = takeString(g_mime_object_to_string(object, nullptr));
-  collectAddresses(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_TO), m.to_);
-  collectAddresses(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_CC), m.cc_);
+
+  // The header block is split here (RFC 5322); GMime parses the MIME part that the
+  // Content fields and the body make. Giving it the whole message would have it build an
+  // object for every trace field, which costs as much as the rest of the parse.
+  const HeaderBlock block = splitHeaders(raw);
+  QByteArray part;
+  QByteArray messageFields;
+  part.reserve(raw.size() - block.bodyStart + 256);
+  for (const HeaderField& f : block.fields) {
+    if (f.name.compare("From", Qt::CaseInsensitive) == 0 && m.from_.isNull()) {
+      m.from_ = unfolded(f.text);
+      if (m.from_.isNull()) m.from_ = QByteArray("");
+    } else if (f.name.compare("Subject", Qt::CaseInsensitive) == 0 && m.subject_.isNull()) {
+      m.subject_ = unfolded(f.text);
+      if (m.subject_.isNull()) m.subject_ = QByteArray("");
+    } else if (f.name.compare("To", Qt::CaseInsensitive) == 0) {
+      addressesOf(unfolded(f.text), m.to_);
+    } else if (f.name.compare("Cc", Qt::CaseInsensitive) == 0) {
+      addressesOf(unfolded(f.text), m.cc_);
+    }
+    const bool mimeField = f.name.size() > 8 && qstrnicmp(f.name.data(), "Content-", 8) == 0;
+    QByteArray& target = mimeField ? part : messageFields;
+    target.append(f.line);
+    target.append('\n');
+  }
+  part.append('\n');
+  part.append(raw.constData() + block.bodyStart, raw.size() - block.bodyStart);
+
+  // One parser serves every message: making one costs as much as a small message.
+  static GMimeParser* const parser = g_mime_parser_new();
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(part.constData(), size_t(part.size())));
+  g_mime_parser_init_with_stream(parser, stream.get());
+  g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
+  GPtr<GMimeObject> body(g_mime_parser_construct_part(parser, nullptr));
+  if (!body) return m;
   PartWalk w;
-  walk(g_mime_message_get_mime_part(message.get()), w);
+  walk(body.get(), w);
   m.plain_ = w.plain;
   m.html_ = w.html;
   m.attachments_ = w.attachments;
+
+  // The source rebuilt from the parts: the message fields, then the MIME part as GMime
+  // writes it (its Content fields, its body and sub-parts), LF line ends.
+  messageFields.replace("\r\n", "\n");
+  m.source_ = messageFields + takeString(g_mime_object_to_string(body.get(), nullptr));
   return m;
 }
 

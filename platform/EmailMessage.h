@@ -75,8 +75,8 @@ public:
 
   // The text as received (fetched), or empty (outgoing).
   QByteArray RawSource() const { return raw_; }
-  // Fetched: the text rebuilt by the parser from its parts (LF line ends). Outgoing: the
-  // message to send.
+  // Fetched: the text rebuilt from its parsed parts (LF line ends): the message fields,
+  // then the MIME fields and the body. Outgoing: the message to send.
   QByteArray Source() const;
 
   // Fetched: the header values as they stand, unfolded and trimmed, not decoded.

@@ -54,17 +54,19 @@ void POP3SecureSocket::Connect() {
     serverError(MailError::InvalidSetting, QStringLiteral("A line break in the server, user name or password"));
     return;
   }
-  socket_ = new QSslSocket(this);
-  socket_->setSslConfiguration(SecureConfiguration(sslType_));
-  connect(socket_, &QSslSocket::connected, this, &POP3SecureSocket::onConnected);
-  connect(socket_, &QSslSocket::encrypted, this, &POP3SecureSocket::onEncrypted);
-  connect(socket_, &QSslSocket::readyRead, this, &POP3SecureSocket::onReadyRead);
-  connect(socket_, &QSslSocket::disconnected, this, &POP3SecureSocket::onDisconnected);
-  connect(socket_, &QSslSocket::errorOccurred, this, &POP3SecureSocket::onError);
-  connect(socket_, &QSslSocket::sslErrors, this, &POP3SecureSocket::onSslErrors);
+  // A plain connection goes without the TLS layer, which would copy every byte once more.
+  QSslSocket* tls = sslEnabled_ ? new QSslSocket(this) : nullptr;
+  socket_ = tls ? tls : new QTcpSocket(this);
+  connect(socket_, &QTcpSocket::connected, this, &POP3SecureSocket::onConnected);
+  connect(socket_, &QTcpSocket::readyRead, this, &POP3SecureSocket::onReadyRead);
+  connect(socket_, &QTcpSocket::disconnected, this, &POP3SecureSocket::onDisconnected);
+  connect(socket_, &QTcpSocket::errorOccurred, this, &POP3SecureSocket::onError);
   phase_ = Phase::Connecting;
-  if (sslEnabled_) {
-    socket_->connectToHostEncrypted(address_.trimmed(), quint16(port_));
+  if (tls) {
+    tls->setSslConfiguration(SecureConfiguration(sslType_));
+    connect(tls, &QSslSocket::encrypted, this, &POP3SecureSocket::onEncrypted);
+    connect(tls, &QSslSocket::sslErrors, this, &POP3SecureSocket::onSslErrors);
+    tls->connectToHostEncrypted(address_.trimmed(), quint16(port_));
   } else {
     socket_->connectToHost(address_.trimmed(), quint16(port_));
   }
@@ -122,12 +124,17 @@ void POP3SecureSocket::Close() {
 
 bool POP3SecureSocket::IsConnected() const { return socket_ && socket_->state() == QAbstractSocket::ConnectedState; }
 
-bool POP3SecureSocket::SSLConnected() const { return socket_ && socket_->isEncrypted(); }
+bool POP3SecureSocket::SSLConnected() const {
+  const auto* tls = qobject_cast<const QSslSocket*>(socket_);
+  return tls && tls->isEncrypted();
+}
 
 void POP3SecureSocket::dropConnection() {
   if (socket_) {
     socket_->disconnect(this);
     socket_->abort();
+    // Not deleted with us: this may run inside one of its own signals.
+    socket_->setParent(nullptr);
     socket_->deleteLater();
     socket_ = nullptr;
   }
@@ -194,6 +201,12 @@ void POP3SecureSocket::onDisconnected() {
 }
 
 void POP3SecureSocket::onReadyRead() {
+  events_->beginBatch();
+  readReplies();
+  events_->endBatch();  // may delete this
+}
+
+void POP3SecureSocket::readReplies() {
   if (!socket_) return;
   buffer_.append(socket_->readAll());
   if (!established_) return;  // nothing is read before the connection is ready
@@ -203,7 +216,7 @@ void POP3SecureSocket::onReadyRead() {
     if (nl < 0) break;
     qsizetype end = nl;
     if (end > pos && buffer_.at(end - 1) == '\r') --end;
-    const QByteArray line(buffer_.constData() + pos, end - pos);
+    const QByteArrayView line(buffer_.constData() + pos, end - pos);
     pos = nl + 1;
     if (!handleLine(line)) return;  // the connection was dropped
   }
@@ -216,19 +229,16 @@ void POP3SecureSocket::onReadyRead() {
   }
 }
 
-bool POP3SecureSocket::handleLine(const QByteArray& line) {
-  if (!multiLine_) return handleStatus(line);
+bool POP3SecureSocket::handleLine(QByteArrayView line) {
+  if (!multiLine_) return handleStatus(line.toByteArray());
   if (line.size() == 1 && line.at(0) == '.') {
     finishMultiLine();
     return socket_ != nullptr;
   }
   // A line that starts with the end mark was stuffed with one more.
-  if (line.startsWith('.')) {
-    body_.append(line.constData() + 1, line.size() - 1);
-  } else {
-    body_.append(line);
-  }
-  body_.append("\r\n");
+  if (line.startsWith('.')) line = line.sliced(1);
+  body_.append(line.data(), line.size());
+  body_.append("\r\n", 2);
   if (body_.size() > kMaxReply) {
     failProtocol(QStringLiteral("The reply is too long"));
     return false;
@@ -396,7 +406,9 @@ void POP3SecureSocket::sendNext() {
 }
 
 void POP3SecureSocket::sendLine(const QByteArray& line) {
-  if (socket_) socket_->write(line + "\r\n");
+  if (!socket_) return;
+  socket_->write(line + "\r\n");
+  socket_->flush();  // now rather than on the next pass of the event loop
 }
 
 void POP3SecureSocket::failProtocol(const QString& what) {

@@ -14,6 +14,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QSslError>
 #include <QString>
@@ -22,7 +23,7 @@
 #include <deque>
 #include <functional>
 
-class QSslSocket;
+class QTcpSocket;
 
 namespace platform {
 
@@ -95,13 +96,14 @@ private:
   void onConnected();
   void onEncrypted();
   void onReadyRead();
+  void readReplies();
   void onDisconnected();
   void onError(QAbstractSocket::SocketError error);
   void onSslErrors(const QList<QSslError>& errors);
   void failBeforeStart(QAbstractSocket::SocketError error);
 
   void established();
-  bool handleLine(const QByteArray& line);  // false: stop reading (connection dropped)
+  bool handleLine(QByteArrayView line);  // false: stop reading (connection dropped)
   bool handleStatus(const QByteArray& line);
   void finishMultiLine();
   void sendLine(const QByteArray& line);
@@ -118,7 +120,7 @@ private:
   bool sslEnabled_ = false;
   int sslType_ = 1;
 
-  QSslSocket* socket_ = nullptr;
+  QTcpSocket* socket_ = nullptr;  // a QSslSocket when TLS is asked
   SocketEvents* events_ = nullptr;
   Phase phase_ = Phase::Idle;
   bool established_ = false;

@@ -100,6 +100,8 @@ void SMTPSecureSocket::drop() {
   if (socket_) {
     socket_->disconnect(this);
     socket_->abort();
+    // Not deleted with us: this may run inside one of its own signals.
+    socket_->setParent(nullptr);
     socket_->deleteLater();
     socket_ = nullptr;
   }

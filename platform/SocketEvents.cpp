@@ -8,11 +8,28 @@ namespace platform {
 
 void SocketEvents::post(std::function<void()> event) {
   queue_.push_back(std::move(event));
-  schedule();
+  if (!batching_) schedule();
+}
+
+void SocketEvents::endBatch() {
+  batching_ = false;
+  if (delivering_ || Thread::Current()) {
+    schedule();
+    return;
+  }
+  QPointer<SocketEvents> alive(this);
+  while (!queue_.empty()) {
+    std::function<void()> event = std::move(queue_.front());
+    queue_.pop_front();
+    delivering_ = true;
+    event();
+    if (!alive) return;
+    delivering_ = false;
+  }
 }
 
 void SocketEvents::schedule() {
-  if (scheduled_ || delivering_ || queue_.empty()) return;
+  if (scheduled_ || delivering_ || batching_ || queue_.empty()) return;
   scheduled_ = true;
   QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
 }

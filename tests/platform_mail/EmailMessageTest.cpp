@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"headers only", crlf("From: a@b.c\nSubject: Only headers\n\n"), "a@b.c", "Only headers", "", "", {}, ""},
         ParseCase{"raw 8-bit subject kept as bytes", crlf("From: x@y.z\nSubject: Caf\xE9 ouvert\n\nbody\n"), "x@y.z",
                   "Caf\xE9 ouvert", crlf("body\n"), "", {}, ""},
-        ParseCase{"no message at all", "\x01\x02 garbage without headers", "", "", "", "", {}, ""},
+        // Without a header block the whole text is the body.
+        ParseCase{"no header block", "\x01\x02 garbage without headers", "", "", "\x01\x02 garbage without headers", "", {}, ""},
         ParseCase{"empty", "", "", "", "", "", {}, ""}),
     [](const auto& info) {
       std::string n = info.param.name;
