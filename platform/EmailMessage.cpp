@@ -117,13 +117,18 @@ HeaderBlock splitHeaders(const QByteArray& raw) {
       pos = next;
       continue;
     }
-    qsizetype colon = pos;
-    while (colon < end && p[colon] != ':' && static_cast<unsigned char>(p[colon]) > 32 && static_cast<unsigned char>(p[colon]) < 127) ++colon;
-    if (colon == pos || colon == end || p[colon] != ':') {
+    qsizetype nameEnd = pos;
+    while (nameEnd < end && p[nameEnd] != ':' && static_cast<unsigned char>(p[nameEnd]) > 32 &&
+           static_cast<unsigned char>(p[nameEnd]) < 127) {
+      ++nameEnd;
+    }
+    qsizetype colon = nameEnd;
+    while (colon < end && (p[colon] == ' ' || p[colon] == '\t')) ++colon;  // obsolete "Name :"
+    if (nameEnd == pos || colon == end || p[colon] != ':') {
       block.bodyStart = pos;  // no field: the body begins here
       return block;
     }
-    block.fields.append({QByteArrayView(p + pos, colon - pos), QByteArrayView(p + pos, end - pos),
+    block.fields.append({QByteArrayView(p + pos, nameEnd - pos), QByteArrayView(p + pos, end - pos),
                          QByteArrayView(p + colon + 1, end - colon - 1)});
     pos = next;
   }
@@ -336,13 +341,14 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) {
   QByteArray part;
   QByteArray messageFields;
   part.reserve(raw.size() - block.bodyStart + 256);
+  bool haveFrom = false, haveSubject = false;  // the first of each counts
   for (const HeaderField& f : block.fields) {
-    if (f.name.compare("From", Qt::CaseInsensitive) == 0 && m.from_.isNull()) {
+    if (!haveFrom && f.name.compare("From", Qt::CaseInsensitive) == 0) {
       m.from_ = unfolded(f.text);
-      if (m.from_.isNull()) m.from_ = QByteArray("");
-    } else if (f.name.compare("Subject", Qt::CaseInsensitive) == 0 && m.subject_.isNull()) {
+      haveFrom = true;
+    } else if (!haveSubject && f.name.compare("Subject", Qt::CaseInsensitive) == 0) {
       m.subject_ = unfolded(f.text);
-      if (m.subject_.isNull()) m.subject_ = QByteArray("");
+      haveSubject = true;
     } else if (f.name.compare("To", Qt::CaseInsensitive) == 0) {
       addressesOf(unfolded(f.text), m.to_);
     } else if (f.name.compare("Cc", Qt::CaseInsensitive) == 0) {
@@ -362,7 +368,11 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) {
   g_mime_parser_init_with_stream(parser, stream.get());
   g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
   GPtr<GMimeObject> body(g_mime_parser_construct_part(parser, nullptr));
-  if (!body) return m;
+  messageFields.replace("\r\n", "\n");
+  if (!body) {
+    m.source_ = messageFields + '\n' + QByteArray(raw.constData() + block.bodyStart, raw.size() - block.bodyStart).replace("\r\n", "\n");
+    return m;
+  }
   PartWalk w;
   walk(body.get(), w);
   m.plain_ = w.plain;
@@ -371,7 +381,6 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) {
 
   // The source rebuilt from the parts: the message fields, then the MIME part as GMime
   // writes it (its Content fields, its body and sub-parts), LF line ends.
-  messageFields.replace("\r\n", "\n");
   m.source_ = messageFields + takeString(g_mime_object_to_string(body.get(), nullptr));
   return m;
 }
@@ -455,10 +464,10 @@ QByteArray EmailMessage::build() const {
     g_mime_multipart_add(mixed.get(), textObject);
     for (const EmailAttachment& a : attachments_) {
       QString type = QStringLiteral("application"), subtype = QStringLiteral("octet-stream");
-      const QStringList pieces = a.mimeType_.trimmed().split(QLatin1Char('/'));
-      if (pieces.size() == 2 && validToken(pieces[0]) && validToken(pieces[1])) {
-        type = pieces[0];
-        subtype = pieces[1];
+      const QStringList halves = a.mimeType_.trimmed().split(QLatin1Char('/'));
+      if (halves.size() == 2 && validToken(halves[0]) && validToken(halves[1])) {
+        type = halves[0];
+        subtype = halves[1];
       }
       GPtr<GMimePart> part(g_mime_part_new_with_type(type.toLatin1().constData(), subtype.toLatin1().constData()));
       GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(a.data_.constData(), size_t(a.data_.size())));

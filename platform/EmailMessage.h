@@ -97,8 +97,9 @@ public:
   void setBodyPlainText(const QByteArray& body) { plain_ = body; }
   QByteArray BodyHTML() const { return html_; }
 
+  // In message order; an outgoing message's attachments are appended to this list.
   const QList<EmailAttachment>& Attachments() const { return attachments_; }
-  void AddAttachment(const EmailAttachment& attachment) { attachments_.append(attachment); }
+  QList<EmailAttachment>& Attachments() { return attachments_; }
 
   EmailHeaders& Headers() { return headers_; }
   const EmailHeaders& Headers() const { return headers_; }

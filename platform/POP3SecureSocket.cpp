@@ -130,14 +130,9 @@ bool POP3SecureSocket::SSLConnected() const {
 }
 
 void POP3SecureSocket::dropConnection() {
-  if (socket_) {
-    socket_->disconnect(this);
-    socket_->abort();
-    // Not deleted with us: this may run inside one of its own signals.
-    socket_->setParent(nullptr);
-    socket_->deleteLater();
-    socket_ = nullptr;
-  }
+  QAbstractSocket* socket = socket_;
+  DiscardSocket(socket, this);
+  socket_ = nullptr;
   phase_ = Phase::Idle;
   established_ = false;
   certificateFailed_ = false;
@@ -278,7 +273,7 @@ bool POP3SecureSocket::handleStatus(const QByteArray& line) {
         return true;
       }
       if (apop_) {
-        static const QRegularExpression stamp(QStringLiteral("<[^<>\\s]+>"));
+        static const QRegularExpression stamp(QStringLiteral("<[^<>@\\s]+@[^<>\\s]+>"));  // a msg-id
         const QRegularExpressionMatch m = stamp.match(QString::fromLatin1(line));
         if (!m.hasMatch()) {
           // Without a timestamp the password could only go in clear: not sent at all.

@@ -1,6 +1,6 @@
 #pragma once
-// A POP3 client (RFC 1939) over QSslSocket: USER/PASS or APOP login, STAT, TOP, DELE,
-// QUIT. With SSLEnabled the connection is TLS from the start (POP3S), the certificate
+// A POP3 client (RFC 1939) over a Qt socket (QSslSocket when TLS is asked): USER/PASS or
+// APOP login, STAT, TOP, DELE, QUIT. With SSLEnabled the connection is TLS from the start (POP3S), the certificate
 // and the host name are verified, and nothing is sent before the handshake succeeds.
 //
 // Commands may be asked from a worker fiber or the main thread; they are sent one after

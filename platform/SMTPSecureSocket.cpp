@@ -61,7 +61,8 @@ SMTPSecureSocket::SMTPSecureSocket(QObject* parent) : QObject(parent), events_(n
 SMTPSecureSocket::~SMTPSecureSocket() { drop(); }
 
 void SMTPSecureSocket::SendMail() {
-  if (socket_) return;  // a session runs; it takes the new messages too
+  if (socket_ && step_ != Step::Quit) return;  // a session runs; it takes the new messages too
+  drop();  // a finished session still waiting for the server to close
   if (queue_.isEmpty()) {
     events_->post([this] {
       if (MailSent) MailSent();
@@ -97,14 +98,9 @@ void SMTPSecureSocket::Purge() { drop(); }
 void SMTPSecureSocket::Close() { drop(); }
 
 void SMTPSecureSocket::drop() {
-  if (socket_) {
-    socket_->disconnect(this);
-    socket_->abort();
-    // Not deleted with us: this may run inside one of its own signals.
-    socket_->setParent(nullptr);
-    socket_->deleteLater();
-    socket_ = nullptr;
-  }
+  QAbstractSocket* socket = socket_;
+  DiscardSocket(socket, this);
+  socket_ = nullptr;
   step_ = Step::Idle;
   started_ = false;
   certificateFailed_ = false;

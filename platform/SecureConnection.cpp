@@ -39,6 +39,15 @@ int MailErrorForSocketError(QAbstractSocket::SocketError error, bool tls) {
   }
 }
 
+void DiscardSocket(QAbstractSocket*& socket, QObject* owner) {
+  if (!socket) return;
+  socket->disconnect(owner);
+  socket->abort();
+  socket->setParent(nullptr);
+  socket->deleteLater();
+  socket = nullptr;
+}
+
 QString CertificateErrorsText(const QList<QSslError>& errors) {
   QStringList parts;
   for (const QSslError& e : errors) parts << e.errorString();

@@ -23,6 +23,10 @@ QSslConfiguration SecureConfiguration(int connectionType);
 // a connection; with tls, a connection closed by the server means a failed handshake.
 int MailErrorForSocketError(QAbstractSocket::SocketError error, bool tls);
 
+// Closes a mail socket's connection and lets it go without an event. It is deleted later,
+// not with its owner: this may run inside one of its own signals.
+void DiscardSocket(QAbstractSocket*& socket, QObject* owner);
+
 // A readable text for the failures of a TLS handshake.
 QString CertificateErrorsText(const QList<QSslError>& errors);
 

@@ -93,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                   kMultipart.left(kMultipart.indexOf("JVBERi0=") + 4), "=?UTF-8?Q?B=C3=B6b?= <bob@example.org>",
                   "=?ISO-8859-1?Q?caf=E9?=\tand more", crlf("H=C3=A9llo, a soft=\nbreak"), crlf("PGI+SGk8L2I+"),
                   {"=?UTF-8?Q?na=C3=AFve.pdf?="}, "alice@example.org, carl@example.org"},
+        ParseCase{"obsolete blank before the colon, LF line ends, the first sender counts",
+                  "From : first@b.c\nFrom: second@b.c\nSubject: one\n two\n\nbody\n", "first@b.c", "one two", "body\n", "",
+                  {}, ""},
         ParseCase{"headers only", crlf("From: a@b.c\nSubject: Only headers\n\n"), "a@b.c", "Only headers", "", "", {}, ""},
         ParseCase{"raw 8-bit subject kept as bytes", crlf("From: x@y.z\nSubject: Caf\xE9 ouvert\n\nbody\n"), "x@y.z",
                   "Caf\xE9 ouvert", crlf("body\n"), "", {}, ""},
@@ -132,7 +135,7 @@ EmailMessage composed(const QString& subject, const QByteArray& body, const QLis
   m.AddRecipient(QStringLiteral("to2@example.org"));
   m.AddCCRecipient(QStringLiteral("cc@example.org"));
   m.AddBCCRecipient(QStringLiteral("hidden@example.org"));
-  for (const EmailAttachment& a : attachments) m.AddAttachment(a);
+  for (const EmailAttachment& a : attachments) m.Attachments().append(a);
   return m;
 }
 

@@ -41,7 +41,7 @@ EmailMessage reply(const QStringList& to, const QStringList& cc = {}, const QStr
   file.setName(QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(platform::EncodeBase64(QStringLiteral("Relevé.pdf").toUtf8(), 76)) +
                QStringLiteral("?="));
   file.setMIMEType(QStringLiteral("application/pdf"));
-  m.AddAttachment(file);
+  m.Attachments().append(file);
   return m;
 }
 

@@ -1,5 +1,6 @@
 #include "tests/servers/DovecotServer.h"
 
+#include "tests/servers/ServerProcess.h"
 #include "tests/servers/TestCertificates.h"
 
 #include <QDeadlineTimer>
@@ -140,15 +141,9 @@ bool DovecotServer::start() {
 
 void DovecotServer::stop() {
   if (!process_) return;
-  if (process_->state() != QProcess::NotRunning) {
-    // dovecot takes about a second to stop, more when a login process has just been
-    // started; its processes end by themselves once the master is gone.
-    process_->terminate();
-    if (!process_->waitForFinished(1500)) {
-      process_->kill();
-      process_->waitForFinished(2000);
-    }
-  }
+  // dovecot takes about a second to stop, more when a login process has just been
+  // started; its processes end by themselves once the master is gone.
+  StopServerProcess(*process_, 1500);
   process_.reset();
 }
 

@@ -1,5 +1,6 @@
 #include "tests/servers/SmtpServer.h"
 
+#include "tests/servers/ServerProcess.h"
 #include "tests/servers/TestCertificates.h"
 
 #include <QDeadlineTimer>
@@ -58,13 +59,7 @@ bool SmtpServer::start(const Options& options) {
 
 void SmtpServer::stop() {
   if (!process_) return;
-  if (process_->state() != QProcess::NotRunning) {
-    process_->terminate();
-    if (!process_->waitForFinished(5000)) {
-      process_->kill();
-      process_->waitForFinished(2000);
-    }
-  }
+  StopServerProcess(*process_, 5000);
   process_.reset();
 }
 
