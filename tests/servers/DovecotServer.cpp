@@ -57,6 +57,8 @@ DovecotServer::DovecotServer() {
     mailUid_ = int(::geteuid());
     mailGid_ = int(::getegid());
     loginUser_ = internalUser_ = QString::fromLocal8Bit(pw ? pw->pw_name : "nobody");
+    const group* gr = ::getgrgid(::getegid());
+    internalGroup_ = QString::fromLocal8Bit(gr ? gr->gr_name : "nogroup");
   }
   // dovecot's users must reach the folder.
   QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
@@ -84,6 +86,7 @@ bool DovecotServer::writeConfig() {
   conf += "log_path = " + (d + "/dovecot.log").toUtf8() + "\n";
   conf += "default_login_user = " + loginUser_.toUtf8() + "\n";
   conf += "default_internal_user = " + internalUser_.toUtf8() + "\n";
+  if (!internalGroup_.isEmpty()) conf += "default_internal_group = " + internalGroup_.toUtf8() + "\n";
   conf += "first_valid_uid = " + QByteArray::number(std::min(mailUid_, 1)) + "\n";
   conf += "first_valid_gid = 0\n";
   conf += "mail_location = maildir:~/Maildir\n";
@@ -131,7 +134,7 @@ bool DovecotServer::start() {
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired() && process_->state() == QProcess::Running) {
       if (portOpen(pop3Port_) && portOpen(pop3sPort_)) return true;
-      ::usleep(10000);
+      process_->waitForFinished(10);  // a pause that also notices an early exit
     }
     error_ = QStringLiteral("dovecot did not listen: ") + QString::fromLocal8Bit(process_->readAll()) + log();
     stop();

@@ -50,7 +50,7 @@ private:
   QString error_;
   int mailUid_ = -1;
   int mailGid_ = -1;
-  QString loginUser_, internalUser_;
+  QString loginUser_, internalUser_, internalGroup_;  // the group only when not root
 };
 
 // A free port on the loopback interface (bound and released at once).
