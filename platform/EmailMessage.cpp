@@ -242,9 +242,10 @@ void walk(GMimeObject* object, PartWalk& w) {
   }
 }
 
-// A text given as one encoded word, decoded to UTF-8; nothing when it is not one. The
-// word's payload is read leniently (blanks, soft breaks and long lines allowed), since
-// it is the composer's own wrapping of quoted-printable or base64 text.
+// A text given as encoded words, decoded to UTF-8; nothing when it is no such text.
+// One word is read leniently (blanks, soft breaks and long lines allowed, "_" kept), since
+// it is the composer's own wrapping of quoted-printable or base64 text; several words
+// are read as RFC 2047 has them.
 std::optional<QByteArray> decodeWrappedWord(const QByteArray& text) {
   static const QRegularExpression word(QStringLiteral("^=\\?([!-~]+?)\\?([BbQq])\\?(.*)\\?=$"),
                                        QRegularExpression::DotMatchesEverythingOption);
@@ -256,6 +257,11 @@ std::optional<QByteArray> decodeWrappedWord(const QByteArray& text) {
   QByteArray charset = m.captured(1).toLatin1();
   if (const int star = charset.indexOf('*'); star >= 0) charset.truncate(star);  // RFC 2231 language
   const QByteArray payload = m.captured(3).toLatin1();
+  if (payload.contains("=?")) {  // no wrapping of ours: an "=" is always encoded there
+    QByteArray decoded = takeString(g_mime_utils_header_decode_text(nullptr, text.trimmed().constData()));
+    if (decoded.contains("=?")) return std::nullopt;
+    return decoded;
+  }
   const bool isBase64 = m.captured(2).compare(QStringLiteral("B"), Qt::CaseInsensitive) == 0;
   const QByteArray bytes = isBase64 ? DecodeBase64(payload) : DecodeQuotedPrintable(payload);
   // Hand GMime a well-formed word so that it converts from any charset it knows.

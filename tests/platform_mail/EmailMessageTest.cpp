@@ -218,6 +218,25 @@ TEST(EmailMessage, ValuesCannotAddHeaderLines) {
   EXPECT_EQ(read.header("Subject"), QStringLiteral("hi  Bcc: evil@example.org"));
 }
 
+TEST(EmailMessage, SubjectsGivenEncodedAreWrittenAsTheyRead) {
+  const std::pair<QString, QString> cases[] = {
+      // The composer's wrapping: blanks, "?" and "_" as typed.
+      {QStringLiteral("=?UTF-8?Q?a_b c?=3D?="), QStringLiteral("a_b c?=")},
+      {QStringLiteral("=?UTF-8?B?w6l0w6k=?="), QStringLiteral("été")},
+      // Proper RFC 2047 words from elsewhere.
+      {QStringLiteral("=?UTF-8?Q?a_b?= =?ISO-8859-1?Q?caf=E9?="), QStringLiteral("a bcafé")},
+      // Plain text stays as it is.
+      {QStringLiteral("Re: =? not a word"), QStringLiteral("Re: =? not a word")},
+  };
+  for (const auto& [given, read] : cases) {
+    EmailMessage m;
+    m.setFromAddress(QStringLiteral("me@example.org"));
+    m.setSubject(given);
+    m.AddRecipient(QStringLiteral("you@example.org"));
+    EXPECT_EQ(kgtest::MimeReader(m.Source()).header("Subject"), read) << given.toStdString();
+  }
+}
+
 TEST(EmailMessage, PlainTextWithoutADeclaredEncodingIsEncodedForTheWire) {
   EmailMessage m;
   m.setFromAddress(QStringLiteral("Me <me@example.org>"));
