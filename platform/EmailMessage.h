@@ -69,8 +69,8 @@ class EmailMessage {
 public:
   EmailMessage() = default;
 
-  // Parses a message or the top lines of one. Never fails: text that is no message gives
-  // empty fields, with RawSource still holding it.
+  // Parses a message or the top lines of one. Never fails: a text without a header block
+  // is all body, and RawSource always holds what was given.
   static EmailMessage Parse(const QByteArray& raw);
 
   // The text as received (fetched), or empty (outgoing).
@@ -84,9 +84,9 @@ public:
   QByteArray FromAddress() const { return from_; }
   void setFromAddress(const QString& from) { from_ = from.toUtf8(); }
   QByteArray Subject() const { return subject_; }
-  // A subject given as one encoded word (what the composer builds) is decoded and
-  // encoded anew on output, since an encoded word may hold no blank, no line break and
-  // no more than 75 characters.
+  // A subject given as encoded words (the composer wraps its text in one) is decoded and
+  // encoded anew on output: a wrapped word may hold blanks, line breaks and more than the
+  // 75 characters an encoded word is allowed.
   void setSubject(const QString& subject) { subject_ = subject.toUtf8(); }
 
   // Fetched: the first text/plain and text/html parts that are no attachment, in their
