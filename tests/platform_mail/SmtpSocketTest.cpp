@@ -122,15 +122,23 @@ INSTANTIATE_TEST_SUITE_P(
                       SendCase{"direct_tls", SmtpServer::Tls::Direct, "PLAIN", true, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Smtp, ARefusedRecipientStopsOnlyItsMessageBeforeData) {
+// A plain server without login, and a socket pointed at it.
+class SmtpPlain : public ::testing::Test {
+protected:
+  void start(const SmtpServer::Options& options = {}) {
+    ASSERT_TRUE(server.start(options)) << server.error().toStdString();
+    s.setAddress(QStringLiteral("127.0.0.1"));
+    s.setPort(server.port());
+  }
   SmtpServer server;
+  SMTPSecureSocket s;
+  SmtpEvents e{s};
+};
+
+TEST_F(SmtpPlain, ARefusedRecipientStopsOnlyItsMessageBeforeData) {
   SmtpServer::Options o;
   o.refuse = QStringLiteral("nobody");
-  ASSERT_TRUE(server.start(o)) << server.error().toStdString();
-  SMTPSecureSocket s;
-  SmtpEvents e(s);
-  s.setAddress(QStringLiteral("127.0.0.1"));
-  s.setPort(server.port());
+  ASSERT_NO_FATAL_FAILURE(start(o));
   s.Messages().append(reply({QStringLiteral("ok@example.org"), QStringLiteral("nobody@example.org")}));
   s.Messages().append(reply({QStringLiteral("second@example.org")}));
   s.SendMail();
@@ -147,13 +155,8 @@ TEST(Smtp, ARefusedRecipientStopsOnlyItsMessageBeforeData) {
   EXPECT_TRUE(commands.contains(QStringLiteral("RSET")));
 }
 
-TEST(Smtp, MessagesThatCannotBeSentAsTheyStandAreSkipped) {
-  SmtpServer server;
-  ASSERT_TRUE(server.start({})) << server.error().toStdString();
-  SMTPSecureSocket s;
-  SmtpEvents e(s);
-  s.setAddress(QStringLiteral("127.0.0.1"));
-  s.setPort(server.port());
+TEST_F(SmtpPlain, MessagesThatCannotBeSentAsTheyStandAreSkipped) {
+  ASSERT_NO_FATAL_FAILURE(start());
   s.Messages().append(reply({}));
   s.Messages().append(reply({QStringLiteral("a b@example.org")}));
   s.Messages().append(reply({QStringLiteral("fine@example.org")}));
@@ -256,13 +259,8 @@ TEST(Smtp, AnEmptyQueueEndsAtOnce) {
   EXPECT_EQ(e.seen, QStringList{QStringLiteral("mailsent")});
 }
 
-TEST(Smtp, PurgeAndCloseEndASessionWithoutEvents) {
-  SmtpServer server;
-  ASSERT_TRUE(server.start({})) << server.error().toStdString();
-  SMTPSecureSocket s;
-  SmtpEvents e(s);
-  s.setAddress(QStringLiteral("127.0.0.1"));
-  s.setPort(server.port());
+TEST_F(SmtpPlain, PurgeAndCloseEndASessionWithoutEvents) {
+  ASSERT_NO_FATAL_FAILURE(start());
   s.Messages().append(reply({QStringLiteral("a@example.org")}));
   s.Messages().append(reply({QStringLiteral("b@example.org")}));
   s.SendMail();
