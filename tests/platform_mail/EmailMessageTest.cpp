@@ -1,0 +1,262 @@
+#include "platform/EmailMessage.h"
+#include "platform/TransferEncodings.h"
+#include "tests/platform_mail/MailTestSupport.h"
+#include "tests/platform_mail/MimeReader.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using platform::EmailAttachment;
+using platform::EmailMessage;
+using platform::FolderItem;
+using kgtest::crlf;
+
+namespace {
+
+struct ParseCase {
+  const char* name;
+  QByteArray raw;
+  QByteArray from, subject, plain, html;
+  QStringList attachments;
+  QString to;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
+class ParseTopLines : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTopLines, ExposesRawValuesAndUndecodedBodies) {
+  const ParseCase& c = GetParam();
+  const EmailMessage m = EmailMessage::Parse(c.raw);
+  EXPECT_EQ(m.RawSource(), c.raw);
+  EXPECT_EQ(m.FromAddress().toStdString(), c.from.toStdString());
+  EXPECT_EQ(m.Subject().toStdString(), c.subject.toStdString());
+  EXPECT_EQ(m.BodyPlainText().toStdString(), c.plain.toStdString());
+  EXPECT_EQ(m.BodyHTML().toStdString(), c.html.toStdString());
+  QStringList names;
+  for (const EmailAttachment& a : m.Attachments()) names << a.Name();
+  EXPECT_EQ(names, c.attachments);
+  EXPECT_EQ(m.ToAddress(), c.to);
+}
+
+const QByteArray kMultipart = crlf(
+    "From: =?UTF-8?Q?B=C3=B6b?=\n <bob@example.org>\n"
+    "To: alice@example.org, \"Carl\" <carl@example.org>\n"
+    "Subject: =?ISO-8859-1?Q?caf=E9?=\n\tand more\n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: multipart/mixed; boundary=\"outer\"\n\n"
+    "--outer\n"
+    "Content-Type: multipart/alternative; boundary=\"inner\"\n\n"
+    "--inner\n"
+    "Content-Type: text/plain; charset=utf-8\n"
+    "Content-Transfer-Encoding: quoted-printable\n\n"
+    "H=C3=A9llo, a soft=\nbreak\n"
+    "--inner\n"
+    "Content-Type: text/html; charset=utf-8\n"
+    "Content-Transfer-Encoding: base64\n\n"
+    "PGI+SGk8L2I+\n"
+    "--inner--\n"
+    "--outer\n"
+    "Content-Type: application/pdf\n"
+    "Content-Disposition: attachment; filename*=UTF-8''na%C3%AFve.pdf\n"
+    "Content-Transfer-Encoding: base64\n\n"
+    "JVBERi0=\n"
+    "--outer\n"
+    "Content-Type: image/png; name=\"=?UTF-8?B?w6l0w6kucG5n?=\"\n"
+    "Content-Transfer-Encoding: base64\n\n"
+    "iVBORw==\n"
+    "--outer\n"
+    "Content-Type: image/gif\n"
+    "Content-ID: <inline@x>\n\n"
+    "R0lG\n"
+    "--outer\n"
+    "Content-Type: text/plain\n"
+    "Content-Disposition: attachment; filename=\"notes.txt\"\n\n"
+    "a second text part that is a file\n"
+    "--outer--\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseTopLines,
+    ::testing::Values(
+        ParseCase{"simple",
+                  crlf("From: Alice <alice@example.org>\nSubject: Hello\nTo: bob@example.org\n\nLine one\n=3D kept\n"),
+                  "Alice <alice@example.org>", "Hello", crlf("Line one\n=3D kept\n"), "", {}, "bob@example.org"},
+        ParseCase{"multipart with attachments", kMultipart, "=?UTF-8?Q?B=C3=B6b?= <bob@example.org>",
+                  "=?ISO-8859-1?Q?caf=E9?=\tand more", crlf("H=C3=A9llo, a soft=\nbreak"), crlf("PGI+SGk8L2I+"),
+                  // RFC 2231, RFC 2047 and plain names all come in one form; an inline picture without
+                  // a name is no attachment.
+                  {"=?UTF-8?Q?na=C3=AFve.pdf?=", "=?UTF-8?Q?=C3=A9t=C3=A9.png?=", "notes.txt"},
+                  "alice@example.org, carl@example.org"},
+        ParseCase{"cut in the middle of an attachment (top lines)",
+                  kMultipart.left(kMultipart.indexOf("JVBERi0=") + 4), "=?UTF-8?Q?B=C3=B6b?= <bob@example.org>",
+                  "=?ISO-8859-1?Q?caf=E9?=\tand more", crlf("H=C3=A9llo, a soft=\nbreak"), crlf("PGI+SGk8L2I+"),
+                  {"=?UTF-8?Q?na=C3=AFve.pdf?="}, "alice@example.org, carl@example.org"},
+        ParseCase{"obsolete blank before the colon, LF line ends, the first sender counts",
+                  "From : first@b.c\nFrom: second@b.c\nSubject: one\n two\n\nbody\n", "first@b.c", "one two", "body\n", "",
+                  {}, ""},
+        ParseCase{"headers only", crlf("From: a@b.c\nSubject: Only headers\n\n"), "a@b.c", "Only headers", "", "", {}, ""},
+        ParseCase{"raw 8-bit subject kept as bytes", crlf("From: x@y.z\nSubject: Caf\xE9 ouvert\n\nbody\n"), "x@y.z",
+                  "Caf\xE9 ouvert", crlf("body\n"), "", {}, ""},
+        // Without a header block the whole text is the body.
+        ParseCase{"no header block", "\x01\x02 garbage without headers", "", "", "\x01\x02 garbage without headers", "", {}, ""},
+        ParseCase{"empty", "", "", "", "", "", {}, ""}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& c : n) {
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return n;
+    });
+
+TEST(EmailMessage, SourceIsRebuiltWithTheHeaders) {
+  const EmailMessage m = EmailMessage::Parse(kMultipart);
+  const QByteArray source = m.Source();
+  EXPECT_TRUE(source.startsWith("From: =?UTF-8?Q?B=C3=B6b?=")) << source.left(80).constData();
+  EXPECT_TRUE(source.contains("\nSubject: "));
+  EXPECT_TRUE(source.contains("H=C3=A9llo, a soft="));
+  EXPECT_FALSE(source.contains('\r'));
+}
+
+// A message as the composer builds it: subject and body already encoded, names as
+// encoded words, blind copies.
+EmailMessage composed(const QString& subject, const QByteArray& body, const QList<EmailAttachment>& attachments) {
+  EmailMessage m;
+  m.setFromAddress(QStringLiteral("me@example.org"));
+  m.setSubject(QStringLiteral("=?UTF-8?Q?") + QString::fromLatin1(platform::EncodeQuotedPrintable(subject.toUtf8())) +
+               QStringLiteral("?="));
+  m.setBodyPlainText(platform::EncodeQuotedPrintable(body));
+  m.Headers().AddHeader(QStringLiteral("Mime-version"), QStringLiteral("1.0"));
+  m.Headers().AddHeader(QStringLiteral("Content-transfer-encoding"), QStringLiteral("quoted-printable"));
+  m.Headers().AddHeader(QStringLiteral("Content-type"), QStringLiteral("text/plain; charset=UTF-8"));
+  m.Headers().AddHeader(QStringLiteral("X-Mailer"), QStringLiteral("Kestrelgate test"));
+  m.AddRecipient(QStringLiteral("to1@example.org"));
+  m.AddRecipient(QStringLiteral("to2@example.org"));
+  m.AddCCRecipient(QStringLiteral("cc@example.org"));
+  m.AddBCCRecipient(QStringLiteral("hidden@example.org"));
+  for (const EmailAttachment& a : attachments) m.Attachments().append(a);
+  return m;
+}
+
+EmailAttachment fileAttachment(const QString& name, const QByteArray& data, const QString& type = {}) {
+  const QString path = QDir(kgtest::TempHome()).filePath(QStringLiteral("attachment-%1").arg(qHash(name)));
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+  f.close();
+  EmailAttachment a;
+  EXPECT_TRUE(a.LoadFromFile(FolderItem(path)));
+  a.setContentEncoding(QStringLiteral("base64"));
+  a.setName(QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(platform::EncodeBase64(name.toUtf8(), 76)) +
+            QStringLiteral("?="));
+  if (!type.isEmpty()) a.setMIMEType(type);
+  return a;
+}
+
+TEST(EmailMessage, BuildsWhatReadersDecodeBack) {
+  // Blanks, a question mark and a length beyond one encoded word: the composer's wrapping
+  // alone would be no valid encoded word.
+  const QString subject = QStringLiteral("Re: Where is the café? ") + QString(QStringLiteral("long ")).repeated(20) + QStringLiteral("end");
+  const QByteArray body = "Bonjour \xC3\xA0 vous,\n.a line starting with a dot\n" + QByteArray(120, 'x') + "\n";
+  QByteArray binary;
+  for (int i = 0; i < 1000; ++i) binary.append(char(i * 7));
+  const QString longName = QStringLiteral("résumé ") + QString(QStringLiteral("very long name ")).repeated(5) +
+                           QStringLiteral(".pdf");
+  const EmailMessage m = composed(subject, body,
+                                  {fileAttachment(longName, binary, QStringLiteral("application/pdf")),
+                                   fileAttachment(QStringLiteral("plain.txt"), "hello\n")});
+  EXPECT_EQ(m.ToAddress(), QStringLiteral("to1@example.org, to2@example.org"));
+  EXPECT_EQ(m.CCAddress(), QStringLiteral("cc@example.org"));
+  EXPECT_EQ(m.BCCAddress(), QStringLiteral("hidden@example.org"));
+
+  const QByteArray source = m.Source();
+  for (const QByteArray& line : source.split('\n')) {
+    ASSERT_TRUE(line.isEmpty() || line.endsWith('\r')) << "bare LF in the output";
+    ASSERT_LE(line.size(), 999) << "line too long for SMTP";
+  }
+  const kgtest::MimeReader read(source);
+  EXPECT_EQ(read.header("Subject"), subject);
+  EXPECT_EQ(read.header("X-Mailer"), QStringLiteral("Kestrelgate test"));
+  EXPECT_EQ(read.header("MIME-Version"), QStringLiteral("1.0"));
+  EXPECT_TRUE(read.header("To").contains(QStringLiteral("to2@example.org")));
+  EXPECT_TRUE(read.header("Cc").contains(QStringLiteral("cc@example.org")));
+  EXPECT_TRUE(read.header("Bcc").isEmpty());
+  EXPECT_FALSE(source.contains("hidden@example.org"));
+  EXPECT_FALSE(read.header("Date").isEmpty());
+  EXPECT_FALSE(read.header("Message-Id").isEmpty());
+
+  ASSERT_EQ(read.parts().size(), 3);
+  EXPECT_EQ(read.parts()[0].type, QStringLiteral("text/plain"));
+  EXPECT_EQ(read.parts()[0].encoding, QStringLiteral("quoted-printable"));
+  EXPECT_EQ(read.parts()[0].content, crlf(body));
+  EXPECT_EQ(read.parts()[1].filename, longName);
+  EXPECT_EQ(read.parts()[1].type, QStringLiteral("application/pdf"));
+  EXPECT_EQ(read.parts()[1].encoding, QStringLiteral("base64"));
+  EXPECT_TRUE(read.parts()[1].rfc2231Name) << "non-ASCII names go in RFC 2231 form";
+  EXPECT_EQ(read.parts()[1].content, binary);
+  EXPECT_EQ(read.parts()[2].filename, QStringLiteral("plain.txt"));
+  EXPECT_EQ(read.parts()[2].type, QStringLiteral("application/octet-stream"));
+  EXPECT_EQ(read.parts()[2].content, "hello\n");
+}
+
+TEST(EmailMessage, ValuesCannotAddHeaderLines) {
+  EmailMessage m;
+  m.setFromAddress(QStringLiteral("me@example.org"));
+  m.setSubject(QStringLiteral("hi\r\nBcc: evil@example.org"));
+  m.setBodyPlainText("text\n");
+  m.AddRecipient(QStringLiteral("you@example.org"));
+  m.Headers().AddHeader(QStringLiteral("X-Note"), QStringLiteral("a\r\nBcc: evil@example.org"));
+  m.Headers().AddHeader(QStringLiteral("Bad Name"), QStringLiteral("dropped"));
+  m.Headers().AddHeader(QStringLiteral("Bcc"), QStringLiteral("evil@example.org"));
+  const QByteArray source = m.Source();
+  for (const QByteArray& line : source.split('\n')) {
+    EXPECT_FALSE(line.toLower().startsWith("bcc:")) << source.constData();
+    EXPECT_FALSE(line.startsWith("Bad Name")) << source.constData();
+  }
+  const kgtest::MimeReader read(source);
+  EXPECT_EQ(read.header("Subject"), QStringLiteral("hi  Bcc: evil@example.org"));
+}
+
+TEST(EmailMessage, SubjectsGivenEncodedAreWrittenAsTheyRead) {
+  const std::pair<QString, QString> cases[] = {
+      // The composer's wrapping: blanks, "?" and "_" as typed.
+      {QStringLiteral("=?UTF-8?Q?a_b c?=3D?="), QStringLiteral("a_b c?=")},
+      {QStringLiteral("=?UTF-8?B?w6l0w6k=?="), QStringLiteral("été")},
+      // Proper RFC 2047 words from elsewhere.
+      {QStringLiteral("=?UTF-8?Q?a_b?= =?ISO-8859-1?Q?caf=E9?="), QStringLiteral("a bcafé")},
+      // Plain text stays as it is.
+      {QStringLiteral("Re: =? not a word"), QStringLiteral("Re: =? not a word")},
+  };
+  for (const auto& [given, read] : cases) {
+    EmailMessage m;
+    m.setFromAddress(QStringLiteral("me@example.org"));
+    m.setSubject(given);
+    m.AddRecipient(QStringLiteral("you@example.org"));
+    EXPECT_EQ(kgtest::MimeReader(m.Source()).header("Subject"), read) << given.toStdString();
+  }
+}
+
+TEST(EmailMessage, PlainTextWithoutADeclaredEncodingIsEncodedForTheWire) {
+  EmailMessage m;
+  m.setFromAddress(QStringLiteral("Me <me@example.org>"));
+  m.setSubject(QStringLiteral("Plain été"));
+  const QByteArray text = "Ligne \xC3\xA9t\xC3\xA9\n" + QByteArray(200, 'y') + "\n";
+  m.setBodyPlainText(text);
+  m.AddRecipient(QStringLiteral("you@example.org"));
+  EXPECT_EQ(m.SenderAddress(), QStringLiteral("me@example.org"));
+  const QByteArray source = m.Source();
+  for (const char c : source) ASSERT_LT(static_cast<unsigned char>(c), 128) << "8-bit byte on the wire";
+  const kgtest::MimeReader read(source);
+  EXPECT_EQ(read.header("Subject"), QStringLiteral("Plain été"));
+  ASSERT_EQ(read.parts().size(), 1);
+  EXPECT_EQ(read.parts()[0].content, crlf(text));
+}
+
+TEST(EmailAttachment, AMissingFileLoadsNothing) {
+  EmailAttachment a;
+  EXPECT_FALSE(a.LoadFromFile(FolderItem(QDir(kgtest::TempHome()).filePath(QStringLiteral("absent.bin")))));
+  EXPECT_TRUE(a.Data().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,558 @@
+#include "platform/MailErrors.h"
+#include "platform/POP3SecureSocket.h"
+#include "platform/SecureConnection.h"
+#include "platform/Thread.h"
+#include "tests/platform_mail/MailTestSupport.h"
+#include "tests/servers/DovecotServer.h"
+#include "tests/servers/ScriptedPop3Server.h"
+#include "tests/servers/TestCertificates.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using platform::POP3SecureSocket;
+using kgtest::crlf;
+using kgtest::Pop3Events;
+using kgtest::ScriptedPop3Server;
+using kgtest::WaitFor;
+namespace MailError = platform::MailError;
+
+namespace {
+
+const QByteArray kFirst = crlf(
+    "From: =?UTF-8?Q?Z=C3=A9lie?= <zelie@example.org>\n"
+    "To: alice@example.org\n"
+    "Subject: =?UTF-8?B?Q2Fmw6k=?= ouvert\n"
+    "Date: Mon, 1 Jan 2024 10:00:00 +0100\n"
+    "Content-Type: text/plain; charset=utf-8\n"
+    "Content-Transfer-Encoding: quoted-printable\n"
+    "\n"
+    "Line 1 caf=C3=A9 soft=\n"
+    ".a line that starts with a dot\n"
+    "..two dots\n"
+    "Line 4\n"
+    "Line 5\n");
+const QByteArray kSecond = crlf(
+    "From: bob@example.org\n"
+    "Subject: With a file\n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: multipart/mixed; boundary=\"b\"\n"
+    "\n"
+    "--b\n"
+    "Content-Type: text/plain\n"
+    "\n"
+    "See the file.\n"
+    "--b\n"
+    "Content-Type: application/pdf; name=\"report.pdf\"\n"
+    "Content-Disposition: attachment; filename=\"report.pdf\"\n"
+    "Content-Transfer-Encoding: base64\n"
+    "\n"
+    "JVBERi0xLjQK\n"
+    "--b--\n");
+const QByteArray kThird = crlf("From: carol@example.org\nSubject: Third\n\nshort\n");
+
+// One dovecot for the whole suite; each test has its own user, so mailboxes never mix.
+class DovecotPop3 : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    server_ = new kgtest::DovecotServer;
+    if (!server_->start()) setupError_ = server_->error();
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(setupError_.isEmpty()) << setupError_.toStdString();
+    ASSERT_TRUE(kgtest::TestCertificates::TrustForTests());
+    user_ = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower();
+    user_.replace(QLatin1Char('/'), QLatin1Char('_'));
+    ASSERT_TRUE(server_->addUser(user_, QStringLiteral("s3cret"), {kFirst, kSecond, kThird}));
+  }
+  void TearDown() override { platform::testing::ForgetTrustedAuthorities(); }
+
+  void configure(POP3SecureSocket& s, bool tls, bool apop = false, int type = 1) {
+    s.setAddress(QStringLiteral("localhost"));
+    s.setPort(tls ? server_->pop3sPort() : server_->pop3Port());
+    s.setUsername(user_);
+    s.setPassword(QStringLiteral("s3cret"));
+    s.setIsEncryptPassword(apop);
+    s.setSSLEnabled(tls);
+    s.setSSLConnectionType(type);
+  }
+
+  // Connects and waits for the login; false with the events seen otherwise.
+  bool login(POP3SecureSocket& s, Pop3Events& e) {
+    s.Connect();
+    return WaitFor([&] { return e.has(QStringLiteral("login")) || e.hasPrefix(QStringLiteral("error")); }) &&
+           e.has(QStringLiteral("login"));
+  }
+
+  QString log() const { return server_->log(); }
+
+  static inline kgtest::DovecotServer* server_ = nullptr;
+  static inline QString setupError_;
+  QString user_;
+};
+
+struct LoginCase {
+  const char* name;
+  bool tls;
+  bool apop;
+  int type;
+};
+
+class DovecotLogin : public DovecotPop3, public ::testing::WithParamInterface<LoginCase> {};
+
+TEST_P(DovecotLogin, LogsInCountsAndQuits) {
+  const LoginCase& c = GetParam();
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  configure(s, c.tls, c.apop, c.type);
+  ASSERT_TRUE(login(s, e)) << e.seen.join(QStringLiteral(", ")).toStdString() << e.errorTexts.join(QStringLiteral("; ")).toStdString()
+                           << log().toStdString();
+  EXPECT_EQ(s.SSLConnected(), c.tls);
+  EXPECT_TRUE(s.IsConnected());
+  s.CountMessages();
+  ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("count 3")); })) << e.seen.join(QStringLiteral(", ")).toStdString();
+  s.DisconnectFromServer();
+  ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }));
+  EXPECT_EQ(e.seen, QStringList({QStringLiteral("established"), QStringLiteral("login"), QStringLiteral("count 3"),
+                                 QStringLiteral("disconnected")}));
+  EXPECT_FALSE(s.IsConnected());
+  EXPECT_FALSE(e.deliveredInsideFiber);
+  EXPECT_TRUE(log().contains(c.apop ? QStringLiteral("method=APOP") : QStringLiteral("method=PLAIN")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DovecotLogin,
+                         ::testing::Values(LoginCase{"plain", false, false, 1}, LoginCase{"plain_apop", false, true, 1},
+                                           LoginCase{"tls", true, false, 5}, LoginCase{"tls13_apop", true, true, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DovecotRefusal, AWrongPasswordIsAServerErrorAndTheLineStaysForQuit) {
+  // A server of its own: dovecot slows the next logins from a place that failed one.
+  kgtest::DovecotServer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  ASSERT_TRUE(server.addUser(QStringLiteral("refused"), QStringLiteral("right"), {kThird}));
+  ASSERT_TRUE(kgtest::TestCertificates::TrustForTests());
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  s.setAddress(QStringLiteral("localhost"));
+  s.setPort(server.pop3sPort());
+  s.setSSLEnabled(true);
+  s.setUsername(QStringLiteral("refused"));
+  s.setPassword(QStringLiteral("wrong"));
+  s.Connect();
+  ASSERT_TRUE(WaitFor([&] { return e.hasPrefix(QStringLiteral("error")); }, 10000));
+  EXPECT_EQ(e.seen, QStringList({QStringLiteral("established"), QStringLiteral("error 201")}));
+  EXPECT_TRUE(s.IsConnected());
+  s.DisconnectFromServer();
+  EXPECT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }));
+  platform::testing::ForgetTrustedAuthorities();
+}
+
+TEST_F(DovecotPop3, TopLinesArriveParsedAndUnstuffed) {
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  configure(s, true);
+  ASSERT_TRUE(login(s, e));
+  s.RetrieveLines(1, 3);
+  s.RetrieveLines(2, 20);
+  ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("top 2")); })) << e.seen.join(QStringLiteral(", ")).toStdString();
+  ASSERT_EQ(e.messages.size(), 2);
+
+  const platform::EmailMessage& first = e.messages[0];
+  const QByteArray head = kFirst.left(kFirst.indexOf("\r\n\r\n") + 4);
+  EXPECT_EQ(first.RawSource(), head + crlf("Line 1 caf=C3=A9 soft=\n.a line that starts with a dot\n..two dots\n"));
+  EXPECT_EQ(first.FromAddress(), "=?UTF-8?Q?Z=C3=A9lie?= <zelie@example.org>");
+  EXPECT_EQ(first.Subject(), "=?UTF-8?B?Q2Fmw6k=?= ouvert");
+  EXPECT_EQ(first.BodyPlainText(), crlf("Line 1 caf=C3=A9 soft=\n.a line that starts with a dot\n..two dots\n"));
+
+  const platform::EmailMessage& second = e.messages[1];
+  ASSERT_EQ(second.Attachments().size(), 1);
+  EXPECT_EQ(second.Attachments()[0].Name(), QStringLiteral("report.pdf"));
+  EXPECT_EQ(second.BodyPlainText(), "See the file.");
+}
+
+TEST_F(DovecotPop3, DeletionsHoldOnlyOnceQuitIsConfirmed) {
+  {
+    POP3SecureSocket s;
+    Pop3Events e(s);
+    configure(s, false);
+    ASSERT_TRUE(login(s, e));
+    s.RemoveMessageAt(1);
+    ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("deleted 1")); }));
+    s.Disconnect();  // dropped without QUIT
+    ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }));
+  }
+  {
+    POP3SecureSocket s;
+    Pop3Events e(s);
+    configure(s, false);
+    ASSERT_TRUE(login(s, e));
+    s.CountMessages();
+    ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("count 3")); })) << "a deletion without QUIT was kept";
+    s.RemoveMessageAt(2);
+    s.DisconnectFromServer();
+    ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }));
+    EXPECT_EQ(e.seen.mid(2), QStringList({QStringLiteral("count 3"), QStringLiteral("deleted 2"), QStringLiteral("disconnected")}));
+  }
+  EXPECT_TRUE(WaitFor([&] { return server_->mailboxSize(user_) == 2; }));
+}
+
+struct TlsFailure {
+  const char* name;
+  const char* host;
+  bool trustCa;
+  bool tlsPort;
+  int code;
+};
+
+class DovecotTlsFailure : public DovecotPop3, public ::testing::WithParamInterface<TlsFailure> {};
+
+TEST_P(DovecotTlsFailure, IsAServerErrorBeforeAnyLogin) {
+  const TlsFailure& c = GetParam();
+  if (!c.trustCa) platform::testing::ForgetTrustedAuthorities();
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  configure(s, true);
+  s.setAddress(QString::fromLatin1(c.host));
+  s.setPort(c.tlsPort ? server_->pop3sPort() : server_->pop3Port());
+  s.Connect();
+  ASSERT_TRUE(WaitFor([&] { return e.hasPrefix(QStringLiteral("error")); }, 10000));
+  EXPECT_EQ(e.seen, QStringList({QStringLiteral("error %1").arg(c.code)})) << e.errorTexts.join(QStringLiteral("; ")).toStdString();
+  EXPECT_FALSE(s.IsConnected());
+  EXPECT_FALSE(log().contains(QStringLiteral("user=<") + user_ + QLatin1Char('>')));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DovecotTlsFailure,
+    ::testing::Values(TlsFailure{"untrusted_authority", "localhost", false, true, MailError::CertificateRejected},
+                      TlsFailure{"host_name_not_in_certificate", "127.0.0.1", true, true, MailError::CertificateRejected},
+                      TlsFailure{"server_without_tls", "localhost", true, false, MailError::TlsHandshakeFailed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- faults, from the scripted server ----
+
+class ScriptedPop3 : public ::testing::Test {
+protected:
+  void SetUp() override {
+    server_.messages = {kFirst, kSecond, kThird};
+    ASSERT_TRUE(server_.listen());
+  }
+  void configure(POP3SecureSocket& s) {
+    s.setAddress(QStringLiteral("127.0.0.1"));
+    s.setPort(server_.port());
+    s.setUsername(QStringLiteral("user"));
+    s.setPassword(QStringLiteral("pass"));
+  }
+  QStringList verbs() const {
+    QStringList v;
+    for (const QByteArray& l : server_.lines()) v << QString::fromLatin1(l.split(' ').value(0));
+    return v;
+  }
+  ScriptedPop3Server server_;
+};
+
+using Reply = ScriptedPop3Server::Reply;
+
+struct Fault {
+  const char* name;
+  std::function<std::optional<Reply>(const QByteArray&)> handler;
+  std::function<void(POP3SecureSocket&)> act;  // after the login
+  QStringList expected;                        // events after "established", "login"
+  bool stillConnected;
+};
+
+class Pop3Faults : public ScriptedPop3, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(Pop3Faults, AreReportedOnceAndInOrder) {
+  const Fault& f = GetParam();
+  server_.handler = f.handler;
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  configure(s);
+  s.Connect();
+  ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("login")); }));
+  f.act(s);
+  const int wanted = int(f.expected.size()) + 2;
+  ASSERT_TRUE(WaitFor([&] { return e.seen.size() >= wanted; })) << e.seen.join(QStringLiteral(", ")).toStdString();
+  WaitFor([] { return false; }, 50);  // nothing more comes
+  EXPECT_EQ(e.seen.mid(2), f.expected);
+  EXPECT_EQ(s.IsConnected(), f.stillConnected);
+}
+
+std::optional<Reply> on(const QByteArray& line, const char* verb, Reply r) {
+  if (line.startsWith(verb)) return r;
+  return std::nullopt;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Pop3Faults,
+    ::testing::Values(
+        Fault{"top_refused",
+              [](const QByteArray& l) { return on(l, "TOP", Reply::Send("-ERR no such message\r\n")); },
+              [](POP3SecureSocket& s) {
+                s.RetrieveLines(7, 20);
+                s.CountMessages();  // the session goes on after a refusal
+              },
+              {QStringLiteral("error 204 7"), QStringLiteral("count 3")}, true},
+        Fault{"dropped_in_the_middle_of_top",
+              [](const QByteArray& l) { return on(l, "TOP", Reply::SendAndClose("+OK\r\nFrom: a@b.c\r\nSubj")); },
+              [](POP3SecureSocket& s) { s.RetrieveLines(1, 20); },
+              {QStringLiteral("error 102 1"), QStringLiteral("disconnected")}, false},
+        Fault{"dropped_before_quit_is_confirmed",
+              [](const QByteArray& l) { return on(l, "QUIT", Reply::SendAndClose("")); },
+              [](POP3SecureSocket& s) {
+                s.RemoveMessageAt(2);
+                s.DisconnectFromServer();
+              },
+              {QStringLiteral("deleted 2"), QStringLiteral("error 206"), QStringLiteral("disconnected")}, false},
+        Fault{"quit_refused",
+              [](const QByteArray& l) { return on(l, "QUIT", Reply::SendAndClose("-ERR cannot update\r\n")); },
+              [](POP3SecureSocket& s) { s.DisconnectFromServer(); },
+              {QStringLiteral("error 206"), QStringLiteral("disconnected")}, false},
+        Fault{"stat_without_numbers",
+              [](const QByteArray& l) { return on(l, "STAT", Reply::Send("+OK lots\r\n")); },
+              [](POP3SecureSocket& s) { s.CountMessages(); },
+              {QStringLiteral("error 108")}, true},
+        Fault{"reply_that_is_not_pop3",
+              [](const QByteArray& l) { return on(l, "DELE", Reply::Send("+OKAY\r\n")); },
+              [](POP3SecureSocket& s) { s.RemoveMessageAt(1); },
+              {QStringLiteral("error 108 1"), QStringLiteral("disconnected")}, false},
+        Fault{"server_closes_while_nothing_is_awaited",
+              [](const QByteArray& l) { return on(l, "STAT", Reply::SendAndClose("+OK 3 100\r\n")); },
+              [](POP3SecureSocket& s) { s.CountMessages(); },
+              {QStringLiteral("count 3"), QStringLiteral("disconnected")}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptedPop3, DeletionsAreNotCommittedWhenQuitIsCutOff) {
+  server_.handler = [](const QByteArray& l) { return on(l, "QUIT", Reply::SendAndClose("")); };
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  configure(s);
+  s.Connect();
+  s.RemoveMessageAt(1);
+  s.DisconnectFromServer();
+  ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }));
+  EXPECT_TRUE(e.has(QStringLiteral("error 206")));
+  EXPECT_TRUE(server_.committedDeletions().isEmpty());
+}
+
+TEST_F(ScriptedPop3, ASilentServerGivesOnlyTheConnectionUntilDropped) {
+  server_.greeting.clear();
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  configure(s);
+  s.Connect();
+  ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("established")); }));
+  WaitFor([] { return false; }, 300);
+  EXPECT_EQ(e.seen, QStringList{QStringLiteral("established")});
+  EXPECT_TRUE(s.IsConnected());
+  s.Disconnect();  // what the session engine's time-out does
+  ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }));
+  EXPECT_EQ(e.seen, QStringList({QStringLiteral("established"), QStringLiteral("disconnected")}));
+  EXPECT_FALSE(s.IsConnected());
+}
+
+TEST_F(ScriptedPop3, ClosedDuringTheLoginGivesDisconnectedAlone) {
+  server_.handler = [](const QByteArray& l) { return on(l, "PASS", Reply::SendAndClose("")); };
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  configure(s);
+  s.Connect();
+  ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }));
+  EXPECT_EQ(e.seen, QStringList({QStringLiteral("established"), QStringLiteral("disconnected")}));
+}
+
+TEST_F(ScriptedPop3, ApopWithoutTimestampSendsNoPassword) {
+  server_.greeting = "+OK ready\r\n";
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  configure(s);
+  s.setIsEncryptPassword(true);
+  s.Connect();
+  ASSERT_TRUE(WaitFor([&] { return e.hasPrefix(QStringLiteral("error")); }));
+  EXPECT_EQ(e.seen, QStringList({QStringLiteral("established"), QStringLiteral("error 202")}));
+  s.DisconnectFromServer();
+  ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }));
+  EXPECT_EQ(verbs(), QStringList{QStringLiteral("QUIT")});
+  EXPECT_FALSE(server_.rawReceived().contains("pass"));
+}
+
+TEST_F(ScriptedPop3, ApopSendsTheDigestOfTheTimestamp) {
+  server_.greeting = "+OK POP3 server ready <1896.697170952@dbc.mtview.ca.us>\r\n";
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  configure(s);
+  s.setUsername(QStringLiteral("mrose"));
+  s.setPassword(QStringLiteral("tanstaaf"));
+  s.setIsEncryptPassword(true);
+  s.Connect();
+  ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("login")); }));
+  // The example of RFC 1939.
+  EXPECT_EQ(server_.lines().value(0), "APOP mrose c4c9334bac560ecc979e58001b3e22fb");
+}
+
+TEST_F(ScriptedPop3, CommandsAskedBeforeTheLoginFollowIt) {
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  configure(s);
+  s.Connect();
+  s.CountMessages();
+  s.RetrieveLines(3, 0);
+  s.DisconnectFromServer();
+  ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }));
+  EXPECT_EQ(e.seen, QStringList({QStringLiteral("established"), QStringLiteral("login"), QStringLiteral("count 3"),
+                                 QStringLiteral("top 3"), QStringLiteral("disconnected")}));
+  EXPECT_EQ(verbs(), QStringList({QStringLiteral("USER"), QStringLiteral("PASS"), QStringLiteral("STAT"),
+                                  QStringLiteral("TOP"), QStringLiteral("QUIT")}));
+  EXPECT_EQ(e.messages.value(0).RawSource(), crlf("From: carol@example.org\nSubject: Third\n\n"));
+}
+
+TEST_F(ScriptedPop3, EndMarksInsideTheTextAreUnstuffed) {
+  const QByteArray text = crlf("Subject: dots\n\n.\n..\n.x\nend\n");
+  server_.messages = {text};
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  configure(s);
+  s.Connect();
+  s.RetrieveLines(1, 10);
+  ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("top 1")); }));
+  EXPECT_EQ(e.messages.value(0).RawSource(), text);
+}
+
+TEST_F(ScriptedPop3, AnEndlessReplyLineIsRefused) {
+  server_.handler = [](const QByteArray& l) { return on(l, "STAT", Reply::Send(QByteArray(70 * 1024, 'x'))); };
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  configure(s);
+  s.Connect();
+  s.CountMessages();
+  ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }));
+  EXPECT_TRUE(e.has(QStringLiteral("error 108")));
+}
+
+TEST_F(ScriptedPop3, SettingsThatWouldInjectCommandsAreRefused) {
+  for (const QString& user : {QStringLiteral("bob\r\nDELE 1"), QStringLiteral("bob\nx")}) {
+    POP3SecureSocket s;
+    Pop3Events e(s);
+    configure(s);
+    s.setUsername(user);
+    s.Connect();
+    ASSERT_TRUE(WaitFor([&] { return !e.seen.isEmpty(); }));
+    EXPECT_EQ(e.seen, QStringList{QStringLiteral("error 107")});
+  }
+  EXPECT_EQ(server_.connections(), 0);
+}
+
+TEST_F(ScriptedPop3, EventsNeverRunInsideTheAskingCall) {
+  // Asked from a worker fiber on a socket that is not connected: the failure comes
+  // later, from the event loop, on the main stack.
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  bool returned = false;
+  bool errorBeforeReturn = false;
+  platform::Thread worker;
+  worker.Run = [&] {
+    s.CountMessages();
+    errorBeforeReturn = !e.seen.isEmpty();
+    returned = true;
+  };
+  worker.Start();
+  ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("error 106")); }));
+  EXPECT_TRUE(returned);
+  EXPECT_FALSE(errorBeforeReturn);
+  EXPECT_FALSE(e.deliveredInsideFiber);
+}
+
+TEST_F(ScriptedPop3, CloseDropsTheEventsNotYetDelivered) {
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  configure(s);
+  s.Connect();
+  ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("login")); }));
+  s.CountMessages();
+  s.Disconnect();  // Disconnected is queued...
+  s.Close();       // ...and dropped
+  WaitFor([] { return false; }, 100);
+  EXPECT_EQ(e.seen, QStringList({QStringLiteral("established"), QStringLiteral("login")}));
+}
+
+// ---- TLS protocol floor ----
+
+struct TlsFloor {
+  const char* name;
+  int connectionType;
+  bool connects;
+};
+
+class Pop3TlsFloor : public ::testing::TestWithParam<TlsFloor> {};
+
+TEST_P(Pop3TlsFloor, AgainstAServerLimitedToTls12) {
+  ASSERT_TRUE(kgtest::TestCertificates::TrustForTests());
+  ScriptedPop3Server server;
+  ASSERT_TRUE(server.listen(ScriptedPop3Server::TlsConfiguration(QSsl::TlsV1_2)));
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  s.setAddress(QStringLiteral("localhost"));
+  s.setPort(server.port());
+  s.setUsername(QStringLiteral("u"));
+  s.setPassword(QStringLiteral("p"));
+  s.setSSLEnabled(true);
+  s.setSSLConnectionType(GetParam().connectionType);
+  s.Connect();
+  ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("login")) || e.hasPrefix(QStringLiteral("error")); }, 10000));
+  if (GetParam().connects) {
+    EXPECT_TRUE(e.has(QStringLiteral("login")));
+    EXPECT_TRUE(s.SSLConnected());
+  } else {
+    EXPECT_EQ(e.seen, QStringList{QStringLiteral("error 104")});
+    EXPECT_TRUE(server.lines().isEmpty());
+  }
+  platform::testing::ForgetTrustedAuthorities();
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, Pop3TlsFloor,
+                         ::testing::Values(TlsFloor{"code1", 1, true}, TlsFloor{"code3", 3, true}, TlsFloor{"code4", 4, true},
+                                           TlsFloor{"code5", 5, true}, TlsFloor{"code6_needs_tls13", 6, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Pop3Tls, ServerThatAnswersInClearGetsNoCredential) {
+  ScriptedPop3Server server;
+  ASSERT_TRUE(server.listen());
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  s.setAddress(QStringLiteral("127.0.0.1"));
+  s.setPort(server.port());
+  s.setUsername(QStringLiteral("user"));
+  s.setPassword(QStringLiteral("topsecret"));
+  s.setSSLEnabled(true);
+  s.Connect();
+  ASSERT_TRUE(WaitFor([&] { return !e.seen.isEmpty(); }, 10000));
+  EXPECT_EQ(e.seen, QStringList{QStringLiteral("error 104")});
+  EXPECT_FALSE(server.rawReceived().contains("topsecret"));
+  EXPECT_FALSE(server.rawReceived().contains("USER"));
+}
+
+TEST(Pop3Tls, ConnectionTypeCodesMapToAProtocolFloor) {
+  EXPECT_EQ(platform::TlsProtocolForConnectionType(1), QSsl::TlsV1_2OrLater);
+  EXPECT_EQ(platform::TlsProtocolForConnectionType(3), QSsl::TlsV1_2OrLater);
+  EXPECT_EQ(platform::TlsProtocolForConnectionType(6), QSsl::TlsV1_3OrLater);
+  EXPECT_EQ(platform::TlsProtocolForConnectionType(42), QSsl::TlsV1_2OrLater);
+  EXPECT_EQ(platform::SecureConfiguration(5).peerVerifyMode(), QSslSocket::VerifyPeer);
+}
+
+TEST(Pop3, RefusedConnectionIsAServerError) {
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  s.setAddress(QStringLiteral("127.0.0.1"));
+  s.setPort(kgtest::FreeLoopbackPort());
+  s.Connect();
+  ASSERT_TRUE(WaitFor([&] { return !e.seen.isEmpty(); }));
+  EXPECT_EQ(e.seen, QStringList{QStringLiteral("error 100")});
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// A dovecot POP3 server for tests: its own configuration, run and state folders in a
+// temporary directory, a plain and a TLS listener on free loopback ports, users in a
+// passwd file (plain passwords, so that APOP works) and Maildir mailboxes. Stopped when
+// the object goes.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QProcess;
+
+namespace kgtest {
+
+class DovecotServer {
+public:
+  DovecotServer();
+  ~DovecotServer();
+  DovecotServer(const DovecotServer&) = delete;
+  DovecotServer& operator=(const DovecotServer&) = delete;
+
+  // Starts the server; false with a reason in error() when it could not.
+  bool start();
+  void stop();
+  bool running() const;
+  QString error() const { return error_; }
+
+  quint16 pop3Port() const { return pop3Port_; }
+  quint16 pop3sPort() const { return pop3sPort_; }
+
+  // Adds a user whose mailbox holds these messages, numbered 1, 2, ... in this order.
+  // Users can be added while the server runs.
+  bool addUser(const QString& name, const QString& password, const QList<QByteArray>& messages);
+  // Messages left in the user's mailbox.
+  int mailboxSize(const QString& name) const;
+  // The server's log, for failure messages.
+  QString log() const;
+
+private:
+  bool writeConfig();
+  QString path(const QString& name) const { return dir_.path() + QLatin1Char('/') + name; }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<QProcess> process_;
+  quint16 pop3Port_ = 0;
+  quint16 pop3sPort_ = 0;
+  QString error_;
+  int mailUid_ = -1;
+  int mailGid_ = -1;
+  QString loginUser_, internalUser_, internalGroup_;  // the group only when not root
+};
+
+// A free port on the loopback interface (bound and released at once).
+quint16 FreeLoopbackPort();
+
+}  // namespace kgtest

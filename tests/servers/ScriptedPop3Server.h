@@ -1,0 +1,69 @@
+#pragma once
+// A small POP3 server inside the test process, for the faults a real server will not
+// make on demand. By default it behaves: any login is accepted, STAT, TOP, DELE and
+// QUIT work on the messages given. A handler can answer any command line instead:
+// with bytes, bytes then a closed connection, or silence.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSslConfiguration>
+
+#include <functional>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace kgtest {
+
+class ScriptedPop3Server : public QObject {
+public:
+  struct Reply {
+    QByteArray bytes;    // sent as they are (give the CR LF)
+    bool close = false;  // then close the connection
+    static Reply Send(const QByteArray& b) { return {b, false}; }
+    static Reply SendAndClose(const QByteArray& b) { return {b, true}; }
+    static Reply Silence() { return {}; }
+  };
+  // The command line without its line end; nothing: the default answer.
+  using Handler = std::function<std::optional<Reply>(const QByteArray& line)>;
+
+  explicit ScriptedPop3Server(QObject* parent = nullptr);
+  ~ScriptedPop3Server() override;
+
+  // Listens on a free loopback port; with tls, each connection starts with a handshake.
+  bool listen(const std::optional<QSslConfiguration>& tls = std::nullopt);
+  quint16 port() const;
+
+  // Sent on each connection; empty: the server never greets.
+  QByteArray greeting = "+OK ready <1896.697170952@kg.test>\r\n";
+  QList<QByteArray> messages;
+  Handler handler;
+
+  // Every command line received, and every byte (for checking what never went out).
+  const QList<QByteArray>& lines() const { return lines_; }
+  const QByteArray& rawReceived() const { return raw_; }
+  int connections() const { return connections_; }
+  // Messages deleted by DELE and committed by QUIT.
+  const QList<int>& committedDeletions() const { return committed_; }
+
+  // A server configuration with the test certificate, at most this protocol version.
+  static QSslConfiguration TlsConfiguration(QSsl::SslProtocol protocol = QSsl::TlsV1_2OrLater);
+
+private:
+  void accept();
+  void read(QTcpSocket* socket);
+  Reply standardReply(const QByteArray& line);
+
+  QTcpServer* server_ = nullptr;
+  QHash<QTcpSocket*, QByteArray> buffers_;
+  QList<QByteArray> lines_;
+  QByteArray raw_;
+  int connections_ = 0;
+  QList<int> pending_;
+  QList<int> committed_;
+};
+
+}  // namespace kgtest

@@ -1,0 +1,88 @@
+#include "tests/servers/SmtpServer.h"
+
+#include "tests/servers/ServerProcess.h"
+#include "tests/servers/TestCertificates.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace kgtest {
+
+SmtpServer::SmtpServer() = default;
+
+SmtpServer::~SmtpServer() { stop(); }
+
+bool SmtpServer::start(const Options& options) {
+  stop();
+  QStringList args = {QStringLiteral(KG_TEST_SERVERS_DIR "/smtp_server.py"), QStringLiteral("--out"), dir_.path()};
+  if (options.tls != Tls::None) {
+    const TestCertificates& certs = TestCertificates::get();
+    if (!certs.ok) {
+      error_ = certs.error;
+      return false;
+    }
+    args << QStringLiteral("--tls") << (options.tls == Tls::StartTls ? QStringLiteral("starttls") : QStringLiteral("direct"))
+         << QStringLiteral("--cert") << certs.certFile << QStringLiteral("--key") << certs.keyFile;
+  }
+  if (!options.user.isEmpty()) args << QStringLiteral("--user") << options.user << QStringLiteral("--password") << options.password;
+  if (!options.mechanism.isEmpty()) args << QStringLiteral("--mechanism") << options.mechanism;
+  if (!options.refuse.isEmpty()) args << QStringLiteral("--refuse") << options.refuse;
+
+  process_ = std::make_unique<QProcess>();
+  process_->setProcessChannelMode(QProcess::SeparateChannels);
+  process_->start(QStringLiteral(KG_PYTHON3), args);
+  if (!process_->waitForStarted(5000)) {
+    error_ = QStringLiteral("python did not start: ") + process_->errorString();
+    process_.reset();
+    return false;
+  }
+  QDeadlineTimer deadline(15000);
+  QByteArray out;
+  while (!deadline.hasExpired() && process_->state() == QProcess::Running) {
+    if (process_->canReadLine() || process_->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
+      out += process_->readLine();
+      if (out.startsWith("PORT ") && out.endsWith('\n')) {
+        port_ = quint16(out.mid(5).trimmed().toUInt());
+        return port_ != 0;
+      }
+    }
+  }
+  error_ = QStringLiteral("the SMTP server did not start: ") + QString::fromLocal8Bit(out + process_->readAllStandardError());
+  stop();
+  return false;
+}
+
+void SmtpServer::stop() {
+  if (!process_) return;
+  StopServerProcess(*process_, 5000);
+  process_.reset();
+}
+
+QList<SmtpServer::Received> SmtpServer::received() const {
+  QList<Received> all;
+  for (int n = 1;; ++n) {
+    QFile json(dir_.path() + QStringLiteral("/%1.json").arg(n));
+    if (!json.open(QIODevice::ReadOnly)) break;
+    const QJsonObject o = QJsonDocument::fromJson(json.readAll()).object();
+    Received r;
+    r.sender = o.value(QStringLiteral("from")).toString();
+    for (const QJsonValue& v : o.value(QStringLiteral("to")).toArray()) r.recipients << v.toString();
+    QFile eml(dir_.path() + QStringLiteral("/%1.eml").arg(n));
+    if (eml.open(QIODevice::ReadOnly)) r.data = eml.readAll();
+    all << r;
+  }
+  return all;
+}
+
+QStringList SmtpServer::commands() const {
+  QFile f(dir_.path() + QStringLiteral("/commands.log"));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+}  // namespace kgtest

@@ -1,0 +1,52 @@
+#pragma once
+// An SMTP server for tests: aiosmtpd (tests/servers/smtp_server.py) on a free loopback
+// port, plain, with STARTTLS or with TLS from the start, with or without login, keeping
+// what it receives for the test to read back. Stopped when the object goes.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QProcess;
+
+namespace kgtest {
+
+class SmtpServer {
+public:
+  enum class Tls { None, StartTls, Direct };
+  struct Options {
+    Tls tls = Tls::None;
+    QString user;      // empty: no login offered
+    QString password;
+    QString refuse;    // recipients containing this text get 550
+    QString mechanism; // offer only this login mechanism (PLAIN or LOGIN)
+  };
+  struct Received {
+    QString sender;
+    QStringList recipients;
+    QByteArray data;
+  };
+
+  SmtpServer();
+  ~SmtpServer();
+  bool start(const Options& options);
+  void stop();
+  QString error() const { return error_; }
+  quint16 port() const { return port_; }
+
+  QList<Received> received() const;
+  // The command lines the server read (AUTH data included, so do not log real secrets).
+  QStringList commands() const;
+
+private:
+  QTemporaryDir dir_;
+  std::unique_ptr<QProcess> process_;
+  quint16 port_ = 0;
+  QString error_;
+};
+
+}  // namespace kgtest

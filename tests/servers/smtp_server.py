@@ -1,0 +1,111 @@
+"""An SMTP server for the tests, on aiosmtpd.
+
+It listens on a free loopback port, prints "PORT <n>" once ready, and keeps what it
+receives in the output folder: for message n, n.json (sender and recipients) and n.eml
+(the data). Every command line it reads is appended to commands.log, so tests can check
+what was (and was not) sent.
+"""
+
+import argparse
+import asyncio
+import json
+import logging
+import os
+import ssl
+import sys
+
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--tls", choices=["none", "starttls", "direct"], default="none")
+    ap.add_argument("--cert")
+    ap.add_argument("--key")
+    ap.add_argument("--user", default="")
+    ap.add_argument("--password", default="")
+    ap.add_argument("--refuse", default="", help="recipients holding this text are refused")
+    ap.add_argument("--mechanism", default="", help="offer only this login mechanism")
+    args = ap.parse_args()
+
+    commands = open(os.path.join(args.out, "commands.log"), "a", buffering=1)
+
+    class CommandLog(logging.Handler):
+        def emit(self, record):
+            # aiosmtpd logs each command line as ('%r >> %r', peer, line).
+            if record.msg == "%r >> %r" and len(record.args) == 2:
+                line = record.args[1]
+                if isinstance(line, bytes):
+                    line = line.decode("latin-1")
+                commands.write(line + "\n")
+
+    log = logging.getLogger("mail.log")
+    log.setLevel(logging.INFO)
+    log.addHandler(CommandLog())
+    log.propagate = False
+
+    count = [0]
+
+    class Handler:
+        async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+            if args.refuse and args.refuse in address:
+                return "550 5.1.1 <%s>: Recipient address rejected" % address
+            envelope.rcpt_tos.append(address)
+            return "250 OK"
+
+        async def handle_DATA(self, server, session, envelope):
+            count[0] += 1
+            base = os.path.join(args.out, str(count[0]))
+            with open(base + ".eml", "wb") as f:
+                f.write(envelope.original_content or envelope.content)
+            with open(base + ".json.tmp", "w") as f:
+                json.dump({"from": envelope.mail_from, "to": envelope.rcpt_tos}, f)
+            os.rename(base + ".json.tmp", base + ".json")
+            return "250 Message accepted for delivery"
+
+    def authenticator(server, session, envelope, mechanism, auth_data):
+        ok = (isinstance(auth_data, LoginPassword)
+              and auth_data.login == args.user.encode()
+              and auth_data.password == args.password.encode())
+        return AuthResult(success=ok, handled=False)
+
+    context = None
+    if args.tls != "none":
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(args.cert, args.key)
+
+    loop = asyncio.new_event_loop()
+    asyncio.set_event_loop(loop)
+
+    excluded = ["LOGIN", "PLAIN"]
+    if args.user:
+        excluded = [m for m in excluded if args.mechanism and m != args.mechanism]
+
+    def factory():
+        return SMTP(
+            Handler(),
+            hostname="kg.test",
+            tls_context=context if args.tls == "starttls" else None,
+            require_starttls=False,
+            # TLS from the start is not seen by aiosmtpd as TLS: only STARTTLS guards AUTH.
+            auth_require_tls=args.tls == "starttls",
+            authenticator=authenticator if args.user else None,
+            auth_exclude_mechanism=excluded,
+            loop=loop,
+        )
+
+    server = loop.run_until_complete(
+        loop.create_server(factory, host="127.0.0.1", port=0,
+                           ssl=context if args.tls == "direct" else None))
+    port = server.sockets[0].getsockname()[1]
+    sys.stdout.write("PORT %d\n" % port)
+    sys.stdout.flush()
+    try:
+        loop.run_forever()
+    finally:
+        server.close()
+
+
+if __name__ == "__main__":
+    main()
