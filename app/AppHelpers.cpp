@@ -3,7 +3,7 @@
 #include "common/Fncts.h"
 #include "platform/DesktopListBox.h"
 #include "platform/MessageDialog.h"
-#include "platform/SpecialFolder.h"
+#include "platform/SystemFolders.h"
 
 namespace {
 // The stored default: the system's mail application.

@@ -3,7 +3,7 @@
 #include "common/Fncts.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageDialog.h"
-#include "platform/SpecialFolder.h"
+#include "platform/SystemFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "common/Fncts.h"
-#include "platform/SpecialFolder.h"
+#include "platform/SystemFolders.h"
 #include "platform/Testing.h"
 #include "tests/support/TestSupport.h"
 

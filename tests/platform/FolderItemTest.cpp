@@ -1,6 +1,6 @@
 #include "platform/DesktopEntry.h"
 #include "platform/FolderItem.h"
-#include "platform/SpecialFolder.h"
+#include "platform/SystemFolders.h"
 #include "platform/Testing.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "platform/SpecialFolder.h"
+#include "platform/SystemFolders.h"
 
 #include "platform/DesktopEntry.h"
 
