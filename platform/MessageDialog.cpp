@@ -3,6 +3,7 @@
 #include "platform/DesktopWindow.h"
 #include "platform/Testing.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -37,6 +38,9 @@ int MessageDialog::ShowModal(DesktopWindow* parent) {
   box.setTextFormat(Qt::PlainText);
   box.setText(Message);
   box.setInformativeText(Explanation);
+  // The explanation may carry a server's words: never read it as markup.
+  if (auto* info = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    info->setTextFormat(Qt::PlainText);
   switch (IconType) {
     case IconTypes::None: box.setIcon(QMessageBox::NoIcon); break;
     case IconTypes::Note: box.setIcon(QMessageBox::Information); break;
