@@ -5,6 +5,7 @@
 // file, how it is written and how it is read, so writer and reader cannot drift apart.
 
 #include "app/App.h"
+#include "platform/KeychainItem.h"
 #include "common/Fncts.h"
 #include "common/Settings.h"
 #include "platform/MessageDialog.h"
@@ -576,7 +577,9 @@ void App::PrefsSauver(bool alsoKeychain) {
 
   // Passwords typed since the reading replace whatever was held back.
   if (g_pending.holdPasswords && AnyPasswordInTable()) g_pending.holdPasswords = false;
-  if (portable || !UtilTroussAcces) {
+  // Without a reachable keychain the passwords would be lost: they go to the file, which
+  // the next start reads first.
+  if (portable || !UtilTroussAcces || platform::KeychainItem::KeychainCount() <= 0) {
     if (!g_pending.holdPasswords) {
       const QString packed = AffectClefsCptes(false, QString(), QString(), true);
       w.Line(kKeysKey, packed.section(QLatin1Char('\n'), 0, 0));

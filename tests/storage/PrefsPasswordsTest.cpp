@@ -61,6 +61,20 @@ TEST_F(PrefsPasswords, InTheFileAlwaysScrambledAndBack) {
   }
 }
 
+TEST_F(PrefsPasswords, WithTheKeychainChosenButNoneReachableThePasswordsStayInTheFile) {
+  // No Secret Service runs in this test: writing only to the keychain would lose them.
+  ASSERT_LE(platform::KeychainItem::KeychainCount(), 0);
+  ClearAccounts();
+  app.PrefsCharger();
+  Accounts();
+  app.UtilTroussAcces = true;
+  SaveAndReload(true);
+  EXPECT_FALSE(Line("TousLesMdPs").isEmpty());
+  EXPECT_FALSE(Line("TousLesMdPs").contains("ann"));
+  EXPECT_TRUE(app.UtilTroussAcces);
+  ExpectPasswords("ann-pop", "bob-pop");
+}
+
 TEST_F(PrefsPasswords, UnconfirmedLaunchPasswordKeepsTheStoredPasswordsAsTheyWere) {
   ClearAccounts();
   app.PrefsCharger();
