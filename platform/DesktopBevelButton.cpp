@@ -7,7 +7,7 @@
 namespace platform {
 
 DesktopBevelButton::DesktopBevelButton(DesktopWindow* window, const QString& name, QWidget* parent)
-    : DesktopControl(window, name, new QToolButton(parent ? parent : window->contentWidget())) {
+    : DesktopControl(window, name, new QToolButton(Host(window, parent))) {
   button()->setToolButtonStyle(Qt::ToolButtonTextOnly);
   button()->setAutoRaise(true);
   QObject::connect(button(), &QToolButton::clicked, context(), [this] {

@@ -8,7 +8,7 @@
 namespace platform {
 
 DesktopButton::DesktopButton(DesktopWindow* window, const QString& name, QWidget* parent)
-    : DesktopControl(window, name, new QPushButton(parent ? parent : window->contentWidget())) {
+    : DesktopControl(window, name, new QPushButton(Host(window, parent))) {
   button()->setAutoDefault(false);
   QObject::connect(button(), &QPushButton::clicked, context(), [this] {
     if (Pressed) Pressed();

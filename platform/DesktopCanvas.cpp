@@ -25,7 +25,7 @@ protected:
 }  // namespace
 
 DesktopCanvas::DesktopCanvas(DesktopWindow* window, const QString& name, QWidget* parent)
-    : DesktopControl(window, name, new CanvasWidget(parent ? parent : window->contentWidget())) {
+    : DesktopControl(window, name, new CanvasWidget(Host(window, parent))) {
   static_cast<CanvasWidget*>(widget())->bind(this, context());
   setTransparent(true);
 }

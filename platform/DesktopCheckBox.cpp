@@ -7,7 +7,7 @@
 namespace platform {
 
 DesktopCheckBox::DesktopCheckBox(DesktopWindow* window, const QString& name, QWidget* parent)
-    : DesktopControl(window, name, new QCheckBox(parent ? parent : window->contentWidget())) {
+    : DesktopControl(window, name, new QCheckBox(Host(window, parent))) {
   QObject::connect(checkBox(), &QCheckBox::toggled, context(), [this] {
     if (ValueChanged) ValueChanged();
   });

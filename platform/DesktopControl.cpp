@@ -20,6 +20,10 @@
 
 namespace platform {
 
+QWidget* DesktopControl::Host(DesktopWindow* window, QWidget* parent) {
+  return parent ? parent : window->contentWidget();
+}
+
 QString KeyText(const QKeyEvent* e) {
   auto code = [](int c) { return QString(QChar(c)); };
   switch (e->key()) {
@@ -243,7 +247,7 @@ DesktopControl::Kinds DesktopControl::Kind() const {
 }
 
 DesktopLabel::DesktopLabel(DesktopWindow* window, const QString& name, QWidget* parent, int index)
-    : DesktopControl(window, name, new QLabel(parent ? parent : window->contentWidget()), index) {
+    : DesktopControl(window, name, new QLabel(Host(window, parent)), index) {
   label()->setTextFormat(Qt::PlainText);
 }
 

@@ -221,7 +221,7 @@ protected:
 }  // namespace detail
 
 DesktopListBox::DesktopListBox(DesktopWindow* window, const QString& name, QWidget* parent)
-    : DesktopControl(window, name, new detail::ListView(parent ? parent : window->contentWidget())),
+    : DesktopControl(window, name, new detail::ListView(Host(window, parent))),
       model_(std::make_unique<detail::ListModel>()) {
   static_cast<detail::ListView*>(widget())->bind(this, context());
   QTreeView* v = view();

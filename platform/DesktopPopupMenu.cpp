@@ -8,7 +8,7 @@
 namespace platform {
 
 DesktopPopupMenu::DesktopPopupMenu(DesktopWindow* window, const QString& name, QWidget* parent)
-    : DesktopControl(window, name, new QComboBox(parent ? parent : window->contentWidget())) {
+    : DesktopControl(window, name, new QComboBox(Host(window, parent))) {
   QObject::connect(comboBox(), &QComboBox::currentIndexChanged, context(), [this] {
     if (SelectionChanged) SelectionChanged();
   });

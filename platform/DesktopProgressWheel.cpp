@@ -52,6 +52,6 @@ private:
 }  // namespace
 
 DesktopProgressWheel::DesktopProgressWheel(DesktopWindow* window, const QString& name, QWidget* parent)
-    : DesktopControl(window, name, new WheelWidget(parent ? parent : window->contentWidget())) {}
+    : DesktopControl(window, name, new WheelWidget(Host(window, parent))) {}
 
 }  // namespace platform

@@ -25,7 +25,7 @@ bool DesktopSegment::Enabled() const { return button_->isEnabled(); }
 void DesktopSegment::setEnabled(bool v) { button_->setEnabled(v); }
 
 DesktopSegmentedButton::DesktopSegmentedButton(DesktopWindow* window, const QString& name, QWidget* parent)
-    : DesktopControl(window, name, new QWidget(parent ? parent : window->contentWidget())) {
+    : DesktopControl(window, name, new QWidget(Host(window, parent))) {
   // The segments take no focus of their own; the control's focus settings apply to it.
   widget()->setFocusPolicy(Qt::StrongFocus);
 }

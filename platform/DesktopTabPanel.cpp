@@ -9,7 +9,7 @@
 namespace platform {
 
 DesktopTabPanel::DesktopTabPanel(DesktopWindow* window, const QString& name, QWidget* parent)
-    : DesktopControl(window, name, new QTabWidget(parent ? parent : window->contentWidget())) {
+    : DesktopControl(window, name, new QTabWidget(Host(window, parent))) {
   QObject::connect(tabWidget(), &QTabWidget::currentChanged, context(), [this](int page) {
     showPage(page);
     if (PanelChanged) PanelChanged();

@@ -15,7 +15,7 @@ using TextEdit = detail::KeyFocusWidget<QTextEdit, DesktopTextArea>;
 }  // namespace
 
 DesktopTextArea::DesktopTextArea(DesktopWindow* window, const QString& name, QWidget* parent)
-    : DesktopControl(window, name, new TextEdit(parent ? parent : window->contentWidget())) {
+    : DesktopControl(window, name, new TextEdit(Host(window, parent))) {
   static_cast<TextEdit*>(widget())->bind(this, context());
   QTextEdit* e = textEdit();
   e->setAcceptRichText(false);

@@ -15,7 +15,7 @@ using LineEdit = detail::KeyFocusWidget<QLineEdit, DesktopTextField>;
 }  // namespace
 
 DesktopTextField::DesktopTextField(DesktopWindow* window, const QString& name, QWidget* parent)
-    : DesktopControl(window, name, new LineEdit(parent ? parent : window->contentWidget())) {
+    : DesktopControl(window, name, new LineEdit(Host(window, parent))) {
   static_cast<LineEdit*>(widget())->bind(this, context());
   QObject::connect(lineEdit(), &QLineEdit::textChanged, context(), [this] {
     if (TextChanged) TextChanged();
