@@ -59,6 +59,8 @@ public:
 
   // The control's widget (none once deleted with its parent widget).
   QWidget* widget() const { return widget_.data(); }
+  // The widget a new control is drawn in: the given container, else the window's content.
+  static QWidget* Host(DesktopWindow* window, QWidget* parent);
   DesktopWindow* Window() const { return window_; }
   const QString& Name() const { return name_; }
   // Index within a control set, -1 for a single control.
