@@ -80,7 +80,7 @@ int App::SelLignListeRows(const std::function<bool(int)>& isSelected, int step, 
     r = last;
   } else {
     Fncts::BeepNbT(1);
-    platform::MessageBox(QStringLiteral("Error ! Please contact the authors.\nSelLignListe\nnNbre = ") +
+    platform::MessageBox(Fncts::kErreurAuteurs + QStringLiteral("\nSelLignListe\nnNbre = ") +
                          QString::number(step));
     r = lastRow + 1;
   }

@@ -39,6 +39,9 @@ inline platform::TextEncoding DefAppEncod;
 // Locale of text searches; none means locale-independent comparison.
 inline std::optional<QLocale> AlocaleProg;
 
+// Opening line of the developer messages (a state that should not occur).
+inline const QString kErreurAuteurs = QStringLiteral("Error ! Please contact the authors.");
+
 // Puts every flag back to its start value (program start).
 void InitModuleFlags();
 

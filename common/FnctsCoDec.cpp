@@ -1,4 +1,5 @@
 #include "common/FnctsCoDec.h"
+#include "common/Fncts.h"
 
 #include "platform/MessageDialog.h"
 
@@ -37,7 +38,7 @@ QString CoDec(const QString& text, const QString& key, bool encode, int alphabet
   if (alphabetType == 1) {
     alphabet = table62();
   } else {
-    platform::MessageBox(QStringLiteral("Error ! Please contact the authors.\nCoDec. TypeCrypt = ") +
+    platform::MessageBox(Fncts::kErreurAuteurs + QStringLiteral("\nCoDec. TypeCrypt = ") +
                          QString::number(alphabetType) + QStringLiteral(" shouldn't be used !"));
     alphabet = byteTable();
   }

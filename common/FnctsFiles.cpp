@@ -54,8 +54,8 @@ bool makePrivatePath(const platform::FolderItem& folder) {
 
 bool failPrefsFolder() {
   BeepNbT(3);
-  platform::MessageBox(QStringLiteral(
-      "Error ! Please contact the authors.\nDefDossAppDataPref, problem while creating Preferences folder!"));
+  platform::MessageBox(kErreurAuteurs +
+                       QStringLiteral("\nDefDossAppDataPref, problem while creating Preferences folder!"));
   return false;
 }
 

@@ -1,4 +1,5 @@
 #include "common/FnctsTexts.h"
+#include "common/Fncts.h"
 
 #include "platform/MessageDialog.h"
 
@@ -21,7 +22,7 @@ QString FracTexte(const QString& text, int part) {
       return end < 0 ? text.mid(from) : text.mid(from, end - from);
     }
   }
-  platform::MessageBox(QStringLiteral("Error ! Please contact the authors.\nFracTexte. Partie = ") +
+  platform::MessageBox(Fncts::kErreurAuteurs + QStringLiteral("\nFracTexte. Partie = ") +
                        QString::number(part) + QStringLiteral("\n \n") + text);
   return QString();
 }

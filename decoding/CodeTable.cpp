@@ -2,6 +2,7 @@
 // entity) and the replacement of codes by characters and back.
 
 #include "app/App.h"
+#include "common/Fncts.h"
 #include "app/Resources.h"
 #include "decoding/Decoding.h"
 #include "decoding/TextSearch.h"
@@ -24,7 +25,7 @@ namespace {
 
 using Decodage::FinDeLigne;
 
-const QString kErreur = QStringLiteral("Error ! Please contact the authors.");
+const QString& kErreur = Fncts::kErreurAuteurs;
 
 // The numeric value at the start of a text (blanks, an optional sign, then digits); 0
 // when there is none.

@@ -2,6 +2,7 @@
 // message part found from its headers.
 
 #include "app/App.h"
+#include "common/Fncts.h"
 #include "decoding/Decoding.h"
 #include "decoding/TextSearch.h"
 #include "platform/MessageDialog.h"
@@ -12,7 +13,7 @@ namespace {
 
 using Decodage::FinDeLigne;
 
-const QString kErreur = QStringLiteral("Error ! Please contact the authors.");
+const QString& kErreur = Fncts::kErreurAuteurs;
 
 // The list in its fixed order: display name, and the base code for the entries that are
 // taken by code (-1: the platform's encoding of that name).

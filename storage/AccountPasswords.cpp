@@ -29,7 +29,7 @@ QString App::AffectClefsCptes(bool unpack, const QString& keys, const QString& p
                               Count(t.PortOut),     Count(t.SecureSLout), Count(t.SSLTypeOut),  Count(t.ModeSMTP),
                               Count(t.AuthentifOut), Count(t.SignaturEm), Count(t.NbMessage)};
   if (std::any_of(std::begin(others), std::end(others), [n](qsizetype c) { return c != n; }))
-    platform::MessageBox(QStringLiteral("Error ! Please contact the authors.\nAffectClefsCptes, there is not the same "
+    platform::MessageBox(Fncts::kErreurAuteurs + QStringLiteral("\nAffectClefsCptes, there is not the same "
                                         "count of items in each account parameters !"));
   // Only the accounts every array used here holds.
   const qsizetype accounts = std::min({n, Count(t.UserNameIn), Count(t.ServerPOP), Count(t.UserNameOut),

@@ -29,7 +29,7 @@ QString WithoutPrefix(const QString& label) {
 
 void Storage::ReportFailure(const QString& routine, const QString& detail) {
   Fncts::BeepNbT(3);
-  QString text = QStringLiteral("Error ! Please contact the authors.\n") + routine;
+  QString text = Fncts::kErreurAuteurs + QStringLiteral("\n") + routine;
   if (!detail.isEmpty()) text += QStringLiteral("\nError : ") + detail;
   platform::MessageBox(text);
 }
@@ -46,7 +46,7 @@ QString App::LireAppKey(const QString& serviceName) {
   }
   if (HasPrefix(item.Label))
     return QLatin1Char('=') + WithoutPrefix(item.Label) + QLatin1Char('\n') + password;
-  platform::MessageBox(QStringLiteral("Error ! Please contact the authors.\nLireAppKey, TampLabel should begin with '") +
+  platform::MessageBox(Fncts::kErreurAuteurs + QStringLiteral("\nLireAppKey, TampLabel should begin with '") +
                        Storage::kKeychainLabelPrefix + QStringLiteral("' !\n'") + item.Label + QLatin1Char('\''));
   return QLatin1Char('#') + item.Label + QLatin1Char('\n') + password;
 }

@@ -431,7 +431,7 @@ bool App::PrefsCharger() {
   ReadResult file = ReadFile(path);
   if (file.readError) {
     Fncts::BeepNbT(3);
-    platform::MessageBox(QStringLiteral("Error ! Please contact the authors.\nPrefsCharger, problem while reading file!"));
+    platform::MessageBox(Fncts::kErreurAuteurs + QStringLiteral("\nPrefsCharger, problem while reading file!"));
   }
   // A damaged file is kept aside before anything can overwrite it.
   if (file.damaged) {
