@@ -5,9 +5,9 @@
 //
 // Methods are defined with the subsystem they belong to (decoding, storage, ...).
 
-#include "platform/Application.h"
-#include "platform/FolderItem.h"
-#include "platform/TextEncoding.h"
+#include "platform/core/Application.h"
+#include "platform/system/FolderItem.h"
+#include "platform/mail/TextEncoding.h"
 
 #include <QDateTime>
 #include <QString>

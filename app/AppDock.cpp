@@ -1,7 +1,7 @@
 #include "app/App.h"
 #include "app/Resources.h"
-#include "platform/DockItem.h"
-#include "platform/Sound.h"
+#include "platform/system/DockItem.h"
+#include "platform/system/Sound.h"
 
 #include <QFontMetrics>
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "app/App.h"
 
 #include "common/Fncts.h"
-#include "platform/DesktopListBox.h"
-#include "platform/MessageDialog.h"
-#include "platform/SystemFolders.h"
+#include "platform/controls/DesktopListBox.h"
+#include "platform/core/MessageDialog.h"
+#include "platform/system/SystemFolders.h"
 
 namespace {
 // The stored default: the system's mail application.

@@ -1,7 +1,7 @@
 #pragma once
 // The kinds of file the program names to the desktop (dialog filters, drop targets).
 
-#include "platform/FileType.h"
+#include "platform/system/FileType.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "app/MenuBar1.h"
 
-#include "platform/Application.h"
+#include "platform/core/Application.h"
 #include "texts/Localisation.h"
 
 using platform::DesktopApplicationMenuItem;

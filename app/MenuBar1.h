@@ -3,7 +3,7 @@
 // that show a menu bar (the main window, the log window) all show this one; its items
 // are reached by name.
 
-#include "platform/DesktopMenuItem.h"
+#include "platform/controls/DesktopMenuItem.h"
 
 class MenuBar1 : public platform::DesktopMenuBar {
 public:

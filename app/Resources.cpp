@@ -1,7 +1,7 @@
 #include "app/Resources.h"
 
-#include "platform/Resources.h"
-#include "platform/Sound.h"
+#include "platform/system/Resources.h"
+#include "platform/system/Sound.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "app/MenuBar1.h"
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
-#include "platform/DesktopWindow.h"
+#include "platform/core/DesktopWindow.h"
 
 #include <QApplication>
 #include <QIcon>

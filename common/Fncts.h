@@ -9,8 +9,8 @@
 #include "common/FnctsFiles.h"
 #include "common/FnctsDialogs.h"
 #include "common/FnctsSystem.h"
-#include "platform/FolderItem.h"
-#include "platform/TextEncoding.h"
+#include "platform/system/FolderItem.h"
+#include "platform/mail/TextEncoding.h"
 
 #include <QLocale>
 #include <QString>

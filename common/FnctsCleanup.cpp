@@ -2,7 +2,7 @@
 #include "common/Fncts.h"
 
 #include "common/FnctsFiles.h"
-#include "platform/EncodingRepair.h"
+#include "platform/mail/EncodingRepair.h"
 
 #include <QSysInfo>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 #pragma once
 // Text clean-up and validation: typed text, address lists, encodings, small conversions.
 
-#include "platform/TextEncoding.h"
+#include "platform/mail/TextEncoding.h"
 
 #include <QByteArray>
 #include <QDateTime>

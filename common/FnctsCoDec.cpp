@@ -1,7 +1,7 @@
 #include "common/FnctsCoDec.h"
 #include "common/Fncts.h"
 
-#include "platform/MessageDialog.h"
+#include "platform/core/MessageDialog.h"
 
 #include <QByteArray>
 

@@ -1,11 +1,11 @@
 #include "common/FnctsDialogs.h"
 
 #include "common/Fncts.h"
-#include "platform/Application.h"
-#include "platform/DesktopControl.h"
-#include "platform/DesktopWindow.h"
-#include "platform/MessageDialog.h"
-#include "platform/System.h"
+#include "platform/core/Application.h"
+#include "platform/controls/DesktopControl.h"
+#include "platform/core/DesktopWindow.h"
+#include "platform/core/MessageDialog.h"
+#include "platform/core/System.h"
 
 #include <QPointer>
 #include <QScopeGuard>

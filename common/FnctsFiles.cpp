@@ -1,9 +1,9 @@
 #include "common/FnctsFiles.h"
 
 #include "common/Fncts.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageDialog.h"
-#include "platform/SystemFolders.h"
+#include "platform/core/FileDialog.h"
+#include "platform/core/MessageDialog.h"
+#include "platform/system/SystemFolders.h"
 
 #include <QDir>
 #include <QFile>

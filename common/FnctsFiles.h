@@ -3,7 +3,7 @@
 // entries, the recursive delete, revealing in the file manager, the preferences folder
 // and the open and save dialogs.
 
-#include "platform/FolderItem.h"
+#include "platform/system/FolderItem.h"
 
 #include <QString>
 #include <cstdint>

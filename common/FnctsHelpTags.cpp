@@ -1,9 +1,9 @@
 #include "common/FnctsHelpTags.h"
 
 #include "common/Fncts.h"
-#include "platform/DesktopControl.h"
-#include "platform/DesktopWindow.h"
-#include "platform/MessageDialog.h"
+#include "platform/controls/DesktopControl.h"
+#include "platform/core/DesktopWindow.h"
+#include "platform/core/MessageDialog.h"
 
 #include <QPointer>
 

@@ -1,12 +1,12 @@
 #include "common/FnctsSystem.h"
 
-#include "platform/AppServices.h"
-#include "platform/DesktopControl.h"
-#include "platform/DesktopWindow.h"
-#include "platform/MessageDialog.h"
-#include "platform/Sound.h"
-#include "platform/System.h"
-#include "platform/Thread.h"
+#include "platform/core/AppServices.h"
+#include "platform/controls/DesktopControl.h"
+#include "platform/core/DesktopWindow.h"
+#include "platform/core/MessageDialog.h"
+#include "platform/system/Sound.h"
+#include "platform/core/System.h"
+#include "platform/core/Thread.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "common/FnctsTexts.h"
 #include "common/Fncts.h"
 
-#include "platform/MessageDialog.h"
+#include "platform/core/MessageDialog.h"
 
 namespace Fncts {
 

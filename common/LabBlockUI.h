@@ -3,8 +3,8 @@
 // element 1 ("LabBlockUI1") is made when it opens and covers the window while a dialog
 // attached to another window is up.
 
-#include "platform/DesktopControl.h"
-#include "platform/DesktopWindow.h"
+#include "platform/controls/DesktopControl.h"
+#include "platform/core/DesktopWindow.h"
 
 class LabBlockUI : public platform::DesktopLabel {
 public:

@@ -6,7 +6,7 @@
 #include "app/Resources.h"
 #include "decoding/Decoding.h"
 #include "decoding/TextSearch.h"
-#include "platform/MessageDialog.h"
+#include "platform/core/MessageDialog.h"
 
 #include <array>
 #include <climits>

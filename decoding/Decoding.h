@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the text decoding that App's decoding methods are built on.
 
-#include "platform/TextEncoding.h"
+#include "platform/mail/TextEncoding.h"
 
 #include <QByteArray>
 #include <QStringList>

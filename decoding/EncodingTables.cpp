@@ -5,7 +5,7 @@
 #include "common/Fncts.h"
 #include "decoding/Decoding.h"
 #include "decoding/TextSearch.h"
-#include "platform/MessageDialog.h"
+#include "platform/core/MessageDialog.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "app/App.h"
 #include "common/Fncts.h"
 #include "common/Settings.h"
-#include "platform/MessageDialog.h"
+#include "platform/core/MessageDialog.h"
 #include "storage/SharedState.h"
 
 #include <QHash>

@@ -3,8 +3,8 @@
 
 #include "app/App.h"
 #include "common/Fncts.h"
-#include "platform/KeychainItem.h"
-#include "platform/MessageDialog.h"
+#include "platform/system/KeychainItem.h"
+#include "platform/core/MessageDialog.h"
 #include "storage/Storage.h"
 
 using platform::KeychainError;

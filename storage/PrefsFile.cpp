@@ -5,11 +5,11 @@
 // file, how it is written and how it is read, so writer and reader cannot drift apart.
 
 #include "app/App.h"
-#include "platform/KeychainItem.h"
+#include "platform/system/KeychainItem.h"
 #include "common/Fncts.h"
 #include "common/Settings.h"
-#include "platform/MessageDialog.h"
-#include "platform/System.h"
+#include "platform/core/MessageDialog.h"
+#include "platform/core/System.h"
 #include "storage/PrefsText.h"
 #include "storage/SharedState.h"
 #include "storage/Storage.h"

@@ -3,8 +3,8 @@
 
 #include "app/App.h"
 #include "common/Fncts.h"
-#include "platform/MessageDialog.h"
-#include "platform/System.h"
+#include "platform/core/MessageDialog.h"
+#include "platform/core/System.h"
 #include "storage/SharedState.h"
 #include "storage/Storage.h"
 

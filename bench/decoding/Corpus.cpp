@@ -1,6 +1,6 @@
 #include "bench/decoding/Corpus.h"
 
-#include "platform/TextEncoding.h"
+#include "platform/mail/TextEncoding.h"
 
 #include <QStringList>
 #include <random>

@@ -1,7 +1,7 @@
 // The cost of parsing the top lines of one message, per kind of message, and of
 // rebuilding its source afterwards.
 
-#include "platform/EmailMessage.h"
+#include "platform/mail/EmailMessage.h"
 
 #include <benchmark/benchmark.h>
 

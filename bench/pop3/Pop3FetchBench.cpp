@@ -3,8 +3,8 @@
 // seven runs of each, and the memory the 1,000 parsed messages take. Fails (exit 1) when
 // our client is more than 1.5 times slower than poplib or the messages take 100 MB.
 
-#include "platform/EmailMessage.h"
-#include "platform/POP3SecureSocket.h"
+#include "platform/mail/EmailMessage.h"
+#include "platform/mail/POP3SecureSocket.h"
 #include "tests/servers/DovecotServer.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "app/Resources.h"
-#include "platform/DockItem.h"
+#include "platform/system/DockItem.h"
 #include "tests/support/TestSupport.h"
 
 #include <QImage>

@@ -3,8 +3,8 @@
 #include "app/App.h"
 #include "app/Resources.h"
 #include "common/Fncts.h"
-#include "platform/Resources.h"
-#include "platform/Sound.h"
+#include "platform/system/Resources.h"
+#include "platform/system/Sound.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

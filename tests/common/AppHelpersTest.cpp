@@ -1,7 +1,7 @@
 #include "app/App.h"
 #include "app/FileTypes.h"
 #include "common/Fncts.h"
-#include "platform/Testing.h"
+#include "platform/core/Testing.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

@@ -3,10 +3,10 @@
 
 #include "common/Fncts.h"
 #include "common/LabBlockUI.h"
-#include "platform/Application.h"
-#include "platform/DesktopWindow.h"
-#include "platform/MessageDialog.h"
-#include "platform/System.h"
+#include "platform/core/Application.h"
+#include "platform/core/DesktopWindow.h"
+#include "platform/core/MessageDialog.h"
+#include "platform/core/System.h"
 #include "tests/support/TestSupport.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "common/Fncts.h"
-#include "platform/SystemFolders.h"
-#include "platform/Testing.h"
+#include "platform/system/SystemFolders.h"
+#include "platform/core/Testing.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

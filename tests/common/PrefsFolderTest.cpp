@@ -1,5 +1,5 @@
 #include "common/Fncts.h"
-#include "platform/Testing.h"
+#include "platform/core/Testing.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>

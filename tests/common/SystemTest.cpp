@@ -2,13 +2,13 @@
 // services.
 
 #include "common/Fncts.h"
-#include "platform/AppServices.h"
-#include "platform/Application.h"
-#include "platform/DesktopControl.h"
-#include "platform/DesktopWindow.h"
-#include "platform/Sound.h"
-#include "platform/System.h"
-#include "platform/Thread.h"
+#include "platform/core/AppServices.h"
+#include "platform/core/Application.h"
+#include "platform/controls/DesktopControl.h"
+#include "platform/core/DesktopWindow.h"
+#include "platform/system/Sound.h"
+#include "platform/core/System.h"
+#include "platform/core/Thread.h"
 #include "tests/support/TestSupport.h"
 
 #include <QClipboard>

@@ -5,7 +5,7 @@
 #include "tests/mainwindow/MainWindowFixture.h"
 
 #include "app/Startup.h"
-#include "platform/DesktopTextField.h"
+#include "platform/controls/DesktopTextField.h"
 #include "texts/Localisation.h"
 
 #include <QAction>

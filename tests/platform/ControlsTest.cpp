@@ -1,15 +1,15 @@
 // The controls' shared behaviour (places in window coordinates, mouse events, opening
 // order, keyboard order, a control going before its window) and each control's own.
 
-#include "platform/DesktopButton.h"
-#include "platform/DesktopCheckBox.h"
-#include "platform/DesktopMenuItem.h"
-#include "platform/DesktopPopupMenu.h"
-#include "platform/DesktopSegmentedButton.h"
-#include "platform/DesktopTabPanel.h"
-#include "platform/DesktopTextArea.h"
-#include "platform/DesktopTextField.h"
-#include "platform/DesktopWindow.h"
+#include "platform/controls/DesktopButton.h"
+#include "platform/controls/DesktopCheckBox.h"
+#include "platform/controls/DesktopMenuItem.h"
+#include "platform/controls/DesktopPopupMenu.h"
+#include "platform/controls/DesktopSegmentedButton.h"
+#include "platform/controls/DesktopTabPanel.h"
+#include "platform/controls/DesktopTextArea.h"
+#include "platform/controls/DesktopTextField.h"
+#include "platform/core/DesktopWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <QLineEdit>

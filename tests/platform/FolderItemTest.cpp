@@ -1,7 +1,7 @@
-#include "platform/DesktopEntry.h"
-#include "platform/FolderItem.h"
-#include "platform/SystemFolders.h"
-#include "platform/Testing.h"
+#include "platform/system/DesktopEntry.h"
+#include "platform/system/FolderItem.h"
+#include "platform/system/SystemFolders.h"
+#include "platform/core/Testing.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

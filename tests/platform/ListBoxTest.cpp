@@ -1,8 +1,8 @@
 // The list box: rows and cells, column widths with shares and hidden columns, sorting
 // through the comparison hook with the selection kept, keys and presses.
 
-#include "platform/DesktopListBox.h"
-#include "platform/DesktopWindow.h"
+#include "platform/controls/DesktopListBox.h"
+#include "platform/core/DesktopWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "platform/Timer.h"
+#include "platform/core/Timer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

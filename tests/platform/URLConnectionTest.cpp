@@ -2,7 +2,7 @@
 // the status, redirects not followed, failures and the time-out as errors, and a server
 // whose certificate cannot be verified refused.
 
-#include "platform/URLConnection.h"
+#include "platform/system/URLConnection.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "platform/Application.h"
-#include "platform/DesktopWindow.h"
-#include "platform/MessageDialog.h"
-#include "platform/System.h"
+#include "platform/core/Application.h"
+#include "platform/core/DesktopWindow.h"
+#include "platform/core/MessageDialog.h"
+#include "platform/core/System.h"
 #include "tests/support/TestSupport.h"
 
 #include <QTimer>
@@ -136,7 +136,7 @@ TEST(System, SeamsForBeepsClockScreenKeysAndLinks) {
             QStringList({"https://example.org/a", "mailto:someone@example.org"}));
 }
 
-#include "platform/DesktopControl.h"
+#include "platform/controls/DesktopControl.h"
 
 TEST(Controls, LocksKeepTheirMarginsWhenTheWindowIsResized) {
   TestApp app;

@@ -1,5 +1,5 @@
-#include "platform/EmailMessage.h"
-#include "platform/TransferEncodings.h"
+#include "platform/mail/EmailMessage.h"
+#include "platform/mail/TransferEncodings.h"
 #include "tests/platform_mail/MailTestSupport.h"
 #include "tests/platform_mail/MimeReader.h"
 #include "tests/support/TestSupport.h"

@@ -2,9 +2,9 @@
 // Records the events of the mail sockets as short texts, for the tests to wait on and
 // compare.
 
-#include "platform/POP3SecureSocket.h"
-#include "platform/SMTPSecureSocket.h"
-#include "platform/Thread.h"
+#include "platform/mail/POP3SecureSocket.h"
+#include "platform/mail/SMTPSecureSocket.h"
+#include "platform/core/Thread.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "platform/TransferEncodings.h"
+#include "platform/mail/TransferEncodings.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

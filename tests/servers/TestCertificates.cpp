@@ -1,6 +1,6 @@
 #include "tests/servers/TestCertificates.h"
 
-#include "platform/SecureConnection.h"
+#include "platform/mail/SecureConnection.h"
 
 #include <QFile>
 #include <QProcess>

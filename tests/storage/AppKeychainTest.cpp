@@ -1,8 +1,8 @@
 // The program's keychain item through the application object, against gnome-keyring.
 
 #include "app/App.h"
-#include "platform/KeychainItem.h"
-#include "platform/Testing.h"
+#include "platform/system/KeychainItem.h"
+#include "platform/core/Testing.h"
 #include "storage/Storage.h"
 #include "tests/storage/SecretServiceSession.h"
 #include "tests/storage/StorageTestSupport.h"

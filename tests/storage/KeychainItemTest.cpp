@@ -1,6 +1,6 @@
 // The keychain wrapper against a real gnome-keyring on a private session bus.
 
-#include "platform/KeychainItem.h"
+#include "platform/system/KeychainItem.h"
 #include "tests/storage/SecretServiceSession.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Where the account passwords go when the preferences are saved, and how they come back:
 // the two lines of the file, or the program's keychain item in a real gnome-keyring.
 
-#include "platform/KeychainItem.h"
+#include "platform/system/KeychainItem.h"
 #include "storage/SharedState.h"
 #include "tests/storage/PrefsTestSupport.h"
 #include "tests/storage/SecretServiceSession.h"

@@ -3,7 +3,7 @@
 
 #include "app/App.h"
 #include "common/Fncts.h"
-#include "platform/Testing.h"
+#include "platform/core/Testing.h"
 #include "storage/Storage.h"
 #include "tests/storage/StorageTestSupport.h"
 #include "tests/support/TestSupport.h"

@@ -1,6 +1,6 @@
 #include "tests/storage/SecretServiceSession.h"
 
-#include "platform/Testing.h"
+#include "platform/core/Testing.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDBusConnection>

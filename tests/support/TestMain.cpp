@@ -1,7 +1,7 @@
 // Every test program starts here: a private temporary HOME and XDG folders (no test
 // touches the user's files), Qt offscreen, and the platform's test seams on.
 
-#include "platform/Testing.h"
+#include "platform/core/Testing.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // Helpers shared by the tests: scripted dialog answers, waiting on the event loop, the
 // temporary home every test runs in.
 
-#include "platform/Testing.h"
+#include "platform/core/Testing.h"
 
 #include <QString>
 #include <deque>

@@ -1,6 +1,6 @@
 #include "common/Fncts.h"
-#include "platform/DesktopControl.h"
-#include "platform/DesktopWindow.h"
+#include "platform/controls/DesktopControl.h"
+#include "platform/core/DesktopWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

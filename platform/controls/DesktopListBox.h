@@ -1,0 +1,137 @@
+#pragma once
+// A list box of text rows in columns (model/view: the rows live in one table model, no
+// widget per row, so tens of thousands of rows stay fast). Headings, column widths in
+// pixels or shares, hidden (zero-width) columns, a picture per row, a tag per row,
+// single or multiple selection, and sorting through the RowComparison hook.
+
+#include "platform/controls/DesktopControl.h"
+
+#include <QPixmap>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTreeView;
+
+namespace platform {
+
+namespace detail {
+class ListModel;
+class ListView;
+}  // namespace detail
+
+class DesktopListBox : public DesktopControl {
+public:
+  DesktopListBox(DesktopWindow* window, const QString& name, QWidget* parent = nullptr);
+  ~DesktopListBox() override;
+
+  // Columns and headings.
+  int ColumnCount() const;
+  void setColumnCount(int count);
+  bool HasHeader() const;
+  void setHasHeader(bool v);
+  QString HeaderAt(int column) const;
+  void setHeaderAt(int column, const QString& heading);
+  // The initial content: with a header, the first line holds the headings separated by
+  // TAB; every other line is a row whose cells are separated by TAB.
+  void setInitialValue(const QString& text);
+
+  // Widths as a list separated by commas: a number of pixels, "n%" of the list's width,
+  // or "*" / "n*" for one or n shares of what the other columns leave. Columns without a
+  // width take one share. Shares follow the list's width until the user drags a column.
+  QString ColumnWidths() const;
+  void setColumnWidths(const QString& widths);
+  int ColumnWidthAt(int column) const;
+  void setColumnWidthAt(int column, int width);
+  // Limits of the width the user can give a column; a maximum of 0 keeps it hidden.
+  void setColumnMinimumWidthAt(int column, int width);
+  void setColumnMaximumWidthAt(int column, int width);
+  enum class Alignments { Default = 0, Left = 1, Center = 2, Right = 3 };
+  Alignments ColumnAlignmentAt(int column) const;
+  void setColumnAlignmentAt(int column, Alignments a);
+  bool ColumnsResizable() const;
+  void setColumnsResizable(bool v);
+
+  // Rows.
+  int RowCount() const;
+  void AddRow(const QStringList& cells);
+  void AddRow(const QString& firstCell) { AddRow(QStringList{firstCell}); }
+  // Many rows in one step (one view update).
+  void AddRows(const std::vector<QStringList>& rows);
+  int LastAddedRowIndex() const { return lastAdded_; }
+  void RemoveRowAt(int row);
+  void RemoveAllRows();
+  QString CellTextAt(int row, int column) const;
+  void setCellTextAt(int row, int column, const QString& text);
+  QVariant RowTagAt(int row) const;
+  void setRowTagAt(int row, const QVariant& tag);
+  // The row's picture, drawn in column 0.
+  QPixmap RowImageAt(int row) const;
+  void setRowImageAt(int row, const QPixmap& picture);
+
+  // Selection.
+  enum class RowSelectionTypes { Single = 0, Multiple = 1 };
+  RowSelectionTypes RowSelectionType() const { return selectionType_; }
+  void setRowSelectionType(RowSelectionTypes t);
+  // The first selected row, -1 when none. Setting it selects that row alone (-1: none).
+  int SelectedRowIndex() const;
+  void setSelectedRowIndex(int row);
+  bool RowSelectedAt(int row) const;
+  void setRowSelectedAt(int row, bool selected);
+  int SelectedRowCount() const;
+  // The first row shown at the top.
+  int ScrollPosition() const;
+  void setScrollPosition(int row);
+
+  // Sorting: by SortingColumn (-1: none) in the column's direction.
+  enum class SortDirections { Descending = -1, None = 0, Ascending = 1 };
+  int SortingColumn() const { return sortColumn_; }
+  void setSortingColumn(int column);
+  SortDirections ColumnSortDirectionAt(int column) const;
+  void setColumnSortDirectionAt(int column, SortDirections d);
+  // Sorts the rows now; the selected rows stay selected.
+  void Sort();
+
+  bool HasBorder() const;
+  void setHasBorder(bool v);
+  bool HasVerticalScrollbar() const;
+  void setHasVerticalScrollbar(bool v);
+  bool HasHorizontalScrollbar() const;
+  void setHasHorizontalScrollbar(bool v);
+  void setFontSize(int points) override;
+
+  // Events. RowComparison compares two rows (indices as they are before the sort) by a
+  // column: answer true with result < 0, 0 or > 0, or false for the default comparison
+  // (the cells' text, letter case ignored). CellPressed and KeyDown answer true to keep
+  // the press or key from the list. HeaderPressed answers true to keep the list from
+  // sorting by that column.
+  std::function<bool(int row1, int row2, int column, int& result)> RowComparison;
+  std::function<bool(int row, int column, int x, int y)> CellPressed;
+  std::function<void()> DoublePressed;
+  std::function<bool(const QString& key)> KeyDown;
+  std::function<void()> SelectionChanged;
+  std::function<bool(int column)> HeaderPressed;
+
+  QTreeView* view() const;
+
+private:
+  friend class detail::ListView;
+  void applyColumnWidths();
+  int availableWidth() const;
+  void sectionResized(int column, int newSize);
+  void headerClicked(int column);
+
+  std::unique_ptr<detail::ListModel> model_;
+  RowSelectionTypes selectionType_ = RowSelectionTypes::Single;
+  QString widthSpec_;
+  std::vector<int> minWidth_;
+  std::vector<int> maxWidth_;
+  std::vector<SortDirections> sortDirections_;
+  int sortColumn_ = -1;
+  int lastAdded_ = -1;
+  bool applyingWidths_ = false;
+};
+
+}  // namespace platform

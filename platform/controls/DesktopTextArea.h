@@ -1,0 +1,76 @@
+#pragma once
+// A multi-line text area: plain text whose runs can be coloured and made bold, with
+// a selection counted in characters.
+
+#include "platform/controls/DesktopControl.h"
+
+#include <functional>
+
+class QTextEdit;
+
+namespace platform {
+
+class DesktopTextArea : public DesktopControl {
+public:
+  DesktopTextArea(DesktopWindow* window, const QString& name, QWidget* parent = nullptr);
+
+  QString Text() const;
+  // Replaces the whole text (plain text, never read as markup).
+  void setText(const QString& text);
+  void AddText(const QString& text);
+  bool ReadOnly() const;
+  void setReadOnly(bool v);
+
+  // Colours of the whole area, fixed in both appearances.
+  void setTextColor(const QColor& c);
+  void setBackgroundColor(const QColor& c);
+  QColor TextColor() const;
+  QColor BackgroundColor() const;
+  void setFontSize(int points) override;
+
+  bool HasBorder() const;
+  void setHasBorder(bool v);
+  bool HasVerticalScrollbar() const;
+  void setHasVerticalScrollbar(bool v);
+  bool HasHorizontalScrollbar() const;
+  void setHasHorizontalScrollbar(bool v);
+  // Off: the Tab key moves the focus instead of typing a tab.
+  bool AllowTabs() const;
+  void setAllowTabs(bool v);
+  // The selection is not drawn while the area is not the focused control.
+  bool HideSelectionWhenInactive() const { return hideInactiveSelection_; }
+  void setHideSelectionWhenInactive(bool v);
+  // Kept as set: no spelling dictionary is used.
+  bool AllowSpellChecking = false;
+
+  // Selection, in characters of Text().
+  int SelectionStart() const;
+  int SelectionLength() const;
+  // Moves the insertion point there (the selection becomes empty).
+  void setSelectionStart(int start);
+  // Extends the selection from its start.
+  void setSelectionLength(int length);
+  QString SelectedText() const;
+  void SelectAll();
+  // Style of the selected text.
+  void setSelectionTextColor(const QColor& c);
+  void setSelectionBold(bool v);
+
+  // Vertical scroll, in pixels from the top.
+  int VerticalScrollPosition() const;
+  void setVerticalScrollPosition(int v);
+
+  std::function<void()> TextChanged;
+  std::function<void()> SelectionChanged;
+  std::function<void()> FocusReceived;
+  std::function<void()> FocusLost;
+  std::function<bool(const QString& key)> KeyDown;
+
+  QTextEdit* textEdit() const;
+
+private:
+  void applySelectionPalette();
+  bool hideInactiveSelection_ = false;
+};
+
+}  // namespace platform

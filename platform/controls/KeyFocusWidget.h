@@ -1,0 +1,33 @@
+#pragma once
+// The widget of a text control: hands its keys to the control's KeyDown first (a key the
+// program keeps is not typed) and tells the control when it gains or loses the focus.
+
+#include "platform/controls/DesktopControl.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+namespace platform::detail {
+
+template <class Base, class Control>
+class KeyFocusWidget : public Base, public ControlLink<Control> {
+public:
+  using Base::Base;
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (auto* c = this->control(); c && c->KeyDown)
+      if (const QString key = KeyText(e); !key.isEmpty() && c->KeyDown(key)) return;
+    Base::keyPressEvent(e);
+  }
+  void focusInEvent(QFocusEvent* e) override {
+    Base::focusInEvent(e);
+    if (auto* c = this->control(); c && c->FocusReceived) c->FocusReceived();
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    Base::focusOutEvent(e);
+    if (auto* c = this->control(); c && c->FocusLost) c->FocusLost();
+  }
+};
+
+}  // namespace platform::detail

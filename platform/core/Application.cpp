@@ -1,0 +1,157 @@
+#include "platform/core/Application.h"
+
+#include "platform/core/DesktopWindow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+DesktopApplication* g_app = nullptr;
+int g_signalFds[2] = {-1, -1};
+
+void signalHandler(int) {
+  const char c = 1;
+  [[maybe_unused]] auto n = ::write(g_signalFds[1], &c, 1);
+}
+}  // namespace
+
+DesktopApplication::DesktopApplication() {
+  g_app = this;
+  if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    gui->setQuitOnLastWindowClosed(false);
+    connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+      if (s == Qt::ApplicationActive)
+        Event_Activated();
+      else if (s == Qt::ApplicationInactive)
+        Event_Deactivated();
+    });
+    connect(gui, &QGuiApplication::commitDataRequest, this, [this] { RequestQuit(); });
+  }
+}
+
+DesktopApplication::~DesktopApplication() {
+  if (g_app == this) g_app = nullptr;
+}
+
+DesktopApplication* DesktopApplication::current() { return g_app; }
+
+void DesktopApplication::AddMenuHandler(const QString& itemName, std::function<bool()> handler) {
+  menuHandlers_[itemName] = std::move(handler);
+}
+
+bool DesktopApplication::HasMenuHandler(const QString& itemName) const {
+  return menuHandlers_.count(itemName) > 0;
+}
+
+bool DesktopApplication::HandleMenu(const QString& itemName) {
+  auto it = menuHandlers_.find(itemName);
+  if (it == menuHandlers_.end() || !it->second) return false;
+  return it->second();
+}
+
+DesktopWindow* DesktopApplication::Window(int index) const {
+  if (index < 0 || index >= int(windows_.size())) return nullptr;
+  return windows_[std::size_t(index)];
+}
+
+void DesktopApplication::registerWindow(DesktopWindow* w) { windows_.insert(windows_.begin(), w); }
+
+void DesktopApplication::unregisterWindow(DesktopWindow* w) {
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), w), windows_.end());
+}
+
+void DesktopApplication::windowActivated(DesktopWindow* w) {
+  unregisterWindow(w);
+  windows_.insert(windows_.begin(), w);
+}
+
+void DesktopApplication::Quit(int exitCode) { QCoreApplication::exit(exitCode); }
+
+void DesktopApplication::RequestQuit() {
+  if (quitting_) return;
+  quitting_ = true;
+  // Copy: closing windows changes the list.
+  std::vector<QPointer<DesktopWindow>> open;
+  for (DesktopWindow* w : windows_) open.emplace_back(w);
+  bool refused = false;
+  for (auto& w : open) {
+    if (!w || w->IsClosed()) continue;
+    if (!w->requestClose(true)) {
+      refused = true;
+      break;
+    }
+  }
+  quitting_ = false;
+  if (!refused) Quit(0);
+}
+
+void DesktopApplication::InstallQuitSignals() {
+  static QSocketNotifier* notifier = nullptr;
+  if (notifier) return;
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) return;
+  notifier = new QSocketNotifier(g_signalFds[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+    char buf[16];
+    [[maybe_unused]] auto n = ::read(g_signalFds[0], buf, sizeof buf);
+    if (auto* app = DesktopApplication::current())
+      app->RequestQuit();
+    else
+      QCoreApplication::exit(0);
+  });
+  struct sigaction sa {};
+  sa.sa_handler = signalHandler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+bool DesktopApplication::ClaimSingleInstance(const QString& key) {
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (dir.isEmpty()) dir = QDir::tempPath();
+  const QString name = dir + QLatin1Char('/') + key + QStringLiteral("-") + QString::number(::getuid());
+
+  {
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(1000)) {
+      probe.write("reopen\n");
+      probe.waitForBytesWritten(1000);
+      probe.disconnectFromServer();
+      return false;
+    }
+  }
+  QLocalServer::removeServer(name);
+  auto* server = new QLocalServer(QCoreApplication::instance());
+  server->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server->listen(name)) return true;  // run anyway; only the hand-over is lost
+  QObject::connect(server, &QLocalServer::newConnection, server, [server] {
+    while (QLocalSocket* s = server->nextPendingConnection()) {
+      QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+      QObject::connect(s, &QLocalSocket::readyRead, s, [s] {
+        while (s->canReadLine()) {
+          if (s->readLine().trimmed() != "reopen") continue;
+          if (auto* app = DesktopApplication::current())
+            app->Event_AppleEventReceived(QStringLiteral("aevt"), QStringLiteral("rapp"));
+        }
+      });
+    }
+  });
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,334 @@
+#include "platform/core/DesktopWindow.h"
+
+#include "platform/core/Application.h"
+#include "platform/controls/DesktopControl.h"
+#include "platform/controls/DesktopMenuItem.h"
+#include "platform/controls/DesktopTabPanel.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QTimer>
+#include <algorithm>
+
+namespace platform {
+
+namespace detail {
+
+WindowWidget::WindowWidget(DesktopWindow* owner) : QWidget(nullptr), owner_(owner) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void WindowWidget::closeEvent(QCloseEvent* e) {
+  if (owner_->closing_ || owner_->closed_) {
+    e->accept();
+    return;
+  }
+  if (owner_->requestClose(false))
+    e->accept();
+  else
+    e->ignore();
+}
+
+void WindowWidget::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange) {
+    if (isActiveWindow()) {
+      if (auto* app = DesktopApplication::current()) app->windowActivated(owner_);
+      owner_->Event_Activated();
+    } else {
+      owner_->Event_Deactivated();
+    }
+  } else if (e->type() == QEvent::WindowStateChange) {
+    if (isMinimized())
+      owner_->Event_Minimized();
+    else if (static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized)
+      owner_->Event_Restored();
+  }
+}
+
+void WindowWidget::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  if (owner_->opened_) owner_->Event_Moved();
+}
+
+void WindowWidget::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  owner_->layoutContent();
+  owner_->relayout();
+  if (owner_->opened_) owner_->Event_Resized();
+}
+
+void WindowWidget::keyPressEvent(QKeyEvent* e) {
+  if (const QString key = KeyText(e); !key.isEmpty() && owner_->Event_KeyDown(key)) return;
+  QWidget::keyPressEvent(e);
+}
+
+void WindowWidget::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  emit owner_->hidden();
+}
+
+}  // namespace detail
+
+DesktopWindow::DesktopWindow(const QString& name) : name_(name), widget_(new detail::WindowWidget(this)) {
+  widget_->setObjectName(name);
+  if (auto* app = DesktopApplication::current()) app->registerWindow(this);
+}
+
+DesktopWindow::~DesktopWindow() {
+  for (DesktopControl* c : controls_) c->Detach();
+  if (auto* app = DesktopApplication::current()) app->unregisterWindow(this);
+  if (releaser_) releaser_();
+  delete widget_;
+}
+
+void DesktopWindow::runOpening() {
+  if (opened_) return;
+  applyTabOrder();
+  // The controls open first, in creation order; one may add controls while it opens.
+  const int count = ControlCount();
+  for (int i = 0; i < count && i < ControlCount(); ++i)
+    if (DesktopControl* c = ControlAt(i); c->Opening) c->Opening();
+  Event_Opening();
+  opened_ = true;
+  if (defaultVisible_ && !closed_) Show();
+}
+
+void DesktopWindow::applyFlags() {
+  Qt::WindowFlags f = Qt::Window;
+  switch (type_) {
+    case Types::Document: break;
+    case Types::Floating: f = Qt::Tool; break;
+    case Types::GlobalFloating: f = Qt::Tool | Qt::WindowStaysOnTopHint; break;
+    case Types::ModalDialog: f = Qt::Dialog; break;
+    case Types::Plain: f = Qt::Window | Qt::FramelessWindowHint; break;
+  }
+  const bool wasVisible = widget_->isVisible();
+  widget_->setWindowFlags(f);
+  if (wasVisible) widget_->show();
+}
+
+void DesktopWindow::setType(Types type) {
+  type_ = type;
+  applyFlags();
+}
+
+void DesktopWindow::Show() {
+  if (closed_) return;
+  widget_->show();
+  widget_->raise();
+}
+
+void DesktopWindow::ShowModal() {
+  if (closed_) return;
+  QPointer<DesktopWindow> self(this);
+  widget_->setWindowModality(Qt::ApplicationModal);
+  ++modalDepth_;
+  QEventLoop loop;
+  connect(this, &DesktopWindow::hidden, &loop, &QEventLoop::quit);
+  connect(this, &DesktopWindow::closed, &loop, &QEventLoop::quit);
+  connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+  widget_->show();
+  widget_->raise();
+  widget_->activateWindow();
+  if (widget_->isVisible()) loop.exec();
+  if (self) {
+    --modalDepth_;
+    widget_->setWindowModality(Qt::NonModal);
+  }
+}
+
+void DesktopWindow::Hide() { widget_->hide(); }
+
+bool DesktopWindow::Close() {
+  if (closed_) return true;
+  return requestClose(false);
+}
+
+bool DesktopWindow::requestClose(bool appQuitting) {
+  if (closed_) return true;
+  if (closing_) return false;
+  closing_ = true;
+  const bool refused = Event_CancelClosing(appQuitting);
+  if (refused) {
+    closing_ = false;
+    return false;
+  }
+  Event_Closing();
+  finishClose();
+  return true;
+}
+
+void DesktopWindow::finishClose() {
+  closed_ = true;
+  if (releaser_) {
+    releaser_();
+    releaser_ = nullptr;
+  }
+  widget_->hide();
+  emit closed();
+  deleteLater();
+}
+
+void DesktopWindow::Minimize() { widget_->showMinimized(); }
+void DesktopWindow::Restore() { widget_->showNormal(); }
+void DesktopWindow::BringToFront() {
+  widget_->show();
+  widget_->raise();
+  widget_->activateWindow();
+}
+
+bool DesktopWindow::Visible() const { return widget_->isVisible(); }
+void DesktopWindow::setVisible(bool visible) {
+  if (visible)
+    Show();
+  else
+    Hide();
+}
+
+int DesktopWindow::Left() const { return widget_->geometry().left(); }
+int DesktopWindow::Top() const { return widget_->geometry().top(); }
+int DesktopWindow::Width() const { return widget_->width(); }
+int DesktopWindow::Height() const { return widget_->height() - menuBarHeight(); }
+// Left and Top are the content area's: move() would place the frame there instead.
+void DesktopWindow::setLeft(int v) { widget_->setGeometry(v, Top(), widget_->width(), widget_->height()); }
+void DesktopWindow::setTop(int v) { widget_->setGeometry(Left(), v, widget_->width(), widget_->height()); }
+void DesktopWindow::setWidth(int v) {
+  widget_->resize(v, widget_->height());
+  layoutContent();
+  relayout();
+}
+void DesktopWindow::setHeight(int v) {
+  widget_->resize(Width(), v + menuBarHeight());
+  layoutContent();
+  relayout();
+}
+void DesktopWindow::setBounds(int left, int top, int width, int height) {
+  widget_->setGeometry(left, top, width, height + menuBarHeight());
+  layoutContent();
+  relayout();
+}
+
+QString DesktopWindow::Title() const { return widget_->windowTitle(); }
+void DesktopWindow::setTitle(const QString& title) { widget_->setWindowTitle(title); }
+int DesktopWindow::MinimumWidth() const { return widget_->minimumWidth(); }
+int DesktopWindow::MinimumHeight() const { return std::max(0, widget_->minimumHeight() - menuBarHeight()); }
+void DesktopWindow::setMinimumSize(int width, int height) {
+  widget_->setMinimumSize(width, height + menuBarHeight());
+}
+void DesktopWindow::setMaximumSize(int width, int height) {
+  widget_->setMaximumSize(width, std::min(QWIDGETSIZE_MAX, height + menuBarHeight()));
+}
+void DesktopWindow::setResizeable(bool resizeable) {
+  if (resizeable) {
+    widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  } else {
+    widget_->setFixedSize(widget_->size());
+  }
+}
+
+}  // namespace platform
+
+namespace platform {
+
+DesktopControl* DesktopWindow::ControlAt(int i) const {
+  return (i >= 0 && i < int(controls_.size())) ? controls_[std::size_t(i)] : nullptr;
+}
+
+DesktopControl* DesktopWindow::Control(const QString& name, int index) const {
+  for (DesktopControl* c : controls_)
+    if (c->Index() == index && c->Name().compare(name, Qt::CaseInsensitive) == 0) return c;
+  return nullptr;
+}
+
+void DesktopWindow::registerControl(DesktopControl* c) {
+  if (!lastSize_.isValid()) lastSize_ = contentWidget()->size();
+  controls_.push_back(c);
+}
+
+void DesktopWindow::relayout() {
+  QWidget* content = contentWidget();
+  const QSize now = content->size();
+  if (!lastSize_.isValid() || lastSize_ == now) {
+    lastSize_ = now;
+    return;
+  }
+  for (DesktopControl* c : controls_)
+    if (c->widget()->parentWidget() == content)
+      c->followParent(lastSize_.width(), lastSize_.height(), now.width(), now.height());
+  lastSize_ = now;
+}
+
+int DesktopWindow::menuBarHeight() const { return qMenuBar_ ? qMenuBar_->sizeHint().height() : 0; }
+
+void DesktopWindow::layoutContent() {
+  if (!content_) return;
+  const int h = menuBarHeight();
+  qMenuBar_->setGeometry(0, 0, widget_->width(), h);
+  content_->setGeometry(0, h, widget_->width(), std::max(0, widget_->height() - h));
+}
+
+void DesktopWindow::setMenuBar(DesktopMenuBar* bar) {
+  if (bar == menuBar_) return;
+  const int contentHeight = Height();
+  const QSize minimum(MinimumWidth(), MinimumHeight());
+  delete qMenuBar_;
+  qMenuBar_ = nullptr;
+  menuBar_ = bar;
+  if (bar) {
+    if (!content_) {
+      content_ = new QWidget(widget_);
+      content_->setObjectName(QStringLiteral("content"));
+      // Controls made before the bar move into the content area.
+      for (DesktopControl* c : controls_)
+        if (c->widget()->parentWidget() == widget_) {
+          const bool shown = !c->widget()->isHidden();
+          c->widget()->setParent(content_);
+          c->widget()->setVisible(shown);
+        }
+      content_->show();
+    }
+    qMenuBar_ = bar->createQMenuBar(widget_);
+    qMenuBar_->show();
+  }
+  // The content area keeps its size: the window grows by the bar's height.
+  widget_->resize(widget_->width(), contentHeight + menuBarHeight());
+  if (minimum.width() > 0 || minimum.height() > 0) setMinimumSize(minimum.width(), minimum.height());
+  layoutContent();
+  lastSize_ = contentWidget()->size();
+}
+
+void DesktopWindow::applyTabOrder() {
+  QWidget* content = contentWidget();
+  auto byTabIndex = [](const DesktopControl* a, const DesktopControl* b) { return a->TabIndex < b->TabIndex; };
+  std::vector<DesktopControl*> top;
+  for (DesktopControl* c : controls_)
+    if (!c->PanelParent() && c->widget()->parentWidget() == content) top.push_back(c);
+  std::stable_sort(top.begin(), top.end(), byTabIndex);
+
+  std::vector<QWidget*> chain;
+  for (DesktopControl* c : top) {
+    chain.push_back(c->widget());
+    auto* panel = dynamic_cast<DesktopTabPanel*>(c);
+    if (!panel) continue;
+    std::vector<DesktopControl*> inside;
+    for (DesktopControl* d : controls_)
+      if (d->PanelParent() == panel) inside.push_back(d);
+    std::stable_sort(inside.begin(), inside.end(), [](const DesktopControl* a, const DesktopControl* b) {
+      return a->PanelIndex() != b->PanelIndex() ? a->PanelIndex() < b->PanelIndex() : a->TabIndex < b->TabIndex;
+    });
+    for (DesktopControl* d : inside) chain.push_back(d->widget());
+  }
+  chain.erase(std::remove_if(chain.begin(), chain.end(),
+                             [](QWidget* w) { return !(w->focusPolicy() & Qt::TabFocus); }),
+              chain.end());
+  for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void DesktopWindow::unregisterControl(DesktopControl* c) {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#include "platform/core/System.h"
+
+#include "platform/core/Testing.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUrl>
+#include <ctime>
+
+namespace platform {
+
+namespace {
+std::int64_t monotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::int64_t(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+}  // namespace
+
+std::int64_t Microseconds() { return monotonicNs() / 1000 + testing::ClockOffsetMs() * 1000; }
+
+std::int64_t Ticks() { return Microseconds() * 60 / 1000000; }
+
+QDateTime Now() {
+  QDateTime now = QDateTime::currentDateTime();
+  if (auto offset = testing::WallClockOffsetMs()) now = now.addMSecs(*offset);
+  return now;
+}
+
+void Beep() {
+  testing::CountBeep();
+  if (!testing::Enabled()) QApplication::beep();
+}
+
+QRect ScreenRect() {
+  if (auto r = testing::ScreenRect()) return *r;
+  if (QScreen* s = QGuiApplication::primaryScreen()) return s->availableGeometry();
+  return QRect(0, 0, 1024, 768);
+}
+
+Qt::KeyboardModifiers KeyModifiers() {
+  if (auto m = testing::Modifiers()) return *m;
+  if (testing::Enabled()) return Qt::NoModifier;
+  return QGuiApplication::queryKeyboardModifiers();
+}
+bool ControlKey() { return KeyModifiers() & Qt::ControlModifier; }
+bool OptionKey() { return KeyModifiers() & Qt::AltModifier; }
+bool ShiftKey() { return KeyModifiers() & Qt::ShiftModifier; }
+bool MetaKey() { return KeyModifiers() & Qt::MetaModifier; }
+
+bool ShowURL(const QString& url) {
+  const QUrl u(url, QUrl::StrictMode);
+  const QString scheme = u.scheme().toLower();
+  if (!u.isValid() || (scheme != "http" && scheme != "https" && scheme != "mailto")) return false;
+  if (testing::Enabled()) {
+    testing::RecordUrl(url);
+    return true;
+  }
+  return QDesktopServices::openUrl(u);
+}
+
+}  // namespace platform

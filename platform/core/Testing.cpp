@@ -1,0 +1,75 @@
+#include "platform/core/Testing.h"
+
+#include <QDebug>
+
+namespace platform::testing {
+
+namespace {
+bool g_enabled = false;
+DialogResponder g_responder;
+std::function<void(const QString&)> g_failure;
+int g_beeps = 0;
+std::int64_t g_clockOffset = 0;
+std::optional<std::int64_t> g_wallOffset;
+std::optional<QRect> g_screen;
+std::optional<Qt::KeyboardModifiers> g_modifiers;
+QStringList g_urls;
+bool g_keychain = false;
+}  // namespace
+
+void Enable() { g_enabled = true; }
+bool Enabled() { return g_enabled; }
+
+void SetDialogResponder(DialogResponder responder) { g_responder = std::move(responder); }
+
+DialogAnswer AnswerDialog(const DialogRequest& request) {
+  if (g_responder) return g_responder(request);
+  ReportFailure(QStringLiteral("unexpected dialog: ") + request.message +
+                (request.explanation.isEmpty() ? QString() : QStringLiteral(" / ") + request.explanation));
+  return {};
+}
+
+void SetFailureHandler(std::function<void(const QString&)> handler) { g_failure = std::move(handler); }
+
+void ReportFailure(const QString& what) {
+  if (g_failure)
+    g_failure(what);
+  else
+    qWarning().noquote() << "test failure:" << what;
+}
+
+int BeepCount() { return g_beeps; }
+void ResetBeepCount() { g_beeps = 0; }
+void CountBeep() { ++g_beeps; }
+
+void AdvanceClock(std::int64_t milliseconds) {
+  g_clockOffset += milliseconds;
+  if (g_wallOffset) *g_wallOffset += milliseconds;
+}
+void SetNow(const QDateTime& now) {
+  g_wallOffset = now.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch();
+}
+void ResetClock() {
+  g_clockOffset = 0;
+  g_wallOffset.reset();
+}
+std::int64_t ClockOffsetMs() { return g_clockOffset; }
+std::optional<std::int64_t> WallClockOffsetMs() {
+  if (g_wallOffset) return g_wallOffset;
+  if (g_clockOffset) return g_clockOffset;
+  return std::nullopt;
+}
+
+void SetScreenRect(std::optional<QRect> rect) { g_screen = rect; }
+std::optional<QRect> ScreenRect() { return g_screen; }
+void SetModifiers(std::optional<Qt::KeyboardModifiers> modifiers) { g_modifiers = modifiers; }
+std::optional<Qt::KeyboardModifiers> Modifiers() { return g_modifiers; }
+
+void SetKeychainEnabled(bool enabled) { g_keychain = enabled; }
+bool KeychainEnabled() { return g_keychain; }
+
+QStringList OpenedUrls() { return g_urls; }
+void RecordUrl(const QString& url) { g_urls << url; }
+void ClearOpenedUrls() { g_urls.clear(); }
+
+}  // namespace platform::testing

@@ -1,0 +1,232 @@
+#include "platform/core/Thread.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <boost/context/fiber.hpp>
+#include <boost/context/protected_fixedsize_stack.hpp>
+
+#include <algorithm>
+#include <deque>
+#include <exception>
+
+namespace ctx = boost::context;
+
+namespace platform {
+
+struct Thread::Impl {
+  ctx::fiber fiber;   // the fiber's own continuation while it is suspended
+  ctx::fiber caller;  // where to go back when it suspends
+};
+
+namespace {
+Thread* g_current = nullptr;
+int g_live = 0;
+}  // namespace
+
+// Runs the ready fibers from the event loop. One pass runs each fiber that was ready when
+// the pass began exactly once; fibers made ready during a pass wait for the next one.
+class FiberScheduler : public QObject {
+public:
+  static FiberScheduler& get() {
+    static FiberScheduler* s = new FiberScheduler(QCoreApplication::instance());
+    return *s;
+  }
+
+  void enqueue(Thread* t) {
+    if (t->queued_) return;
+    t->queued_ = true;
+    ready_.push_back(t);
+    post();
+  }
+  void remove(Thread* t) {
+    if (!t->queued_) return;
+    t->queued_ = false;
+    ready_.erase(std::remove(ready_.begin(), ready_.end(), t), ready_.end());
+  }
+
+private:
+  explicit FiberScheduler(QObject* parent) : QObject(parent) {}
+
+  void post() {
+    if (posted_) return;
+    posted_ = true;
+    QMetaObject::invokeMethod(this, [this] { pass(); }, Qt::QueuedConnection);
+  }
+
+  void pass() {
+    posted_ = false;
+    // Take entries from the shared queue one at a time: a fiber may run a nested event
+    // loop, inside which later passes must still find the others.
+    std::size_t n = ready_.size();
+    while (n-- > 0 && !ready_.empty()) {
+      Thread* t = ready_.front();
+      ready_.pop_front();
+      t->queued_ = false;
+      // A fiber can be below us on the stack (it runs a nested event loop): it waits
+      // for a pass after it has switched out.
+      if (t->onStack_) {
+        t->queued_ = true;
+        ready_.push_back(t);
+        continue;
+      }
+      if (t->state_ != Thread::ThreadStates::Running) continue;
+      // Should this fiber run a nested loop, the rest still get their turn inside it.
+      if (!ready_.empty()) post();
+      t->runSlice();
+    }
+    if (std::any_of(ready_.begin(), ready_.end(), [](Thread* t) { return !t->onStack_; })) post();
+  }
+
+public:
+  // A fiber switched out: anything left waiting for it can run now.
+  void fiberLeft() {
+    if (!ready_.empty()) post();
+  }
+
+private:
+  std::deque<Thread*> ready_;
+  bool posted_ = false;
+};
+
+Thread::Thread() : impl_(std::make_unique<Impl>()) {}
+
+Thread::~Thread() {
+  FiberScheduler::get().remove(this);
+  ++sleepToken_;
+  if (onStack_) {
+    qCritical("platform::Thread destroyed while its fiber is executing");
+    std::terminate();
+  }
+  // Destroying a suspended fiber unwinds its stack.
+  if (impl_->fiber) {
+    stopRequested_ = true;
+    impl_->fiber = {};
+    --g_live;
+  }
+}
+
+Thread* Thread::Current() { return g_current; }
+int Thread::LiveCount() { return g_live; }
+
+void Thread::makeReady() {
+  state_ = ThreadStates::Running;
+  FiberScheduler::get().enqueue(this);
+}
+
+void Thread::Start() {
+  if (state_ != ThreadStates::NotRunning || impl_->fiber) {
+    qWarning("platform::Thread::Start on a thread that is already running");
+    return;
+  }
+  stopRequested_ = false;
+  impl_->fiber = ctx::fiber(std::allocator_arg, ctx::protected_fixedsize_stack(stackSize_),
+                            [this](ctx::fiber&& caller) {
+                              impl_->caller = std::move(caller);
+                              QString failure;
+                              try {
+                                if (!stopRequested_ && Run) Run();
+                              } catch (const ctx::detail::forced_unwind&) {
+                                throw;
+                              } catch (const EndException&) {
+                              } catch (const std::exception& e) {
+                                failure = QString::fromUtf8(e.what());
+                              } catch (...) {
+                                failure = QStringLiteral("unknown exception");
+                              }
+                              state_ = ThreadStates::NotRunning;
+                              if (!failure.isEmpty()) {
+                                if (UnhandledException) {
+                                  auto report = UnhandledException;
+                                  QTimer::singleShot(0, [report, failure] { report(failure); });
+                                } else {
+                                  qWarning() << "Unhandled exception in a worker thread:" << failure;
+                                }
+                              }
+                              return std::move(impl_->caller);
+                            });
+  ++g_live;
+  makeReady();
+}
+
+void Thread::runSlice() {
+  Thread* previous = g_current;
+  g_current = this;
+  onStack_ = true;
+  impl_->fiber = std::move(impl_->fiber).resume();
+  onStack_ = false;
+  g_current = previous;
+  if (!impl_->fiber) --g_live;  // it ended
+  FiberScheduler::get().fiberLeft();
+}
+
+void Thread::suspend() {
+  if (stopRequested_) throw EndException{};
+  impl_->caller = std::move(impl_->caller).resume();
+  if (stopRequested_) throw EndException{};
+}
+
+void Thread::Pause() {
+  if (state_ == ThreadStates::NotRunning) return;
+  ++sleepToken_;
+  state_ = ThreadStates::Paused;
+  FiberScheduler::get().remove(this);
+  if (Current() == this) suspend();
+}
+
+void Thread::Resume() {
+  if (state_ == ThreadStates::Paused || (state_ == ThreadStates::Sleeping && wakeEarly_)) {
+    ++sleepToken_;
+    makeReady();
+  }
+}
+
+void Thread::Sleep(int milliseconds, bool wakeEarly) {
+  if (Current() != this) {
+    qWarning("platform::Thread::Sleep must be called from the thread itself");
+    return;
+  }
+  state_ = ThreadStates::Sleeping;
+  wakeEarly_ = wakeEarly;
+  const std::uint64_t token = ++sleepToken_;
+  QTimer::singleShot(std::max(0, milliseconds), Qt::PreciseTimer, QCoreApplication::instance(),
+                     [this, token, alive = QPointer<QObject>(&FiberScheduler::get())] {
+                       if (alive && sleepToken_ == token && state_ == ThreadStates::Sleeping) makeReady();
+                     });
+  suspend();
+  wakeEarly_ = false;
+}
+
+void Thread::Stop() {
+  if (state_ == ThreadStates::NotRunning) return;
+  stopRequested_ = true;
+  if (Current() == this) throw EndException{};
+  ++sleepToken_;
+  makeReady();
+}
+
+void Thread::YieldToNext() {
+  if (Thread* t = Current()) {
+    t->makeReady();
+    t->suspend();
+    return;
+  }
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void Thread::SleepCurrent(int milliseconds) {
+  if (Thread* t = Current()) {
+    t->Sleep(milliseconds);
+    return;
+  }
+  QEventLoop loop;
+  QTimer::singleShot(std::max(0, milliseconds), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace platform

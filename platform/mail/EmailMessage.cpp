@@ -1,0 +1,500 @@
+#include "platform/mail/EmailMessage.h"
+
+#include "platform/mail/TransferEncodings.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+// GLib names a struct member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gmime/gmime.h>
+#pragma pop_macro("signals")
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+void initGMime() {
+  static const bool done = [] {
+    g_mime_init();
+    return true;
+  }();
+  (void)done;
+}
+
+struct GObjectUnref {
+  void operator()(gpointer p) const {
+    if (p) g_object_unref(p);
+  }
+};
+template <typename T>
+using GPtr = std::unique_ptr<T, GObjectUnref>;
+
+struct GFree {
+  void operator()(gpointer p) const { g_free(p); }
+};
+using GString_ = std::unique_ptr<char, GFree>;
+
+QByteArray takeString(char* s) {
+  GString_ owner(s);
+  return s ? QByteArray(s) : QByteArray();
+}
+
+QByteArray streamBytes(GMimeStream* stream) {
+  if (!stream) return {};
+  g_mime_stream_reset(stream);
+  const gint64 length = g_mime_stream_length(stream);
+  if (length >= 0) {
+    // Read straight into the result: no buffer stream in between.
+    QByteArray out(qsizetype(length), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < out.size()) {
+      const gssize n = g_mime_stream_read(stream, out.data() + got, size_t(out.size() - got));
+      if (n <= 0) break;
+      got += n;
+    }
+    out.truncate(got);
+    return out;
+  }
+  GPtr<GMimeStream> mem(g_mime_stream_mem_new());
+  g_mime_stream_write_to_stream(stream, mem.get());
+  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.get()));
+  return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
+}
+
+void collectAddresses(InternetAddressList* list, QStringList& out) {
+  if (!list) return;
+  const int n = internet_address_list_length(list);
+  for (int i = 0; i < n; ++i) {
+    InternetAddress* a = internet_address_list_get_address(list, i);
+    if (INTERNET_ADDRESS_IS_MAILBOX(a)) {
+      const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a));
+      if (addr && *addr) out.append(QString::fromUtf8(addr));
+    } else if (INTERNET_ADDRESS_IS_GROUP(a)) {
+      collectAddresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)), out);
+    }
+  }
+}
+
+// The fields of a message's header block, and where its body begins.
+struct HeaderField {
+  QByteArrayView name;
+  QByteArrayView line;  // the whole field, folding kept, without its last line end
+  QByteArrayView text;  // the value as it stands after the colon
+};
+struct HeaderBlock {
+  QList<HeaderField> fields;
+  qsizetype bodyStart = 0;
+};
+
+// A field starts with a name of printable characters and a colon; lines that start with a
+// blank continue it. The block ends at an empty line; a line that is no field ends it too
+// and begins the body.
+HeaderBlock splitHeaders(const QByteArray& raw) {
+  HeaderBlock block;
+  const char* p = raw.constData();
+  const qsizetype n = raw.size();
+  qsizetype pos = 0;
+  while (pos < n) {
+    qsizetype nl = raw.indexOf('\n', pos);
+    const qsizetype next = nl < 0 ? n : nl + 1;
+    qsizetype end = nl < 0 ? n : nl;
+    if (end > pos && p[end - 1] == '\r') --end;
+    if (end == pos) {  // the empty line
+      block.bodyStart = next;
+      return block;
+    }
+    if (p[pos] == ' ' || p[pos] == '\t') {
+      if (!block.fields.isEmpty()) {
+        HeaderField& f = block.fields.last();
+        f.line = QByteArrayView(f.line.data(), p + end - f.line.data());
+        f.text = QByteArrayView(f.text.data(), p + end - f.text.data());
+      }
+      pos = next;
+      continue;
+    }
+    qsizetype nameEnd = pos;
+    while (nameEnd < end && p[nameEnd] != ':' && static_cast<unsigned char>(p[nameEnd]) > 32 &&
+           static_cast<unsigned char>(p[nameEnd]) < 127) {
+      ++nameEnd;
+    }
+    qsizetype colon = nameEnd;
+    while (colon < end && (p[colon] == ' ' || p[colon] == '\t')) ++colon;  // obsolete "Name :"
+    if (nameEnd == pos || colon == end || p[colon] != ':') {
+      block.bodyStart = pos;  // no field: the body begins here
+      return block;
+    }
+    block.fields.append({QByteArrayView(p + pos, nameEnd - pos), QByteArrayView(p + pos, end - pos),
+                         QByteArrayView(p + colon + 1, end - colon - 1)});
+    pos = next;
+  }
+  block.bodyStart = n;
+  return block;
+}
+
+// A value with its folding removed and its blanks trimmed.
+QByteArray unfolded(QByteArrayView text) {
+  QByteArray value;
+  value.reserve(text.size());
+  for (const char c : text) {
+    if (c != '\r' && c != '\n') value.append(c);
+  }
+  return value.trimmed();
+}
+
+void addressesOf(const QByteArray& value, QStringList& out) {
+  GPtr<InternetAddressList> list(internet_address_list_parse(nullptr, value.constData()));
+  if (list) collectAddresses(list.get(), out);
+}
+
+// The file name as the program reads it: ASCII as it is, anything else as one encoded
+// word of its UTF-8 bytes (what the program's own decoding of names understands).
+QString nameForProgram(const QByteArray& utf8) {
+  bool ascii = true;
+  for (const char c : utf8) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u > 126) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) return QString::fromLatin1(utf8);
+  QByteArray word("=?UTF-8?Q?");
+  static constexpr char hex[] = "0123456789ABCDEF";
+  for (const char c : utf8) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u > 32 && u < 127 && u != '=' && u != '?' && u != '_') {
+      word.append(c);
+    } else {
+      word.append('=').append(hex[u >> 4]).append(hex[u & 15]);
+    }
+  }
+  word.append("?=");
+  return QString::fromLatin1(word);
+}
+
+struct PartWalk {
+  QByteArray plain, html;
+  bool havePlain = false, haveHtml = false;
+  QList<EmailAttachment> attachments;
+};
+
+EmailAttachment attachmentOf(GMimeObject* object, const char* filename) {
+  EmailAttachment a;
+  a.setName(nameForProgram(QByteArray(filename ? filename : "")));
+  if (GMimeContentType* ct = g_mime_object_get_content_type(object)) {
+    a.setMIMEType(QString::fromUtf8(takeString(g_mime_content_type_get_mime_type(ct))));
+  }
+  if (GMIME_IS_PART(object)) {
+    const GMimeContentEncoding enc = g_mime_part_get_content_encoding(GMIME_PART(object));
+    if (enc != GMIME_CONTENT_ENCODING_DEFAULT) a.setContentEncoding(QString::fromLatin1(g_mime_content_encoding_to_string(enc)));
+    else a.setContentEncoding(QStringLiteral("7bit"));
+  }
+  return a;
+}
+
+void walk(GMimeObject* object, PartWalk& w) {
+  if (!object) return;
+  if (GMIME_IS_MULTIPART(object)) {
+    GMimeMultipart* mp = GMIME_MULTIPART(object);
+    const int n = g_mime_multipart_get_count(mp);
+    for (int i = 0; i < n; ++i) walk(g_mime_multipart_get_part(mp, i), w);
+    return;
+  }
+  GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
+  const bool isAttachment = disposition && g_mime_content_disposition_is_attachment(disposition);
+  const char* filename = nullptr;
+  if (disposition) filename = g_mime_content_disposition_get_parameter(disposition, "filename");
+  if (!filename) {
+    if (GMimeContentType* ct = g_mime_object_get_content_type(object)) filename = g_mime_content_type_get_parameter(ct, "name");
+  }
+  if (GMIME_IS_MESSAGE_PART(object)) {
+    // A forwarded message is one attachment, whatever it holds.
+    w.attachments.append(attachmentOf(object, filename));
+    return;
+  }
+  if (!GMIME_IS_PART(object)) return;
+  if (isAttachment || filename) {
+    w.attachments.append(attachmentOf(object, filename));
+    return;
+  }
+  GMimeContentType* ct = g_mime_object_get_content_type(object);
+  if (!ct) return;
+  const bool isText = g_mime_content_type_is_type(ct, "text", "*");
+  if (!isText) return;
+  GMimePart* part = GMIME_PART(object);
+  GMimeDataWrapper* content = g_mime_part_get_content(part);
+  auto body = [&] { return content ? streamBytes(g_mime_data_wrapper_get_stream(content)) : QByteArray(); };
+  if (g_mime_content_type_is_type(ct, "text", "html")) {
+    if (!w.haveHtml) {
+      w.html = body();
+      w.haveHtml = true;
+    }
+  } else if (g_mime_content_type_is_type(ct, "text", "plain")) {
+    if (!w.havePlain) {
+      w.plain = body();
+      w.havePlain = true;
+    }
+  }
+}
+
+// A text given as encoded words, decoded to UTF-8; nothing when it is no such text.
+// One word is read leniently (blanks, soft breaks and long lines allowed, "_" kept), since
+// it is the composer's own wrapping of quoted-printable or base64 text; several words
+// are read as RFC 2047 has them.
+std::optional<QByteArray> decodeWrappedWord(const QByteArray& text) {
+  static const QRegularExpression word(QStringLiteral("^=\\?([!-~]+?)\\?([BbQq])\\?(.*)\\?=$"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) > 126) return std::nullopt;
+  }
+  const QRegularExpressionMatch m = word.match(QString::fromLatin1(text.trimmed()));
+  if (!m.hasMatch()) return std::nullopt;
+  QByteArray charset = m.captured(1).toLatin1();
+  if (const int star = charset.indexOf('*'); star >= 0) charset.truncate(star);  // RFC 2231 language
+  const QByteArray payload = m.captured(3).toLatin1();
+  if (payload.contains("=?")) {  // no wrapping of ours: an "=" is always encoded there
+    QByteArray decoded = takeString(g_mime_utils_header_decode_text(nullptr, text.trimmed().constData()));
+    if (decoded.contains("=?")) return std::nullopt;
+    return decoded;
+  }
+  const bool isBase64 = m.captured(2).compare(QStringLiteral("B"), Qt::CaseInsensitive) == 0;
+  const QByteArray bytes = isBase64 ? DecodeBase64(payload) : DecodeQuotedPrintable(payload);
+  // Hand GMime a well-formed word so that it converts from any charset it knows.
+  const QByteArray wellFormed = "=?" + charset + "?B?" + bytes.toBase64() + "?=";
+  QByteArray decoded = takeString(g_mime_utils_header_decode_text(nullptr, wellFormed.constData()));
+  if (decoded.startsWith("=?")) return std::nullopt;  // a charset GMime does not know
+  return decoded;
+}
+
+QByteArray oneLine(const QString& value) {
+  QString v = value;
+  v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return v.toUtf8();
+}
+
+bool validFieldName(const QString& name) {
+  if (name.isEmpty()) return false;
+  for (const QChar c : name) {
+    if (c.unicode() < 33 || c.unicode() > 126 || c == QLatin1Char(':')) return false;
+  }
+  return true;
+}
+
+bool validToken(const QString& t) {
+  static const QRegularExpression token(QStringLiteral("^[A-Za-z0-9!#$&^_.+-]+$"));
+  return token.match(t).hasMatch();
+}
+
+void addAddress(InternetAddressList* list, const QString& text) {
+  if (text.trimmed().isEmpty()) return;
+  const QByteArray utf8 = oneLine(text);
+  GPtr<InternetAddressList> parsed(internet_address_list_parse(nullptr, utf8.constData()));
+  if (parsed && internet_address_list_length(parsed.get()) > 0) {
+    internet_address_list_append(list, parsed.get());
+    return;
+  }
+  GPtr<InternetAddress> mailbox(internet_address_mailbox_new(nullptr, utf8.constData()));
+  internet_address_list_add(list, mailbox.get());
+}
+
+GMimeContentEncoding encodingNamed(const QString& name, GMimeContentEncoding fallback) {
+  if (name.trimmed().isEmpty()) return fallback;
+  const GMimeContentEncoding e = g_mime_content_encoding_from_string(name.trimmed().toLatin1().constData());
+  return e == GMIME_CONTENT_ENCODING_DEFAULT ? fallback : e;
+}
+
+}  // namespace
+
+void EmailHeaders::AddHeader(const QString& name, const QString& value) {
+  fields_.append({name.trimmed(), value});
+}
+
+QString EmailHeaders::Value(const QString& name) const {
+  for (const auto& f : fields_) {
+    if (f.first.compare(name, Qt::CaseInsensitive) == 0) return f.second;
+  }
+  return {};
+}
+
+bool EmailAttachment::LoadFromFile(const FolderItem& file) {
+  data_.clear();
+  QFile f(file.NativePath());
+  if (file.isNull() || !f.open(QIODevice::ReadOnly)) return false;
+  data_ = f.readAll();
+  if (f.error() != QFileDevice::NoError) {
+    data_.clear();
+    return false;
+  }
+  if (name_.isEmpty()) name_ = file.Name();
+  return true;
+}
+
+EmailMessage EmailMessage::Parse(const QByteArray& raw) {
+  initGMime();
+  EmailMessage m;
+  m.parsed_ = true;
+  m.raw_ = raw;
+
+  // The header block is split here (RFC 5322); GMime parses the MIME part that the
+  // Content fields and the body make. Giving it the whole message would have it build an
+  // object for every trace field, which costs as much as the rest of the parse.
+  const HeaderBlock block = splitHeaders(raw);
+  QByteArray part;
+  QByteArray messageFields;
+  part.reserve(raw.size() - block.bodyStart + 256);
+  bool haveFrom = false, haveSubject = false;  // the first of each counts
+  for (const HeaderField& f : block.fields) {
+    if (!haveFrom && f.name.compare("From", Qt::CaseInsensitive) == 0) {
+      m.from_ = unfolded(f.text);
+      haveFrom = true;
+    } else if (!haveSubject && f.name.compare("Subject", Qt::CaseInsensitive) == 0) {
+      m.subject_ = unfolded(f.text);
+      haveSubject = true;
+    } else if (f.name.compare("To", Qt::CaseInsensitive) == 0) {
+      addressesOf(unfolded(f.text), m.to_);
+    } else if (f.name.compare("Cc", Qt::CaseInsensitive) == 0) {
+      addressesOf(unfolded(f.text), m.cc_);
+    }
+    const bool mimeField = f.name.size() > 8 && qstrnicmp(f.name.data(), "Content-", 8) == 0;
+    QByteArray& target = mimeField ? part : messageFields;
+    target.append(f.line);
+    target.append('\n');
+  }
+  part.append('\n');
+  part.append(raw.constData() + block.bodyStart, raw.size() - block.bodyStart);
+
+  // One parser serves every message: making one costs as much as a small message.
+  static GMimeParser* const parser = g_mime_parser_new();
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(part.constData(), size_t(part.size())));
+  g_mime_parser_init_with_stream(parser, stream.get());
+  g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
+  GPtr<GMimeObject> body(g_mime_parser_construct_part(parser, nullptr));
+  messageFields.replace("\r\n", "\n");
+  if (!body) {
+    m.source_ = messageFields + '\n' + QByteArray(raw.constData() + block.bodyStart, raw.size() - block.bodyStart).replace("\r\n", "\n");
+    return m;
+  }
+  PartWalk w;
+  walk(body.get(), w);
+  m.plain_ = w.plain;
+  m.html_ = w.html;
+  m.attachments_ = w.attachments;
+
+  // The source rebuilt from the parts: the message fields, then the MIME part as GMime
+  // writes it (its Content fields, its body and sub-parts), LF line ends.
+  m.source_ = messageFields + takeString(g_mime_object_to_string(body.get(), nullptr));
+  return m;
+}
+
+QByteArray EmailMessage::Source() const { return parsed_ ? source_ : build(); }
+
+QString EmailMessage::SenderAddress() const {
+  const QString from = QString::fromUtf8(from_).trimmed();
+  const int open = from.lastIndexOf(QLatin1Char('<'));
+  const int close = from.lastIndexOf(QLatin1Char('>'));
+  if (open >= 0 && close > open) return from.mid(open + 1, close - open - 1).trimmed();
+  return from;
+}
+
+QByteArray EmailMessage::build() const {
+  initGMime();
+  GPtr<GMimeMessage> message(g_mime_message_new(FALSE));
+  GMimeObject* top = GMIME_OBJECT(message.get());
+
+  addAddress(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_FROM), QString::fromUtf8(from_));
+  for (const QString& a : to_) addAddress(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_TO), a);
+  for (const QString& a : cc_) addAddress(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_CC), a);
+
+  const QByteArray subject = decodeWrappedWord(subject_).value_or(oneLine(QString::fromUtf8(subject_)));
+  g_mime_message_set_subject(message.get(), subject.constData(), "utf-8");
+
+  GDateTime* now = g_date_time_new_now_local();
+  g_mime_message_set_date(message.get(), now);
+  g_date_time_unref(now);
+  QByteArray domain = SenderAddress().section(QLatin1Char('@'), -1).toUtf8();
+  if (!SenderAddress().contains(QLatin1Char('@')) || domain.isEmpty()) domain = "localhost";
+  g_mime_message_set_message_id(message.get(), takeString(g_mime_utils_generate_message_id(domain.constData())).constData());
+  g_mime_object_set_header(top, "MIME-Version", "1.0", nullptr);
+
+  QString textType, textEncoding;
+  for (int i = 0; i < headers_.Count(); ++i) {
+    const QString name = headers_.Name(i);
+    if (!validFieldName(name)) continue;
+    if (name.compare(QStringLiteral("Content-Type"), Qt::CaseInsensitive) == 0) {
+      textType = headers_.Value(i);
+    } else if (name.compare(QStringLiteral("Content-Transfer-Encoding"), Qt::CaseInsensitive) == 0) {
+      textEncoding = headers_.Value(i);
+    } else if (name.compare(QStringLiteral("MIME-Version"), Qt::CaseInsensitive) == 0 ||
+               name.compare(QStringLiteral("Bcc"), Qt::CaseInsensitive) == 0) {
+      continue;
+    } else {
+      g_mime_object_append_header(top, name.toLatin1().constData(), oneLine(headers_.Value(i)).constData(), "utf-8");
+    }
+  }
+
+  // The text part.
+  GPtr<GMimeTextPart> text(g_mime_text_part_new());
+  GMimeObject* textObject = GMIME_OBJECT(text.get());
+  if (!textType.isEmpty()) {
+    GPtr<GMimeContentType> ct(g_mime_content_type_parse(nullptr, oneLine(textType).constData()));
+    if (ct && g_mime_content_type_is_type(ct.get(), "text", "*")) g_mime_object_set_content_type(textObject, ct.get());
+  }
+  const GMimeContentEncoding declared = encodingNamed(textEncoding, GMIME_CONTENT_ENCODING_DEFAULT);
+  if (declared != GMIME_CONTENT_ENCODING_DEFAULT) {
+    // Already encoded by the caller: written as it is.
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(plain_.constData(), size_t(plain_.size())));
+    GPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), declared));
+    g_mime_part_set_content(GMIME_PART(text.get()), wrapper.get());
+    g_mime_part_set_content_encoding(GMIME_PART(text.get()), declared);
+  } else {
+    // Kept in UTF-8 (GMime would pick the smallest charset); encoded for a 7-bit line.
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(plain_.constData(), size_t(plain_.size())));
+    GPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(GMIME_PART(text.get()), wrapper.get());
+    g_mime_text_part_set_charset(text.get(), "utf-8");
+    g_mime_object_encode(textObject, GMIME_ENCODING_CONSTRAINT_7BIT);
+  }
+  if (!g_mime_content_type_get_parameter(g_mime_object_get_content_type(textObject), "charset")) {
+    g_mime_text_part_set_charset(text.get(), "utf-8");
+  }
+
+  if (attachments_.isEmpty()) {
+    g_mime_message_set_mime_part(message.get(), textObject);
+  } else {
+    GPtr<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
+    g_mime_multipart_add(mixed.get(), textObject);
+    for (const EmailAttachment& a : attachments_) {
+      QString type = QStringLiteral("application"), subtype = QStringLiteral("octet-stream");
+      const QStringList halves = a.mimeType_.trimmed().split(QLatin1Char('/'));
+      if (halves.size() == 2 && validToken(halves[0]) && validToken(halves[1])) {
+        type = halves[0];
+        subtype = halves[1];
+      }
+      GPtr<GMimePart> part(g_mime_part_new_with_type(type.toLatin1().constData(), subtype.toLatin1().constData()));
+      GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(a.data_.constData(), size_t(a.data_.size())));
+      GPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+      g_mime_part_set_content(part.get(), wrapper.get());
+      g_mime_part_set_content_encoding(part.get(), encodingNamed(a.contentEncoding_, GMIME_CONTENT_ENCODING_BASE64));
+      g_mime_object_set_disposition(GMIME_OBJECT(part.get()), "attachment");
+      const QByteArray rawName = a.name_.toUtf8();
+      const QByteArray name = decodeWrappedWord(rawName).value_or(oneLine(a.name_));
+      if (!name.isEmpty()) g_mime_part_set_filename(part.get(), name.constData());
+      g_mime_multipart_add(mixed.get(), GMIME_OBJECT(part.get()));
+    }
+    g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed.get()));
+  }
+
+  GMimeFormatOptions* options = g_mime_format_options_new();
+  g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
+  g_mime_format_options_set_param_encoding_method(options, GMIME_PARAM_ENCODING_METHOD_RFC2231);
+  QByteArray out = takeString(g_mime_object_to_string(top, options));
+  g_mime_format_options_free(options);
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,135 @@
+#pragma once
+// The mail message model, on GMime.
+//
+// A fetched message (EmailMessage::Parse) keeps its text as received and exposes the
+// header values and the part bodies undecoded, because the program does its own
+// decoding. A message of the top lines is usually cut short; that is normal.
+//
+// An outgoing message is filled with setters and the recipient calls; Source() gives
+// the text to send. Blind copies go to the envelope only: no Bcc header is written.
+
+#include "platform/system/FolderItem.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// Header fields added to an outgoing message, in order.
+class EmailHeaders {
+public:
+  // Content-Type and Content-Transfer-Encoding describe the text part (the body given
+  // to setBodyPlainText); MIME-Version is always written once by the model; any other
+  // field goes to the message header. Line breaks in a value become blanks, and a name
+  // that is not a valid field name is dropped, so no value can add a header line.
+  void AddHeader(const QString& name, const QString& value);
+  int Count() const { return int(fields_.size()); }
+  QString Name(int index) const { return fields_.value(index).first; }
+  QString Value(int index) const { return fields_.value(index).second; }
+  // The value of the first field of that name (ignoring case), or an empty text.
+  QString Value(const QString& name) const;
+
+private:
+  QList<QPair<QString, QString>> fields_;
+};
+
+class EmailAttachment {
+public:
+  // Reads the whole file; false (and no content) when it cannot be read.
+  bool LoadFromFile(const FolderItem& file);
+
+  // The file name. Setting an RFC 2047 encoded word (as "=?UTF-8?B?...?=") names the file
+  // with its decoded text. On a fetched message: the name as plain ASCII when it is ASCII,
+  // otherwise one encoded word "=?UTF-8?Q?...?=" of its UTF-8 bytes, whichever of RFC 2047,
+  // RFC 2231 or raw bytes the sender used, so the program's decoding reads all alike.
+  QString Name() const { return name_; }
+  void setName(const QString& name) { name_ = name; }
+  // "type/subtype"; application/octet-stream when unset or not a valid type.
+  QString MIMEType() const { return mimeType_; }
+  void setMIMEType(const QString& type) { mimeType_ = type; }
+  // "base64" (the default), "quoted-printable", "7bit" or "8bit".
+  QString ContentEncoding() const { return contentEncoding_; }
+  void setContentEncoding(const QString& encoding) { contentEncoding_ = encoding; }
+  // The content itself (decoded). Empty on a fetched message, whose parts stay undecoded.
+  QByteArray Data() const { return data_; }
+  void setData(const QByteArray& data) { data_ = data; }
+
+private:
+  friend class EmailMessage;
+  QString name_;
+  QString mimeType_ = QStringLiteral("application/octet-stream");
+  QString contentEncoding_ = QStringLiteral("base64");
+  QByteArray data_;
+};
+
+class EmailMessage {
+public:
+  EmailMessage() = default;
+
+  // Parses a message or the top lines of one. Never fails: a text without a header block
+  // is all body, and RawSource always holds what was given.
+  static EmailMessage Parse(const QByteArray& raw);
+
+  // The text as received (fetched), or empty (outgoing).
+  QByteArray RawSource() const { return raw_; }
+  // Fetched: the text rebuilt from its parsed parts (LF line ends): the message fields,
+  // then the MIME fields and the body. Outgoing: the message to send.
+  QByteArray Source() const;
+
+  // Fetched: the header values as they stand, unfolded and trimmed, not decoded.
+  // Outgoing: the values set.
+  QByteArray FromAddress() const { return from_; }
+  void setFromAddress(const QString& from) { from_ = from.toUtf8(); }
+  QByteArray Subject() const { return subject_; }
+  // A subject given as encoded words (the composer wraps its text in one) is decoded and
+  // encoded anew on output: a wrapped word may hold blanks, line breaks and more than the
+  // 75 characters an encoded word is allowed.
+  void setSubject(const QString& subject) { subject_ = subject.toUtf8(); }
+
+  // Fetched: the first text/plain and text/html parts that are no attachment, in their
+  // transfer encoding as received (soft breaks and codes kept). Outgoing: the plain body,
+  // taken as already in the encoding that a Content-Transfer-Encoding header added with
+  // Headers() declares, or as UTF-8 text to encode when none was added.
+  QByteArray BodyPlainText() const { return plain_; }
+  void setBodyPlainText(const QByteArray& body) { plain_ = body; }
+  QByteArray BodyHTML() const { return html_; }
+
+  // In message order; an outgoing message's attachments are appended to this list.
+  const QList<EmailAttachment>& Attachments() const { return attachments_; }
+  QList<EmailAttachment>& Attachments() { return attachments_; }
+
+  EmailHeaders& Headers() { return headers_; }
+  const EmailHeaders& Headers() const { return headers_; }
+
+  void AddRecipient(const QString& address) { to_.append(address.trimmed()); }
+  void AddCCRecipient(const QString& address) { cc_.append(address.trimmed()); }
+  void AddBCCRecipient(const QString& address) { bcc_.append(address.trimmed()); }
+  // The recipients of each kind joined by ", " (on a fetched message, the addresses of
+  // its To and Cc headers), "" when there are none.
+  QString ToAddress() const { return to_.join(QStringLiteral(", ")); }
+  QString CCAddress() const { return cc_.join(QStringLiteral(", ")); }
+  QString BCCAddress() const { return bcc_.join(QStringLiteral(", ")); }
+  // Every recipient, To, Cc then Bcc: the envelope of a send.
+  QStringList AllRecipients() const { return to_ + cc_ + bcc_; }
+  // The bare address of the sender, for the envelope.
+  QString SenderAddress() const;
+
+private:
+  QByteArray build() const;
+
+  bool parsed_ = false;
+  QByteArray raw_;
+  QByteArray source_;
+  QByteArray from_;
+  QByteArray subject_;
+  QByteArray plain_;
+  QByteArray html_;
+  QList<EmailAttachment> attachments_;
+  EmailHeaders headers_;
+  QStringList to_, cc_, bcc_;
+};
+
+}  // namespace platform

@@ -1,0 +1,140 @@
+#pragma once
+// A POP3 client (RFC 1939) over a Qt socket (QSslSocket when TLS is asked): USER/PASS or
+// APOP login, STAT, TOP, DELE, QUIT. With SSLEnabled the connection is TLS from the start (POP3S), the certificate
+// and the host name are verified, and nothing is sent before the handshake succeeds.
+//
+// Commands may be asked from a worker fiber or the main thread; they are sent one after
+// the other, each after the reply to the one before. Every event is delivered later from
+// the event loop on the main thread (see SocketEvents), never inside the asking call.
+// Failures arrive as ServerError with a code of platform/mail/MailErrors.h, or, when the
+// connection closes while nothing is awaited or during the login, as Disconnected alone.
+// The socket has no time-out: the session engine watches the server's activity.
+
+#include "platform/mail/EmailMessage.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QObject>
+#include <QSslError>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+class QTcpSocket;
+
+namespace platform {
+
+class SocketEvents;
+
+class POP3SecureSocket : public QObject {
+  Q_OBJECT
+public:
+  explicit POP3SecureSocket(QObject* parent = nullptr);
+  ~POP3SecureSocket() override;
+
+  // Settings, read by Connect.
+  QString Address() const { return address_; }
+  void setAddress(const QString& address) { address_ = address; }
+  int Port() const { return port_; }
+  void setPort(int port) { port_ = port; }
+  QString Username() const { return username_; }
+  void setUsername(const QString& name) { username_ = name; }
+  QString Password() const { return password_; }
+  void setPassword(const QString& password) { password_ = password; }
+  // APOP login: the password goes only as a digest of the server's timestamp.
+  bool IsEncryptPassword() const { return apop_; }
+  void setIsEncryptPassword(bool apop) { apop_ = apop; }
+  bool SSLEnabled() const { return sslEnabled_; }
+  void setSSLEnabled(bool enabled) { sslEnabled_ = enabled; }
+  // The stored connection-type code; see platform/mail/SecureConnection.h for what it selects.
+  int SSLConnectionType() const { return sslType_; }
+  void setSSLConnectionType(int code) { sslType_ = code; }
+
+  // Opens the connection and logs in: ConnectionEstablished, then LoginSuccessful (or a
+  // ServerError). A connection still open is dropped first, without an event.
+  void Connect();
+  // STAT: MessageCount.
+  void CountMessages();
+  // TOP number lines: TopLinesRetrieved with the parsed message.
+  void RetrieveLines(std::int64_t number, int lines);
+  // DELE number: MessageDeleted. The server removes it only once QUIT is confirmed.
+  void RemoveMessageAt(std::int64_t number);
+  // QUIT after the commands already asked; Disconnected once the server has closed. When
+  // the connection closes before QUIT is confirmed, a ServerError (206) comes first.
+  void DisconnectFromServer();
+  // Drops the connection at once; Disconnected follows when it was established.
+  void Disconnect();
+  // Drops the connection and every event not yet delivered, without an event.
+  void Close();
+
+  bool IsConnected() const;
+  bool SSLConnected() const;
+
+  // Events, on the main thread.
+  std::function<void()> ConnectionEstablished;
+  std::function<void()> LoginSuccessful;
+  std::function<void(std::int64_t count)> MessageCount;
+  std::function<void(std::int64_t number, const EmailMessage& message)> TopLinesRetrieved;
+  std::function<void(std::int64_t number)> MessageDeleted;
+  // The text is the server's (its bytes read as Latin 1) or, for a local failure, ours.
+  // The message number is that of the command refused, 0 when none.
+  std::function<void(std::int64_t code, const QString& text, std::int64_t number)> ServerError;
+  std::function<void()> Disconnected;
+
+private:
+  enum class Phase { Idle, Connecting, Greeting, User, Pass, Apop, Authorized, LoggedIn, Quitting };
+  struct Command {
+    enum Kind { Stat, Top, Dele, Quit } kind;
+    std::int64_t number = 0;
+    int lines = 0;
+  };
+
+  void reset();
+  void onConnected();
+  void onEncrypted();
+  void onReadyRead();
+  void readReplies();
+  void onDisconnected();
+  void onError(QAbstractSocket::SocketError error);
+  void onSslErrors(const QList<QSslError>& errors);
+  void failBeforeStart(QAbstractSocket::SocketError error);
+
+  void established();
+  bool handleLine(QByteArrayView line);  // false: stop reading (connection dropped)
+  bool handleStatus(const QByteArray& line);
+  void finishMultiLine();
+  void sendLine(const QByteArray& line);
+  void sendNext();
+  void dropConnection();
+  void failProtocol(const QString& what);
+  void serverError(int code, const QString& text, std::int64_t number = 0);
+
+  QString address_;
+  int port_ = 110;
+  QString username_;
+  QString password_;
+  bool apop_ = false;
+  bool sslEnabled_ = false;
+  int sslType_ = 1;
+
+  QTcpSocket* socket_ = nullptr;  // a QSslSocket when TLS is asked
+  SocketEvents* events_ = nullptr;
+  Phase phase_ = Phase::Idle;
+  bool established_ = false;
+  bool certificateFailed_ = false;
+  QString certificateText_;
+  std::deque<Command> queue_;
+  bool awaiting_ = false;       // a command of the queue is sent, its reply not complete
+  bool multiLine_ = false;      // reading the lines of a TOP reply
+  bool quitAsked_ = false;
+  bool quitSent_ = false;
+  bool quitConfirmed_ = false;
+  QByteArray buffer_;
+  qsizetype scanned_ = 0;       // bytes of buffer_ already searched for a line end
+  QByteArray body_;
+};
+
+}  // namespace platform

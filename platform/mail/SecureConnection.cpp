@@ -1,0 +1,72 @@
+#include "platform/mail/SecureConnection.h"
+
+#include "platform/mail/MailErrors.h"
+#include "platform/core/Testing.h"
+
+#include <QSslCertificate>
+#include <QStringList>
+
+namespace platform {
+
+namespace {
+QList<QSslCertificate>& testAuthorities() {
+  static QList<QSslCertificate> list;
+  return list;
+}
+}  // namespace
+
+QSsl::SslProtocol TlsProtocolForConnectionType(int connectionType) {
+  return connectionType == 6 ? QSsl::TlsV1_3OrLater : QSsl::TlsV1_2OrLater;
+}
+
+QSslConfiguration SecureConfiguration(int connectionType) {
+  QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+  config.setProtocol(TlsProtocolForConnectionType(connectionType));
+  config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  if (!testAuthorities().isEmpty()) config.addCaCertificates(testAuthorities());
+  return config;
+}
+
+int MailErrorForSocketError(QAbstractSocket::SocketError error, bool tls) {
+  switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return MailError::ConnectionRefused;
+    case QAbstractSocket::HostNotFoundError: return MailError::HostNotFound;
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError: return MailError::TlsHandshakeFailed;
+    case QAbstractSocket::RemoteHostClosedError: return tls ? MailError::TlsHandshakeFailed : MailError::ConnectionLost;
+    default: return MailError::NetworkFailure;
+  }
+}
+
+void DiscardSocket(QAbstractSocket*& socket, QObject* owner) {
+  if (!socket) return;
+  socket->disconnect(owner);
+  socket->abort();
+  socket->setParent(nullptr);
+  socket->deleteLater();
+  socket = nullptr;
+}
+
+QString CertificateErrorsText(const QList<QSslError>& errors) {
+  QStringList parts;
+  for (const QSslError& e : errors) parts << e.errorString();
+  parts.removeDuplicates();
+  return parts.join(QStringLiteral("; "));
+}
+
+namespace testing {
+
+bool TrustCertificateAuthority(const QByteArray& pem) {
+  if (!Enabled()) return false;
+  const QList<QSslCertificate> certs = QSslCertificate::fromData(pem, QSsl::Pem);
+  if (certs.isEmpty()) return false;
+  testAuthorities().append(certs);
+  return true;
+}
+
+void ForgetTrustedAuthorities() { testAuthorities().clear(); }
+
+}  // namespace testing
+
+}  // namespace platform

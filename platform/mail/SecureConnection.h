@@ -1,0 +1,41 @@
+#pragma once
+// TLS settings shared by the mail sockets. Certificates and host names are always
+// verified. The stored connection-type codes only choose the lowest protocol accepted:
+//
+//   code 1, 3, 4, 5 (and any other value)   TLS 1.2 or later
+//   code 6                                  TLS 1.3 or later
+//
+// Older protocol versions are never offered, whatever code an account holds.
+
+#include <QByteArray>
+#include <QAbstractSocket>
+#include <QSslConfiguration>
+
+namespace platform {
+
+QSsl::SslProtocol TlsProtocolForConnectionType(int connectionType);
+
+// Peer verification on, the protocol floor of the code, the system's authorities plus
+// those trusted for tests.
+QSslConfiguration SecureConfiguration(int connectionType);
+
+// The code of platform/mail/MailErrors.h for a socket failure before or during the start of
+// a connection; with tls, a connection closed by the server means a failed handshake.
+int MailErrorForSocketError(QAbstractSocket::SocketError error, bool tls);
+
+// Closes a mail socket's connection and lets it go without an event. It is deleted later,
+// not with its owner: this may run inside one of its own signals.
+void DiscardSocket(QAbstractSocket*& socket, QObject* owner);
+
+// A readable text for the failures of a TLS handshake.
+QString CertificateErrorsText(const QList<QSslError>& errors);
+
+namespace testing {
+// Trusts one more certificate authority (PEM) for the connections made afterwards. Only
+// with the test seams enabled: the program itself never widens the trust. False when
+// the seams are off or the text holds no certificate.
+bool TrustCertificateAuthority(const QByteArray& pem);
+void ForgetTrustedAuthorities();
+}  // namespace testing
+
+}  // namespace platform

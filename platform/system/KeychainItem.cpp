@@ -1,0 +1,267 @@
+#include "platform/system/KeychainItem.h"
+
+#include "platform/core/Testing.h"
+
+
+// GLib names a struct field "signals", which Qt defines as a keyword.
+#undef signals
+#include <libsecret/secret.h>
+
+namespace platform {
+
+namespace {
+
+const char* const kSecretsBusName = "org.freedesktop.secrets";
+
+// Items are told apart by their attributes alone (service and account name), so every
+// program that knows the service name, secret-tool included, finds the same item.
+const SecretSchema* Schema() {
+  static const SecretSchema schema = [] {
+    SecretSchema s{};
+    s.name = "org.freedesktop.Secret.Generic";
+    s.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
+    s.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    s.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return s;
+  }();
+  return &schema;
+}
+
+struct ErrorSlot {
+  GError* e = nullptr;
+  ~ErrorSlot() { clear(); }
+  void clear() {
+    if (e) g_error_free(e);
+    e = nullptr;
+  }
+  GError** operator&() { return &e; }
+  QString text() const { return e ? QString::fromUtf8(e->message) : QString(); }
+};
+
+// The connection to the keychain went away (daemon restarted, bus gone): worth one
+// fresh connection before giving up.
+bool IsStale(const GError* e) {
+  if (!e) return false;
+  if (e->domain == G_DBUS_ERROR)
+    return e->code == G_DBUS_ERROR_SERVICE_UNKNOWN || e->code == G_DBUS_ERROR_NAME_HAS_NO_OWNER ||
+           e->code == G_DBUS_ERROR_UNKNOWN_OBJECT || e->code == G_DBUS_ERROR_UNKNOWN_METHOD ||
+           e->code == G_DBUS_ERROR_DISCONNECTED;
+  return e->domain == G_IO_ERROR && e->code == G_IO_ERROR_CLOSED;
+}
+
+bool IsLocked(const GError* e) { return e && e->domain == SECRET_ERROR && e->code == SECRET_ERROR_IS_LOCKED; }
+
+GHashTable* Attributes(const QString& service, const QString* account) {
+  GHashTable* attrs = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
+  g_hash_table_insert(attrs, g_strdup("service"), g_strdup(service.toUtf8().constData()));
+  if (account) g_hash_table_insert(attrs, g_strdup("account"), g_strdup(account->toUtf8().constData()));
+  return attrs;
+}
+
+QString ObjectPath(SecretItem* item) { return QString::fromUtf8(g_dbus_proxy_get_object_path(G_DBUS_PROXY(item))); }
+
+// The newest of the items found (a keychain may hold more than one of a service).
+SecretItem* Newest(GList* items) {
+  SecretItem* best = nullptr;
+  for (GList* l = items; l; l = l->next) {
+    auto* item = SECRET_ITEM(l->data);
+    if (!best || secret_item_get_modified(item) > secret_item_get_modified(best)) best = item;
+  }
+  return best;
+}
+
+// The Secret Service runs on the bus now, or the bus can start it.
+bool BusKnows(GDBusConnection* bus) {
+  auto ask = [bus](const char* method, GVariant* args) -> GVariant* {
+    return g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                       method, args, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  };
+  bool known = false;
+  if (GVariant* r = ask("NameHasOwner", g_variant_new("(s)", kSecretsBusName))) {
+    gboolean has = FALSE;
+    g_variant_get(r, "(b)", &has);
+    g_variant_unref(r);
+    known = has;
+  }
+  if (!known) {
+    if (GVariant* r = ask("ListActivatableNames", nullptr)) {
+      GVariantIter* names = nullptr;
+      g_variant_get(r, "(as)", &names);
+      const gchar* name = nullptr;
+      while (!known && g_variant_iter_next(names, "&s", &name)) known = g_strcmp0(name, kSecretsBusName) == 0;
+      g_variant_iter_free(names);
+      g_variant_unref(r);
+    }
+  }
+  return known;
+}
+
+// Runs op with the keychain service, once more on a fresh connection when the first
+// connection turned out stale. op reports through its GError or sets the error itself.
+template <class Op>
+bool WithService(KeychainError& error, Op&& op) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ErrorSlot e;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &e);
+    bool ok = false;
+    if (service) {
+      ok = op(service, &e);
+      g_object_unref(service);
+    }
+    if (ok) {
+      error = {};
+      return true;
+    }
+    if (!e.e) return false;
+    if (attempt == 0 && IsStale(e.e)) {
+      secret_service_disconnect();
+      continue;
+    }
+    const auto code = !service        ? KeychainError::Code::NoKeychain
+                      : IsLocked(e.e) ? KeychainError::Code::Locked
+                                      : KeychainError::Code::Failed;
+    error = {code, e.text()};
+    return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+struct KeychainItem::Bound {
+  SecretItem* item = nullptr;
+  explicit Bound(SecretItem* i) : item(SECRET_ITEM(g_object_ref(i))) {}
+  ~Bound() { g_object_unref(item); }
+};
+
+KeychainItem::KeychainItem() = default;
+KeychainItem::~KeychainItem() = default;
+
+bool KeychainItem::IsBound() const { return bound_ != nullptr; }
+
+int KeychainItem::KeychainCount() {
+  // Tests use the keychain only when they started their own.
+  if (testing::Enabled() && !testing::KeychainEnabled()) return 0;
+  KeychainError ignored;
+  const bool present = WithService(ignored, [](SecretService* service, GError**) {
+    // Asked of the bus each time: the cached connection does not see a daemon that went.
+    if (BusKnows(g_dbus_proxy_get_connection(G_DBUS_PROXY(service)))) return true;
+    secret_service_disconnect();
+    return false;
+  });
+  return present ? 1 : 0;
+}
+
+bool KeychainItem::FindPassword(QString& password) {
+  bound_.reset();
+  if (KeychainCount() == 0) {
+    error_ = {KeychainError::Code::NoKeychain, QStringLiteral("no keychain")};
+    return false;
+  }
+  return WithService(error_, [&](SecretService* service, GError** e) {
+    GHashTable* attrs = Attributes(ServiceName, nullptr);
+    const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
+    GList* items = secret_service_search_sync(service, Schema(), attrs, flags, nullptr, e);
+    g_hash_table_unref(attrs);
+    if (*e) return false;
+    if (!items) {
+      error_ = {KeychainError::Code::NotFound, QStringLiteral("no item of service \"%1\"").arg(ServiceName)};
+      return false;
+    }
+    SecretItem* item = Newest(items);
+    SecretValue* value = secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item);
+    bool ok = false;
+    if (!value) {
+      error_ = {KeychainError::Code::Locked, QStringLiteral("the keychain item is locked")};
+    } else {
+      gsize length = 0;
+      const gchar* data = secret_value_get(value, &length);
+      password = QString::fromUtf8(data, qsizetype(length));
+      secret_value_unref(value);
+      gchar* label = secret_item_get_label(item);
+      Label = QString::fromUtf8(label);
+      g_free(label);
+      GHashTable* stored = secret_item_get_attributes(item);
+      AccountName = QString::fromUtf8(static_cast<const char*>(g_hash_table_lookup(stored, "account")));
+      g_hash_table_unref(stored);
+      bound_ = std::make_unique<Bound>(item);
+      ok = true;
+    }
+    g_list_free_full(items, g_object_unref);
+    return ok;
+  });
+}
+
+bool KeychainItem::AddPassword(const QString& password) {
+  if (KeychainCount() == 0) {
+    error_ = {KeychainError::Code::NoKeychain, QStringLiteral("no keychain")};
+    return false;
+  }
+  return WithService(error_, [&](SecretService* service, GError** e) {
+    // A locked default collection is unlocked through the desktop's prompt first.
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, e);
+    if (*e) return false;
+    if (collection && secret_collection_get_locked(collection)) {
+      GList one{collection, nullptr, nullptr};
+      const gint unlocked = secret_service_unlock_sync(service, &one, nullptr, nullptr, e);
+      g_object_unref(collection);
+      if (*e) return false;
+      if (unlocked == 0) {
+        error_ = {KeychainError::Code::Locked, QStringLiteral("the keychain stayed locked")};
+        return false;
+      }
+    } else if (collection) {
+      g_object_unref(collection);
+    }
+
+    GHashTable* attrs = Attributes(ServiceName, &AccountName);
+    const QByteArray secret = password.toUtf8();
+    SecretValue* value = secret_value_new(secret.constData(), secret.size(), "text/plain");
+    const gboolean stored = secret_service_store_sync(service, Schema(), attrs, SECRET_COLLECTION_DEFAULT,
+                                                      Label.toUtf8().constData(), value, nullptr, e);
+    secret_value_unref(value);
+    if (!stored) {
+      g_hash_table_unref(attrs);
+      return false;
+    }
+
+    // The new item is in; an older item it did not replace in place goes now.
+    GList* items = secret_service_search_sync(service, Schema(), attrs, SECRET_SEARCH_ALL, nullptr, e);
+    g_hash_table_unref(attrs);
+    if (*e) {
+      // Stored all the same; only the binding is lost.
+      g_clear_error(e);
+      bound_.reset();
+      return true;
+    }
+    SecretItem* written = Newest(items);
+    if (bound_ && (!written || ObjectPath(written) != ObjectPath(bound_->item))) {
+      // A failure here leaves a stale duplicate behind; the newest item is the one read.
+      GError* ignored = nullptr;
+      secret_item_delete_sync(bound_->item, nullptr, &ignored);
+      if (ignored) g_error_free(ignored);
+    }
+    bound_.reset();
+    if (written) bound_ = std::make_unique<Bound>(written);
+    g_list_free_full(items, g_object_unref);
+    return true;
+  });
+}
+
+bool KeychainItem::Remove() {
+  if (!bound_) {
+    error_ = {KeychainError::Code::NotFound, QStringLiteral("no item to remove")};
+    return false;
+  }
+  ErrorSlot e;
+  if (!secret_item_delete_sync(bound_->item, nullptr, &e)) {
+    error_ = {IsLocked(e.e) ? KeychainError::Code::Locked : KeychainError::Code::Failed, e.text()};
+    return false;
+  }
+  bound_.reset();
+  error_ = {};
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+// The user's and the system's standard folders.
+
+#include "platform/system/FolderItem.h"
+
+#include <vector>
+
+namespace platform::SpecialFolder {
+
+// The XDG data home (it need not exist yet).
+FolderItem ApplicationData();
+// The user's documents folder; nil when it does not exist.
+FolderItem Documents();
+// The folder of older per-user preferences files; there is none on Linux, so nil.
+FolderItem Preferences();
+// The folders of installed applications' desktop entries, most personal first (they
+// need not exist).
+std::vector<FolderItem> Applications();
+// The desktop entry of the desktop's default mail application; nil when none is set or
+// its file is not found.
+FolderItem DefaultMailApplication();
+// The program's own executable file.
+FolderItem ExecutableFile();
+
+}  // namespace platform::SpecialFolder

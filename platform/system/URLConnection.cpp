@@ -1,0 +1,60 @@
+#include "platform/system/URLConnection.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace platform {
+
+URLConnection::URLConnection(QObject* parent)
+    : QObject(parent), manager_(new QNetworkAccessManager(this)), timeout_(new QTimer(this)) {
+  timeout_->setSingleShot(true);
+  connect(timeout_, &QTimer::timeout, this, [this] {
+    if (!reply_) return;
+    timedOut_ = true;
+    reply_->abort();
+  });
+}
+
+URLConnection::~URLConnection() { Disconnect(); }
+
+void URLConnection::Send(const QString& method, const QString& url, int timeoutSeconds) {
+  Disconnect();
+  QNetworkRequest request{QUrl(url)};
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  timedOut_ = false;
+  QNetworkReply* reply = manager_->sendCustomRequest(request, method.toUpper().toLatin1());
+  reply_ = reply;
+  connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
+  if (timeoutSeconds > 0) timeout_->start(timeoutSeconds * 1000);
+}
+
+void URLConnection::Disconnect() {
+  timeout_->stop();
+  if (!reply_) return;
+  QNetworkReply* r = reply_;
+  reply_ = nullptr;
+  r->disconnect(this);
+  r->abort();
+  r->deleteLater();
+}
+
+void URLConnection::finished(QNetworkReply* reply) {
+  if (reply != reply_) return;
+  reply_ = nullptr;
+  timeout_->stop();
+  reply->deleteLater();
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!timedOut_ && status.isValid()) {
+    if (ContentReceived) ContentReceived(reply->url().toString(), status.toInt(), reply->readAll());
+    return;
+  }
+  if (!Error) return;
+  if (timedOut_)
+    Error(TimeoutError, tr("The server did not answer in time."));
+  else
+    Error(int(reply->error()), reply->errorString());
+}
+
+}  // namespace platform
