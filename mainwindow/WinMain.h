@@ -217,6 +217,25 @@ public:
   // The class dot: repaints CanvPtitRond from PtitRond now and once more shortly after.
   void RefreshPtitRond();
 
+  // ---- Message table and classification (messages/).
+  void CreerTabEmail(const platform::EmailMessage& msg, bool base64);
+  void ResetListe(bool clearMem);
+  int isSpam(int row, bool display, bool source, bool raw);
+  void CompterMessages(bool withClasses);
+  void ClicMessage(int row, bool source, bool raw);
+  void RevertMessages(int rows, const QString& command);
+  void VerifierMessages();
+  bool SiLignesSel(int row, bool exactlyOne);
+  void DicosCharger();
+  void DicosSauver();
+  void CreerTabDecHor();
+  QDateTime Date_fd(const QString& text);
+  QString Date_ft(const QDateTime& d, bool longForm, bool withTime);
+
+  // ---- Mail session engine (session/).
+
+  // ---- Main window behaviour (mainwindow/).
+
 private:
   template <class T>
   T* menuItem(const char* name) const;

@@ -497,4 +497,20 @@ QByteArray EmailMessage::build() const {
   return out;
 }
 
+QString DecodeHeaderText(const QByteArray& raw) {
+  if (raw.isEmpty()) return {};
+  initGMime();
+  static GMimeParserOptions* options = [] {
+    GMimeParserOptions* o = g_mime_parser_options_new();
+    static const char* fallback[] = {"UTF-8", "ISO-8859-1", nullptr};
+    g_mime_parser_options_set_fallback_charsets(o, fallback);
+    return o;
+  }();
+  // A NUL would end the C string early: keep what follows as text too.
+  QByteArray text = raw;
+  text.replace('\0', ' ');
+  GString_ decoded(g_mime_utils_header_decode_text(options, text.constData()));
+  return decoded ? QString::fromUtf8(decoded.get()) : QString::fromLatin1(raw);
+}
+
 }  // namespace platform

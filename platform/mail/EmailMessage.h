@@ -65,6 +65,12 @@ private:
   QByteArray data_;
 };
 
+// Decodes a header value by RFC 2047: each encoded word with its own charset (any label
+// the converters know) and its own B or Q letter, blanks between adjacent encoded words
+// dropped, plain text around them kept. Raw 8-bit bytes are read as UTF-8 when valid,
+// else as Latin-1.
+QString DecodeHeaderText(const QByteArray& raw);
+
 class EmailMessage {
 public:
   EmailMessage() = default;

@@ -260,3 +260,23 @@ TEST(EmailAttachment, AMissingFileLoadsNothing) {
 }
 
 }  // namespace
+
+TEST(DecodeHeaderText, EncodedWordsAndRawBytesBecomeText) {
+  const struct {
+    QByteArray raw;
+    QString text;
+  } cases[] = {
+      {"Plain subject", QStringLiteral("Plain subject")},
+      {"=?UTF-8?B?w6l0w6k=?=", QStringLiteral("été")},
+      {"=?iso-8859-1?q?caf=E9_cr=E8me?=", QStringLiteral("café crème")},
+      // Blanks between adjacent encoded words go; plain text around them stays.
+      {"Re: =?UTF-8?Q?a?= =?UTF-8?Q?b?= end", QStringLiteral("Re: ab end")},
+      {"=?koi8-r?B?8NLJ18XU?=", QStringLiteral("Привет")},
+      {"=?gb2312?B?1tDOxA==?=", QStringLiteral("中文")},
+      {"=?windows-1252?Q?=93quoted=94_=80?=", QStringLiteral("“quoted” €")},
+      {"caf\xc3\xa9", QStringLiteral("café")},
+      {"caf\xe9", QStringLiteral("café")},
+      {"", QString()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::DecodeHeaderText(c.raw), c.text) << c.raw.toStdString();
+}
