@@ -233,8 +233,16 @@ public:
   QString Date_ft(const QDateTime& d, bool longForm, bool withTime);
 
   // ---- Mail session engine (session/).
+  void BevBtnRelAct(int accountCode, bool automatic);
+  void BevBtnPurgAct(bool automatic);
+  void TraitArretUrg();
+  void ChgTimerRelAuto();
+  QString RetDateRelev();
 
   // ---- Main window behaviour (mainwindow/).
+  void InitBevButtRel(bool idle);
+  void JouerSon(const QString& name, bool wait);
+  void FinWMopen();
 
 private:
   template <class T>

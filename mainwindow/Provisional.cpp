@@ -1,0 +1,7 @@
+// Provisional main-window behaviour until the real handlers replace this file.
+
+#include "mainwindow/WinMain.h"
+
+void WinMain::InitBevButtRel(bool) {}
+void WinMain::JouerSon(const QString&, bool) {}
+void WinMain::FinWMopen() {}
