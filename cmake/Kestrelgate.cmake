@@ -9,12 +9,27 @@ function(kg_add_library folder)
   kg_common_options(${target})
 endfunction()
 
-function(kg_common_options target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  target_precompile_headers(${target} PRIVATE
+# One precompiled Qt header for every target: a copy per target would cost hundreds of
+# megabytes each.
+if(NOT TARGET kg_pch)
+  file(WRITE ${CMAKE_BINARY_DIR}/kg_pch.cpp "")
+  add_library(kg_pch OBJECT ${CMAKE_BINARY_DIR}/kg_pch.cpp)
+  target_link_libraries(kg_pch PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+  set_target_properties(kg_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(kg_pch PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # GMime's flags define this; every target must agree with the header's macros.
+  target_compile_definitions(kg_pch PRIVATE _LARGEFILE64_SOURCE _REENTRANT)
+  target_precompile_headers(kg_pch PRIVATE
     <QtCore/QtCore>
     <QtGui/QtGui>
     <QtWidgets/QtWidgets>)
+endif()
+
+function(kg_common_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_definitions(${target} PRIVATE _LARGEFILE64_SOURCE _REENTRANT)
+  target_precompile_headers(${target} REUSE_FROM kg_pch)
 endfunction()
 
 # kg_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
