@@ -22,10 +22,6 @@ int colourCount(const QImage& image) {
   return int(colours.size());
 }
 
-const std::set<std::pair<QString, QString>> kBuiltOverlaps = {
-    {"BevButtTouchEsp", "CanvPtitRond"},  {"StaticTextSep", "ListBoxMessages"}, {"StaticTextSep", "TxtAreaSource"},
-    {"StaticTextSep", "BevButtTouchEsp"}, {"StaticTextSep", "CanvPtitRond"}};
-
 void fill(WinMain& w) {
   // A few rows so that the list's look shows too.
   platform::DesktopListBox* list = w.ListBoxMessages();
@@ -81,7 +77,7 @@ TEST_F(MainWindowTest, ScreenshotsOfBothTabs) {
         EXPECT_GT(back.height(), w.Height()) << "the menu bar is above the content";
         EXPECT_GT(colourCount(back), 20) << path.toStdString();
         if (step.whole) {
-          const QStringList overlaps = shape::Overlaps(w, kBuiltOverlaps);
+          const QStringList overlaps = shape::Overlaps(w, shape::kMainWindowOverlaps);
           EXPECT_TRUE(overlaps.isEmpty()) << path.toStdString() << "\n" << overlaps.join('\n').toStdString();
         }
       }

@@ -11,20 +11,13 @@
 
 namespace {
 
-// Pairs built to lie over one another: the class dot over the button that takes its
-// clicks, and the splitter, a thin handle laid across the gap between the list and the
-// message text, over their edges and over the dot at the text's corner.
-const std::set<std::pair<QString, QString>> kBuiltOverlaps = {
-    {"BevButtTouchEsp", "CanvPtitRond"},  {"StaticTextSep", "ListBoxMessages"}, {"StaticTextSep", "TxtAreaSource"},
-    {"StaticTextSep", "BevButtTouchEsp"}, {"StaticTextSep", "CanvPtitRond"}};
-
 void resize(WinMain& w, QSize s) { w.setBounds(w.Left(), w.Top(), s.width(), s.height()); }
 
 QStringList overlapsOnBothPages(WinMain& w) {
   QStringList out;
   for (int page : {0, 1}) {
     w.TabPanelMessFiltr()->setSelectedPanelIndex(page);
-    for (const QString& o : shape::Overlaps(w, kBuiltOverlaps)) out << QStringLiteral("page %1: ").arg(page) + o;
+    for (const QString& o : shape::Overlaps(w, shape::kMainWindowOverlaps)) out << QStringLiteral("page %1: ").arg(page) + o;
   }
   w.TabPanelMessFiltr()->setSelectedPanelIndex(0);
   return out;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QToolButton>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -109,6 +110,13 @@ inline QStringList Overlaps(const platform::DesktopWindow& w, const std::set<std
     }
   return out;
 }
+
+// The main window's pairs built to lie over one another: the class dot over the button
+// that takes its clicks, and the splitter, a thin handle laid across the gap between the
+// list and the message text, over their edges and over the dot at the text's corner.
+inline const std::set<std::pair<QString, QString>> kMainWindowOverlaps = {
+    {"BevButtTouchEsp", "CanvPtitRond"},  {"StaticTextSep", "ListBoxMessages"}, {"StaticTextSep", "TxtAreaSource"},
+    {"StaticTextSep", "BevButtTouchEsp"}, {"StaticTextSep", "CanvPtitRond"}};
 
 // Every control's place, by key, to compare two layouts.
 inline std::map<QString, QRect> Places(const platform::DesktopWindow& w) {
