@@ -3,7 +3,7 @@
 // call on it, and the program's shared settings and state. Every part reaches it through
 // App::instance() and reads and writes its properties directly.
 //
-// Methods are defined with the subsystem they belong to (decoding, storage, ...).
+// Methods are defined in the folder of the part they belong to (decoding, storage, ...).
 
 #include "platform/core/Application.h"
 #include "platform/system/FolderItem.h"

@@ -1,4 +1,4 @@
-// The menu actions; until they are built each takes the choice and does nothing.
+// The menu actions; each one not written yet takes the choice and does nothing.
 
 #include "app/App.h"
 

@@ -1,5 +1,6 @@
 #include "app/Resources.h"
 
+#include "platform/core/MessageDialog.h"
 #include "platform/system/Resources.h"
 #include "platform/system/Sound.h"
 
@@ -57,10 +58,19 @@ QByteArray text(TextSlot& slot, const QString& name) {
   return slot.permaText;
 }
 
+// A keychain tool that prints a password as hexadecimal bytes or octal escapes needs two
+// small scripts to turn it back into text. The Secret Service hands passwords over as
+// text, so those two tables are not shipped, and a call is a fault of the caller.
+QByteArray notShipped(const QString& name) {
+  platform::MessageBox(QStringLiteral("Error ! Please contact the authors. ") + name +
+                       QStringLiteral(" is not shipped: the Secret Service gives passwords as text."));
+  return {};
+}
+
 SoundSlot sBip, sBop, sMsg, sGlass_t, sTuutTuut, sWhit, sZoum, sMail_Sent_t, sErreurDG;
 QPixmap *pIconApp_1024, *pIconApp_128, *pImgConnect, *pPtitPointGris, *pPtitPointRouge, *pPtitPointVert,
     *pVorn_Logo_Lm, *pVorn_Logo_Dm;
-TextSlot tZ_ListeCodeUTF8, tZ_Tab_Dec_Hor, tZ_hexa_to_utf8, tZ_octal_Escaped_To_text;
+TextSlot tZ_ListeCodeUTF8, tZ_Tab_Dec_Hor;
 
 }  // namespace
 
@@ -85,5 +95,5 @@ QPixmap Vorn_Logo_Dm() { return picture(pVorn_Logo_Dm, QStringLiteral("Vorn_Logo
 
 QByteArray Z_ListeCodeUTF8() { return text(tZ_ListeCodeUTF8, QStringLiteral("Z_ListeCodeUTF8")); }
 QByteArray Z_Tab_Dec_Hor() { return text(tZ_Tab_Dec_Hor, QStringLiteral("Z_Tab_Dec_Hor")); }
-QByteArray Z_hexa_to_utf8() { return text(tZ_hexa_to_utf8, QStringLiteral("Z_hexa_to_utf8")); }
-QByteArray Z_octal_Escaped_To_text() { return text(tZ_octal_Escaped_To_text, QStringLiteral("Z_octal_Escaped_To_text")); }
+QByteArray Z_hexa_to_utf8() { return notShipped(QStringLiteral("Z_hexa_to_utf8")); }
+QByteArray Z_octal_Escaped_To_text() { return notShipped(QStringLiteral("Z_octal_Escaped_To_text")); }

@@ -38,5 +38,8 @@ QPixmap Vorn_Logo_Dm();
 // Text tables.
 QByteArray Z_ListeCodeUTF8();
 QByteArray Z_Tab_Dec_Hor();
+// Not shipped: only a keychain tool that prints passwords as hexadecimal or octal escapes
+// needs these; the Secret Service gives them as text. A call reports the fault in a
+// developer message and answers empty.
 QByteArray Z_hexa_to_utf8();
 QByteArray Z_octal_Escaped_To_text();

@@ -94,24 +94,29 @@ void uncover(platform::DesktopWindow* w) {
 
 }  // namespace
 
+DialogUp::DialogUp() : savedMenu_(DrapMenu) {
+  ++g_dialogDepth;
+  DrapDiagBox = true;
+  DrapMenu = false;
+}
+
+DialogUp::~DialogUp() {
+  DrapMenu = savedMenu_;
+  --g_dialogDepth;
+  DrapDiagBox = g_dialogDepth > 0;
+}
+
 int MyDialogBox(const QString& message, const QString& explanation, const QString& actionCaption,
                 const QString& cancelCaption, const QString& alternateCaption, int iconKind,
                 platform::DesktopWindow* parent, bool block) {
   platform::MessageDialog dialog;
   const QPointer<platform::DesktopWindow> owner(parent);
 
-  ++g_dialogDepth;
-  DrapDiagBox = true;
-  const bool savedMenu = DrapMenu;
-  DrapMenu = false;
+  const DialogUp up;
   bool covered = false;
-  // Whatever happens below, the windows are uncovered and the flags put back; a dialog
-  // opened inside another one leaves DrapDiagBox up for the outer one.
+  // Whatever happens below, the windows are uncovered.
   const auto restore = qScopeGuard([&] {
     if (covered) CtrlDsFenetrDiag(owner, false);
-    DrapMenu = savedMenu;
-    --g_dialogDepth;
-    DrapDiagBox = g_dialogDepth > 0;
   });
 
   dialog.IconType = iconFor(iconKind);

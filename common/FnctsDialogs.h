@@ -23,12 +23,26 @@ int MyDialogBox(const QString& message, const QString& explanation, const QStrin
                 const QString& cancelCaption, const QString& alternateCaption, int iconKind,
                 platform::DesktopWindow* parent, bool block);
 
+// Held while a message or file dialog is up: DrapDiagBox true and DrapMenu false, both put
+// back when the outermost dialog ends. Every kind of dialog counts in the same depth, so a
+// dialog opened during another one leaves DrapDiagBox up for the outer one.
+class DialogUp {
+public:
+  DialogUp();
+  ~DialogUp();
+  DialogUp(const DialogUp&) = delete;
+  DialogUp& operator=(const DialogUp&) = delete;
+
+private:
+  bool savedMenu_;
+};
+
 // block true: covers every visible window but parent with its "LabBlockUI1" label and
 // answers true, or answers false at once when parent is none or hidden. block false:
 // hides those labels again and answers false.
 bool CtrlDsFenetrDiag(platform::DesktopWindow* parent, bool block);
 
-// True while the Ctrl key (the Command key of the design) is held down now.
+// True while the Ctrl key (the shortcut key) is held down now.
 bool KbAsyncShCutKey();
 
 // Called by every window's close request; nothing to do on this desktop.

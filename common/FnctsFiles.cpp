@@ -18,9 +18,14 @@ namespace Fncts {
 namespace {
 
 // The mounted volume whose mount point holds the path most closely.
+// A volume that a display path may name: the writer and the resolver use the same ones,
+// so that every written path resolves back.
+bool namedInPaths(const platform::Volume& v) { return v.root.Visible() && v.root.IsReadable(); }
+
 const platform::Volume* volumeOf(const std::vector<platform::Volume>& volumes, const QString& path) {
   const platform::Volume* best = nullptr;
   for (const platform::Volume& v : volumes) {
+    if (!namedInPaths(v)) continue;
     const QString root = v.root.NativePath();
     const bool inside = root == QLatin1String("/") || path == root || path.startsWith(root + QLatin1Char('/'));
     if (inside && (!best || root.size() > best->root.NativePath().size())) best = &v;
@@ -81,20 +86,15 @@ platform::FolderItem runFileDialog(platform::FolderItemDialog& dialog, bool savi
                                    const QString& prompt, const QString& filter, QString suggestedName,
                                    platform::DesktopWindow* parent, bool block) {
   // The flags come back, and the windows are uncovered, however the dialog ends.
+  const DialogUp up;
   struct Restore {
-    bool menu = DrapMenu;
-    bool diag = DrapDiagBox;
     platform::DesktopWindow* parent = nullptr;
     bool covered = false;
     ~Restore() {
       if (covered) CtrlDsFenetrDiag(parent, false);
-      DrapMenu = menu;
-      DrapDiagBox = diag;
     }
   } restore;
   restore.parent = parent;
-  DrapDiagBox = true;
-  DrapMenu = false;
 
   dialog.Title = QString();
   dialog.PromptText = prompt;
@@ -173,7 +173,7 @@ platform::FolderItem GetFitemAbsPath(const QString& path, bool resolveAlias) {
   std::vector<platform::FolderItem> folders(volumes.size());
   for (size_t i = 0; i < volumes.size() && !chosen; ++i) {
     const platform::Volume& v = volumes[i];
-    if (!v.root.Visible() || !v.root.IsReadable()) continue;
+    if (!namedInPaths(v)) continue;
     if (NrmStgEnc(v.name).compare(parts.front(), Qt::CaseInsensitive) != 0) continue;
     folders[i] = walk(v.root);
     if (folders[i].isNull()) continue;

@@ -11,7 +11,7 @@ public:
   LabBlockUI(platform::DesktopWindow* window, int index, QWidget* parent = nullptr)
       : platform::DesktopLabel(window, QStringLiteral("LabBlockUI"), parent, index) {}
 
-  // The next element of window's set, with the designed settings.
+  // The next element of window's set, with the settings of element 0.
   static LabBlockUI* NextElement(platform::DesktopWindow* window) {
     int index = 0;
     while (window->Control(QStringLiteral("LabBlockUI"), index)) ++index;

@@ -2,11 +2,16 @@
 
 #include "decoding/Decoding.h"
 
+#include "platform/controls/DesktopPopupMenu.h"
+
+#include <algorithm>
+
 namespace Decodage {
 
-// To connect once platform::DesktopPopupMenu exists: remove every row, add one row per
-// name from 0 to fin in order, and answer the popup's row count. Until then no popup can
-// be handed in, and answering -1 makes CreerEncodPopup report the unfilled popup.
-int RemplirPopup(platform::DesktopPopupMenu& popup, const QStringList& noms, int fin) { return -1; }
+int RemplirPopup(platform::DesktopPopupMenu& popup, const QStringList& noms, int fin) {
+  popup.RemoveAllRows();
+  popup.AddAllRows(noms.mid(0, std::clamp<qsizetype>(qsizetype(fin) + 1, 0, noms.size())));
+  return popup.RowCount();
+}
 
 }  // namespace Decodage

@@ -4,4 +4,5 @@
 
 void WinMain::InitBevButtRel(bool) {}
 void WinMain::JouerSon(const QString&, bool) {}
-void WinMain::FinWMopen() {}
+// The end of start-up applies the help-tag option, whatever else it comes to do.
+void WinMain::FinWMopen() { AffMasqHelpTag(QString(), QString()); }

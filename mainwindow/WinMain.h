@@ -243,6 +243,9 @@ public:
   void InitBevButtRel(bool idle);
   void JouerSon(const QString& name, bool wait);
   void FinWMopen();
+  // Help tags: an empty controlName applies the user's option (Fncts::AffHelpTag) to every
+  // control; a control's key replaces its help tag, shown while the option is on.
+  void AffMasqHelpTag(const QString& controlName, const QString& tip);
 
 private:
   template <class T>

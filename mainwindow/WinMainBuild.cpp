@@ -1,6 +1,6 @@
 // Construction of the main window: its own settings, then its 64 controls in their
 // creation order. For each control: made and registered under its name, the settings
-// that come from code (texts, help tags, colours), its designed settings (place, anchors,
+// that come from code (texts, help tags, colours), its settings (place, anchors,
 // keyboard order, visibility, font, options), and last its event handlers, so that no
 // handler runs while the window is built.
 
@@ -496,6 +496,11 @@ void WinMain::CreateControls() {
     URLCnctVerMaJ_ContentReceived(update, url, status, content);
   };
   update->Error = [this, update](int number, const QString& message) { URLCnctVerMaJ_Error(update, number, message); };
+
+  // What the window shows with its list still empty, so that no state of the build shows
+  // before the opening has reset the list: the grey dot, and no developer text.
+  PtitRond = 1;
+  c_.StTextPourTest->setText(QString());
 }
 
 platform::DesktopLabel* WinMain::LabBlockUI(int index) const {

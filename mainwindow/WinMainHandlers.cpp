@@ -1,5 +1,5 @@
 // The main window's event handlers that come with its behaviour and the mail session;
-// until those are built they do nothing.
+// each one not written yet does nothing.
 
 #include "mainwindow/WinMain.h"
 
@@ -59,7 +59,6 @@ void WinMain::TimerFinRelMess_Action(Timer*) {}
 void WinMain::TimerThr_Action(Timer*) {}
 void WinMain::TimerVerMaJ_Action(Timer*) {}
 void WinMain::TimerQuit_Action(Timer*) {}
-void WinMain::PushButtTest_Pressed(DesktopButton*) {}
 void WinMain::SegButtDetails_Pressed(DesktopSegmentedButton*, int) {}
 void WinMain::SegButtCpteMess_Pressed(DesktopSegmentedButton*, int) {}
 void WinMain::SegButtAffLog_Pressed(DesktopSegmentedButton*, int) {}

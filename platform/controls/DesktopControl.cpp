@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QObject>
+#include <QRegularExpression>
 #include <memory>
 
 namespace platform {
@@ -127,6 +128,8 @@ DesktopControl::DesktopControl(DesktopWindow* window, const QString& name, QWidg
     : window_(window), name_(name), widget_(widget), index_(index), hook_(new detail::ControlHook(this)) {
   widget_->setObjectName(index >= 0 ? name + QString::number(index) : name);
   widget_->installEventFilter(hook_);
+  given_ = widget_->geometry();
+  givenFor_ = parentSize();
   // A child made after its window is shown is not shown by Qt on its own.
   if (widget_->parentWidget() && widget_->parentWidget()->isVisible()) widget_->show();
   if (window_) window_->registerControl(this);
@@ -151,13 +154,61 @@ QPoint DesktopControl::parentOrigin() const {
 
 int DesktopControl::Left() const { return widget_->x() + parentOrigin().x(); }
 int DesktopControl::Top() const { return widget_->y() + parentOrigin().y(); }
-void DesktopControl::setLeft(int v) { widget_->move(v - parentOrigin().x(), widget_->y()); }
-void DesktopControl::setTop(int v) { widget_->move(widget_->x(), v - parentOrigin().y()); }
-void DesktopControl::setWidth(int v) { widget_->resize(v, Height()); }
-void DesktopControl::setHeight(int v) { widget_->resize(Width(), v); }
+
+QSize DesktopControl::parentSize() const {
+  return widget_->parentWidget() ? widget_->parentWidget()->size() : QSize(0, 0);
+}
+
+QRect DesktopControl::anchored(QSize parent) const {
+  QRect r = given_;
+  const int dw = parent.width() - givenFor_.width();
+  const int dh = parent.height() - givenFor_.height();
+  if (LockRight) {
+    if (LockLeft)
+      r.setWidth(r.width() + dw);  // both edges held: it stretches
+    else
+      r.translate(dw, 0);  // right edge held: it moves
+  }
+  if (LockBottom) {
+    if (LockTop)
+      r.setHeight(r.height() + dh);
+    else
+      r.translate(0, dh);
+  }
+  return r;
+}
+
+void DesktopControl::place(const QRect& r) {
+  given_ = r;
+  givenFor_ = parentSize();
+  widget_->setGeometry(r.x(), r.y(), std::max(0, r.width()), std::max(0, r.height()));
+}
+
+// Each setter starts from the unclamped place, so a control squeezed to nothing by a small
+// window keeps the size it must get back.
+void DesktopControl::setLeft(int v) {
+  QRect r = anchored(parentSize());
+  r.moveLeft(v - parentOrigin().x());
+  place(r);
+}
+void DesktopControl::setTop(int v) {
+  QRect r = anchored(parentSize());
+  r.moveTop(v - parentOrigin().y());
+  place(r);
+}
+void DesktopControl::setWidth(int v) {
+  QRect r = anchored(parentSize());
+  r.setWidth(v);
+  place(r);
+}
+void DesktopControl::setHeight(int v) {
+  QRect r = anchored(parentSize());
+  r.setHeight(v);
+  place(r);
+}
 void DesktopControl::setBounds(int left, int top, int width, int height) {
   const QPoint o = parentOrigin();
-  widget_->setGeometry(left - o.x(), top - o.y(), width, height);
+  place(QRect(left - o.x(), top - o.y(), width, height));
 }
 
 void DesktopControl::setVisible(bool v) {
@@ -176,6 +227,15 @@ void DesktopControl::setShownByPanel(bool shown) {
   if (shownByPanel_ == shown) return;
   shownByPanel_ = shown;
   applyShown();
+}
+
+void DesktopControl::setTooltip(const QString& t) {
+  tooltip_ = t;
+  // A Qt tooltip breaks plain text only at "\n": a text written with carriage returns
+  // would show as one line across the screen.
+  static const QRegularExpression lineEnds(QStringLiteral("\r\n|[\r\\x{0085}\\x{2028}\\x{2029}]"));
+  QString shown = t;
+  widget_->setToolTip(shown.replace(lineEnds, QStringLiteral("\n")));
 }
 
 bool DesktopControl::TabStop() const { return widget_->focusPolicy() & Qt::TabFocus; }
@@ -198,7 +258,14 @@ void DesktopControl::setAllowFocus(bool v) {
 void DesktopControl::setFontSize(int points) {
   fontSize_ = points;
   QFont f = widget_->font();
-  f.setPointSizeF(points > 0 ? points : QApplication::font().pointSizeF());
+  // Points of 72 per inch: one point is one pixel, so a size keeps its proportion to the
+  // control it was chosen for (as Qt points of 96 per inch, an 11 outgrows a 20-pixel
+  // button).
+  if (points > 0)
+    f.setPixelSize(points);
+  else
+    f = QApplication::font(widget_);
+  f.setBold(widget_->font().bold());
   widget_->setFont(f);
 }
 
@@ -210,30 +277,17 @@ void DesktopControl::setBold(bool v) {
 }
 
 void DesktopControl::setLocks(bool left, bool top, bool right, bool bottom) {
+  const QRect now = anchored(parentSize());
   LockLeft = left;
   LockTop = top;
   LockRight = right;
   LockBottom = bottom;
+  place(now);
 }
 
-void DesktopControl::followParent(int oldWidth, int oldHeight, int newWidth, int newHeight) {
-  const int dw = newWidth - oldWidth;
-  const int dh = newHeight - oldHeight;
-  if (dw == 0 && dh == 0) return;
-  int x = widget_->x(), y = widget_->y(), w = Width(), h = Height();
-  if (LockRight) {
-    if (LockLeft)
-      w += dw;  // both edges held: it stretches
-    else
-      x += dw;  // right edge held: it moves
-  }
-  if (LockBottom) {
-    if (LockTop)
-      h += dh;
-    else
-      y += dh;
-  }
-  widget_->setGeometry(x, y, std::max(0, w), std::max(0, h));
+void DesktopControl::followParent(int newWidth, int newHeight) {
+  const QRect r = anchored(QSize(newWidth, newHeight));
+  widget_->setGeometry(r.x(), r.y(), std::max(0, r.width()), std::max(0, r.height()));
 }
 
 DesktopControl::Kinds DesktopControl::Kind() const {

@@ -8,6 +8,7 @@
 // removed here.
 
 #include <QColor>
+#include <QRect>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -82,12 +83,15 @@ public:
   void setVisible(bool v);
   bool Enabled() const { return widget_->isEnabled(); }
   void setEnabled(bool v) { widget_->setEnabled(v); }
-  QString Tooltip() const { return widget_->toolTip(); }
-  void setTooltip(const QString& t) { widget_->setToolTip(t); }
+  // The help tag as given; every kind of line end in it breaks the line when it shows.
+  QString Tooltip() const { return tooltip_; }
+  void setTooltip(const QString& t);
   void SetFocus() { widget_->setFocus(); }
   bool HasFocus() const { return widget_->hasFocus(); }
   void Refresh() { widget_->update(); }
 
+  // The locks are read when the window is resized; set them with setLocks so that the
+  // control's present place becomes the one they keep.
   bool LockLeft = true;
   bool LockTop = true;
   bool LockRight = false;
@@ -108,7 +112,8 @@ public:
   bool AllowFocus() const;
   void setAllowFocus(bool v);
 
-  // Font size in points, 0 for the system's default size.
+  // Font size in points of 72 per inch (one point is one pixel), 0 for the system's
+  // default size.
   int FontSize() const { return fontSize_; }
   virtual void setFontSize(int points);
   bool Bold() const;
@@ -121,8 +126,10 @@ public:
   // The window is going: the control must not reach it any more.
   void Detach() { window_ = nullptr; }
 
-  // Called by the window when it is resized: keeps the locked margins.
-  void followParent(int oldWidth, int oldHeight, int newWidth, int newHeight);
+  // Called by the window when it is resized: keeps the locked margins. The place is
+  // worked out from the distances the program gave, never from the last size, so a
+  // window shrunk below a control's size and grown back gets its layout back unchanged.
+  void followParent(int newWidth, int newHeight);
 
   // Events common to every control. The mouse positions are in the control's own
   // coordinates. MouseDrag and MouseUp follow only a MouseDown that answered true (the
@@ -153,6 +160,12 @@ private:
   friend class detail::ControlHook;
   QPoint parentOrigin() const;
   void applyShown();
+  QSize parentSize() const;
+  // The place the locks give for a parent of that size, before any clamping.
+  QRect anchored(QSize parent) const;
+  // Takes r (in parent coordinates) as the control's own place at the parent's present
+  // size, and shows it.
+  void place(const QRect& r);
 
   DesktopWindow* window_;
   QString name_;
@@ -164,6 +177,10 @@ private:
   DesktopTabPanel* panel_ = nullptr;
   int panelIndex_ = -1;
   int fontSize_ = 0;
+  QString tooltip_;
+  // The place the program gave, and the size of the parent it was given for.
+  QRect given_;
+  QSize givenFor_;
 };
 
 class DesktopLabel : public DesktopControl {

@@ -53,6 +53,8 @@ public:
   // Gives the segments the button's width, shared in proportion to their own widths.
   void ResizeSegmentsToFit();
 
+  Kinds Kind() const override { return Kinds::SegmentedButton; }
+
   // A press of a segment, after its selection has changed.
   std::function<void(int segmentIndex)> Pressed;
 

@@ -244,21 +244,14 @@ DesktopControl* DesktopWindow::Control(const QString& name, int index) const {
 }
 
 void DesktopWindow::registerControl(DesktopControl* c) {
-  if (!lastSize_.isValid()) lastSize_ = contentWidget()->size();
   controls_.push_back(c);
 }
 
 void DesktopWindow::relayout() {
   QWidget* content = contentWidget();
   const QSize now = content->size();
-  if (!lastSize_.isValid() || lastSize_ == now) {
-    lastSize_ = now;
-    return;
-  }
   for (DesktopControl* c : controls_)
-    if (c->widget()->parentWidget() == content)
-      c->followParent(lastSize_.width(), lastSize_.height(), now.width(), now.height());
-  lastSize_ = now;
+    if (c->widget()->parentWidget() == content) c->followParent(now.width(), now.height());
 }
 
 int DesktopWindow::menuBarHeight() const { return qMenuBar_ ? qMenuBar_->sizeHint().height() : 0; }
@@ -297,7 +290,6 @@ void DesktopWindow::setMenuBar(DesktopMenuBar* bar) {
   widget_->resize(widget_->width(), contentHeight + menuBarHeight());
   if (minimum.width() > 0 || minimum.height() > 0) setMinimumSize(minimum.width(), minimum.height());
   layoutContent();
-  lastSize_ = contentWidget()->size();
 }
 
 void DesktopWindow::applyTabOrder() {

@@ -110,7 +110,7 @@ public:
   void setResizeable(bool resizeable);
   Types Type() const { return type_; }
   void setType(Types type);
-  // Shown at the end of the opening when true (the window's designed visibility).
+  // Shown at the end of the opening when true (the window's own visibility setting).
   void setDefaultVisible(bool visible) { defaultVisible_ = visible; }
 
   // Runs the opening: called once, right after construction, by the implicit instance.
@@ -169,7 +169,6 @@ private:
   std::function<void()> releaser_;
   std::vector<DesktopControl*> controls_;
   std::vector<std::pair<QString, std::any>> members_;
-  QSize lastSize_;
   DesktopMenuBar* menuBar_ = nullptr;
   QMenuBar* qMenuBar_ = nullptr;
   QWidget* content_ = nullptr;

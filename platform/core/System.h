@@ -23,10 +23,10 @@ QRect ScreenRect();
 
 // Modifier keys held now (read asynchronously from the window system).
 Qt::KeyboardModifiers KeyModifiers();
-bool ControlKey();   // Ctrl (the design's Command key)
+bool ControlKey();   // Ctrl, the shortcut key
 bool OptionKey();    // Alt
 bool ShiftKey();
-bool MetaKey();      // the design's Control key
+bool MetaKey();      // the Meta key (Super on most keyboards)
 
 // Opens an http, https or mailto link with the desktop's handler; other schemes are
 // refused (false).

@@ -678,11 +678,11 @@ Hold down the Ctrl key while resizing the window to get the smallest size that k
     </message>
     <message>
         <source>ChBoxAutoRel</source>
-        <translation>Fetch messages automatically</translation>
+        <translation>Fetch automatically</translation>
     </message>
     <message>
         <source>ChBoxAutoPurg</source>
-        <translation>Purge messages automatically</translation>
+        <translation>Purge automatically</translation>
     </message>
     <message>
         <source>ChBoxRelApPurge</source>

@@ -132,20 +132,35 @@ TEST(Resources, TextTablesAreReadOnceAsBytes) {
   QFile::remove(dir + "/Z_Tab_Dec_Hor.txt");
   EXPECT_EQ(Z_Tab_Dec_Hor(), latin1) << "never read again";
 
-  QFile::remove(dir + "/Z_hexa_to_utf8.txt");
-  EXPECT_EQ(Z_hexa_to_utf8(), QByteArray());
-  QFile g(dir + "/Z_hexa_to_utf8.txt");
+  QFile::remove(dir + "/Z_ListeCodeUTF8.txt");
+  EXPECT_EQ(Z_ListeCodeUTF8(), QByteArray());
+  QFile g(dir + "/Z_ListeCodeUTF8.txt");
   ASSERT_TRUE(g.open(QIODevice::WriteOnly));
   g.write("late");
   g.close();
-  EXPECT_EQ(Z_hexa_to_utf8(), QByteArray()) << "a missing table stays empty for the run";
+  EXPECT_EQ(Z_ListeCodeUTF8(), QByteArray()) << "a missing table stays empty for the run";
+}
+
+// The two script tables of a keychain tool's output are not shipped: asking for one is a
+// fault that says so.
+TEST(Resources, TheKeychainScriptTablesSayTheyAreNotShipped) {
+  copyOfResources({});
+  kgtest::ScriptedDialogs dialogs;
+  for (const char* name : {"Z_hexa_to_utf8", "Z_octal_Escaped_To_text"})
+    dialogs.answer(1, [name](const platform::testing::DialogRequest& r) {
+      EXPECT_TRUE(r.message.startsWith("Error ! Please contact the authors. " + QString(name) + " is not shipped"))
+          << r.message.toStdString();
+    });
+  EXPECT_TRUE(Z_hexa_to_utf8().isEmpty());
+  EXPECT_TRUE(Z_octal_Escaped_To_text().isEmpty());
+  EXPECT_EQ(dialogs.pending(), 0);
 }
 
 TEST(Resources, NoResourcesFolderGivesNothing) {
   platform::testing::SetResourcesFolder(kgtest::TempHome() + "/no such folder");
   EXPECT_EQ(Msg(), nullptr);
   EXPECT_TRUE(ImgConnect().isNull());
-  EXPECT_TRUE(Z_octal_Escaped_To_text().isEmpty());
+  EXPECT_TRUE(Z_Tab_Dec_Hor().isEmpty());
 }
 
 TEST(DefVolSon, HoldsOneVolumeForEveryBuiltInSound) {

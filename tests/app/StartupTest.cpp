@@ -43,7 +43,7 @@ TEST(Startup, FollowsTheStartOrderAndMakesOneMainWindow) {
   Startup::Shutdown();
 }
 
-TEST(AppObject, StartsWithItsDesignedValues) {
+TEST(AppObject, StartsWithItsInitialValues) {
   App app;
   for (const WindowFrame& f : {app.WinCpteMessC, app.WinLogC, app.WinMessC}) EXPECT_EQ(f, (WindowFrame{0, 0, 0, 0}));
   EXPECT_EQ(app.MemParamSauv, QStringList({"", "", ""}));

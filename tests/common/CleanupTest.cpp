@@ -2,6 +2,7 @@
 #include "platform/core/Testing.h"
 #include "tests/support/TestSupport.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace {
@@ -207,11 +208,21 @@ TEST(SmallConversions, BooleansDropFilterAndBuildText) {
 
   EXPECT_EQ(Fncts::TypeCompil(" with "), QStringLiteral("Linux 64-bit with Qt") + QStringLiteral(QT_VERSION_STR));
 
-  const QDateTime now = QDateTime::currentDateTime();
-  QDateTime copy = Fncts::MemeDate(now);
-  EXPECT_EQ(copy, now);
-  copy = copy.addDays(1);
-  EXPECT_NE(copy, now);
+  // The copy holds the same instant, to the millisecond, in the same time zone.
+  const QDateTime dates[] = {
+      QDateTime(QDate(2025, 9, 12), QTime(10, 2, 3, 456), QTimeZone("America/New_York")),
+      QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999), QTimeZone(5 * 3600 + 1800)),
+      QDateTime(QDate(2000, 1, 1), QTime(0, 0), QTimeZone(QByteArrayLiteral("UTC"))),
+      QDateTime(QDate(2026, 3, 29), QTime(2, 30), QTimeZone("Europe/Paris")).addSecs(-3600),
+  };
+  for (const QDateTime& d : dates) {
+    SCOPED_TRACE(d.toString(Qt::ISODateWithMs).toStdString());
+    const QDateTime copy = Fncts::MemeDate(d);
+    EXPECT_EQ(copy.toMSecsSinceEpoch(), d.toMSecsSinceEpoch());
+    EXPECT_EQ(copy.timeZone(), d.timeZone());
+    EXPECT_EQ(copy.offsetFromUtc(), d.offsetFromUtc());
+    EXPECT_EQ(copy.toString(Qt::ISODateWithMs), d.toString(Qt::ISODateWithMs));
+  }
   EXPECT_FALSE(Fncts::MemeDate(QDateTime()).isValid());
 }
 

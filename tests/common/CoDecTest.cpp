@@ -68,9 +68,23 @@ TEST(CoDec, UsesTheKeyBytesFromTheSecondOn) {
 TEST(CoDec, WrongKeyOrForeignTextGivesSomeTextWithoutFailing) {
   const QString s = scramble("motdepasse", Settings::CoDecDefaultKey);
   EXPECT_NE(unscramble(s, Settings::CoDecLaunchPasswordKey), "motdepasse");
+  kgtest::ScriptedDialogs dialogs;  // no dialog may show
   for (const QString& junk : {QStringLiteral("z"), QStringLiteral("@@@@"), QStringLiteral("~~~~~"),
-                              QStringLiteral("\u00e9\u00e9"), QStringLiteral("4~4~4~")})
-    (void)unscramble(junk, Settings::CoDecDefaultKey);
+                              QStringLiteral("\u00e9\u00e9"), QStringLiteral("4~4~4~"), QStringLiteral("\U0001F600")}) {
+    SCOPED_TRACE(junk.toStdString());
+    const QString out = unscramble(junk, Settings::CoDecDefaultKey);
+    // Well-formed text of at most one character per pair, the same each time, and stable
+    // once scrambled again.
+    EXPECT_TRUE(out.isValidUtf16());
+    EXPECT_LE(out.size(), junk.size() / 2);
+    EXPECT_EQ(unscramble(junk, Settings::CoDecDefaultKey), out);
+    EXPECT_EQ(unscramble(scramble(out, Settings::CoDecDefaultKey), Settings::CoDecDefaultKey), out);
+  }
+  // A lone last character is dropped; letters are read whatever their case.
+  EXPECT_EQ(unscramble("z", Settings::CoDecDefaultKey), "");
+  EXPECT_EQ(unscramble("4~4~4~x", Settings::CoDecDefaultKey), unscramble("4~4~4~", Settings::CoDecDefaultKey));
+  const QString upper = scramble("mot", Settings::CoDecDefaultKey);
+  EXPECT_EQ(unscramble(upper.toLower() + "q", Settings::CoDecDefaultKey), "mot");
 }
 
 TEST(CoDec, AlphabetZeroIsReportedAndStillRoundTrips) {

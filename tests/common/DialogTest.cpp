@@ -3,6 +3,7 @@
 
 #include "common/Fncts.h"
 #include "common/LabBlockUI.h"
+#include "platform/controls/DesktopSegmentedButton.h"
 #include "platform/core/Application.h"
 #include "platform/core/DesktopWindow.h"
 #include "platform/core/MessageDialog.h"
@@ -370,6 +371,29 @@ TEST(WindowHelpers, FocusAfterADialogLeavesASegmentedButtonAndReturnsToATextFiel
 
   // The same repair after a segmented-button press, without any dialog.
   seg.widget()->setFocus();
+  Fncts::WrkArrSegButBugF(parent);
+  EXPECT_EQ(parent->widget()->focusWidget(), parent->widget());
+}
+
+// The same with the real segmented button, its focus on one of its segments.
+TEST(WindowHelpers, FocusAfterADialogLeavesARealSegmentedButton) {
+  TestApp app;
+  auto* parent = new CoverWin("Parent");
+  FieldControl field(parent);
+  platform::DesktopSegmentedButton seg(parent, "SegButtAffLog");
+  seg.AddSegment("§", 28);
+  parent->Show();
+  kgtest::ScriptedDialogs dialogs;
+
+  QWidget* segment = seg.SegmentAt(0)->button();
+  segment->setFocus();
+  ASSERT_EQ(parent->widget()->focusWidget(), segment);
+  dialogs.answer(1);
+  Fncts::MyDialogBox("Q", "", "Ok", "", "", 0, parent, true);
+  EXPECT_FALSE(segment->hasFocus());
+  EXPECT_EQ(parent->widget()->focusWidget(), parent->widget());
+
+  segment->setFocus();
   Fncts::WrkArrSegButBugF(parent);
   EXPECT_EQ(parent->widget()->focusWidget(), parent->widget());
 }

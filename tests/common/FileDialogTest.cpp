@@ -38,6 +38,34 @@ TEST(FileDialogs, CancelGivesNilAndPutsTheFlagsBack) {
   EXPECT_EQ(dialogs.seen()[1].explanation, "") << "the title stays empty";
 }
 
+// A message dialog shown while a file dialog is up (or the other way round) leaves the
+// dialog flag up until the outer one has ended too.
+TEST(FileDialogs, ShareTheDialogDepthWithMessageDialogs) {
+  kgtest::ScriptedDialogs dialogs;
+  Fncts::DrapMenu = true;
+  Fncts::DrapDiagBox = false;
+  auto inner = [](const char* what, auto&& open) {
+    return [what, open](const platform::testing::DialogRequest&) {
+      SCOPED_TRACE(what);
+      open();
+      EXPECT_TRUE(Fncts::DrapDiagBox) << "the outer dialog is still up";
+      EXPECT_FALSE(Fncts::DrapMenu);
+    };
+  };
+  dialogs.answer(0, inner("message in a file dialog", [] { Fncts::MyDialogBox("Q", "", "Ok", "", "", 0, nullptr, false); }))
+      .answer(1);
+  EXPECT_TRUE(Fncts::MyDialogLoad({}, "Choose", "any", nullptr, false).isNull());
+  EXPECT_FALSE(Fncts::DrapDiagBox);
+  EXPECT_TRUE(Fncts::DrapMenu);
+
+  dialogs.answer(1, inner("file in a message dialog", [] { Fncts::MyDialogSave({}, "Save", "text", "Log.txt", nullptr, false); }))
+      .answer(0);
+  EXPECT_EQ(Fncts::MyDialogBox("Q", "", "Ok", "", "", 0, nullptr, false), 1);
+  EXPECT_FALSE(Fncts::DrapDiagBox);
+  EXPECT_TRUE(Fncts::DrapMenu);
+  EXPECT_EQ(dialogs.pending(), 0);
+}
+
 TEST(FileDialogs, AnswerTheChosenItem) {
   const QString chosen = kgtest::TempHome() + "/picked.txt";
   kgtest::ScriptedDialogs dialogs;

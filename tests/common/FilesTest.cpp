@@ -234,3 +234,20 @@ TEST(Reveal, ShowsTheItemOrOpensAVolumeRoot) {
 }
 
 }  // namespace
+
+// A volume mounted on a folder whose name starts with "." is not named in display paths:
+// the path goes through the volume that holds its mount point, and resolves back.
+TEST_F(DisplayPaths, AMountPointWithADotNameResolvesBack) {
+  const FolderItem hidden = makeDir(disk.NativePath() + "/.media");
+  platform::testing::SetMountedVolumes(std::vector<platform::Volume>{{"Disk", disk}, {".media", hidden}});
+  const FolderItem file = makeFile(hidden.NativePath() + "/Mail/x.txt");
+  const FolderItem folder = FolderItem(hidden.NativePath() + "/Mail");
+  for (const FolderItem& item : {file, folder, hidden}) {
+    SCOPED_TRACE(item.NativePath().toStdString());
+    for (bool folderColon : {false, true}) {
+      const QString written = Fncts::AbsPath_f(item, folderColon);
+      EXPECT_TRUE(written.startsWith("Disk:.media")) << written.toStdString();
+      EXPECT_EQ(Fncts::GetFitemAbsPath(written, false), item) << written.toStdString();
+    }
+  }
+}

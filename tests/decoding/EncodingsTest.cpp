@@ -1,6 +1,9 @@
 #include "decoding/Decoding.h"
 #include "tests/decoding/DecodingFixture.h"
 
+#include "platform/controls/DesktopPopupMenu.h"
+#include "platform/core/DesktopWindow.h"
+
 #include <set>
 
 using platform::TextEncoding;
@@ -233,5 +236,24 @@ TEST(EncodingsList, CleanUpReportsListsThatDoNotMatch) {
                          "TampTab.LastIndex = 1");
   });
   EXPECT_EQ(Decodage::NettoyerEncodages(encod, names, 2), 1);
+  EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST_F(DecodingTest, FillsARealPopupWithTheCleanedNamesEachCall) {
+  platform::DesktopWindow w("Log");
+  platform::DesktopPopupMenu popup(&w, "PopupEncodSrc");
+  popup.AddAllRows({"stale", "rows"});
+  kgtest::ScriptedDialogs dialogs;  // any developer message fails the test
+  for (int call = 0; call < 2; ++call) {
+    app.CreerEncodPopup(&popup);
+    ASSERT_EQ(popup.RowCount(), int(app.TampTab.size()));
+    ASSERT_EQ(popup.RowCount(), int(app.EncodFich.size()));
+    for (int r = 0; r < popup.RowCount(); ++r) EXPECT_EQ(popup.RowTextAt(r), app.TampTab[r]) << r;
+  }
+  EXPECT_EQ(popup.RowTextAt(0), "UTF8");
+  // Only the names up to the last index asked for.
+  EXPECT_EQ(Decodage::RemplirPopup(popup, {"A", "B", "C"}, 1), 2);
+  EXPECT_EQ(popup.RowTextAt(1), "B");
+  EXPECT_EQ(Decodage::RemplirPopup(popup, {"A"}, -1), 0);
   EXPECT_EQ(dialogs.pending(), 0);
 }

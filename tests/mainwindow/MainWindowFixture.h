@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// A text as designed: an interface text looked up by key, or a literal.
+// A text as built: an interface text looked up by key, or a literal.
 struct Text {
   Text() = default;
   Text(QString (*k)()) : key(k) {}

@@ -18,7 +18,7 @@ using namespace platform;
 
 namespace {
 
-struct Designed {
+struct Expected {
   const char* menu;
   const char* name;
   const char* kind;
@@ -31,7 +31,7 @@ struct Designed {
 const QKeySequence kNone;
 const QKeySequence ctrl(int key) { return QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(key))); }
 
-const Designed kItems[] = {
+const Expected kItems[] = {
     {"FichMenu", "Fich_Relever", "plain", Localisation::Btn_Relever, "Cmd+N", ctrl(Qt::Key_N), false},
     {"FichMenu", "Fich_Purger", "plain", Localisation::Btn_Purger, "Cmd+K", ctrl(Qt::Key_K), false},
     {"FichMenu", "FichierStop", "plain", Localisation::Btn_Arreter, "Cmd+.", ctrl(Qt::Key_Period), false},
@@ -87,7 +87,7 @@ TEST(MenuBar, FourMenusWithTheirItemsCaptionsAndShortcuts) {
     EXPECT_TRUE(menu->Shortcut().isEmpty());
     for (int i = 0; i < menu->Count(); ++i, ++item) {
       ASSERT_LT(item, int(std::size(kItems)));
-      const Designed& d = kItems[item];
+      const Expected& d = kItems[item];
       DesktopMenuItem* it = menu->MenuAt(i);
       SCOPED_TRACE(d.name);
       EXPECT_EQ(menu->Name(), d.menu);
@@ -177,7 +177,7 @@ TEST_F(MainWindowTest, EachProgramItemHasItsHandlerAndNoOtherItemHasOne) {
   Startup::_ApplicationAddMenuHandlers();
   QStringList handled;
   for (const char* name : kHandled) handled << name;
-  for (const Designed& d : kItems) EXPECT_EQ(app().HasMenuHandler(d.name), handled.contains(d.name)) << d.name;
+  for (const Expected& d : kItems) EXPECT_EQ(app().HasMenuHandler(d.name), handled.contains(d.name)) << d.name;
   for (const char* menu : {"FichMenu", "EditMenu", "WinMenu", "AideMenu"}) EXPECT_FALSE(app().HasMenuHandler(menu));
 
   // Choosing an item runs the handler of its name, and the choice counts as handled.

@@ -1,4 +1,4 @@
-// The main window as built: every control under its name with its designed place, size,
+// The main window as built: every control under its name with its place, size,
 // anchors, keyboard order, page, text, help tag, visibility and enabled state; the
 // window's own settings; the timers, workers and update connection; the blocking label;
 // how the controls follow a resize.
@@ -20,7 +20,7 @@ QString tabDefinition() { return Localisation::Panel_Messages() + "\r" + Localis
 
 enum Where { Window = -1, Messages = 0, Filtres = 1, OnFetchButton = 2 };
 
-struct Designed {
+struct Expected {
   const char* name;
   const char* kind;
   Where where;
@@ -34,7 +34,7 @@ struct Designed {
 };
 
 // In creation order.
-const Designed kControls[] = {
+const Expected kControls[] = {
     {"TabPanelMessFiltr", "DesktopTabPanel", Window, {9, 4, 782, 620}, "LTRB", 1, tabDefinition, "", true, true},
     {"StaticTextSep", "DesktopLabel", Messages, {20, 249, 760, 20}, "LTR", 2, "•", "", true, true},
     {"PushButtRepOutApp", "DesktopButton", Messages, {723, 597, 26, 20}, "RB", 8, "@", Localisation::BevBtn_RepOutApp_HT, true, true},
@@ -71,7 +71,7 @@ const Designed kControls[] = {
     {"EditFieldLapp", "DesktopTextField", Filtres, {580, 372, 190, 22}, "TR", 4, Localisation::Txt_Attente, "", true, true},
     {"PushButtRepInApp", "DesktopButton", Messages, {752, 597, 26, 20}, "RB", 13, "✎", Localisation::BevBtn_RepInApp_HT, true, true},
     {"StTextCtrlFiltInv", "DesktopLabel", Filtres, {120, 80, 560, 200}, "LTR", 24, Localisation::StText_CtrlFiltInv, "", false, true},
-    {"StTextPourTest", "DesktopLabel", Messages, {152, 596, 60, 20}, "LB", 14, "Pour Test", "", true, true},
+    {"StTextPourTest", "DesktopLabel", Messages, {152, 596, 60, 20}, "LB", 14, "", "", true, true},
     {"PushButtPasserPlus", "DesktopButton", Filtres, {441, 589, 26, 20}, "LB", 25, "+", Localisation::BevButtPassBloqPlus_HT, true, true},
     {"PushButtPasserMoins", "DesktopButton", Filtres, {412, 589, 26, 20}, "LB", 26, "-", Localisation::BevButtPassBloqMoins_HT, true, true},
     {"PushButtBloquerPlus", "DesktopButton", Filtres, {215, 589, 26, 20}, "LB", 27, "+", Localisation::BevButtPassBloqPlus_HT, true, true},
@@ -164,12 +164,12 @@ std::map<QString, DesktopControl*> accessors(WinMain& w) {
 
 }  // namespace
 
-TEST_F(MainWindowTest, EveryControlIsBuiltAsDesigned) {
+TEST_F(MainWindowTest, EveryControlIsBuiltWithItsSettings) {
   WinMain w;  // built, not opened
   const auto byAccessor = accessors(w);
   ASSERT_EQ(w.ControlCount(), int(std::size(kControls)));
   for (int i = 0; i < int(std::size(kControls)); ++i) {
-    const Designed& d = kControls[i];
+    const Expected& d = kControls[i];
     SCOPED_TRACE(d.name);
     const QString name = QString::fromLatin1(d.name);
     DesktopControl* c = w.Control(name, name == "LabBlockUI" ? 0 : -1);
@@ -201,7 +201,7 @@ TEST_F(MainWindowTest, EveryControlIsBuiltAsDesigned) {
   }
 }
 
-TEST_F(MainWindowTest, ControlOptionsAsDesigned) {
+TEST_F(MainWindowTest, ControlOptionsAsBuilt) {
   WinMain w;
   // Fonts: the lists, their labels and fields 11, the message text 11, the panel 12, ...
   const std::pair<DesktopControl*, int> fonts[] = {
@@ -374,7 +374,7 @@ TEST_F(MainWindowTest, OpeningMakesTheRestingCopyOfTheBlockingLabel) {
 TEST_F(MainWindowTest, ControlsFollowTheWindowAsAnchored) {
   WinMain w;
   std::map<QString, QRect> before;
-  for (const Designed& d : kControls) before[d.name] = d.bounds;
+  for (const Expected& d : kControls) before[d.name] = d.bounds;
   const int dw = 120, dh = 70;
   w.setWidth(800 + dw);
   w.setHeight(660 + dh);

@@ -1,29 +1,35 @@
-// The main window's shared state before anything writes it.
+// The main window's shared state as the opened window holds it.
 
 #include "mainwindow/WinMain.h"
 #include "app/App.h"
+#include "app/Resources.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-TEST(WinMainState, StartsEmptyWithItsSizedArrays) {
-  const WinMainState s;
-  const std::vector<qsizetype> emptyArrays{
-      s.UserCpte.size(),    s.UserEmail.size(),   s.UserNameIn.size(),   s.UserPassIn.size(),  s.PassCrypt.size(),
-      s.ServerPOP.size(),   s.PortIn.size(),      s.SecureSLin.size(),   s.SSLTypeIn.size(),   s.Include.size(),
-      s.UserNameOut.size(), s.UserPassOut.size(), s.ServerSMTP.size(),   s.PortOut.size(),     s.SecureSLout.size(),
-      s.SSLTypeOut.size(),  s.ModeSMTP.size(),    s.AuthentifOut.size(), s.SignaturEm.size(),  s.NbMessage.size(),
-      s.EmailNo.size(),     s.EmailTHtml.size(),  s.EmailPText.size(),   s.EmailDestA.size(),  s.EmailDestCC.size(),
-      s.EmailTaille.size(), s.EmailPJ.size(),     s.EmailDate.size(),    s.TampAlerte.size(),  s.DecHorTexte.size(),
-      s.DecHorNbre.size(),  s.SonExt.size()};
-  for (qsizetype n : emptyArrays) EXPECT_EQ(n, 0);
-  EXPECT_EQ(s.MoisTexte, QStringList(12));
-  EXPECT_EQ(s.MoisNbreT, QStringList(12));
-  EXPECT_EQ(s.ThrListBoxM, QStringList(11));
-  EXPECT_EQ(s.CpteActuel, 0);
-  EXPECT_EQ(s.PtitRond, 0);
-  EXPECT_FALSE(s.BtnReleverMessOn || s.BtnSupprMessOn || s.Connecte || s.LBmessSortDirAsc);
-  EXPECT_TRUE(s.ThrText.isEmpty());
+// What the opened window shows before any fetch: an empty list, no counts, the grey dot
+// of "no message" at the top left of the message text, and no developer text.
+TEST(WinMainState, TheOpenedWindowShowsAnEmptyListTruthfully) {
+  App app;
+  WinMain& w = WinMain::instance();
+  EXPECT_EQ(w.ListBoxMessages()->RowCount(), 0);
+  EXPECT_EQ(w.NbTousMess, 0);
+  EXPECT_EQ(w.NbSpam, 0);
+  EXPECT_EQ(w.NbConnu, 0);
+  EXPECT_EQ(w.NbInconnu, 0);
+  EXPECT_TRUE(w.EmailNo.isEmpty() && w.EmailDate.isEmpty() && w.EmailPJ.isEmpty());
+  EXPECT_TRUE(w.TxtAreaSource()->Text().isEmpty());
+  EXPECT_EQ(w.StTextPourTest()->Text(), QString());
+  EXPECT_FALSE(w.BtnReleverMessOn || w.BtnSupprMessOn || w.Connecte);
+  EXPECT_EQ(w.TabPanelMessFiltr()->SelectedPanelIndex(), 0);
+
+  EXPECT_EQ(w.PtitRond, 1) << "grey: no message shown";
+  EXPECT_EQ(w.CanvPtitRond()->Left(), w.BevButtTouchEsp()->Left());
+  w.Show();
+  const QRect dot = w.CanvPtitRond()->widget()->geometry();
+  ASSERT_TRUE(kgtest::WaitFor([&] { return w.widget()->isVisible(); }));
+  const QColor shown = w.contentWidget()->grab(dot).toImage().pixelColor(dot.width() / 2, dot.height() / 2);
+  EXPECT_EQ(shown, PtitPointGris().toImage().pixelColor(5, 5));
 }
 
 TEST(WinMainState, HoldsCountsBeyondSixteenBitsOnTheMainWindow) {

@@ -17,6 +17,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QApplication>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -267,4 +270,34 @@ TEST(PopupAndCheckBox, ChangesRunTheirEvents) {
   box.setValue(true);
   EXPECT_TRUE(box.Value());
   EXPECT_EQ(changes, 1);
+}
+
+// A help tag shows one line per line of its text, whatever the line ends it was written
+// with; the program reads back the text it gave.
+TEST(Controls, HelpTagsBreakAtEveryKindOfLineEnd) {
+  DesktopWindow w("Tips");
+  w.setBounds(0, 0, 300, 200);
+  DesktopButton button(&w, "Button");
+  button.setBounds(10, 10, 90, 20);
+  w.Show();
+  const QString line = QString(60, QLatin1Char('x'));
+  for (const QString& end : {QString("\r"), QString("\n"), QString("\r\n"), QString(QChar(0x2028))}) {
+    SCOPED_TRACE(QString::number(end.back().unicode()).toStdString());
+    const QString tip = line + end + line + end + line;
+    button.setTooltip(tip);
+    EXPECT_EQ(button.Tooltip(), tip);
+    QHelpEvent event(QEvent::ToolTip, QPoint(5, 5), button.widget()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(button.widget(), &event);
+    QWidget* shown = nullptr;
+    ASSERT_TRUE(kgtest::WaitFor([&] {
+      for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->inherits("QTipLabel") && t->isVisible()) shown = t;
+      return shown != nullptr;
+    }));
+    const QFontMetrics fm(shown->font());
+    EXPECT_LT(shown->width(), fm.horizontalAdvance(line) * 2) << "one line per line of the text";
+    EXPECT_GE(shown->height(), fm.lineSpacing() * 3);
+    QToolTip::hideText();
+    kgtest::WaitFor([&] { return !shown->isVisible(); }, 2000);
+  }
 }

@@ -162,3 +162,56 @@ TEST(Controls, LocksKeepTheirMarginsWhenTheWindowIsResized) {
   EXPECT_EQ(w.Control("Bottom"), nullptr);
   EXPECT_EQ(w.ControlCount(), 4);
 }
+
+// The place of a locked control depends only on the window's final size, whatever sizes
+// came before: squeezing a control to nothing and growing the window back restores it.
+TEST(Controls, LocksGiveTheSameLayoutAfterAnySequenceOfResizes) {
+  TestApp app;
+  auto frames = [](const std::vector<QSize>& sizes) {
+    platform::DesktopWindow w("Anchors");
+    w.setBounds(10, 10, 400, 300);
+    platform::DesktopLabel fixed(&w, "Fixed"), right(&w, "Right"), stretch(&w, "Stretch"), bottom(&w, "Bottom"),
+        corner(&w, "Corner"), wide(&w, "Wide");
+    fixed.setBounds(10, 10, 50, 20);
+    right.setBounds(330, 10, 50, 20);
+    right.setLocks(false, true, true, false);
+    stretch.setBounds(10, 40, 380, 200);
+    stretch.setLocks(true, true, true, true);
+    bottom.setBounds(10, 270, 50, 20);
+    bottom.setLocks(true, false, false, true);
+    corner.setBounds(300, 260, 90, 30);
+    corner.setLocks(false, false, true, true);
+    wide.setBounds(20, 250, 360, 10);
+    wide.setLocks(true, false, true, true);
+    for (QSize s : sizes) w.setBounds(10, 10, s.width(), s.height());
+    std::vector<QRect> out;
+    for (auto* c : {&fixed, &right, &stretch, &bottom, &corner, &wide})
+      out.emplace_back(c->Left(), c->Top(), c->Width(), c->Height());
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::vector<QSize> sizes;
+  } cases[] = {
+      {"shrink below every control and back", {{50, 30}, {400, 300}}},
+      {"narrow, then low, then back", {{100, 300}, {100, 60}, {400, 300}}},
+      {"grow, squeeze, grow", {{900, 700}, {20, 20}, {400, 300}}},
+      {"zero size and back", {{0, 0}, {400, 300}}},
+      {"many small steps down and up",
+       {{350, 250}, {300, 200}, {200, 100}, {120, 50}, {200, 100}, {300, 200}, {400, 300}}},
+  };
+  const std::vector<QRect> opened = frames({});
+  ASSERT_EQ(opened[2], QRect(10, 40, 380, 200));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(frames(c.sizes), opened);
+    // Ending at another size gives what a single resize to it gives.
+    std::vector<QSize> thenLarger = c.sizes;
+    thenLarger.push_back({640, 480});
+    EXPECT_EQ(frames(thenLarger), frames({{640, 480}}));
+  }
+  // A control squeezed to nothing has no negative size.
+  const std::vector<QRect> tiny = frames({{20, 20}});
+  for (const QRect& r : tiny) EXPECT_TRUE(r.width() >= 0 && r.height() >= 0);
+  EXPECT_EQ(tiny[2].width(), 0);
+}

@@ -24,7 +24,7 @@ struct TagWindow : platform::DesktopWindow {
   }
 };
 
-// The designed window: two single controls (one without help tag) and a control set.
+// The window as built: two single controls (one without help tag) and a control set.
 void build(TagWindow& w) {
   w.add("PushButtPurger", "purge tip");
   w.add("StaticTextCompte", "");
@@ -32,7 +32,7 @@ void build(TagWindow& w) {
   w.add("LabBlockUI", "block 1", 1);
 }
 
-const QStringList kDesigned{"purge tip", "", "block 0", "block 1"};
+const QStringList kBuilt{"purge tip", "", "block 0", "block 1"};
 const QStringList kHidden{"", "", "", ""};
 
 struct HelpTags : ::testing::Test {
@@ -49,8 +49,8 @@ TEST_F(HelpTags, FirstCallCapturesTooltipsThenKeys) {
     TagWindow w;
     build(w);
     const QStringList store = Fncts::CmAffMasqHelpTag(&w, {}, {}, {});
-    EXPECT_EQ(store, kDesigned + QStringList({"PushButtPurger", "StaticTextCompte", "LabBlockUI0", "LabBlockUI1"}));
-    EXPECT_EQ(w.tips(), on ? kDesigned : kHidden);
+    EXPECT_EQ(store, kBuilt + QStringList({"PushButtPurger", "StaticTextCompte", "LabBlockUI0", "LabBlockUI1"}));
+    EXPECT_EQ(w.tips(), on ? kBuilt : kHidden);
   }
 }
 
@@ -60,12 +60,12 @@ TEST_F(HelpTags, TurningThemOnAgainRestoresTheStoredTexts) {
   QStringList store = Fncts::CmAffMasqHelpTag(&w, {}, {}, {});
   Fncts::AffHelpTag = true;
   store = Fncts::CmAffMasqHelpTag(&w, store, {}, {});
-  EXPECT_EQ(w.tips(), kDesigned);
+  EXPECT_EQ(w.tips(), kBuilt);
 
   // Tooltips emptied by some other code come back too.
   for (auto& c : w.controls) c->setTooltip({});
   store = Fncts::CmAffMasqHelpTag(&w, store, {}, {});
-  EXPECT_EQ(w.tips(), kDesigned);
+  EXPECT_EQ(w.tips(), kBuilt);
 
   Fncts::AffHelpTag = false;
   store = Fncts::CmAffMasqHelpTag(&w, store, {}, {});
@@ -107,9 +107,9 @@ TEST_F(HelpTags, AReopenedWindowGetsTheStoredTextsByKey) {
     store = Fncts::CmAffMasqHelpTag(&first, store, "StaticTextCompte", "changed");
   }
   TagWindow second;
-  second.add("LabBlockUI", "designed", 1);
-  second.add("PushButtPurger", "designed");
-  second.add("StaticTextCompte", "designed");
+  second.add("LabBlockUI", "as built", 1);
+  second.add("PushButtPurger", "as built");
+  second.add("StaticTextCompte", "as built");
   store = Fncts::CmAffMasqHelpTag(&second, store, {}, {});
   EXPECT_EQ(store.size(), 8);
   EXPECT_EQ(second.tips(), (QStringList{"block 1", "purge tip", "changed"}));

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -26,6 +27,29 @@ bool speaksOfMac(const QString& text) {
   for (const char* word : {"⌘", "⌥", "Dock", "Finder", "Mac", "Trousseau d'accès", "(security)", "Application Support"})
     if (text.contains(QString::fromUtf8(word))) return true;
   return false;
+}
+
+// The French texts as written down in tests/texts/FrenchTexts.txt: key TAB text.
+std::map<QString, QString> writtenFrenchTexts() {
+  std::map<QString, QString> out;
+  QFile f(QStringLiteral(KG_SOURCE_DIR "/tests/texts/FrenchTexts.txt"));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << str(f.fileName());
+  for (const QByteArray& raw : f.readAll().split('\n')) {
+    const QString line = QString::fromUtf8(raw);
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+    QString text;
+    for (qsizetype i = tab + 1; i < line.size(); ++i) {
+      if (line[i] != QLatin1Char('\\') || i + 1 == line.size()) {
+        text += line[i];
+        continue;
+      }
+      const QChar c = line[++i];
+      text += c == QLatin1Char('r') ? QChar('\r') : c == QLatin1Char('n') ? QChar('\n') : c == QLatin1Char('t') ? QChar('\t') : c;
+    }
+    out[line.left(tab)] = text;
+  }
+  return out;
 }
 
 }  // namespace
@@ -76,19 +100,34 @@ TEST_F(NoTranslations, EveryKeyHasItsOwnNonEmptyDefault) {
     keys.insert(QString::fromLatin1(e.key));
     EXPECT_EQ(e.frenchDefault.startsWith(kMarker), qstrcmp(e.key, "Txt_EmailPasValide") != 0);
     EXPECT_FALSE(withoutMarker(e.frenchDefault).isEmpty());
-    EXPECT_EQ(str(e.text()), str(e.frenchDefault));
     EXPECT_EQ(Localisation::Lookup(e.key, kMissing), kMissing);
   }
 }
 
+// Each key's accessor gives the French text written down for it, character for character
+// (a table kept apart from the code, so a changed default shows here).
+TEST_F(NoTranslations, EveryAccessorGivesTheWrittenFrenchText) {
+  const std::map<QString, QString> written = writtenFrenchTexts();
+  ASSERT_GE(written.size(), 215u);
+  int checked = 0;
+  for (const auto& e : Localisation::Entries()) {
+    const auto it = written.find(QString::fromLatin1(e.key));
+    if (it == written.end()) continue;
+    SCOPED_TRACE(e.key);
+    EXPECT_EQ(str(e.text()), str(it->second));
+    ++checked;
+  }
+  EXPECT_EQ(checked, int(written.size())) << "every written key exists";
+}
+
 TEST(Translations, FrenchHasEveryKeyWithoutTheMarker) {
+  const std::map<QString, QString> written = writtenFrenchTexts();
   Localisation::SetLanguage(QStringLiteral("fr"));
   EXPECT_EQ(Localisation::CurrentLanguage(), "fr");
   for (const auto& e : Localisation::Entries()) {
     SCOPED_TRACE(e.key);
     const QString fr = Localisation::Lookup(e.key, kMissing);
     ASSERT_NE(fr, kMissing) << "no French entry";
-    EXPECT_EQ(str(fr), str(e.text()));
     EXPECT_FALSE(fr.contains(kMarker));
     if (speaksOfMac(e.frenchDefault)) {
       // Our texts name the keys and places of a Linux desktop.
@@ -96,6 +135,8 @@ TEST(Translations, FrenchHasEveryKeyWithoutTheMarker) {
       EXPECT_EQ(fr.count(kInsert), e.frenchDefault.count(kInsert));
     } else {
       EXPECT_EQ(str(fr), str(withoutMarker(e.frenchDefault)));
+      const auto it = written.find(QString::fromLatin1(e.key));
+      if (it != written.end()) EXPECT_EQ(str(fr), str(withoutMarker(it->second)));
     }
   }
   Localisation::SetLanguage(QString());
