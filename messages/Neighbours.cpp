@@ -1,0 +1,7 @@
+// Stand-in for an application method that another part of the program defines (the
+// account message-count window). It is weak, so the real definition replaces it as soon
+// as that part is linked in.
+
+#include "app/App.h"
+
+__attribute__((weak)) void App::RefreshCpteMess(int, int, bool) {}
