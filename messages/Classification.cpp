@@ -21,7 +21,6 @@ namespace {
 
 const QColor kBlockColour(0xFF, 0x00, 0x00);
 const QColor kPassColour(0x00, 0xC8, 0x00);
-const QColor kBlack(0x00, 0x00, 0x00);
 
 // The text of a message as searched and shown, with the spans that hold the message's
 // own data: only those are searched, never the labels of the summary.
@@ -116,12 +115,7 @@ int WinMain::isSpam(int row, bool display, bool source, bool raw) {
 
   auto* area = TxtAreaSource();
   const bool bold = App::instance().MotsGras;
-  auto mark = [&](int pos, int length, const QColor& colour) {
-    area->setSelectionStart(pos);
-    area->setSelectionLength(length);
-    area->setSelectionTextColor(colour);
-    if (bold) area->setSelectionBold(true);
-  };
+  std::vector<platform::DesktopTextArea::Run> runs;  // the colouring, applied in one pass
   if (display) {
     area->setVerticalScrollPosition(0);
     area->setText(c.text);
@@ -145,43 +139,37 @@ int WinMain::isSpam(int row, bool display, bool source, bool raw) {
       if (a.pass != b.pass) return !a.pass;
       return a.pos < b.pos;
     });
-    for (const auto& h : hits) mark(h.pos, h.length, h.pass ? kPassColour : kBlockColour);
-  }
-  if (display) {
-    area->setSelectionLength(0);
-    area->setSelectionTextColor(kBlack);
-    if (bold) area->setSelectionBold(false);
+    runs.reserve(hits.size() + 1);
+    for (const auto& h : hits) runs.push_back({h.pos, h.length, h.pass ? kPassColour : kBlockColour, bold});
   }
 
-  if (!CheckBoxVerifDest()->Value()) return result;
-
-  // The recipient check: one of the account's own addresses in To or Cc.
-  const int account = list->CellTextAt(row, 9).trimmed().toInt();
-  const QStringList fields = UserEmail.value(account).toLower().split(u' ');
-  bool found = false;
-  for (const QString& field : fields) {
-    if (field.isEmpty()) continue;  // an empty field matches nothing
-    qsizetype at = Decodage::ChercheSansCasse(c.to, field, 0);
-    int base = c.toPos;
-    if (at < 0) {
-      at = Decodage::ChercheSansCasse(c.cc, field, 0);
-      base = c.ccPos;
+  if (CheckBoxVerifDest()->Value()) {
+    // The recipient check: one of the account's own addresses in To or Cc.
+    const int account = list->CellTextAt(row, 9).trimmed().toInt();
+    const QStringList fields = UserEmail.value(account).toLower().split(u' ');
+    bool found = false;
+    for (const QString& field : fields) {
+      if (field.isEmpty()) continue;  // an empty field matches nothing
+      qsizetype at = Decodage::ChercheSansCasse(c.to, field, 0);
+      int base = c.toPos;
+      if (at < 0) {
+        at = Decodage::ChercheSansCasse(c.cc, field, 0);
+        base = c.ccPos;
+      }
+      if (at >= 0) {
+        if (display) runs.push_back({base + int(at), int(field.size()), kPassColour, bold});
+        found = true;
+        break;
+      }
     }
-    if (at >= 0) {
-      if (display) mark(base + int(at), int(field.size()), kPassColour);
-      found = true;
-      break;
+    if (!found) {
+      result = 0;
+      if (display && !c.to.isEmpty()) runs.push_back({c.toPos, int(c.to.size()), kBlockColour, bold});
     }
-  }
-  if (!found) {
-    result = 0;
-    if (display && !c.to.isEmpty()) mark(c.toPos, int(c.to.size()), kBlockColour);
   }
   if (display) {
+    area->StyleRuns(runs);
     area->setSelectionStart(0);
-    area->setSelectionLength(0);
-    area->setSelectionTextColor(kBlack);
-    if (bold) area->setSelectionBold(false);
   }
   return result;
 }

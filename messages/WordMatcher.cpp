@@ -55,6 +55,8 @@ void WordMatcher::build() {
   for (int i = 0; i < pass_.size(); ++i) add(pass_[i], i, true);
   // Breadth first: each node's fail link is the longest proper suffix that is a prefix.
   std::deque<std::int32_t> queue;
+  std::vector<std::int32_t> order;  // breadth-first, root excluded
+  order.reserve(nodes_.size());
   for (std::int32_t n : root_)
     if (n > 0) {
       nodes_[size_t(n)].fail = 0;
@@ -63,6 +65,7 @@ void WordMatcher::build() {
   while (!queue.empty()) {
     const std::int32_t n = queue.front();
     queue.pop_front();
+    order.push_back(n);
     const Node& node = nodes_[size_t(n)];
     const std::int32_t f = node.fail;
     nodes_[size_t(n)].outLink = nodes_[size_t(f)].out >= 0 ? f : nodes_[size_t(f)].outLink;
@@ -78,7 +81,40 @@ void WordMatcher::build() {
       queue.push_back(m);
     }
   }
+  buildTable(order);
   built_ = true;
+}
+
+void WordMatcher::buildTable(const std::vector<std::int32_t>& order) {
+  classOf_.assign(0x10000, 0);
+  dfa_.clear();
+  std::vector<char16_t> charOf{0};
+  for (const Node& node : nodes_)
+    for (const auto& e : node.next)
+      if (classOf_[e.first] == 0 && charOf.size() < 0xFFFF) {
+        classOf_[e.first] = std::uint16_t(charOf.size());
+        charOf.push_back(e.first);
+      }
+  for (char16_t c = 0; c < 0xFFFF; ++c)
+    if (root_[c] >= 0 && classOf_[c] == 0 && charOf.size() < 0xFFFF) {
+      classOf_[c] = std::uint16_t(charOf.size());
+      charOf.push_back(c);
+    }
+  classes_ = std::int32_t(charOf.size());
+  // Only when it stays within 16 M cells (64 MB); very large or very varied lists walk
+  // the trie instead.
+  if (double(nodes_.size()) * classes_ > 16.0 * 1024 * 1024) {
+    classOf_.clear();
+    return;
+  }
+  dfa_.assign(nodes_.size() * size_t(classes_), 0);
+  for (std::int32_t k = 1; k < classes_; ++k) dfa_[size_t(k)] = std::max(0, root_[charOf[size_t(k)]]);
+  for (const std::int32_t n : order) {
+    std::int32_t* row = &dfa_[size_t(n) * size_t(classes_)];
+    const std::int32_t* failRow = &dfa_[size_t(nodes_[size_t(n)].fail) * size_t(classes_)];
+    std::copy(failRow, failRow + classes_, row);
+    for (const auto& e : nodes_[size_t(n)].next) row[classOf_[e.first]] = e.second;
+  }
 }
 
 void WordMatcher::setWords(const QStringList& block, const QStringList& pass) {
@@ -93,11 +129,17 @@ std::vector<WordMatcher::Hit> WordMatcher::findAll(QStringView folded) const {
   if (!built_ || nodes_.size() < 2) return hits;
   const char16_t* s = folded.utf16();
   std::int32_t state = 0;
+  const bool table = !dfa_.empty();
   for (qsizetype i = 0; i < folded.size(); ++i) {
     const char16_t c = s[i];
-    std::int32_t n;
-    while ((n = child(state, c)) < 0 && state != 0) state = nodes_[size_t(state)].fail;
-    state = n < 0 ? 0 : n;
+    if (table) {
+      state = dfa_[size_t(state) * size_t(classes_) + classOf_[c]];
+      if (nodes_[size_t(state)].out < 0 && nodes_[size_t(state)].outLink < 0) continue;
+    } else {
+      std::int32_t n;
+      while ((n = child(state, c)) < 0 && state != 0) state = nodes_[size_t(state)].fail;
+      state = n < 0 ? 0 : n;
+    }
     for (std::int32_t o = nodes_[size_t(state)].out >= 0 ? state : nodes_[size_t(state)].outLink; o > 0;
          o = nodes_[size_t(o)].outLink) {
       for (std::int32_t w = nodes_[size_t(o)].out; w >= 0; w = words_[size_t(w)].nextSame) {

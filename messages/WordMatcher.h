@@ -45,12 +45,18 @@ private:
   std::int32_t child(std::int32_t node, char16_t c) const;
   void add(const QString& word, int index, bool pass);
   void build();
+  void buildTable(const std::vector<std::int32_t>& order);
 
   QStringList block_, pass_;
   bool built_ = false;
   std::vector<Node> nodes_;
   std::vector<Word> words_;
   std::vector<std::int32_t> root_;  // the root's children, one slot per UTF-16 unit
+  // The full transition table when it stays small: one row per node, one column per
+  // character class (0: a character no word holds, 1..: each character words hold).
+  std::vector<std::uint16_t> classOf_;
+  std::vector<std::int32_t> dfa_;
+  std::int32_t classes_ = 0;
 };
 
 }  // namespace Messages

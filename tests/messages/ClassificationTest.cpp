@@ -165,3 +165,30 @@ TEST(WordMatcher, FindsEveryOverlappingOccurrenceIgnoringCase) {
   EXPECT_EQ(passA, 3);
   EXPECT_EQ(ete, 1);
 }
+
+TEST(WordMatcher, VeryVariedListsGiveTheSameHitsWithoutTheTable) {
+  // Thousands of words over thousands of characters: too large for the transition table.
+  QStringList block;
+  for (int i = 0; i < 6000; ++i) {
+    QString w;
+    for (int k = 0; k < 4; ++k) w += QChar(char16_t(0x4E00 + (i * 7 + k * 131) % 9000));
+    block << w;
+  }
+  block << QStringLiteral("aa");
+  Messages::WordMatcher m;
+  m.setWords(block, {QStringLiteral("ÉTÉ")});
+  const QString text = QStringLiteral("xAAAx été ") + block[42] + block[42].left(2);
+  const auto hits = m.findAll(Messages::Folded(text));
+  int aa = 0, ete = 0, cjk = 0;
+  for (const auto& h : hits) {
+    if (!h.pass && h.index == 6000) ++aa;
+    if (h.pass && h.index == 0) ++ete;
+    if (!h.pass && h.index == 42) {
+      ++cjk;
+      EXPECT_EQ(h.pos, 10);
+    }
+  }
+  EXPECT_EQ(aa, 2);
+  EXPECT_EQ(ete, 1);
+  EXPECT_EQ(cjk, 1);
+}

@@ -108,9 +108,15 @@ TEST_F(MessagesTest, CellsAndSummaryOfChosenMessages) {
     SCOPED_TRACE(c.file);
     Add(FixtureMessage(QString::fromLatin1(c.file)));
     const int k = int(w().EmailNo.size()) - 1;
-    if (c.to) EXPECT_EQ(w().EmailDestA[k], QString::fromUtf16(c.to));
-    if (c.names) EXPECT_EQ(w().EmailPJ[k], QString::fromUtf16(c.names));
-    if (c.plainHas) EXPECT_TRUE(w().EmailPText[k].contains(QString::fromUtf16(c.plainHas))) << w().EmailPText[k].toStdString();
+    if (c.to) {
+      EXPECT_EQ(w().EmailDestA[k], QString::fromUtf16(c.to));
+    }
+    if (c.names) {
+      EXPECT_EQ(w().EmailPJ[k], QString::fromUtf16(c.names));
+    }
+    if (c.plainHas) {
+      EXPECT_TRUE(w().EmailPText[k].contains(QString::fromUtf16(c.plainHas))) << w().EmailPText[k].toStdString();
+    }
   }
   // The body's own "Cc:" line is never taken for the Cc header.
   EXPECT_EQ(w().EmailDestCC.last(), QString());
