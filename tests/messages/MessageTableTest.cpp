@@ -87,22 +87,20 @@ TEST_F(MessagesTest, CorpusRowsAndTextsMatchPythonEmail) {
 TEST_F(MessagesTest, CellsAndSummaryOfChosenMessages) {
   struct Case {
     const char* file;
-    const char16_t* size;   // size cell
-    const char16_t* date;   // date cell in the pinned locale and zone
     const char16_t* to;
     const char16_t* names;  // attachments
     const char16_t* plainHas;
   } cases[] = {
-      {"03-latin1-qp.eml", nullptr, nullptr, u"Claire Martin <claire@example.org>", u"", u"La réunion a lieu au café"},
-      {"04-cp1252-qp.eml", nullptr, nullptr, nullptr, u"", u"120 € “TTC”"},
-      {"41-encoded-to-cc.eml", nullptr, nullptr, u"Bérénice Roy <berenice@example.org>, Łucja Nowak <lucja@example.pl>",
+      {"03-latin1-qp.eml", u"Claire Martin <claire@example.org>", u"", u"La réunion a lieu au café"},
+      {"04-cp1252-qp.eml", nullptr, u"", u"120 € “TTC”"},
+      {"41-encoded-to-cc.eml", u"Bérénice Roy <berenice@example.org>, Łucja Nowak <lucja@example.pl>",
        u"", nullptr},
-      {"46-literal-3D-8bit.eml", nullptr, nullptr, nullptr, u"", u"Keep x=3D exactly"},
-      {"47-qp-3D.eml", nullptr, nullptr, nullptr, u"", u"a = b and c=d"},
-      {"51-attach-rfc2231.eml", nullptr, nullptr, nullptr, u"Relevé de compte.pdf, été à Nice.png", u"Voici"},
-      {"52-attach-rfc2047.eml", nullptr, nullptr, nullptr, u"Résumé.pdf, notes.txt", nullptr},
-      {"53-attach-koi8.eml", nullptr, nullptr, nullptr, u"Договор.doc", u"Документы во вложении."},
-      {"57-body-to-line.eml", nullptr, nullptr, u"Claire Martin <claire@example.org>", u"", u"To: someone@else.example"},
+      {"46-literal-3D-8bit.eml", nullptr, u"", u"Keep x=3D exactly"},
+      {"47-qp-3D.eml", nullptr, u"", u"a = b and c=d"},
+      {"51-attach-rfc2231.eml", nullptr, u"Relevé de compte.pdf, été à Nice.png", u"Voici"},
+      {"52-attach-rfc2047.eml", nullptr, u"Résumé.pdf, notes.txt", nullptr},
+      {"53-attach-koi8.eml", nullptr, u"Договор.doc", u"Документы во вложении."},
+      {"57-body-to-line.eml", u"Claire Martin <claire@example.org>", u"", u"To: someone@else.example"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
