@@ -7,6 +7,7 @@
 #include "decoding/TextSearch.h"
 #include "platform/core/MessageDialog.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -243,6 +244,13 @@ platform::TextEncoding App::EncodMailDefaut() const {
 platform::TextEncoding App::CherchEncod2(const QString& text) {
   for (const platform::TextEncoding& e : EncodFich)
     if (Decodage::ContientNom(text, e.internetName())) return e;
+  // Labels the list does not hold (gb2312, shift_jis, latin1, utf8, ...): any alias a
+  // converter knows, as the charset of an encoded word or as the text's first word.
+  static const QRegularExpression label(QStringLiteral("(?:=\\?|^[\"'\\s]*)([A-Za-z0-9][A-Za-z0-9_.:+-]*)"));
+  for (auto it = label.globalMatch(text); it.hasNext();) {
+    const platform::TextEncoding e(it.next().captured(1));
+    if (e.isAvailable()) return e;
+  }
   return EncodMailDefaut();
 }
 

@@ -107,16 +107,19 @@ int DesktopTextArea::SelectionLength() const {
 }
 void DesktopTextArea::setSelectionStart(int start) {
   QTextCursor c = textEdit()->textCursor();
-  c.setPosition(std::clamp(start, 0, int(Text().size())));
+  c.setPosition(std::clamp(start, 0, textLength()));
   textEdit()->setTextCursor(c);
 }
 void DesktopTextArea::setSelectionLength(int length) {
   QTextCursor c = textEdit()->textCursor();
   const int start = c.selectionStart();
   c.setPosition(start);
-  c.setPosition(std::clamp(start + length, 0, int(Text().size())), QTextCursor::KeepAnchor);
+  c.setPosition(std::clamp(start + length, 0, textLength()), QTextCursor::KeepAnchor);
   textEdit()->setTextCursor(c);
 }
+// The length of Text() without building it (the document ends in one paragraph mark).
+int DesktopTextArea::textLength() const { return std::max(0, textEdit()->document()->characterCount() - 1); }
+
 QString DesktopTextArea::SelectedText() const {
   // The document's paragraph separators read back as line ends.
   return textEdit()->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
@@ -132,6 +135,24 @@ void DesktopTextArea::setSelectionBold(bool v) {
   QTextCharFormat f;
   f.setFontWeight(v ? QFont::Bold : QFont::Normal);
   textEdit()->textCursor().mergeCharFormat(f);
+}
+
+void DesktopTextArea::StyleRuns(const std::vector<Run>& runs) {
+  const int n = textLength();
+  QTextCursor c(textEdit()->document());
+  c.beginEditBlock();
+  for (const Run& r : runs) {
+    const int start = std::clamp(r.start, 0, n);
+    const int end = std::clamp(r.start + r.length, 0, n);
+    if (end <= start) continue;
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setForeground(r.colour);
+    if (r.bold) f.setFontWeight(QFont::Bold);
+    c.mergeCharFormat(f);
+  }
+  c.endEditBlock();
 }
 
 int DesktopTextArea::VerticalScrollPosition() const { return textEdit()->verticalScrollBar()->value(); }

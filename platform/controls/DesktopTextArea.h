@@ -4,7 +4,9 @@
 
 #include "platform/controls/DesktopControl.h"
 
+#include <QColor>
 #include <functional>
+#include <vector>
 
 class QTextEdit;
 
@@ -56,6 +58,16 @@ public:
   void setSelectionTextColor(const QColor& c);
   void setSelectionBold(bool v);
 
+  // Colours runs of the text, and makes them bold when asked, in one pass and in order
+  // (a later run over an earlier one wins), without moving the selection or scrolling.
+  struct Run {
+    int start;
+    int length;
+    QColor colour;
+    bool bold;
+  };
+  void StyleRuns(const std::vector<Run>& runs);
+
   // Vertical scroll, in pixels from the top.
   int VerticalScrollPosition() const;
   void setVerticalScrollPosition(int v);
@@ -70,6 +82,7 @@ public:
 
 private:
   void applySelectionPalette();
+  int textLength() const;
   bool hideInactiveSelection_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 // GLib names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -151,41 +152,24 @@ void addressesOf(const QByteArray& value, QStringList& out) {
   if (list) collectAddresses(list.get(), out);
 }
 
-// The file name as the program reads it: ASCII as it is, anything else as one encoded
-// word of its UTF-8 bytes (what the program's own decoding of names understands).
-QString nameForProgram(const QByteArray& utf8) {
-  bool ascii = true;
-  for (const char c : utf8) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || u > 126) {
-      ascii = false;
-      break;
-    }
-  }
-  if (ascii) return QString::fromLatin1(utf8);
-  QByteArray word("=?UTF-8?Q?");
-  static constexpr char hex[] = "0123456789ABCDEF";
-  for (const char c : utf8) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u > 32 && u < 127 && u != '=' && u != '?' && u != '_') {
-      word.append(c);
-    } else {
-      word.append('=').append(hex[u >> 4]).append(hex[u & 15]);
-    }
-  }
-  word.append("?=");
-  return QString::fromLatin1(word);
+// A decoded file name: GMime gives UTF-8 after RFC 2231 and RFC 2047; raw bytes that are
+// not valid UTF-8 are read as Latin-1.
+QString nameOf(const QByteArray& bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8.decode(bytes);
+  return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 struct PartWalk {
   QByteArray plain, html;
+  EmailBodyInfo plainInfo, htmlInfo;
   bool havePlain = false, haveHtml = false;
   QList<EmailAttachment> attachments;
 };
 
 EmailAttachment attachmentOf(GMimeObject* object, const char* filename) {
   EmailAttachment a;
-  a.setName(nameForProgram(QByteArray(filename ? filename : "")));
+  a.setName(nameOf(QByteArray(filename ? filename : "")));
   if (GMimeContentType* ct = g_mime_object_get_content_type(object)) {
     a.setMIMEType(QString::fromUtf8(takeString(g_mime_content_type_get_mime_type(ct))));
   }
@@ -229,14 +213,23 @@ void walk(GMimeObject* object, PartWalk& w) {
   GMimePart* part = GMIME_PART(object);
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   auto body = [&] { return content ? streamBytes(g_mime_data_wrapper_get_stream(content)) : QByteArray(); };
+  auto info = [&] {
+    EmailBodyInfo i;
+    i.ContentType = QString::fromUtf8(takeString(g_mime_content_type_get_mime_type(ct))).toLower();
+    i.Charset = QString::fromUtf8(g_mime_content_type_get_parameter(ct, "charset")).trimmed();
+    i.TransferEncoding = QString::fromUtf8(g_mime_object_get_header(object, "Content-Transfer-Encoding")).trimmed();
+    return i;
+  };
   if (g_mime_content_type_is_type(ct, "text", "html")) {
     if (!w.haveHtml) {
       w.html = body();
+      w.htmlInfo = info();
       w.haveHtml = true;
     }
   } else if (g_mime_content_type_is_type(ct, "text", "plain")) {
     if (!w.havePlain) {
       w.plain = body();
+      w.plainInfo = info();
       w.havePlain = true;
     }
   }
@@ -348,7 +341,10 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) {
   QByteArray messageFields;
   part.reserve(raw.size() - block.bodyStart + 256);
   bool haveFrom = false, haveSubject = false;  // the first of each counts
+  m.bodyStart_ = block.bodyStart;
+  m.fields_.reserve(block.fields.size());
   for (const HeaderField& f : block.fields) {
+    m.fields_.append({f.name.toByteArray(), unfolded(f.text)});
     if (!haveFrom && f.name.compare("From", Qt::CaseInsensitive) == 0) {
       m.from_ = unfolded(f.text);
       haveFrom = true;
@@ -383,12 +379,33 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) {
   walk(body.get(), w);
   m.plain_ = w.plain;
   m.html_ = w.html;
+  m.plainInfo_ = w.plainInfo;
+  m.htmlInfo_ = w.htmlInfo;
   m.attachments_ = w.attachments;
 
   // The source rebuilt from the parts: the message fields, then the MIME part as GMime
   // writes it (its Content fields, its body and sub-parts), LF line ends.
   m.source_ = messageFields + takeString(g_mime_object_to_string(body.get(), nullptr));
   return m;
+}
+
+QByteArray EmailMessage::HeaderRaw(QByteArrayView name) const {
+  for (const auto& f : fields_)
+    if (QByteArrayView(f.first).compare(name, Qt::CaseInsensitive) == 0) return f.second;
+  return {};
+}
+
+bool EmailMessage::HasHeader(QByteArrayView name) const {
+  for (const auto& f : fields_)
+    if (QByteArrayView(f.first).compare(name, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+QString EmailMessage::HeaderText(QByteArrayView name) const {
+  QString text = DecodeHeaderText(HeaderRaw(name));
+  for (QChar& c : text)
+    if (c == u'\r' || c == u'\n') c = u' ';
+  return text;
 }
 
 QByteArray EmailMessage::Source() const { return parsed_ ? source_ : build(); }

@@ -42,9 +42,8 @@ public:
   bool LoadFromFile(const FolderItem& file);
 
   // The file name. Setting an RFC 2047 encoded word (as "=?UTF-8?B?...?=") names the file
-  // with its decoded text. On a fetched message: the name as plain ASCII when it is ASCII,
-  // otherwise one encoded word "=?UTF-8?Q?...?=" of its UTF-8 bytes, whichever of RFC 2047,
-  // RFC 2231 or raw bytes the sender used, so the program's decoding reads all alike.
+  // with its decoded text. On a fetched message: the name decoded, whichever of RFC 2231
+  // (any charset), RFC 2047 or raw bytes (UTF-8 when valid, else Latin-1) the sender used.
   QString Name() const { return name_; }
   void setName(const QString& name) { name_ = name; }
   // "type/subtype"; application/octet-stream when unset or not a valid type.
@@ -70,6 +69,15 @@ private:
 // dropped, plain text around them kept. Raw 8-bit bytes are read as UTF-8 when valid,
 // else as Latin-1.
 QString DecodeHeaderText(const QByteArray& raw);
+
+// How a body part of a fetched message declares itself: "type/subtype" (lower case),
+// the charset parameter and the Content-Transfer-Encoding as written (both empty when
+// absent).
+struct EmailBodyInfo {
+  QString ContentType;
+  QString Charset;
+  QString TransferEncoding;
+};
 
 class EmailMessage {
 public:
@@ -102,6 +110,22 @@ public:
   QByteArray BodyPlainText() const { return plain_; }
   void setBodyPlainText(const QByteArray& body) { plain_ = body; }
   QByteArray BodyHTML() const { return html_; }
+  // Fetched: what the part of BodyPlainText and of BodyHTML declares (all empty when the
+  // message has no such part).
+  const EmailBodyInfo& PlainInfo() const { return plainInfo_; }
+  const EmailBodyInfo& HTMLInfo() const { return htmlInfo_; }
+
+  // Fetched: the value of the first header field of that name (letter case ignored) in
+  // the header block, unfolded and trimmed, undecoded; empty when there is none.
+  QByteArray HeaderRaw(QByteArrayView name) const;
+  // The same value decoded (RFC 2047, DecodeHeaderText) on one line.
+  QString HeaderText(QByteArrayView name) const;
+  bool HasHeader(QByteArrayView name) const;
+  // Fetched: the Message-ID and Date values as they stand (HeaderRaw).
+  QByteArray MessageID() const { return HeaderRaw("Message-ID"); }
+  QByteArray Date() const { return HeaderRaw("Date"); }
+  // Fetched: the text after the header block (the body lines received), as received.
+  QByteArray RawBody() const { return raw_.mid(bodyStart_); }
 
   // In message order; an outgoing message's attachments are appended to this list.
   const QList<EmailAttachment>& Attachments() const { return attachments_; }
@@ -133,6 +157,9 @@ private:
   QByteArray subject_;
   QByteArray plain_;
   QByteArray html_;
+  EmailBodyInfo plainInfo_, htmlInfo_;
+  QList<QPair<QByteArray, QByteArray>> fields_;  // fetched header fields: name, raw value
+  qsizetype bodyStart_ = 0;
   QList<EmailAttachment> attachments_;
   EmailHeaders headers_;
   QStringList to_, cc_, bcc_;

@@ -85,14 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "Alice <alice@example.org>", "Hello", crlf("Line one\n=3D kept\n"), "", {}, "bob@example.org"},
         ParseCase{"multipart with attachments", kMultipart, "=?UTF-8?Q?B=C3=B6b?= <bob@example.org>",
                   "=?ISO-8859-1?Q?caf=E9?=\tand more", crlf("H=C3=A9llo, a soft=\nbreak"), crlf("PGI+SGk8L2I+"),
-                  // RFC 2231, RFC 2047 and plain names all come in one form; an inline picture without
+                  // RFC 2231, RFC 2047 and plain names all come decoded; an inline picture without
                   // a name is no attachment.
-                  {"=?UTF-8?Q?na=C3=AFve.pdf?=", "=?UTF-8?Q?=C3=A9t=C3=A9.png?=", "notes.txt"},
+                  {"naïve.pdf", "été.png", "notes.txt"},
                   "alice@example.org, carl@example.org"},
         ParseCase{"cut in the middle of an attachment (top lines)",
                   kMultipart.left(kMultipart.indexOf("JVBERi0=") + 4), "=?UTF-8?Q?B=C3=B6b?= <bob@example.org>",
                   "=?ISO-8859-1?Q?caf=E9?=\tand more", crlf("H=C3=A9llo, a soft=\nbreak"), crlf("PGI+SGk8L2I+"),
-                  {"=?UTF-8?Q?na=C3=AFve.pdf?="}, "alice@example.org, carl@example.org"},
+                  {"naïve.pdf"}, "alice@example.org, carl@example.org"},
         ParseCase{"obsolete blank before the colon, LF line ends, the first sender counts",
                   "From : first@b.c\nFrom: second@b.c\nSubject: one\n two\n\nbody\n", "first@b.c", "one two", "body\n", "",
                   {}, ""},
@@ -279,4 +279,27 @@ TEST(DecodeHeaderText, EncodedWordsAndRawBytesBecomeText) {
       {"", QString()},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::DecodeHeaderText(c.raw), c.text) << c.raw.toStdString();
+}
+
+TEST(EmailMessageParse, HeaderLookupAndWhatEachBodyPartDeclares) {
+  const EmailMessage m = EmailMessage::Parse(kMultipart + "");
+  EXPECT_EQ(m.HeaderRaw("subject"), QByteArray("=?ISO-8859-1?Q?caf=E9?=\tand more"));
+  EXPECT_EQ(m.HeaderText("Subject"), QStringLiteral("café\tand more"));
+  EXPECT_EQ(m.HeaderText("FROM"), QStringLiteral("Böb <bob@example.org>"));
+  EXPECT_TRUE(m.HasHeader("mime-version"));
+  EXPECT_FALSE(m.HasHeader("Cc"));
+  EXPECT_EQ(m.HeaderRaw("Cc"), QByteArray());
+  EXPECT_EQ(m.PlainInfo().ContentType, QStringLiteral("text/plain"));
+  EXPECT_EQ(m.PlainInfo().Charset, QStringLiteral("utf-8"));
+  EXPECT_EQ(m.PlainInfo().TransferEncoding, QStringLiteral("quoted-printable"));
+  EXPECT_EQ(m.HTMLInfo().ContentType, QStringLiteral("text/html"));
+  EXPECT_EQ(m.HTMLInfo().TransferEncoding, QStringLiteral("base64"));
+
+  const EmailMessage d = EmailMessage::Parse(
+      "Date: Tue, 5 Mar 2024 10:20:30\r\n +0100\r\nMessage-ID:\r\n <a.1@example.net>\r\nSubject: s\r\n\r\n"
+      "Date: not this one\r\n");
+  EXPECT_EQ(d.Date(), QByteArray("Tue, 5 Mar 2024 10:20:30 +0100"));
+  EXPECT_EQ(d.MessageID(), QByteArray("<a.1@example.net>"));
+  EXPECT_EQ(d.RawBody(), QByteArray("Date: not this one\r\n"));
+  EXPECT_EQ(d.PlainInfo().Charset, QString()) << "no Content-Type: nothing declared";
 }

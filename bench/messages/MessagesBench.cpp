@@ -1,0 +1,147 @@
+// The message table: decoding of a 1,000-message fetch (the model's parse and the
+// message-table routines, no server and no waits), and the classification of a 100 KB
+// message in display mode against growing word lists.
+
+#include "app/App.h"
+#include "app/MenuBar1.h"
+#include "mainwindow/WinMain.h"
+#include "platform/mail/EmailMessage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+
+namespace {
+
+std::vector<QByteArray> corpus() {
+  std::vector<QByteArray> out;
+  const QDir dir(QStringLiteral(KG_SOURCE_DIR "/tests/fixtures/messages"));
+  for (const QString& name : dir.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name)) {
+    QFile f(dir.filePath(name));
+    if (f.open(QIODevice::ReadOnly)) out.push_back(f.readAll());
+  }
+  return out;
+}
+
+WinMain& window() {
+  static WinMain* w = [] {
+    App::instance().CreerTabCodes();
+    WinMain* made = &WinMain::instance();
+    made->CreerTabDecHor();
+    made->NbLignChargees = 20;
+    return made;
+  }();
+  return *w;
+}
+
+void clearTable(WinMain& w) {
+  w.EmailNo.clear();
+  w.EmailTHtml.clear();
+  w.EmailPText.clear();
+  w.EmailDestA.clear();
+  w.EmailDestCC.clear();
+  w.EmailTaille.clear();
+  w.EmailPJ.clear();
+  w.EmailDate.clear();
+}
+
+void BM_Decode1000Messages(benchmark::State& state) {
+  WinMain& w = window();
+  const std::vector<QByteArray> messages = corpus();
+  for (auto _ : state) {
+    state.PauseTiming();
+    clearTable(w);
+    state.ResumeTiming();
+    for (int i = 0; i < 1000; ++i) {
+      const platform::EmailMessage msg = platform::EmailMessage::Parse(messages[size_t(i) % messages.size()]);
+      const QString from = platform::DecodeHeaderText(msg.FromAddress());
+      const QString subject = platform::DecodeHeaderText(msg.Subject());
+      w.CreerTabEmail(msg, false);
+      benchmark::DoNotOptimize(w.Date_ft(w.EmailDate.last(), false, true));
+      benchmark::DoNotOptimize(from.size() + subject.size());
+    }
+  }
+  state.counters["rows/s"] = benchmark::Counter(1000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+QString word(QRandomGenerator& r) {
+  static const char16_t letters[] = u"abcdefghijklmnopqrstuvwxyzéèàç";
+  QString w;
+  const int n = 4 + int(r.bounded(8));
+  for (int i = 0; i < n; ++i) w += QChar(letters[r.bounded(30)]);
+  return w;
+}
+
+// A 100 KB message of ordinary words; pass and block lists of state.range(0) words each,
+// a few of which occur in it.
+void BM_Classify100KB(benchmark::State& state) {
+  WinMain& w = window();
+  QRandomGenerator r(20260101);
+  const int n = int(state.range(0));
+  QStringList pass, block;
+  for (int i = 0; i < n; ++i) {
+    pass << word(r);
+    block << word(r);
+  }
+  QByteArray body;
+  while (body.size() < 100 * 1024) {
+    for (int i = 0; i < 12; ++i) body += word(r).toUtf8() + ' ';
+    if (r.bounded(50) == 0) body += block[r.bounded(n)].toUtf8() + ' ';
+    body += "\r\n";
+  }
+  const QByteArray raw = "From: Sender <s@example.com>\r\nTo: claire@example.org\r\nSubject: Big\r\n"
+                         "Content-Type: text/plain; charset=utf-8\r\n\r\n" + body;
+  clearTable(w);
+  auto* list = w.ListBoxMessages();
+  list->RemoveAllRows();
+  list->AddRow(QStringList{QString(), "1", "1", "Home", "Sender", "Big", QString(), QString(), QString(), "0", "inco", "inco", QString()});
+  w.CreerTabEmail(platform::EmailMessage::Parse(raw), false);
+  auto* b = w.ListBoxMotsBloquer();
+  auto* p = w.ListBoxMotsPasser();
+  b->RemoveAllRows();
+  p->RemoveAllRows();
+  for (const QString& s : block) b->AddRow(s);
+  for (const QString& s : pass) p->AddRow(s);
+  w.NbBloquer = n;
+  w.NbPasser = n;
+  App::instance().MotsGras = true;
+  w.isSpam(0, false, false, false);  // the lists' matcher is built once, as at the first message
+  const bool display = state.range(1) != 0;
+  for (auto _ : state) benchmark::DoNotOptimize(w.isSpam(0, display, false, false));
+}
+
+BENCHMARK(BM_Decode1000Messages)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Second argument: 1 display mode with colouring (the goal: under 5 ms at 1,000 words),
+// 0 the classification alone.
+BENCHMARK(BM_Classify100KB)
+    ->Args({1000, 0})
+    ->Args({250, 1})
+    ->Args({1000, 1})
+    ->Args({2000, 1})
+    ->Args({4000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication qt(argc, argv);
+  App app;
+  app.setMenuBar(&MenuBar1::instance());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+namespace {
+void BM_SetText100KB(benchmark::State& state) {
+  WinMain& w = window();
+  QString text;
+  while (text.size() < 100 * 1024) text += QStringLiteral("some ordinary words on a line of mail text\n");
+  for (auto _ : state) w.TxtAreaSource()->setText(text);
+}
+BENCHMARK(BM_SetText100KB)->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// Decoding of the parts of a fetched message into text: each part by its own
+// Content-Transfer-Encoding and charset.
+
+#include "platform/mail/EmailMessage.h"
+#include "platform/mail/TextEncoding.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace MailText {
+
+// The encoding a charset label names, by any alias the converters know (gb2312, latin1,
+// ks_c_5601-1987, utf8, ...); nil when the label is empty or names nothing usable.
+platform::TextEncoding EncodingOf(const QString& label);
+
+// Bytes to text in that charset label. Without a usable charset: UTF-8 when the bytes are
+// valid UTF-8, else the default mail charset (ISO 8859-1). Never fails.
+QString ToText(const QByteArray& bytes, const QString& charset);
+
+// The bytes of a part body undone from its transfer encoding (base64, quoted-printable;
+// anything else as it stands).
+QByteArray Undo(const QByteArray& body, const QString& transferEncoding);
+
+// A part's body as text: transfer encoding, then charset (for HTML without a declared
+// charset, the charset of its own <meta>). Line ends are normalised to LF.
+QString PartText(const QByteArray& body, const platform::EmailBodyInfo& info, bool html);
+
+// "1 234 567": the decimal digits in groups of three separated by single spaces.
+QString GroupedNumber(qint64 n);
+
+// The number of lines of a text (line ends + 1 for a last line without one; 0 for none).
+qsizetype LineCount(const QByteArray& text);
+
+}  // namespace MailText

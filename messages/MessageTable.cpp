@@ -1,0 +1,84 @@
+// The message table: one fetched message decoded into the per-message arrays, and the
+// emptying of the message list.
+
+#include "app/App.h"
+#include "mainwindow/WinMain.h"
+#include "messages/MailText.h"
+#include "platform/mail/EmailMessage.h"
+
+namespace {
+
+QString oneLine(QString text) {
+  for (QChar& c : text)
+    if (c == u'\r' || c == u'\n') c = u' ';
+  return text;
+}
+
+// HTML text: its own line ends are blanks (the line structure comes from its tags), then
+// the tag rules, then the entities. Quoted-printable was undone with the part, not here.
+QString htmlText(App& app, const platform::EmailMessage& msg) {
+  QString t = MailText::PartText(msg.BodyHTML(), msg.HTMLInfo(), true);
+  if (t.isEmpty()) return t;
+  t.replace(u'\n', u' ');
+  t = app.NettoieHtml(t, false, false);
+  return app.DecodeTexte(t, 1);
+}
+
+// Plain text: its line ends kept; line-break and b/u/i/s tags handled, then entities.
+QString plainText(App& app, const platform::EmailMessage& msg) {
+  QString p = MailText::PartText(msg.BodyPlainText(), msg.PlainInfo(), false);
+  if (p.isEmpty()) return p;
+  p = app.NettoieHtml(p, false, true);
+  return app.DecodeTexte(p, 1);
+}
+
+}  // namespace
+
+void WinMain::CreerTabEmail(const platform::EmailMessage& msg, bool) {
+  // The base64 flag of the caller is not needed: each part says its own transfer encoding.
+  App& app = App::instance();
+  const QString html = htmlText(app, msg);
+  const QString plain = plainText(app, msg);
+  // To, Cc and Date come from the header block only, never from body lines.
+  const QString to = oneLine(msg.HeaderText("To"));
+  const QString cc = oneLine(msg.HeaderText("Cc"));
+
+  // Size: the text received, counted with LF line ends; ">" when the body lines received
+  // reach what was asked, so the message may go on.
+  const QByteArray raw = msg.RawSource();
+  const qint64 bytes = raw.size() - raw.count("\r\n");
+  QString size = MailText::GroupedNumber(bytes);
+  if (NbLignChargees > 0 && MailText::LineCount(msg.RawBody()) >= NbLignChargees) size.prepend(u'>');
+
+  QStringList names;
+  for (const platform::EmailAttachment& a : msg.Attachments()) names.append(oneLine(a.Name()));
+
+  const QDateTime date = Date_fd(QString::fromUtf8(msg.Date()));
+
+  EmailNo.append(std::make_shared<platform::EmailMessage>(msg));
+  EmailTHtml.append(html);
+  EmailPText.append(plain);
+  EmailDestA.append(to);
+  EmailDestCC.append(cc);
+  EmailTaille.append(size);
+  EmailPJ.append(names.join(QStringLiteral(", ")));
+  EmailDate.append(date);
+}
+
+void WinMain::ResetListe(bool clearMem) {
+  if (clearMem) NbTsMessMem = 0;
+  NbTousMess = NbSpam = NbInconnu = NbConnu = 0;
+  const bool countWindowShown = SegButtCpteMess()->SegmentAt(0) && SegButtCpteMess()->SegmentAt(0)->Selected();
+  for (int i = 0; i < UserCpte.size(); ++i) {
+    if (i < NbMessage.size()) NbMessage[i] = -1;
+    if (countWindowShown) App::instance().RefreshCpteMess(i, -1, true);
+  }
+  NoMessage = 0;
+  auto* list = ListBoxMessages();
+  list->RemoveAllRows();
+  list->setColumnSortDirectionAt(1, platform::DesktopListBox::SortDirections::Ascending);
+  list->setSortingColumn(1);
+  PtitRond = 1;
+  TxtAreaSource()->setText(QString());
+  RefreshPtitRond();
+}

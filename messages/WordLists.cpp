@@ -1,0 +1,146 @@
+// The block and pass word lists: loaded from their files at the end of start-up (built-in
+// defaults for a missing file), written back at the orderly quit.
+
+#include "app/App.h"
+#include "common/Fncts.h"
+#include "common/FnctsCleanup.h"
+#include "common/FnctsDialogs.h"
+#include "common/FnctsFiles.h"
+#include "common/FnctsSystem.h"
+#include "common/FnctsTexts.h"
+#include "mainwindow/WinMain.h"
+#include "platform/core/MessageDialog.h"
+#include "texts/Localisation.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+const QString kBlockFile = QStringLiteral("Dico Block Word.txt");
+const QString kPassFile = QStringLiteral("Dico LetPass Word.txt");
+
+const QStringList& blockDefaults() {
+  static const QStringList words = {
+      QStringLiteral("*** spam ***"),     QStringLiteral("drug"),
+      QStringLiteral("enhanced size"),    QStringLiteral("enlargement pill"),
+      QStringLiteral("free doctor consultation"), QStringLiteral("little blue pill"),
+      QStringLiteral("make money"),       QStringLiteral("making money"),
+      QStringLiteral("our pill"),         QStringLiteral("penis"),
+      QStringLiteral("sex"),              QStringLiteral("viagra"),
+      QStringLiteral("videos x"),         QStringLiteral("xxx")};
+  return words;
+}
+
+// Neutral examples of the kinds a user lists: two mail domains and one address.
+const QStringList& passDefaults() {
+  static const QStringList words = {QStringLiteral("example.com"), QStringLiteral("example.fr"),
+                                    QStringLiteral("kestrelgate@example.org")};
+  return words;
+}
+
+platform::FolderItem listFile(const QString& name) {
+  return Fncts::GetItemMoT_f(Fncts::DossierPref, true).Child(name);
+}
+
+// One entry per line (LF, CR LF or CR); the line end after the last entry starts none.
+// A line that is not valid UTF-8 keeps its valid runs; entries are lower-cased without
+// locale.
+QStringList entriesOf(const QByteArray& bytes) {
+  QStringList entries;
+  const platform::TextEncoding utf8 = platform::TextEncoding::UTF8();
+  qsizetype start = 0;
+  while (start < bytes.size()) {
+    qsizetype end = start;
+    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+    const QByteArray line = bytes.mid(start, end - start);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(line);
+    if (decoder.hasError()) text = Fncts::NettoiBadEncod(line, utf8);
+    entries.append(text.toLower());
+    if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  return entries;
+}
+
+// Fills the list from its file, or from the defaults when there is no file. False when
+// the file exists but cannot be read: it is then kept aside as ".bak".
+bool loadList(platform::DesktopListBox* list, int& count, const QString& name, const QStringList& defaults) {
+  const platform::FolderItem file = listFile(name);
+  list->RemoveAllRows();
+  bool ok = true;
+  QStringList entries;
+  if (file.Exists()) {
+    QFile f(file.NativePath());
+    if (f.open(QIODevice::ReadOnly)) {
+      const QByteArray bytes = f.readAll();
+      ok = f.error() == QFileDevice::NoError;
+      entries = entriesOf(bytes);
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      const QString bak = file.NativePath() + QStringLiteral(".bak");
+      QFile::remove(bak);
+      QFile::copy(file.NativePath(), bak);
+    }
+  } else {
+    entries = defaults;
+  }
+  std::vector<QStringList> rows;
+  rows.reserve(size_t(entries.size()));
+  for (const QString& e : entries) rows.push_back(QStringList{e});
+  list->AddRows(rows);
+  count = list->RowCount();
+  return ok;
+}
+
+bool saveList(platform::DesktopListBox* list, int count, const QString& name) {
+  QByteArray text;
+  for (int r = 0; r < count && r < list->RowCount(); ++r) {
+    text += list->CellTextAt(r, 0).toUtf8();
+    text += '\n';
+  }
+  QSaveFile f(listFile(name).NativePath());
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  if (f.write(text) != text.size()) {
+    f.cancelWriting();
+    return false;
+  }
+  return f.commit();
+}
+
+}  // namespace
+
+void WinMain::DicosCharger() {
+  QString failed;
+  if (!loadList(ListBoxMotsBloquer(), NbBloquer, kBlockFile, blockDefaults())) failed = kBlockFile;
+  if (!loadList(ListBoxMotsPasser(), NbPasser, kPassFile, passDefaults())) failed = kPassFile;
+  if (failed.isEmpty()) return;
+  Fncts::BeepNbT(1);
+  const QString error = Localisation::Txt_ErrorOnLoad();
+  Fncts::MyDialogBox(Fncts::FracTexte(error, 1) + Fncts::Naff(failed, true, true) + Fncts::FracTexte(error, 2) +
+                         QStringLiteral("\n") + Localisation::Txt_ApplicVaQuitter(),
+                     QString(), Localisation::Btn_Quit(), QString(), QString(), 1, nullptr, true);
+  // Nothing is saved on the way out: the lists on disk stay as they are.
+  App& app = App::instance();
+  app.DrapOkQuit = true;
+  app.Quit(0);
+}
+
+void WinMain::DicosSauver() {
+  if (!Fncts::PasNil_Existe_Alias(Fncts::DossierPref, true)) return;
+  const struct {
+    platform::DesktopListBox* list;
+    int count;
+    const QString& name;
+  } lists[] = {{ListBoxMotsBloquer(), NbBloquer, kBlockFile}, {ListBoxMotsPasser(), NbPasser, kPassFile}};
+  for (const auto& l : lists) {
+    if (saveList(l.list, l.count, l.name)) continue;
+    Fncts::BeepNbT(3);
+    platform::MessageBox(Fncts::kErreurAuteurs + QStringLiteral("\nEnregistrerDicos, problem while writing file!"));
+  }
+}

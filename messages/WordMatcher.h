@@ -1,0 +1,62 @@
+#pragma once
+// Finds every occurrence of every word of two lists in a text in one pass (Aho-Corasick
+// over case-folded UTF-16), letter case ignored without a locale. An empty word matches
+// nothing.
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <cstdint>
+#include <vector>
+
+namespace Messages {
+
+// Letter case folded per UTF-16 unit (simple case folding, so lengths and positions stay).
+QString Folded(QStringView text);
+
+class WordMatcher {
+public:
+  struct Hit {
+    int index;   // row of the word in its list
+    bool pass;   // in the pass list (else the block list)
+    int pos;     // position in the text
+    int length;  // length of the word
+  };
+
+  // Rebuilds only when the lists differ from those of the last call.
+  void setWords(const QStringList& block, const QStringList& pass);
+  // Every occurrence, overlapping ones included, in text order (by end position). `folded`
+  // is Folded() of the text.
+  std::vector<Hit> findAll(QStringView folded) const;
+
+private:
+  struct Node {
+    std::vector<std::pair<char16_t, std::int32_t>> next;  // sorted by character
+    std::int32_t fail = 0;
+    std::int32_t out = -1;      // first word ending here (index into words_)
+    std::int32_t outLink = -1;  // nearest node on the fail chain that ends a word
+  };
+  struct Word {
+    int index;
+    bool pass;
+    int length;
+    std::int32_t nextSame = -1;  // another word with the same folded text
+  };
+  std::int32_t child(std::int32_t node, char16_t c) const;
+  void add(const QString& word, int index, bool pass);
+  void build();
+  void buildTable(const std::vector<std::int32_t>& order);
+
+  QStringList block_, pass_;
+  bool built_ = false;
+  std::vector<Node> nodes_;
+  std::vector<Word> words_;
+  std::vector<std::int32_t> root_;  // the root's children, one slot per UTF-16 unit
+  // The full transition table when it stays small: one row per node, one column per
+  // character class (0: a character no word holds, 1..: each character words hold).
+  std::vector<std::uint16_t> classOf_;
+  std::vector<std::int32_t> dfa_;
+  std::int32_t classes_ = 0;
+};
+
+}  // namespace Messages

@@ -1,0 +1,194 @@
+// Classification: pass list before block list, the recipient check, the summary's labels
+// never searched, and the hits coloured in the shown text.
+
+#include "tests/messages/MessagesFixture.h"
+
+#include "messages/WordMatcher.h"
+#include "texts/Localisation.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <chrono>
+
+namespace {
+
+const QByteArray kHeaders =
+    "Date: Tue, 5 Mar 2024 10:20:30 +0100\r\nFrom: Shop Deals <deals@shop.example>\r\n"
+    "To: Claire Martin <claire@example.org>\r\nSubject: =?UTF-8?Q?Caf=C3=A9_offer?=\r\n"
+    "Received: from hidden-relay.example.net\r\nContent-Type: text/plain; charset=utf-8";
+const QByteArray kBody = "Hello,\r\nour STRAẞE sale starts today.\r\n";
+
+QColor ColourAt(QTextEdit* edit, int pos) {
+  QTextCursor c(edit->document());
+  c.setPosition(pos + 1);  // the format of the character before the cursor
+  return c.charFormat().foreground().color();
+}
+
+}  // namespace
+
+TEST_F(MessagesTest, ClassesByRuleTable) {
+  const struct Case {
+    const char* what;
+    QStringList block, pass;
+    bool recipient;
+    const char* own;
+    QByteArray headers;
+    int expected;
+  } cases[] = {
+      {"no lists", {}, {}, false, "", kHeaders, 1},
+      {"block word in the subject", {"offer"}, {}, false, "", kHeaders, 0},
+      {"block word in the sender", {"shop.example"}, {}, false, "", kHeaders, 0},
+      {"block word in the body lines", {"sale starts"}, {}, false, "", kHeaders, 0},
+      {"pass beats block", {"offer"}, {"deals@"}, false, "", kHeaders, 2},
+      {"recipient check fails whatever the lists", {"offer"}, {"deals@"}, true, "me@else.example", kHeaders, 0},
+      {"own address in To", {}, {}, true, "other@x.example claire@example.org", kHeaders, 1},
+      {"own address only in Cc", {}, {}, true, "claire@example.org",
+       "From: a@b.example\r\nTo: list@lists.example\r\nCc: Claire <CLAIRE@example.org>\r\nSubject: s", 1},
+      {"no own address at all", {}, {}, true, "", kHeaders, 0},
+      {"own addresses of blanks only", {}, {}, true, "  ", kHeaders, 0},
+      {"empty entries match nothing", {""}, {""}, false, "", kHeaders, 1},
+      {"accented letters ignore case", {"café"}, {}, false, "", kHeaders, 0},
+      {"sharp s ignores case", {"straße"}, {}, false, "", kHeaders, 0},
+      {"a block word equal to a summary label", {Localisation::StText_Objet().toLower(), "objet", "date", "jet", "taille", "octets"}, {}, false, "", kHeaders, 1},
+      {"a header line not in the summary", {"hidden-relay"}, {}, false, "", kHeaders, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetLists(c.block, c.pass);
+    w().CheckBoxVerifDest()->setValue(c.recipient);
+    w().UserEmail = QStringList{QString::fromUtf8(c.own)};
+    const int row = Add(Message(c.headers, kBody));
+    EXPECT_EQ(w().isSpam(row, false, false, false), c.expected);
+    EXPECT_EQ(w().isSpam(row, true, false, false), c.expected) << "the same with display";
+  }
+}
+
+TEST_F(MessagesTest, SourceFormSearchesTheWholeHeader) {
+  SetLists({"hidden-relay"}, {});
+  const int row = Add(Message(kHeaders, kBody));
+  EXPECT_EQ(w().isSpam(row, false, false, false), 1);
+  EXPECT_EQ(w().isSpam(row, false, true, true), 0);
+  // Without a To line and the recipient check on, the source form fails the check.
+  w().CheckBoxVerifDest()->setValue(true);
+  SetLists({}, {});
+  const int noTo = Add(Message("From: a@b.example\r\nSubject: s", "claire@example.org in the body"));
+  EXPECT_EQ(w().isSpam(noTo, true, true, false), 0);
+}
+
+TEST_F(MessagesTest, DisplayColoursEveryHit) {
+  App::instance().MotsGras = true;
+  SetLists({"aa"}, {"deals"});
+  w().CheckBoxVerifDest()->setValue(true);
+  w().UserEmail = QStringList{QStringLiteral("nobody@example.net")};
+  const int row = Add(Message(kHeaders, "xaaaax\r\n"));
+  EXPECT_EQ(w().isSpam(row, true, false, false), 0);
+  QTextEdit* edit = w().TxtAreaSource()->textEdit();
+  const QString text = w().TxtAreaSource()->Text();
+  const int a = int(text.indexOf(QLatin1String("xaaaax")));
+  ASSERT_GE(a, 0);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(ColourAt(edit, a + i), QColor(0xFF, 0, 0)) << i;
+  EXPECT_EQ(ColourAt(edit, a), QColor(0, 0, 0));
+  const int d = int(text.indexOf(QLatin1String("deals@")));
+  EXPECT_EQ(ColourAt(edit, d), QColor(0, 0xC8, 0));
+  // The To value is red when no own address is in To or Cc.
+  const int to = int(text.indexOf(QLatin1String("Claire Martin")));
+  EXPECT_EQ(ColourAt(edit, to), QColor(0xFF, 0, 0));
+  // A label is never coloured, whatever the lists hold.
+  SetLists({Localisation::Txt_Date().mid(1, 3)}, {});
+  w().CheckBoxVerifDest()->setValue(false);
+  EXPECT_EQ(w().isSpam(row, true, false, false), 1);
+  EXPECT_EQ(ColourAt(edit, 1), QColor(0, 0, 0));
+}
+
+TEST_F(MessagesTest, ClicMessageAndVerifierMessages) {
+  SetLists({"offer"}, {});
+  for (int i = 0; i < 6; ++i) Add(Message(i % 2 ? kHeaders : QByteArray("From: friend@example.org\r\nSubject: hi"), kBody));
+  auto* list = w().ListBoxMessages();
+  // A row whose class in effect differs from its word-list class shows the class in effect.
+  list->setCellTextAt(0, 10, QStringLiteral("spam"));
+  list->setCellTextAt(0, 11, QStringLiteral("connu"));
+  w().ClicMessage(0, false, false);
+  EXPECT_EQ(w().PtitRond, 0);
+  EXPECT_FALSE(w().TxtAreaSource()->Text().isEmpty());
+  w().ClicMessage(-1, false, false);
+  EXPECT_EQ(w().PtitRond, 1);
+  EXPECT_TRUE(w().TxtAreaSource()->Text().isEmpty());
+  EXPECT_EQ(list->SelectedRowCount(), 0);
+
+  // The lists change; rows 2 and 5 are selected: only row 5 takes its new class.
+  SetLists({"friend"}, {});
+  list->setRowSelectedAt(2, true);
+  list->setRowSelectedAt(5, true);
+  Fncts::DrapMenu = true;
+  w().VerifierMessages();
+  EXPECT_TRUE(Fncts::DrapMenu);
+  EXPECT_EQ(list->SelectedRowCount(), 1);
+  EXPECT_TRUE(list->RowSelectedAt(5));
+  for (int r = 0; r < 6; ++r) {
+    const QString no = list->CellTextAt(r, 1);
+    const bool fromFriend = (no.toInt() - 1) % 2 == 0;
+    EXPECT_EQ(list->CellTextAt(r, 11), fromFriend ? QStringLiteral("spam") : QStringLiteral("inco")) << r;
+  }
+  EXPECT_EQ(list->CellTextAt(5, 10), list->CellTextAt(5, 11));
+  EXPECT_EQ(w().PtitRond, list->CellTextAt(5, 10) == QLatin1String("spam") ? 0 : 1);
+  EXPECT_TRUE(w().SiLignesSel(99, true));
+  list->setRowSelectedAt(1, true);
+  EXPECT_FALSE(w().SiLignesSel(0, true));
+  EXPECT_FALSE(w().SiLignesSel(-1, false));
+  EXPECT_FALSE(w().SiLignesSel(6, false));
+  EXPECT_TRUE(w().SiLignesSel(0, false));
+  // The idle flag is put back as found.
+  Fncts::DrapMenu = false;
+  w().VerifierMessages();
+  EXPECT_FALSE(Fncts::DrapMenu);
+}
+
+TEST(WordMatcher, FindsEveryOverlappingOccurrenceIgnoringCase) {
+  Messages::WordMatcher m;
+  m.setWords({QStringLiteral("aa"), QString(), QStringLiteral("ÉTÉ")}, {QStringLiteral("a"), QStringLiteral("aa")});
+  const QString text = QStringLiteral("xAAAx été");
+  const auto hits = m.findAll(Messages::Folded(text));
+  int blockAa = 0, passA = 0, passAa = 0, ete = 0;
+  for (const auto& h : hits) {
+    if (!h.pass && h.index == 0) ++blockAa;
+    if (h.pass && h.index == 0) ++passA;
+    if (h.pass && h.index == 1) ++passAa;
+    if (!h.pass && h.index == 2) {
+      ++ete;
+      EXPECT_EQ(h.pos, 6);
+    }
+    EXPECT_NE(h.index == 1 && !h.pass, true) << "the empty entry matched";
+  }
+  EXPECT_EQ(blockAa, 2);
+  EXPECT_EQ(passAa, 2);
+  EXPECT_EQ(passA, 3);
+  EXPECT_EQ(ete, 1);
+}
+
+TEST(WordMatcher, VeryVariedListsGiveTheSameHitsWithoutTheTable) {
+  // Thousands of words over thousands of characters: too large for the transition table.
+  QStringList block;
+  for (int i = 0; i < 6000; ++i) {
+    QString w;
+    for (int k = 0; k < 4; ++k) w += QChar(char16_t(0x4E00 + (i * 7 + k * 131) % 9000));
+    block << w;
+  }
+  block << QStringLiteral("aa");
+  Messages::WordMatcher m;
+  m.setWords(block, {QStringLiteral("ÉTÉ")});
+  const QString text = QStringLiteral("xAAAx été ") + block[42] + block[42].left(2);
+  const auto hits = m.findAll(Messages::Folded(text));
+  int aa = 0, ete = 0, cjk = 0;
+  for (const auto& h : hits) {
+    if (!h.pass && h.index == 6000) ++aa;
+    if (h.pass && h.index == 0) ++ete;
+    if (!h.pass && h.index == 42) {
+      ++cjk;
+      EXPECT_EQ(h.pos, 10);
+    }
+  }
+  EXPECT_EQ(aa, 2);
+  EXPECT_EQ(ete, 1);
+  EXPECT_EQ(cjk, 1);
+}

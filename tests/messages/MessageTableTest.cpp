@@ -1,0 +1,169 @@
+// The message table: each fetched message decoded into readable text, compared with
+// Python's email package (policy default) on a corpus of real-looking messages.
+
+#include "tests/messages/MessagesFixture.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonArray>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+// Python's reading of every corpus message.
+QJsonObject PythonReference(const QStringList& files) {
+  QProcess p;
+  QStringList args{QStringLiteral(KG_SOURCE_DIR "/tests/messages/mail_reference.py")};
+  args += files;
+  p.start(QStringLiteral(KG_PYTHON3), args);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    ADD_FAILURE() << "python3 failed: " << p.readAllStandardError().toStdString();
+    return {};
+  }
+  return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+// Addresses are compared without the quotes Python adds or drops around display names.
+QString Unquoted(QString s) {
+  s.remove(u'"');
+  return s.simplified();
+}
+
+QString TrimmedLines(QString s) {
+  s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  QStringList lines = s.split(u'\n');
+  for (QString& l : lines) {
+    while (!l.isEmpty() && l.back().isSpace()) l.chop(1);
+  }
+  while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  return lines.join(u'\n');
+}
+
+}  // namespace
+
+TEST_F(MessagesTest, CorpusRowsAndTextsMatchPythonEmail) {
+  const QDir dir(QStringLiteral(KG_SOURCE_DIR "/tests/fixtures/messages"));
+  QStringList files;
+  for (const QString& f : dir.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name)) files << dir.filePath(f);
+  ASSERT_GE(files.size(), 50);
+  const QJsonObject ref = PythonReference(files);
+  ASSERT_EQ(ref.size(), files.size());
+
+  QStringList wrong;
+  for (const QString& path : files) {
+    const QString name = QFileInfo(path).fileName();
+    const QJsonObject py = ref.value(name).toObject();
+    const int row = Add(FixtureMessage(name));
+    const int k = int(w().EmailNo.size()) - 1;
+    auto* list = w().ListBoxMessages();
+    auto check = [&](const char* what, const QString& ours, const QString& python) {
+      if (ours != python) wrong << QStringLiteral("%1 %2: ours [%3] python [%4]").arg(name, QLatin1String(what), ours, python);
+    };
+    check("subject", list->CellTextAt(row, 5), py.value(QLatin1String("subject")).toString());
+    check("from", Unquoted(list->CellTextAt(row, 4)), Unquoted(py.value(QLatin1String("from")).toString()));
+    check("to", Unquoted(w().EmailDestA[k]), Unquoted(py.value(QLatin1String("to")).toString()));
+    check("cc", Unquoted(w().EmailDestCC[k]), Unquoted(py.value(QLatin1String("cc")).toString()));
+    QStringList names;
+    for (const auto& v : py.value(QLatin1String("attachments")).toArray()) names << v.toString();
+    check("attachments", w().EmailPJ[k], names.join(QStringLiteral(", ")));
+    const QJsonValue plain = py.value(QLatin1String("plain"));
+    if (plain.isString()) check("plain body", TrimmedLines(w().EmailPText[k]), TrimmedLines(plain.toString()));
+    const QJsonValue html = py.value(QLatin1String("html_text"));
+    if (html.isString()) {
+      // The HTML text holds every word a reader of the document sees.
+      for (const QString& word : html.toString().split(QRegularExpression(QStringLiteral("[\\s:!,.]+")), Qt::SkipEmptyParts)) {
+        if (word.size() >= 4 && !w().EmailTHtml[k].contains(word)) check("html word", w().EmailTHtml[k], word);
+      }
+      EXPECT_FALSE(w().EmailTHtml[k].contains(u'<')) << name.toStdString();
+      EXPECT_FALSE(w().EmailTHtml[k].contains(QLatin1String("&nbsp;")) || w().EmailTHtml[k].contains(QLatin1String("&eacute;")))
+          << name.toStdString();
+    }
+  }
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " differences:\n" << wrong.join(u'\n').toStdString();
+}
+
+TEST_F(MessagesTest, CellsAndSummaryOfChosenMessages) {
+  struct Case {
+    const char* file;
+    const char16_t* to;
+    const char16_t* names;  // attachments
+    const char16_t* plainHas;
+  } cases[] = {
+      {"03-latin1-qp.eml", u"Claire Martin <claire@example.org>", u"", u"La réunion a lieu au café"},
+      {"04-cp1252-qp.eml", nullptr, u"", u"120 € “TTC”"},
+      {"41-encoded-to-cc.eml", u"Bérénice Roy <berenice@example.org>, Łucja Nowak <lucja@example.pl>",
+       u"", nullptr},
+      {"46-literal-3D-8bit.eml", nullptr, u"", u"Keep x=3D exactly"},
+      {"47-qp-3D.eml", nullptr, u"", u"a = b and c=d"},
+      {"51-attach-rfc2231.eml", nullptr, u"Relevé de compte.pdf, été à Nice.png", u"Voici"},
+      {"52-attach-rfc2047.eml", nullptr, u"Résumé.pdf, notes.txt", nullptr},
+      {"53-attach-koi8.eml", nullptr, u"Договор.doc", u"Документы во вложении."},
+      {"57-body-to-line.eml", u"Claire Martin <claire@example.org>", u"", u"To: someone@else.example"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Add(FixtureMessage(QString::fromLatin1(c.file)));
+    const int k = int(w().EmailNo.size()) - 1;
+    if (c.to) {
+      EXPECT_EQ(w().EmailDestA[k], QString::fromUtf16(c.to));
+    }
+    if (c.names) {
+      EXPECT_EQ(w().EmailPJ[k], QString::fromUtf16(c.names));
+    }
+    if (c.plainHas) {
+      EXPECT_TRUE(w().EmailPText[k].contains(QString::fromUtf16(c.plainHas))) << w().EmailPText[k].toStdString();
+    }
+  }
+  // The body's own "Cc:" line is never taken for the Cc header.
+  EXPECT_EQ(w().EmailDestCC.last(), QString());
+  // A message without Date gets the failure date.
+  Add(FixtureMessage(QStringLiteral("54-no-date.eml")));
+  EXPECT_EQ(w().EmailDate.last(), QDateTime(QDate(1600, 1, 1), QTime(12, 0, 0)));
+  // Nothing of a message is ever markup in the summary.
+  Add(Message("From: <b>Bold</b> <x@example.com>\r\nSubject: <i>hi</i>", "<script>x</script>"));
+  w().isSpam(w().ListBoxMessages()->LastAddedRowIndex(), true, false, false);
+  EXPECT_TRUE(w().TxtAreaSource()->Text().contains(QLatin1String("<b>Bold</b>")));
+}
+
+TEST_F(MessagesTest, SizeShowsCutOnlyWhenTheBodyLinesReachTheAskedCount) {
+  QByteArray headers = "From: a@example.com\r\nSubject: s";
+  for (int i = 0; i < 30; ++i) headers += "\r\nReceived: from relay" + QByteArray::number(i) + ".example.net";
+  struct Case {
+    int bodyLines;
+    bool cut;
+  } cases[] = {{0, false}, {5, false}, {19, false}, {20, true}, {25, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bodyLines);
+    QByteArray body;
+    for (int i = 0; i < c.bodyLines; ++i) body += "line " + QByteArray::number(i) + "\r\n";
+    const QByteArray raw = Message(headers, body);
+    Add(raw);
+    const QString size = w().EmailTaille.last();
+    EXPECT_EQ(size.startsWith(u'>'), c.cut) << size.toStdString();
+    EXPECT_EQ(QString(size).remove(u'>').remove(u' ').toLongLong(), raw.size() - raw.count("\r\n"));
+  }
+  EXPECT_EQ(w().EmailTaille.size(), w().EmailDate.size());
+}
+
+TEST_F(MessagesTest, ResetListeEmptiesTheListButNotTheArrays) {
+  Add(FixtureMessage(QStringLiteral("01-plain-ascii.eml")));
+  w().ListBoxMessages()->setSelectedRowIndex(0);
+  w().ClicMessage(0, false, false);
+  w().UserCpte = QStringList{QStringLiteral("a"), QStringLiteral("b")};
+  w().NbMessage = QList<int>{3, 0};
+  w().NbTsMessMem = 7;
+  w().NbSpam = 2;
+  w().NoMessage = 4;
+  w().ResetListe(false);
+  EXPECT_EQ(w().NbTsMessMem, 7);
+  EXPECT_EQ(w().NbMessage, (QList<int>{-1, -1}));
+  EXPECT_EQ(w().ListBoxMessages()->RowCount(), 0);
+  EXPECT_EQ(w().NbTousMess + w().NbSpam + w().NoMessage, 0);
+  EXPECT_EQ(w().PtitRond, 1);
+  EXPECT_TRUE(w().TxtAreaSource()->Text().isEmpty());
+  EXPECT_EQ(w().EmailNo.size(), 1) << "the arrays stay until the next fetch";
+  w().ResetListe(true);
+  EXPECT_EQ(w().NbTsMessMem, 0);
+}

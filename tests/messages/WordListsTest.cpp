@@ -1,0 +1,133 @@
+// The word-list files: defaults for a missing file, one entry per line, atomic writes,
+// and hostile files loaded as far as they can be.
+
+#include "tests/messages/MessagesFixture.h"
+
+#include "common/FnctsFiles.h"
+#include "texts/Localisation.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString ListPath(const char* name) { return Fncts::DossierPref.NativePath() + QLatin1Char('/') + QLatin1String(name); }
+
+QByteArray Read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList Rows(platform::DesktopListBox* list) {
+  QStringList out;
+  for (int r = 0; r < list->RowCount(); ++r) out << list->CellTextAt(r, 0);
+  return out;
+}
+
+}  // namespace
+
+class WordListsTest : public MessagesTest {
+protected:
+  void SetUp() override {
+    MessagesTest::SetUp();
+    ASSERT_TRUE(Fncts::DefDossAppDataPref());
+    QFile::remove(ListPath("Dico Block Word.txt"));
+    QFile::remove(ListPath("Dico LetPass Word.txt"));
+  }
+};
+
+TEST_F(WordListsTest, MissingFilesGiveTheDefaultsAndWriteNothing) {
+  w().DicosCharger();
+  EXPECT_EQ(w().NbBloquer, 14);
+  EXPECT_EQ(w().NbPasser, 3);
+  EXPECT_EQ(Rows(w().ListBoxMotsBloquer()).first(), QStringLiteral("*** spam ***"));
+  for (const QString& entry : Rows(w().ListBoxMotsPasser())) EXPECT_TRUE(entry.contains(QLatin1String("example"))) << entry.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(ListPath("Dico Block Word.txt")));
+  EXPECT_FALSE(QFileInfo::exists(ListPath("Dico LetPass Word.txt")));
+}
+
+TEST_F(WordListsTest, FilesLoadOneEntryPerLine) {
+  const struct {
+    const char* what;
+    QByteArray content;
+    QStringList entries;
+  } cases[] = {
+      {"empty file", "", {}},
+      {"cases, blanks, an empty line, duplicates", "VIAGRA\n\n Make Money \nviagra\n", {"viagra", "", " make money ", "viagra"}},
+      {"last line without line end", "a\nb", {"a", "b"}},
+      {"CR LF and CR", "a\r\nb\rc\r\n", {"a", "b", "c"}},
+      {"non-ASCII lowered without locale", "ÉTÉ\nİSTANBUL\nSTRAẞE\n", {"été", QString::fromUtf8("i̇stanbul"), "straße"}},
+      {"invalid bytes dropped", "ab\xff" "c\n\xc3\xa9\n", {"abc", "é"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    kgtest::WriteFile(ListPath("Dico Block Word.txt"), c.content);
+    kgtest::WriteFile(ListPath("Dico LetPass Word.txt"), c.content);
+    w().DicosCharger();
+    EXPECT_EQ(Rows(w().ListBoxMotsBloquer()), c.entries);
+    EXPECT_EQ(Rows(w().ListBoxMotsPasser()), c.entries);
+    EXPECT_EQ(w().NbBloquer, c.entries.size());
+    EXPECT_EQ(w().NbPasser, c.entries.size());
+  }
+}
+
+TEST_F(WordListsTest, ListsRoundTripThroughQuitAndStart) {
+  kgtest::WriteFile(ListPath("Dico Block Word.txt"), "VIAGRA\n\n Make Money \nviagra");
+  kgtest::WriteFile(ListPath("Dico LetPass Word.txt"), "");
+  w().DicosCharger();
+  w().ListBoxMotsPasser()->AddRow(QStringLiteral("ami@example.org"));
+  w().ListBoxMotsPasser()->AddRow(QStringLiteral("two\nlines"));
+  w().NbPasser = 2;
+  w().DicosSauver();
+  EXPECT_EQ(Read(ListPath("Dico Block Word.txt")), QByteArray("viagra\n\n make money \nviagra\n"));
+  EXPECT_EQ(Read(ListPath("Dico LetPass Word.txt")), QByteArray("ami@example.org\ntwo\nlines\n"));
+  EXPECT_EQ(QFileInfo(ListPath("Dico LetPass Word.txt")).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+  w().DicosCharger();
+  EXPECT_EQ(Rows(w().ListBoxMotsPasser()), (QStringList{"ami@example.org", "two", "lines"}));
+  // An emptied list is saved empty and stays empty.
+  w().ListBoxMotsBloquer()->RemoveAllRows();
+  w().NbBloquer = 0;
+  w().DicosSauver();
+  EXPECT_EQ(Read(ListPath("Dico Block Word.txt")), QByteArray());
+  w().DicosCharger();
+  EXPECT_EQ(w().NbBloquer, 0);
+  // No temporary file is left beside the lists.
+  const QStringList left = QDir(Fncts::DossierPref.NativePath()).entryList(QDir::Files);
+  for (const QString& f : left) EXPECT_FALSE(f.contains(QLatin1String("Dico")) && !f.endsWith(QLatin1String(".txt"))) << f.toStdString();
+}
+
+TEST_F(WordListsTest, HostileFilesLoadWhatTheyCan) {
+  QByteArray binary;
+  for (int i = 0; i < 4096; ++i) binary += char((i * 37) & 0xFF);
+  QByteArray longLine(1024 * 1024, 'x');
+  kgtest::WriteFile(ListPath("Dico Block Word.txt"), binary);
+  kgtest::WriteFile(ListPath("Dico LetPass Word.txt"), "first\r\n" + longLine + "\r\nlast\r\n");
+  w().DicosCharger();
+  EXPECT_GT(w().NbBloquer, 0);
+  EXPECT_EQ(w().NbBloquer, w().ListBoxMotsBloquer()->RowCount());
+  for (const QString& e : Rows(w().ListBoxMotsBloquer())) EXPECT_FALSE(e.contains(QChar::ReplacementCharacter));
+  EXPECT_EQ(w().NbPasser, 3);
+  EXPECT_EQ(w().ListBoxMotsPasser()->CellTextAt(1, 0).size(), longLine.size());
+  // Classification still works with such lists.
+  w().CheckBoxVerifDest()->setValue(false);
+  const int row = Add(Message("From: a@example.com\r\nSubject: last call", "body"));
+  EXPECT_EQ(w().isSpam(row, false, false, false), 2);
+}
+
+TEST_F(WordListsTest, AnUnreadableFileIsKeptAsideReportedAndNeverOverwritten) {
+  // A folder where the block list should be: it exists but cannot be read as a file.
+  ASSERT_TRUE(QDir().mkpath(ListPath("Dico Block Word.txt")));
+  kgtest::WriteFile(ListPath("Dico Block Word.txt") + QStringLiteral("/inside"), "keep");
+  kgtest::WriteFile(ListPath("Dico LetPass Word.txt"), "friend\n");
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+    EXPECT_TRUE(r.message.contains(QLatin1String("Dico Block Word.txt"))) << r.message.toStdString();
+    EXPECT_EQ(r.actionCaption, Localisation::Btn_Quit());
+  });
+  w().DicosCharger();
+  EXPECT_EQ(dialogs.pending(), 0);
+  EXPECT_EQ(Rows(w().ListBoxMotsPasser()), QStringList{"friend"});
+  EXPECT_TRUE(App::instance().DrapOkQuit);
+  EXPECT_EQ(Read(ListPath("Dico Block Word.txt") + QStringLiteral("/inside")), QByteArray("keep"));
+  EXPECT_EQ(Read(ListPath("Dico LetPass Word.txt")), QByteArray("friend\n"));
+}
