@@ -1,12 +1,14 @@
 // Filling an encoding popup: the one place that touches the popup control.
 
 #include "decoding/Decoding.h"
+#include "platform/controls/DesktopPopupMenu.h"
 
 namespace Decodage {
 
-// To connect once platform::DesktopPopupMenu exists: remove every row, add one row per
-// name from 0 to fin in order, and answer the popup's row count. Until then no popup can
-// be handed in, and answering -1 makes CreerEncodPopup report the unfilled popup.
-int RemplirPopup(platform::DesktopPopupMenu& popup, const QStringList& noms, int fin) { return -1; }
+int RemplirPopup(platform::DesktopPopupMenu& popup, const QStringList& noms, int fin) {
+  popup.RemoveAllRows();
+  for (int i = 0; i <= fin && i < noms.size(); ++i) popup.AddRow(noms.at(i));
+  return popup.RowCount();
+}
 
 }  // namespace Decodage
