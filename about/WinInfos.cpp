@@ -67,7 +67,7 @@ QString WinInfos::LienMail(const QString& address) {
          QStringLiteral("?Subject=") + QString::fromLatin1(QUrl::toPercentEncoding(subject));
 }
 
-WinInfos::WinInfos() : DesktopWindow(QStringLiteral("WinInfos")) {
+WinInfos::WinInfos() : FenetreModale(QStringLiteral("WinInfos")) {
   Layout();
   CreateControls();
 }
@@ -90,10 +90,6 @@ void WinInfos::Layout() {
 
 void WinInfos::CreateControls() {
   using WindowKit::Place;
-  auto own = [this](auto* control) {
-    owned_.emplace_back(control);
-    return control;
-  };
   auto label = [&](const char* name, const QColor& colour, const QString& text, int size, bool bold,
                    DesktopLabel::TextAlignments align) {
     auto* l = own(new DesktopLabel(this, QString::fromLatin1(name)));
@@ -107,6 +103,8 @@ void WinInfos::CreateControls() {
     l->setTransparent(false);
     return l;
   };
+  // A link's line is 14 high (12 in the original layout): the desktop font's descenders
+  // need the room.
   auto lien = [&](const char* name, const QString& target, DesktopLabel::TextAlignments align, bool email) {
     auto* l = label(name, kBlue, target, 10, false, align);
     souligner(l);
@@ -124,7 +122,7 @@ void WinInfos::CreateControls() {
   version->MouseDown = [this, version](int x, int y) { return StaticTextVersion_MouseDown(version, x, y); };
 
   c_.Web1 = lien("Web1", kWeb1, Align::Default, false);
-  Place(c_.Web1, 20, 390, 190, 12, "LB", 1);
+  Place(c_.Web1, 20, 390, 190, 14, "LB", 1);
   c_.Web1->setVisible(false);
 
   c_.StTextCopRight = label("StTextCopRight", kBlack, Localisation::Infos_StTextCopRight(), 10, false, Align::Center);
@@ -152,16 +150,16 @@ void WinInfos::CreateControls() {
   ok->Pressed = [this, ok] { BoutonOk_Pressed(ok); };
 
   c_.Email1 = lien("Email1", kEmail1, Align::Right, true);
-  Place(c_.Email1, 250, 390, 160, 12, "RB", 5);
+  Place(c_.Email1, 250, 390, 160, 14, "RB", 5);
   c_.Email1->setVisible(false);
 
   c_.StaticTextNomProg = label("StaticTextNomProg", kBlack, QStringLiteral("Kestrelgate"), 16, true, Align::Center);
   Place(c_.StaticTextNomProg, 111, 139, 208, 36, "LTR", 6);
 
   c_.Email2 = lien("Email2", kEmail2, Align::Right, true);
-  Place(c_.Email2, 250, 375, 160, 12, "RB", 7);
+  Place(c_.Email2, 250, 375, 160, 14, "RB", 7);
   c_.Web2 = lien("Web2", kWeb2, Align::Default, false);
-  Place(c_.Web2, 20, 375, 190, 12, "LB", 8);
+  Place(c_.Web2, 20, 375, 190, 14, "LB", 8);
 
   auto canvas = [&](const char* name) {
     auto* c = own(new DesktopCanvas(this, QString::fromLatin1(name)));
@@ -182,22 +180,7 @@ void WinInfos::CreateControls() {
   logo->MouseExit = [this, logo] { CanvDevLogo_MouseExit(logo); };
   logo->MouseUp = [this, logo](int x, int y) { CanvDevLogo_MouseUp(logo, x, y); };
 
-  auto* block0 = own(new ::LabBlockUI(this, 0));
-  block0->setTextColor(QColor(255, 0, 0));
-  block0->ApplyDesign();
-  block0->TabIndex = 13;
-  block0->Opening = [this, block0] { LabBlockUI_Opening(block0); };
-}
-
-DesktopLabel* WinInfos::LabBlockUI(int index) const {
-  return dynamic_cast<DesktopLabel*>(Control(QStringLiteral("LabBlockUI"), index));
-}
-
-void WinInfos::LabBlockUI_Opening(::LabBlockUI* element) {
-  if (auto* element1 = WindowKit::OuvrirLabBlockUI(this, element, 13)) {
-    owned_.emplace_back(element1);
-    element1->Opening = [this, element1] { LabBlockUI_Opening(element1); };
-  }
+  CreerLabBlockUI(13);
 }
 
 void WinInfos::AffMasqHelpTag(const QString& controlName, const QString& text) {
@@ -208,9 +191,7 @@ void WinInfos::AffMasqHelpTag(const QString& controlName, const QString& text) {
 void WinInfos::Event_Opening() {
   App& app = App::instance();
   Fncts::DecPosCtrl(this);
-  DrapMovableModal = true;
-  DrapMenuTemp = Fncts::DrapMenu;
-  Fncts::DrapMenu = false;
+  OuvrirModale();
   TexteInfo()->setText(Localisation::Infos_Texte() + QStringLiteral("\n \n \n") + kLicence);
   StaticTextVersion()->setText(QStringLiteral("v.") + app.Version);
   StaticTextVersion()->setTooltip(TexteCompil() + Localisation::Infos_StTextVersion());
@@ -219,21 +200,6 @@ void WinInfos::Event_Opening() {
 }
 
 void WinInfos::Event_Activated() { Fncts::CmLabBlockUI(2, this, nullptr, nullptr); }
-
-bool WinInfos::Event_CancelClosing(bool) {
-  if (DrapMovableModal) {
-    Fncts::BeepNbT(1);
-    return true;
-  }
-  Fncts::DrapMenu = DrapMenuTemp;
-  Fncts::WAcrashWinClose(this);
-  return false;
-}
-
-void WinInfos::FermeFentr() {
-  DrapMovableModal = false;
-  Close();
-}
 
 void WinInfos::BoutonOk_Pressed(DesktopButton*) { FermeFentr(); }
 

@@ -3,18 +3,14 @@
 // the about text, the maker's links, the toolkit's logo and OK. Shown modally with
 // WinInfos::instance().ShowModal(); it closes only through OK.
 
-#include "common/LabBlockUI.h"
+#include "history/WindowKit.h"
 #include "platform/controls/DesktopButton.h"
 #include "platform/controls/DesktopCanvas.h"
 #include "platform/controls/DesktopTextArea.h"
-#include "platform/core/DesktopWindow.h"
-
-#include <memory>
-#include <vector>
 
 class QPainter;
 
-class WinInfos : public platform::DesktopWindow, public platform::ImplicitInstance<WinInfos> {
+class WinInfos : public WindowKit::FenetreModale, public platform::ImplicitInstance<WinInfos> {
   Q_OBJECT
 public:
   WinInfos();
@@ -34,7 +30,6 @@ public:
   platform::DesktopLabel* Web2() const { return c_.Web2; }
   platform::DesktopCanvas* CanvIcon() const { return c_.CanvIcon; }
   platform::DesktopCanvas* CanvDevLogo() const { return c_.CanvDevLogo; }
-  platform::DesktopLabel* LabBlockUI(int index) const;
 
   bool StaticTextVersion_MouseDown(platform::DesktopLabel* control, int x, int y);
   void StaticTextVersion_MouseUp(platform::DesktopLabel* control, int x, int y);
@@ -51,10 +46,8 @@ public:
   void CanvDevLogo_MouseExit(platform::DesktopCanvas* control);
   bool CanvDevLogo_MouseDown(platform::DesktopCanvas* control, int x, int y);
   void CanvDevLogo_MouseUp(platform::DesktopCanvas* control, int x, int y);
-  void LabBlockUI_Opening(::LabBlockUI* element);
 
   void Event_Opening() override;
-  bool Event_CancelClosing(bool appQuitting) override;
   void Event_Activated() override;
 
   void AffMasqHelpTag(const QString& controlName, const QString& text);
@@ -65,11 +58,6 @@ public:
   static QString LienMail(const QString& address);
 
 private:
-  void FermeFentr();
-
-  bool DrapMovableModal = false;
-  bool DrapMenuTemp = false;
-
   struct Controls {
     platform::DesktopLabel* StaticTextVersion = nullptr;
     platform::DesktopLabel* Web1 = nullptr;
@@ -83,5 +71,4 @@ private:
     platform::DesktopCanvas* CanvIcon = nullptr;
     platform::DesktopCanvas* CanvDevLogo = nullptr;
   } c_;
-  std::vector<std::unique_ptr<platform::DesktopControl>> owned_;
 };

@@ -29,7 +29,7 @@ bool WinPassword::Demander() {
   return true;
 }
 
-WinPassword::WinPassword() : DesktopWindow(QStringLiteral("WinPassword")) {
+WinPassword::WinPassword() : FenetreModale(QStringLiteral("WinPassword")) {
   Layout();
   CreateControls();
 }
@@ -49,10 +49,6 @@ void WinPassword::Layout() {
 
 void WinPassword::CreateControls() {
   using WindowKit::Place;
-  auto own = [this](auto* control) {
-    owned_.emplace_back(control);
-    return control;
-  };
 
   auto* ok = c_.PushButtOk = own(new DesktopButton(this, QStringLiteral("PushButtOk")));
   ok->setCaption(Localisation::Btn_Ok());
@@ -83,22 +79,7 @@ void WinPassword::CreateControls() {
   field->setTextAlignment(DesktopTextField::TextAlignments::Left);
   field->TextChanged = [this, field] { EditFieldAppPassW_TextChanged(field); };
 
-  auto* block0 = own(new ::LabBlockUI(this, 0));
-  block0->setTextColor(QColor(255, 0, 0));
-  block0->ApplyDesign();
-  block0->TabIndex = 5;
-  block0->Opening = [this, block0] { LabBlockUI_Opening(block0); };
-}
-
-DesktopLabel* WinPassword::LabBlockUI(int index) const {
-  return dynamic_cast<DesktopLabel*>(Control(QStringLiteral("LabBlockUI"), index));
-}
-
-void WinPassword::LabBlockUI_Opening(::LabBlockUI* element) {
-  if (auto* element1 = WindowKit::OuvrirLabBlockUI(this, element, 5)) {
-    owned_.emplace_back(element1);
-    element1->Opening = [this, element1] { LabBlockUI_Opening(element1); };
-  }
+  CreerLabBlockUI(5);
 }
 
 void WinPassword::Event_Opening() {
@@ -112,9 +93,7 @@ void WinPassword::Event_Opening() {
     setLeft(int(std::trunc(x)));
   }
   EssNo = 1;
-  DrapMovableModal = true;
-  DrapMenuTemp = Fncts::DrapMenu;
-  Fncts::DrapMenu = false;
+  OuvrirModale();
 }
 
 void WinPassword::Event_Activated() { Fncts::CmLabBlockUI(2, this, nullptr, nullptr); }
@@ -128,8 +107,7 @@ void WinPassword::PushButtOk_Pressed(DesktopButton*) {
   // Exactly as typed: a change of letter case is another password.
   if (EditFieldAppPassW()->Text() == app.AppPassW) {
     app.AppPassW = kTab + app.AppPassW;
-    DrapMovableModal = false;
-    Close();
+    FermeFentr();
     return;
   }
   if (EssNo == 3) {
@@ -138,8 +116,7 @@ void WinPassword::PushButtOk_Pressed(DesktopButton*) {
       for (auto& p : main->UserPassIn) p.clear();
       for (auto& p : main->UserPassOut) p.clear();
     }
-    DrapMovableModal = false;
-    Close();
+    FermeFentr();
     return;
   }
   ++EssNo;
@@ -149,17 +126,4 @@ void WinPassword::PushButtOk_Pressed(DesktopButton*) {
   EditFieldAppPassW()->setText(QString());
 }
 
-void WinPassword::PushButtQuit_Pressed(DesktopButton*) {
-  DrapMovableModal = false;
-  Close();
-}
-
-bool WinPassword::Event_CancelClosing(bool) {
-  if (DrapMovableModal) {
-    Fncts::BeepNbT(1);
-    return true;
-  }
-  Fncts::DrapMenu = DrapMenuTemp;
-  Fncts::WAcrashWinClose(this);
-  return false;
-}
+void WinPassword::PushButtQuit_Pressed(DesktopButton*) { FermeFentr(); }

@@ -2,16 +2,13 @@
 // The launch-password window: asks the launch password at the end of start-up, three
 // attempts. The outcome is left in App::AppPassW (see WinPassword::Demander).
 
-#include "common/LabBlockUI.h"
+#include "history/WindowKit.h"
 #include "platform/controls/DesktopButton.h"
 #include "platform/controls/DesktopTextField.h"
-#include "platform/core/DesktopWindow.h"
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
-class WinPassword : public platform::DesktopWindow, public platform::ImplicitInstance<WinPassword> {
+class WinPassword : public WindowKit::FenetreModale, public platform::ImplicitInstance<WinPassword> {
   Q_OBJECT
 public:
   WinPassword();
@@ -33,14 +30,11 @@ public:
   platform::DesktopButton* PushButtQuit() const { return c_.PushButtQuit; }
   platform::DesktopLabel* LabelPass() const { return c_.LabelPass; }
   platform::DesktopTextField* EditFieldAppPassW() const { return c_.EditFieldAppPassW; }
-  platform::DesktopLabel* LabBlockUI(int index) const;
 
   void PushButtOk_Pressed(platform::DesktopButton* control);
   void PushButtQuit_Pressed(platform::DesktopButton* control);
   void EditFieldAppPassW_TextChanged(platform::DesktopTextField* control);
-  void LabBlockUI_Opening(::LabBlockUI* element);
 
-  bool Event_CancelClosing(bool appQuitting) override;
   void Event_Opening() override;
   void Event_Activated() override;
 
@@ -48,8 +42,6 @@ public:
   std::int16_t Essai() const { return EssNo; }
 
 private:
-  bool DrapMovableModal = false;
-  bool DrapMenuTemp = false;
   std::int16_t EssNo = 0;
 
   struct Controls {
@@ -58,5 +50,4 @@ private:
     platform::DesktopLabel* LabelPass = nullptr;
     platform::DesktopTextField* EditFieldAppPassW = nullptr;
   } c_;
-  std::vector<std::unique_ptr<platform::DesktopControl>> owned_;
 };

@@ -53,6 +53,12 @@ QString Rogner(const QString& history, std::int32_t limitKb) {
   return QString::fromUtf8(bytes.mid(start));
 }
 
+platform::FolderItem Fichier() {
+  const platform::FolderItem folder = Fncts::GetItemMoT_f(Fncts::DossierPref, true);
+  if (folder.isNull() || !folder.IsFolder()) return {};
+  return folder.Child(kFileName, true);
+}
+
 }  // namespace Hist
 
 void App::HistCharger(const platform::FolderItem& file, const platform::TextEncoding& encoding) {

@@ -2,6 +2,8 @@
 // The history of deleted messages as text: every record ends with a separator line of 89
 // "*" and an end of line, oldest record first.
 
+#include "platform/system/FolderItem.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -20,5 +22,11 @@ inline const QByteArray kSeparateur(89, '*');
 // that starts at or after byte excess - 1. A limit of 0 or less (preferences not read)
 // cuts nothing.
 QString Rogner(const QString& history, std::int32_t limitKb);
+
+// The history file: the preferences folder taken afresh, then its child, links resolved
+// in both; nil while there is no preferences folder. The main window's opening reads it
+// (App::HistCharger), the end of each purge and the orderly quit write it
+// (App::HistSauver), both with Fncts::DefAppEncod.
+platform::FolderItem Fichier();
 
 }  // namespace Hist

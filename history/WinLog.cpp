@@ -55,7 +55,7 @@ QString WinLogTooltipTaille(std::int32_t kilobytes) {
   return (kilobytes < 0 ? QStringLiteral("-") : QString()) + digits + Localisation::SliderHistMaxTaille_HT();
 }
 
-WinLog::WinLog() : DesktopWindow(QStringLiteral("WinLog")) {
+WinLog::WinLog() : Fenetre(QStringLiteral("WinLog")) {
   Layout();
   CreateControls();
 }
@@ -76,10 +76,6 @@ void WinLog::Layout() {
 
 void WinLog::CreateControls() {
   using WindowKit::Place;
-  auto own = [this](auto* control) {
-    owned_.emplace_back(control);
-    return control;
-  };
   auto button = [&](const char* name, const QString& caption) {
     auto* b = own(new DesktopButton(this, QString::fromLatin1(name)));
     b->setCaption(caption);
@@ -151,27 +147,12 @@ void WinLog::CreateControls() {
   timer->Action = [this, timer] { TimerFocus_Action(timer); };
 
   // 9: element 0 of the blocking label
-  auto* block0 = own(new ::LabBlockUI(this, 0));
-  block0->setTextColor(QColor(255, 0, 0));
-  block0->ApplyDesign();
-  block0->TabIndex = 7;
-  block0->Opening = [this, block0] { LabBlockUI_Opening(block0); };
-}
-
-DesktopLabel* WinLog::LabBlockUI(int index) const {
-  return dynamic_cast<DesktopLabel*>(Control(QStringLiteral("LabBlockUI"), index));
+  CreerLabBlockUI(7);
 }
 
 DesktopMenuItem* WinLog::WinLogMenu() const {
   DesktopMenuBar* bar = MenuBar();
   return bar ? bar->FindItem(QStringLiteral("WinLogMenu")) : nullptr;
-}
-
-void WinLog::LabBlockUI_Opening(::LabBlockUI* element) {
-  if (auto* element1 = WindowKit::OuvrirLabBlockUI(this, element, 7)) {
-    owned_.emplace_back(element1);
-    element1->Opening = [this, element1] { LabBlockUI_Opening(element1); };
-  }
 }
 
 void WinLog::AffMasqHelpTag(const QString& controlName, const QString& text) {

@@ -3,24 +3,21 @@
 // them, with the export to a file in a chosen encoding, the clearing of the history and
 // its size limit. One instance, WinLog::instance(), built (and shown) on first use.
 
-#include "common/LabBlockUI.h"
+#include "history/WindowKit.h"
 #include "platform/controls/DesktopButton.h"
 #include "platform/controls/DesktopCanvas.h"
 #include "platform/controls/DesktopPopupMenu.h"
 #include "platform/controls/DesktopSlider.h"
 #include "platform/controls/DesktopTextArea.h"
-#include "platform/core/DesktopWindow.h"
 #include "platform/core/Timer.h"
 
 #include <QStringList>
-#include <memory>
-#include <vector>
 
 namespace platform {
 class DesktopMenuItem;
 }
 
-class WinLog : public platform::DesktopWindow, public platform::ImplicitInstance<WinLog> {
+class WinLog : public WindowKit::Fenetre, public platform::ImplicitInstance<WinLog> {
   Q_OBJECT
 public:
   WinLog();
@@ -40,8 +37,6 @@ public:
   platform::DesktopPopupMenu* PopupEncodSrc() const { return c_.PopupEncodSrc; }
   platform::DesktopCanvas* CanvFocus() const { return c_.CanvFocus; }
   platform::Timer* TimerFocus() const { return c_.TimerFocus; }
-  // Element 0 from construction, element 1 ("LabBlockUI1") from the opening on.
-  platform::DesktopLabel* LabBlockUI(int index) const;
   // The Window menu's item of this window.
   platform::DesktopMenuItem* WinLogMenu() const;
 
@@ -50,7 +45,6 @@ public:
   void BoutonEffacer_Pressed(platform::DesktopButton* control);
   void SliderHistMaxTaille_ValueChanged(platform::DesktopSlider* control);
   void TimerFocus_Action(platform::Timer* sender);
-  void LabBlockUI_Opening(::LabBlockUI* element);
 
   void Event_Opening() override;
   bool Event_CancelClosing(bool appQuitting) override;
@@ -87,7 +81,6 @@ private:
     platform::DesktopCanvas* CanvFocus = nullptr;
     platform::Timer* TimerFocus = nullptr;
   } c_;
-  std::vector<std::unique_ptr<platform::DesktopControl>> owned_;
 };
 
 // The size limit as the slider's tooltip shows it: the kilobytes, digits grouped by three

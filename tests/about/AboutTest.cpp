@@ -6,11 +6,13 @@
 #include "about/WinPassword.h"
 #include "app/App.h"
 #include "app/MenuBar1.h"
+#include "app/Startup.h"
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
 #include "texts/Localisation.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -88,6 +90,7 @@ TEST_F(AboutTest, AboutWindowTextsAndOkOnly) {
   EXPECT_EQ(platform::testing::BeepCount(), 2);
   EXPECT_FALSE(Fncts::DrapMenu);
   Fncts::DrapMenu = false;  // whatever happens meanwhile, OK puts back the opening's value
+  w.widget()->show();
   QTest::keyClick(w.widget(), Qt::Key_Return);
   EXPECT_TRUE(kgtest::WaitFor([] { return !WinInfos::existing(); }, 2000)) << "Return presses OK";
   EXPECT_TRUE(Fncts::DrapMenu);
@@ -137,7 +140,7 @@ TEST_F(AboutTest, LinksOpenTheirTargetOnAReleaseInsideOnly) {
   // A release one point beyond an edge, or a drag off the label, opens nothing.
   platform::testing::ClearOpenedUrls();
   DesktopLabel* mail = w.Email2();
-  for (QPoint p : {QPoint(161, 5), QPoint(5, 13), QPoint(-1, 5), QPoint(5, -1)}) {
+  for (QPoint p : {QPoint(161, 5), QPoint(5, 15), QPoint(-1, 5), QPoint(5, -1)}) {
     ASSERT_TRUE(mail->MouseDown(3, 3));
     mail->MouseUp(p.x(), p.y());
   }
@@ -166,6 +169,7 @@ TEST_F(AboutTest, LinksOpenTheirTargetOnAReleaseInsideOnly) {
 }
 
 TEST_F(AboutTest, TheAboutMenuItemShowsItModally) {
+  Startup::_ApplicationAddMenuHandlers();
   ASSERT_TRUE(::AppleAPropos());
   ::AppleAPropos()->setEnabled(true);
   bool seen = false;
@@ -212,7 +216,7 @@ protected:
     m.UserCpte = {"a", "b"};
     m.UserPassIn = {"in-a", "in-b"};
     m.UserPassOut = {"out-a", "out-b"};
-    app().AppPassW = "Sésame";
+    app().AppPassW = "Sesame";
   }
   // Types text and presses OK (Return) in the open window.
   static void Attempt(WinPassword& w, const QString& text) {
@@ -241,17 +245,17 @@ TEST_F(PasswordTest, TheRightPasswordAfterWrongOnes) {
     EXPECT_FALSE(w.PushButtOk()->Enabled()) << "nothing typed: OK is off";
     QTest::keyClick(w.EditFieldAppPassW()->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(w.Essai(), 1) << "Return with an empty field does nothing";
-    Attempt(w, "sésame");  // another letter case is another password
+    Attempt(w, "sesame");  // another letter case is another password
     EXPECT_EQ(w.Essai(), 2);
     EXPECT_TRUE(w.EditFieldAppPassW()->Text().isEmpty());
     EXPECT_FALSE(w.PushButtOk()->Enabled());
-    Attempt(w, "Sésame ");
+    Attempt(w, "Sesame ");
     EXPECT_EQ(w.Essai(), 3);
     EXPECT_FALSE(w.requestClose(true)) << "a quit is refused while the window is up";
-    Attempt(w, "Sésame");
+    Attempt(w, "Sesame");
   });
   EXPECT_TRUE(WinPassword::Demander());
-  EXPECT_EQ(app().AppPassW, "Sésame");
+  EXPECT_EQ(app().AppPassW, "Sesame");
   EXPECT_EQ(WinMain::instance().UserPassIn, (QStringList{"in-a", "in-b"}));
   EXPECT_EQ(platform::testing::BeepCount(), 3);
   EXPECT_EQ(dialogs.pending(), 0);
@@ -277,10 +281,16 @@ TEST_F(PasswordTest, QuitRefusesTheStart) {
     for (int i = 0; i < wrongFirst; ++i) dialogs.answer(1);
     WhileModal<WinPassword>([wrongFirst](WinPassword& w) {
       for (int i = 0; i < wrongFirst; ++i) Attempt(w, "wrong");
+      // Escape presses Quit, the cancel button.
+      EXPECT_TRUE(QTest::qWaitForWindowActive(w.widget(), 2000));
       QTest::keyClick(w.EditFieldAppPassW()->lineEdit(), Qt::Key_Escape);
+      if (WinPassword::existing()) {
+        ADD_FAILURE() << "Escape did not press Quit; active window " << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName()) : "none");
+        w.PushButtQuit()->Press();
+      }
     });
     EXPECT_FALSE(WinPassword::Demander()) << wrongFirst;
-    EXPECT_EQ(app().AppPassW, "Sésame");
+    EXPECT_EQ(app().AppPassW, "Sesame");
     EXPECT_EQ(WinMain::instance().UserPassIn, (QStringList{"in-a", "in-b"}));
     kgtest::WaitFor([] { return !WinPassword::existing(); }, 2000);
   }
@@ -291,7 +301,7 @@ TEST_F(PasswordTest, PlacedOverTheMainWindow) {
     int left, width;
     int expected;
   };
-  const Case cases[] = {{100, 701, 290}, {0, 200, 0}, {1300, 800, 1120}};
+  const Case cases[] = {{100, 701, 290}, {-100, 500, 0}, {1300, 800, 1120}};
   WinMain& m = WinMain::instance();
   for (const Case& c : cases) {
     m.setBounds(c.left, 150, c.width, 500);

@@ -81,6 +81,15 @@ TEST(HistoryTrim, KeepsWholeRecordsBelowTheLimit) {
   for (const Case& k : cases) EXPECT_EQ(Hist::Rogner(k.history, k.limitKb), k.expected) << k.what;
 }
 
+TEST_F(HistoryStore, TheFileIsInThePreferencesFolder) {
+  const platform::FolderItem before = Fncts::DossierPref;
+  Fncts::DossierPref = {};
+  EXPECT_TRUE(Hist::Fichier().isNull());
+  Fncts::DossierPref = platform::FolderItem(dir_);
+  EXPECT_EQ(Hist::Fichier().NativePath(), Path());
+  Fncts::DossierPref = before;
+}
+
 TEST_F(HistoryStore, AMissingFileLeavesTheHistoryAndTheFirstSaveCreatesIt) {
   app().HistMessSupp = "kept";
   app().HistCharger(Item(), Fncts::DefAppEncod);

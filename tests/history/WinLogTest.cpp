@@ -403,6 +403,30 @@ TEST_F(WinLogTest, TheLiveHistoryWaitsForTheBatchAndStopsAtTheClose) {
   EXPECT_FALSE(w.EditFieldLog()->Text().contains("late"));
 }
 
+TEST_F(WinLogTest, ABlockingDialogOfTheMainWindowCoversIt) {
+  WinLog& w = open();
+  main().Show();
+  kgtest::WaitFor([this] { return main().Visible(); }, 2000);
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [&w](const DialogRequest&) {
+    DesktopLabel* cover = w.LabBlockUI(1);
+    EXPECT_TRUE(cover->Visible());
+    EXPECT_EQ(QRect(cover->Left(), cover->Top(), cover->Width(), cover->Height()), QRect(0, 0, w.Width(), w.Height()));
+    w.Event_Activated();
+    EXPECT_NE(App::instance().NomFenetrFront, "WinLog") << "a covered window does not become the front one";
+  });
+  app().NomFenetrFront = "WinMain";
+  Fncts::MyDialogBox("message", QString(), "OK", QString(), QString(), 0, &main(), true);
+  EXPECT_EQ(dialogs.pending(), 0);
+  DesktopLabel* cover = w.LabBlockUI(1);
+  EXPECT_FALSE(cover->Visible());
+  w.setWidth(900);
+  EXPECT_EQ(QRect(cover->Left(), cover->Top(), cover->Width(), cover->Height()), QRect(0, 0, 16, 16));
+  // Without the block flag nothing is covered.
+  dialogs.answer(1, [&w](const DialogRequest&) { EXPECT_FALSE(w.LabBlockUI(1)->Visible()); });
+  Fncts::MyDialogBox("message", QString(), "OK", QString(), QString(), 0, &main(), false);
+}
+
 TEST_F(WinLogTest, PicturesInFrenchAndEnglish) {
   app().HistMessSupp = Records(30);
   const QString folder = QStringLiteral(KG_BINARY_DIR) + "/screenshots";
