@@ -34,7 +34,6 @@ protected:
     app_ = std::make_unique<App>();
     app_->setMenuBar(&MenuBar1::instance());
     app_->Version = "3.3.1";
-    app_->LongVersion = "© 2025 the Kestrelgate developers.";
     platform::testing::SetScreenRect(QRect(0, 0, 1440, 900));
     platform::testing::ResetBeepCount();
     platform::testing::ClearOpenedUrls();
@@ -71,7 +70,8 @@ TEST_F(AboutTest, AboutWindowTextsAndOkOnly) {
   const QString build = "Kestrelgate v.3.3.1 built for " + Fncts::TypeCompil(" with ") + " on " + kStamp;
   EXPECT_EQ(WinInfos::TexteCompil(), build);
   EXPECT_EQ(w.StaticTextVersion()->Tooltip(), build + Localisation::Infos_StTextVersion());
-  EXPECT_EQ(w.StTextCopRight()->Text(), app().LongVersion + Localisation::Infos_StTextCopRight());
+  EXPECT_EQ(w.StTextCopRight()->Text(), "© 2025 the Kestrelgate developers." + Localisation::Infos_StTextCopRight());
+  EXPECT_LE(w.StTextCopRight()->label()->sizeHint().width(), w.StTextCopRight()->Width()) << "the line fits";
   EXPECT_TRUE(w.TexteInfo()->Text().startsWith(Localisation::Infos_Texte() + "\n \n \n"));
   EXPECT_TRUE(w.TexteInfo()->Text().contains("GNU General Public License"));
   EXPECT_EQ(w.StaticTextNomProg()->Text(), "Kestrelgate");
