@@ -7,6 +7,7 @@
 #include "app/Resources.h"
 #include "common/Fncts.h"
 #include "history/WindowKit.h"
+#include "mainwindow/WinMain.h"
 #include "platform/core/System.h"
 #include "texts/Localisation.h"
 
@@ -87,6 +88,12 @@ void WinInfos::Layout() {
   // A title bar without buttons: only OK closes the window.
   widget()->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setResizeable(false);
+  // Over the main window when it shows, else in the middle of the screen.
+  const WinMain* main = WinMain::existing();
+  const QRect over = main && main->Visible() ? QRect(main->Left(), main->Top(), main->Width(), main->Height())
+                                             : platform::ScreenRect();
+  setLeft(over.x() + (over.width() - Width()) / 2);
+  setTop(std::max(over.y(), over.y() + (over.height() - Height()) / 3));
   // The callers show it modally.
   setDefaultVisible(false);
 }

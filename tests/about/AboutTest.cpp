@@ -66,6 +66,7 @@ TEST_F(AboutTest, AboutWindowTextsAndOkOnly) {
   EXPECT_FALSE(Fncts::DrapMenu) << "the program is busy while the window is open";
   EXPECT_EQ(w.Title(), Localisation::Menu_AppleApropos());
   EXPECT_EQ(QSize(w.Width(), w.Height()), QSize(430, 480));
+  EXPECT_EQ(w.Left(), (1440 - 430) / 2) << "in the middle of the screen when no main window shows";
   EXPECT_EQ(w.StaticTextVersion()->Text(), "v.3.3.1");
   const QString build = "Kestrelgate v.3.3.1 built for " + Fncts::TypeCompil(" with ") + " on " + kStamp;
   EXPECT_EQ(WinInfos::TexteCompil(), build);
