@@ -94,6 +94,8 @@ void WinPassword::Event_Opening() {
   }
   EssNo = 1;
   OuvrirModale();
+  // Typing goes to the only field at once.
+  EditFieldAppPassW()->SetFocus();
 }
 
 void WinPassword::Event_Activated() { Fncts::CmLabBlockUI(2, this, nullptr, nullptr); }

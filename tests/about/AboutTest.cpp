@@ -243,6 +243,8 @@ TEST_F(PasswordTest, TheRightPasswordAfterWrongOnes) {
       EXPECT_EQ(r.icon, 1);
     });
   WhileModal<WinPassword>([](WinPassword& w) {
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.widget(), 2000));
+    EXPECT_TRUE(w.EditFieldAppPassW()->HasFocus()) << "typing goes to the field";
     EXPECT_FALSE(w.PushButtOk()->Enabled()) << "nothing typed: OK is off";
     QTest::keyClick(w.EditFieldAppPassW()->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(w.Essai(), 1) << "Return with an empty field does nothing";
