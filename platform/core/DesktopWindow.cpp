@@ -1,6 +1,7 @@
 #include "platform/core/DesktopWindow.h"
 
 #include "platform/core/Application.h"
+#include "platform/controls/DesktopButton.h"
 #include "platform/controls/DesktopControl.h"
 #include "platform/controls/DesktopMenuItem.h"
 #include "platform/controls/DesktopTabPanel.h"
@@ -62,6 +63,8 @@ void WindowWidget::resizeEvent(QResizeEvent* e) {
 
 void WindowWidget::keyPressEvent(QKeyEvent* e) {
   if (const QString key = KeyText(e); !key.isEmpty() && owner_->Event_KeyDown(key)) return;
+  // Return or Enter that no control took presses the window's default button.
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && owner_->pressDefaultButton()) return;
   QWidget::keyPressEvent(e);
 }
 
@@ -317,6 +320,15 @@ void DesktopWindow::applyTabOrder() {
                              [](QWidget* w) { return !(w->focusPolicy() & Qt::TabFocus); }),
               chain.end());
   for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+bool DesktopWindow::pressDefaultButton() {
+  for (DesktopControl* c : controls_)
+    if (auto* b = dynamic_cast<DesktopButton*>(c); b && b->Default() && b->Enabled() && b->widget()->isVisible()) {
+      b->Press();
+      return true;
+    }
+  return false;
 }
 
 void DesktopWindow::unregisterControl(DesktopControl* c) {

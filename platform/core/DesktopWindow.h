@@ -146,6 +146,8 @@ public:
   // Moves and stretches the locked controls to the window's present size.
   void relayout();
   void unregisterControl(DesktopControl* c);
+  // Presses the enabled, shown default button; false when there is none.
+  bool pressDefaultButton();
 
 signals:
   void hidden();

@@ -1,0 +1,108 @@
+// The history store: App::HistCharger reads the history file at start, App::HistSauver
+// trims the history and writes it, to the history file or to an export.
+
+#include "history/HistoryStore.h"
+
+#include "app/App.h"
+#include "common/Fncts.h"
+#include "platform/core/MessageDialog.h"
+#include "storage/PrefsText.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// A history file that could not be read whole (or not as valid text) and whose copy
+// could not be made at start: the first write to it moves it aside as ".bak" first, so
+// what it held is never lost under the history of this run.
+QString g_aMettreDeCote;
+
+QString cheminBak(const QString& path) { return path + QStringLiteral(".bak"); }
+
+// Three beeps and the developer message that names the routine.
+void erreur(const QString& text) {
+  Fncts::BeepNbT(3);
+  platform::MessageBox(Fncts::kErreurAuteurs + Hist::kFinDeLigne + text);
+}
+
+}  // namespace
+
+namespace Hist {
+
+QString Rogner(const QString& history, std::int32_t limitKb) {
+  if (limitKb <= 0) return history;
+  const QByteArray bytes = history.toUtf8();
+  const std::int64_t excess = std::int64_t(bytes.size()) - std::int64_t(limitKb) * 1000;
+  if (excess <= 0) return history;
+  const QByteArray eol = kFinDeLigne.toUtf8();
+  // Only a whole separator line counts: a run of asterisks inside a message's text is
+  // not the end of a record.
+  for (qsizetype p = bytes.indexOf(kSeparateur, qsizetype(excess - 1)); p >= 0;
+       p = bytes.indexOf(kSeparateur, p + 1)) {
+    const qsizetype end = p + kSeparateur.size();
+    const bool lineStart = p == 0 || bytes.at(p - 1) == '\n';
+    if (lineStart && bytes.mid(end, eol.size()) == eol) return QString::fromUtf8(bytes.mid(end + eol.size()));
+  }
+  // No record ends far enough (a file edited by hand): keep the whole lines that fit.
+  qsizetype start = qsizetype(excess);
+  if (bytes.at(start - 1) != '\n') {
+    const qsizetype nl = bytes.indexOf('\n', start);
+    start = nl < 0 ? bytes.size() : nl + 1;
+  }
+  return QString::fromUtf8(bytes.mid(start));
+}
+
+platform::FolderItem Fichier() {
+  const platform::FolderItem folder = Fncts::GetItemMoT_f(Fncts::DossierPref, true);
+  if (folder.isNull() || !folder.IsFolder()) return {};
+  return folder.Child(kFileName, true);
+}
+
+}  // namespace Hist
+
+void App::HistCharger(const platform::FolderItem& file, const platform::TextEncoding& encoding) {
+  if (file.isNull() || !file.Exists()) return;
+  const QString path = file.NativePath();
+  QFile f(path);
+  QByteArray bytes;
+  bool lu = !file.IsFolder() && f.open(QIODevice::ReadOnly);
+  if (lu) {
+    bytes = f.readAll();
+    lu = f.error() == QFileDevice::NoError;
+    f.close();
+  }
+  if (!lu) {
+    erreur(QStringLiteral("HistCharger, problem while reading file!"));
+    g_aMettreDeCote = path;
+    return;
+  }
+  const platform::TextEncoding enc = encoding.isNull() ? platform::TextEncoding::UTF8() : encoding;
+  if (enc.isValid(bytes)) {
+    HistMessSupp = enc.toUnicode(bytes);
+    return;
+  }
+  // The bytes that make the text invalid are dropped; the file as it was is kept aside.
+  HistMessSupp = Fncts::NettoiBadEncod(bytes, enc);
+  if (!PrefsText::WriteAtomically(cheminBak(path), bytes, nullptr)) g_aMettreDeCote = path;
+}
+
+void App::HistSauver(const platform::FolderItem& file, const platform::TextEncoding& encoding) {
+  HistMessSupp = Hist::Rogner(HistMessSupp, HistMaxTaille);
+  static const QString routine = QStringLiteral("HistSauver, problem while writing file!");
+  if (file.isNull()) {
+    erreur(routine);
+    return;
+  }
+  const QString path = file.NativePath();
+  if (!g_aMettreDeCote.isEmpty() && path == g_aMettreDeCote && QFileInfo::exists(path)) {
+    QFile::remove(cheminBak(path));
+    if (!QFile::rename(path, cheminBak(path))) {
+      erreur(routine);
+      return;
+    }
+  }
+  if (path == g_aMettreDeCote) g_aMettreDeCote.clear();
+  const platform::TextEncoding enc = encoding.isNull() ? platform::TextEncoding::UTF8() : encoding;
+  if (!PrefsText::WriteAtomically(path, enc.fromUnicode(HistMessSupp), nullptr)) erreur(routine);
+}

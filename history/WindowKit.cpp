@@ -1,0 +1,67 @@
+#include "history/WindowKit.h"
+
+#include "common/Fncts.h"
+#include "platform/core/MessageDialog.h"
+
+namespace WindowKit {
+
+namespace {
+const QString kBlockName = QStringLiteral("LabBlockUI");
+}
+
+void Place(platform::DesktopControl* c, int left, int top, int width, int height, const char* locks, int tabIndex) {
+  c->setBounds(left, top, width, height);
+  const QString l = QString::fromLatin1(locks);
+  c->setLocks(l.contains(QLatin1Char('L')), l.contains(QLatin1Char('T')), l.contains(QLatin1Char('R')),
+              l.contains(QLatin1Char('B')));
+  c->TabIndex = tabIndex;
+}
+
+Fenetre::~Fenetre() = default;
+
+platform::DesktopLabel* Fenetre::LabBlockUI(int index) const {
+  return dynamic_cast<platform::DesktopLabel*>(Control(kBlockName, index));
+}
+
+void Fenetre::CreerLabBlockUI(int tabIndex) {
+  blockTabIndex_ = tabIndex;
+  auto* block0 = own(new ::LabBlockUI(this, 0));
+  block0->setTextColor(QColor(255, 0, 0));
+  block0->ApplyDesign();
+  block0->TabIndex = tabIndex;
+  block0->Opening = [this, block0] { LabBlockUI_Opening(block0); };
+}
+
+void Fenetre::LabBlockUI_Opening(::LabBlockUI* element) {
+  if (!Control(kBlockName, 1)) {
+    auto* element1 = own(::LabBlockUI::NextElement(this));
+    element1->TabIndex = blockTabIndex_;
+    element1->Opening = [this, element1] { LabBlockUI_Opening(element1); };
+    Fncts::CmLabBlockUI(0, this, element, element1);
+  } else if (Control(kBlockName, 2)) {
+    platform::MessageBox(QStringLiteral("Error !\nPlease contact the authors.\nLabBlockUI, LabBlockUI(2) is not Nil"));
+  }
+}
+
+void FenetreModale::OuvrirModale() {
+  DrapMovableModal = true;
+  DrapMenuTemp = Fncts::DrapMenu;
+  Fncts::DrapMenu = false;
+}
+
+void FenetreModale::FermeFentr() {
+  DrapMovableModal = false;
+  Close();
+}
+
+bool FenetreModale::Event_CancelClosing(bool) {
+  if (DrapMovableModal) {
+    Fncts::BeepNbT(1);
+    return true;
+  }
+  Fncts::DrapMenu = DrapMenuTemp;
+  Fncts::WAcrashWinClose(this);
+  return false;
+}
+
+}  // namespace WindowKit

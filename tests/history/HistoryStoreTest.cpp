@@ -1,0 +1,196 @@
+// The history store: the trim by whole records, reading the history file (missing,
+// unreadable, invalid text) and writing it or an export in a chosen encoding.
+
+#include "app/App.h"
+#include "common/Fncts.h"
+#include "history/HistoryStore.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString kSep = QString(89, u'*') + "\n";
+
+// One record as the purge writes it, its text made to the given length in bytes.
+QString Record(int bytes, char fill = 'x') {
+  const int body = bytes - int(kSep.size());
+  return QString(body - 1, QLatin1Char(fill)) + "\n" + kSep;
+}
+
+QByteArray ReadBack(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class HistoryStore : public ::testing::Test {
+protected:
+  void SetUp() override {
+    app_ = std::make_unique<App>();
+    Fncts::DefAppEncod = platform::TextEncoding::UTF8();
+    app_->HistMaxTaille = 200;
+    dir_ = kgtest::TempHome() + "/hist-" + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    QDir(dir_).removeRecursively();
+    QDir().mkpath(dir_);
+    platform::testing::ResetBeepCount();
+  }
+  void TearDown() override { app_.reset(); }
+  App& app() { return *app_; }
+  QString Path(const QString& name = Hist::kFileName) const { return dir_ + "/" + name; }
+  platform::FolderItem Item(const QString& name = Hist::kFileName) const { return platform::FolderItem(Path(name)); }
+
+  std::unique_ptr<App> app_;
+  QString dir_;
+};
+
+TEST(HistoryTrim, KeepsWholeRecordsBelowTheLimit) {
+  // The worked example: 200,450 bytes against 200 kilobytes, excess 450; the first
+  // separator line begins at 1,310, so the kept text begins at 1,400.
+  QString history = Record(1400);
+  for (int i = 0; i < 198; ++i) history += Record(1000);
+  history += Record(1050);
+  ASSERT_EQ(history.toUtf8().size(), 200'450);
+  const QString kept = Hist::Rogner(history, 200);
+  EXPECT_EQ(kept, history.mid(1400));
+  EXPECT_EQ(kept.toUtf8().size(), 199'050);
+
+  struct Case {
+    const char* what;
+    QString history;
+    int limitKb;
+    QString expected;
+  };
+  const QString a = Record(600, 'a'), b = Record(500, 'b');
+  // A record whose text holds a run of asterisks just past the cut point.
+  const QString withStars = "head\n" + QString(120, u'*') + " inside the text\n" + QString(300, u't') + "\n" + kSep;
+  const QString afterStars = Record(int(1010 - withStars.size()));
+  const QString accents = QString(300, u'é') + "\n" + kSep;  // 691 bytes, 391 characters
+  const Case cases[] = {
+      {"exactly the limit", Record(400) + Record(600), 1, Record(400) + Record(600)},
+      {"one byte over: the whole first record goes", Record(401, 'a') + Record(600), 1, Record(600)},
+      {"the newest record alone is too long", Record(2500), 2, QString()},
+      {"asterisks inside a text are no record end", withStars + afterStars, 1, afterStars},
+      {"bytes are counted in UTF-8", accents + Record(400), 1, Record(400)},
+      {"a limit of 0 (preferences not read) cuts nothing", a + b, 0, a + b},
+      {"no record end far enough: the whole lines that fit", "old\n" + QString(1500, u'n') + "\nlast\n", 1, "last\n"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(Hist::Rogner(k.history, k.limitKb), k.expected) << k.what;
+}
+
+TEST_F(HistoryStore, TheFileIsInThePreferencesFolder) {
+  const platform::FolderItem before = Fncts::DossierPref;
+  Fncts::DossierPref = {};
+  EXPECT_TRUE(Hist::Fichier().isNull());
+  Fncts::DossierPref = platform::FolderItem(dir_);
+  EXPECT_EQ(Hist::Fichier().NativePath(), Path());
+  Fncts::DossierPref = before;
+}
+
+TEST_F(HistoryStore, AMissingFileLeavesTheHistoryAndTheFirstSaveCreatesIt) {
+  app().HistMessSupp = "kept";
+  app().HistCharger(Item(), Fncts::DefAppEncod);
+  EXPECT_EQ(app().HistMessSupp, "kept");
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
+
+  app().HistMessSupp.clear();
+  app().HistSauver(Item(), Fncts::DefAppEncod);
+  EXPECT_TRUE(QFileInfo::exists(Path()));
+  EXPECT_EQ(ReadBack(Path()), QByteArray()) << "an empty history is an empty file";
+}
+
+TEST_F(HistoryStore, ReadsAndWritesTheFileByteForByte) {
+  const QString history = "Date : lundi 1 décembre 2025 10:02\nDe : Ève <eve@example.org>\n\ntexte ☃\n" + kSep +
+                          "Objet : second\n\n" + kSep;
+  kgtest::WriteFile(Path(), history.toUtf8());
+  app().HistCharger(Item(), Fncts::DefAppEncod);
+  EXPECT_EQ(app().HistMessSupp, history);
+  app().HistMessSupp += Record(300);
+  app().HistSauver(Item(), Fncts::DefAppEncod);
+  EXPECT_EQ(ReadBack(Path()), (history + Record(300)).toUtf8());
+  EXPECT_EQ(QFileInfo(Path()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions())
+      << "the history is the user's alone";
+  EXPECT_FALSE(QFileInfo::exists(Path() + ".bak"));
+}
+
+TEST_F(HistoryStore, InvalidBytesAreDroppedAndTheFileIsKeptAsBak) {
+  const QByteArray raw = "Objet : caf\xC3\xA9 \xFF\xFE ok\n" + kSep.toUtf8();
+  kgtest::WriteFile(Path(), raw);
+  app().HistCharger(Item(), Fncts::DefAppEncod);
+  EXPECT_EQ(app().HistMessSupp, "Objet : café  ok\n" + kSep);
+  EXPECT_EQ(ReadBack(Path() + ".bak"), raw);
+  app().HistSauver(Item(), Fncts::DefAppEncod);
+  EXPECT_EQ(ReadBack(Path()), app().HistMessSupp.toUtf8());
+  EXPECT_EQ(ReadBack(Path() + ".bak"), raw) << "the copy survives the save";
+}
+
+TEST_F(HistoryStore, AnUnreadableFileIsReportedAndSetAsideNotOverwritten) {
+  // A folder in the file's place cannot be read as one, whoever runs the test.
+  ASSERT_TRUE(QDir().mkpath(Path()));
+  kgtest::WriteFile(Path() + "/inside.txt", "precious");
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+    EXPECT_EQ(r.message, "Error ! Please contact the authors.\nHistCharger, problem while reading file!");
+  });
+  app().HistMessSupp = "before";
+  app().HistCharger(Item(), Fncts::DefAppEncod);
+  EXPECT_EQ(app().HistMessSupp, "before");
+  EXPECT_EQ(platform::testing::BeepCount(), 3);
+
+  // The save that follows keeps what could not be read aside, then writes the history.
+  app().HistMessSupp.clear();
+  app().HistSauver(Item(), Fncts::DefAppEncod);
+  EXPECT_EQ(ReadBack(Path() + ".bak/inside.txt"), "precious");
+  EXPECT_EQ(ReadBack(Path()), QByteArray());
+  EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST_F(HistoryStore, AWriteFailureIsReportedAndTheTrimStaysInMemory) {
+  ASSERT_TRUE(QDir().mkpath(Path("a folder")));
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+    EXPECT_EQ(r.message, "Error ! Please contact the authors.\nHistSauver, problem while writing file!");
+  });
+  app().HistMaxTaille = 1;
+  app().HistMessSupp = Record(600, 'a') + Record(600, 'b');
+  app().HistSauver(Item("a folder"), Fncts::DefAppEncod);
+  EXPECT_EQ(app().HistMessSupp, Record(600, 'b'));
+  EXPECT_EQ(platform::testing::BeepCount(), 3);
+  EXPECT_TRUE(QFileInfo(Path("a folder")).isDir());
+  EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST_F(HistoryStore, ExportsInTheChosenEncodingReadBackByteForByte) {
+  const QString history = "Objet : Réunion à Zürich, große Straße\n\ntexte\n" + kSep;
+  struct Case {
+    const char* name;
+    QByteArray expected;
+  };
+  // UTF-16 with its byte-order mark, in the machine's order (little-endian here).
+  QByteArray utf16{"\xFF\xFE", 2};
+  for (QChar ch : history) {
+    utf16 += char(ch.unicode() & 0xFF);
+    utf16 += char(ch.unicode() >> 8);
+  }
+  const Case cases[] = {
+      {"UTF8", history.toUtf8()},
+      {"ISOLatin1", history.toLatin1()},
+      {"UTF16", utf16},
+  };
+  for (const Case& c : cases) {
+    const platform::TextEncoding enc = platform::Encodings::Named(QString::fromLatin1(c.name));
+    ASSERT_FALSE(enc.isNull()) << c.name;
+    app().HistMessSupp = history;
+    const QString file = Path(QString("export-%1.txt").arg(c.name));
+    app().HistSauver(platform::FolderItem(file), enc);
+    const QByteArray back = ReadBack(file);
+    EXPECT_EQ(back.toHex(' ').toStdString(), c.expected.toHex(' ').toStdString()) << c.name;
+    EXPECT_EQ(enc.toUnicode(back), history) << c.name;
+  }
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
+}
+
+}  // namespace
