@@ -2,6 +2,4 @@
 
 #include "mainwindow/WinMain.h"
 
-void WinMain::InitBevButtRel(bool) {}
-void WinMain::JouerSon(const QString&, bool) {}
 void WinMain::FinWMopen() {}

@@ -243,8 +243,31 @@ public:
   void InitBevButtRel(bool idle);
   void JouerSon(const QString& name, bool wait);
   void FinWMopen();
+  // With an empty controlName shows or hides every help tag of the window as the user
+  // chose; otherwise replaces that control's help tag by tip.
+  void AffMasqHelpTag(const QString& controlName, const QString& tip);
 
 private:
+  // ---- Main window behaviour helpers (mainwindow/).
+  // A word list with its field and its count (NbPasser or NbBloquer).
+  struct WordList {
+    platform::DesktopListBox* list;
+    platform::DesktopTextField* field;
+    int& count;
+  };
+  WordList PassList();
+  WordList BlockList();
+  void WordPlus(const WordList& l);
+  void WordMinus(const WordList& l);
+  void AddWord(const WordList& l);
+  void SortWords(const WordList& l);
+  void RemoveSelectedWords(const WordList& l);
+  void RemoveContainingWords(const WordList& l);
+  void WordListKey(const WordList& l, const QString& key);
+  void DeselectWords(const WordList& l);
+  // A touch button's command on the selected rows, or every row with Shift.
+  void TouchSelection(const QString& command);
+
   template <class T>
   T* menuItem(const char* name) const;
   template <class T>
