@@ -3,6 +3,15 @@
 //   ShowDetails:    show ? WinDetails::instance().Show() : (WinDetails::existing() ? ->Hide())
 //   ShowConnection: show ? WinSocket::instance().Show()  : (WinSocket::existing() ? ->Hide())
 //   ShowLog:        show ? WinLog::instance().Show()     : (WinLog::existing() ? ->Close())
+//   FollowMainWindow: WinDetails::instance().RePosFenetr(true, false), then the same on
+//                   WinSocket::instance()
+//   LogText:        WinLog::existing() ? WinLog::existing()->EditFieldLog() : nullptr
+//   ComposeReply:   the message window of composer/ (WinMessage): TampIndex = account, then
+//                   PopupMenuCompte's selected row = account; append "", to, cc, "",
+//                   subject, body to App's reply queue (WmessDestNom, WmessDestEmail,
+//                   WmessDestEmCc, WmessDestEmBcc, WmessObjet, WmessCorpsM); TxtAreaMessage
+//                   takes textSize (font and every run of its text); UpdtMeFenetr;
+//                   ShowModal.
 
 #include "mainwindow/CompanionWindows.h"
 
@@ -11,5 +20,8 @@ namespace CompanionWindows {
 void ShowDetails(bool) {}
 void ShowConnection(bool) {}
 void ShowLog(bool) {}
+void FollowMainWindow() {}
+void ComposeReply(int, const QString&, const QString&, const QString&, const QString&, int) {}
+platform::DesktopTextArea* LogText() { return nullptr; }
 
 }  // namespace CompanionWindows

@@ -123,6 +123,11 @@ QString DesktopTextArea::SelectedText() const {
 }
 void DesktopTextArea::SelectAll() { textEdit()->selectAll(); }
 
+int DesktopTextArea::CharacterPosition(int x, int y) const {
+  QTextEdit* e = textEdit();
+  return e->cursorForPosition(e->viewport()->mapFrom(widget(), QPoint(x, y))).position();
+}
+
 void DesktopTextArea::setSelectionTextColor(const QColor& c) {
   QTextCharFormat f;
   f.setForeground(c);
