@@ -24,8 +24,9 @@ void WinMain::PushButtSelLapp_Pressed(platform::DesktopButton*) {
   platform::FolderItem initial;
   for (const platform::FolderItem& folder : platform::SpecialFolder::Applications())
     if (folder.Exists()) initial = folder;
-  const platform::FolderItem chosen =
-      Fncts::MyDialogLoad(initial, Localisation::Txt_SelectApplic(), FileTypes::QueApp()->text(), nullptr, true);
+  const platform::FileType* applications = FileTypes::QueApp();
+  const platform::FolderItem chosen = Fncts::MyDialogLoad(initial, Localisation::Txt_SelectApplic(),
+                                                          applications ? applications->text() : QString(), nullptr, true);
   if (chosen.isNull()) return;
   QString path = Fncts::AbsPath_f(chosen, true);
   if (path.endsWith(QLatin1Char(':'))) path.chop(1);

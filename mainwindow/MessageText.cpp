@@ -81,14 +81,12 @@ void WinMain::PopupTailleTextEdField_SelectionChanged(platform::DesktopPopupMenu
   EditFieldPasser()->setFontSize(newSize);
   const double ratio = oldSize > 0 ? double(newSize) / oldSize : 1.0;
 
-  // The same part of the text stays in view; the selection is set again so that it is
-  // drawn at the new size.
+  // The same part of the text stays in view. (The text is redrawn at the new size by
+  // itself: setting the selection again would only scroll back to the caret.)
   auto rescale = [ratio, newSize](platform::DesktopTextArea* area) {
+    const int position = area->VerticalScrollPosition();
     area->setFontSize(newSize);
-    area->setVerticalScrollPosition(int(std::lround(area->VerticalScrollPosition() * ratio)));
-    const int selection = area->SelectionLength();
-    area->setSelectionLength(1);
-    area->setSelectionLength(selection);
+    area->setVerticalScrollPosition(int(std::lround(position * ratio)));
   };
   rescale(TxtAreaSource());
   if (SegButtAffLog()->SegmentAt(0)->Selected())

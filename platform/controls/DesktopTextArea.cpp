@@ -1,5 +1,7 @@
 #include "platform/controls/DesktopTextArea.h"
 
+#include <QAbstractTextDocumentLayout>
+
 #include "platform/core/DesktopWindow.h"
 #include "platform/controls/KeyFocusWidget.h"
 
@@ -140,6 +142,11 @@ void DesktopTextArea::setSelectionBold(bool v) {
 }
 
 int DesktopTextArea::VerticalScrollPosition() const { return textEdit()->verticalScrollBar()->value(); }
-void DesktopTextArea::setVerticalScrollPosition(int v) { textEdit()->verticalScrollBar()->setValue(v); }
+void DesktopTextArea::setVerticalScrollPosition(int v) {
+  // The whole text laid out first (a new font lays it out again lazily), so that the
+  // position is not cut to the part laid out so far.
+  textEdit()->document()->documentLayout()->documentSize();
+  textEdit()->verticalScrollBar()->setValue(v);
+}
 
 }  // namespace platform
