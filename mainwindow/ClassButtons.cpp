@@ -26,16 +26,9 @@ void WinMain::CheckBoxVerifDest_ValueChanged(platform::DesktopCheckBox*) {
 }
 
 void WinMain::TouchSelection(const QString& command) {
-  int rows;
-  bool allowed;
-  if (platform::ShiftKey()) {
-    rows = -1;
-    allowed = NbTousMess > 0;
-  } else {
-    rows = -2;
-    allowed = SiLignesSel(ListBoxMessages()->SelectedRowIndex(), false);
-  }
-  if (allowed) RevertMessages(rows, command);
+  const bool every = platform::ShiftKey();
+  const bool allowed = every ? NbTousMess > 0 : SiLignesSel(ListBoxMessages()->SelectedRowIndex(), false);
+  if (allowed) RevertMessages(every ? -1 : -2, command);
   else Fncts::BeepNbT(1);
 }
 
@@ -45,15 +38,10 @@ void WinMain::PushButtTouchV_Pressed(DesktopButton*) { TouchSelection(kVrif); }
 void WinMain::PushButtTouchB_Pressed(DesktopButton*) { TouchSelection(kInsp); }
 
 void WinMain::BevButtTouchEsp_Pressed(platform::DesktopBevelButton*) {
-  int rows;
-  bool allowed;
-  if (platform::ShiftKey()) {
-    rows = -1;
-    allowed = NbTousMess > 0;
-  } else {
-    rows = ListBoxMessages()->SelectedRowIndex();
-    allowed = SiLignesSel(rows, true);
-  }
+  // Without Shift it toggles one message: exactly one row must be selected.
+  const bool every = platform::ShiftKey();
+  const int rows = every ? -1 : ListBoxMessages()->SelectedRowIndex();
+  const bool allowed = every ? NbTousMess > 0 : SiLignesSel(rows, true);
   if (allowed) {
     RevertMessages(rows, QStringLiteral("inco"));
   } else {

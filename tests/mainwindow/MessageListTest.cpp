@@ -320,3 +320,39 @@ TEST_F(MessageListTest, HiddenColumnsCannotBeWidened) {
   EXPECT_EQ(list()->ColumnAlignmentAt(7), DesktopListBox::Alignments::Right);
   EXPECT_EQ(list()->ColumnAlignmentAt(0), DesktopListBox::Alignments::Center);
 }
+
+TEST_F(MessageListTest, ClassButtonsActOnEveryRowAndTouchButtonsOnTheSelection) {
+  if (!classificationAvailable()) GTEST_SKIP() << "the message table's RevertMessages is not part of this build yet";
+  WinMain& w = window();
+  struct Case {
+    const char* name;
+    platform::DesktopButton* (WinMain::*button)() const;
+    int tab;
+    Qt::KeyboardModifiers modifiers;
+    QList<int> selected;
+    QStringList classes;
+  };
+  const Case cases[] = {
+      {"Tout Bloquer without a selection", &WinMain::PushButtTtBloquer, 1, Qt::NoModifier, {}, {"spam", "spam", "spam"}},
+      {"Bloquer Inconnus", &WinMain::PushButtBloquerInc, 1, Qt::NoModifier, {}, {"spam", "spam", "spam"}},
+      {"→ on two rows", &WinMain::PushButtTouchFd, 0, Qt::NoModifier, {0, 2}, {"spam", "inco", "spam"}},
+      {"→ with Shift", &WinMain::PushButtTouchFd, 0, Qt::ShiftModifier, {1}, {"spam", "spam", "spam"}},
+      {"B on one row", &WinMain::PushButtTouchB, 0, Qt::NoModifier, {1}, {"inco", "spam", "inco"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    list()->RemoveAllRows();
+    w.EmailDate.clear();
+    fill(rowsWith({"1", "2", "3"}, &Row::id));
+    list()->setSelectedRowIndex(-1);
+    for (int r : c.selected) list()->setRowSelectedAt(r, true);
+    w.TabPanelMessFiltr()->setSelectedPanelIndex(c.tab);
+    pt::SetModifiers(c.modifiers);
+    QTest::mouseClick((w.*c.button)()->widget(), Qt::LeftButton, c.modifiers);
+    pt::SetModifiers(std::nullopt);
+    // The list sorts itself after a change: read the classes by list number.
+    QStringList byNumber(3);
+    for (int r = 0; r < 3; ++r) byNumber[list()->CellTextAt(r, 1).toInt() - 1] = list()->CellTextAt(r, 10);
+    EXPECT_EQ(byNumber, c.classes);
+  }
+}
