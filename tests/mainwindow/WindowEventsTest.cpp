@@ -111,3 +111,24 @@ TEST_F(MainWindowTest, ActivationAfterStartUpMarksTheWindowShown) {
   EXPECT_EQ(app().NomFenetrFront, "WinMain");
   Fncts::AinitProg = false;
 }
+
+TEST_F(MainWindowTest, AutomaticPurgeIsOfferedOnlyWithAutomaticFetching) {
+  WinMain& w = window();
+  w.TabPanelMessFiltr()->setSelectedPanelIndex(1);
+  w.CheckBoxAutoPurg()->setValue(true);
+
+  // Set by the preferences during start-up: nothing follows.
+  Fncts::AinitProg = false;
+  w.CheckBoxAutoPurg()->setEnabled(true);
+  w.CheckBoxAutoRel()->setValue(false);
+  EXPECT_TRUE(w.CheckBoxAutoPurg()->Enabled());
+
+  Fncts::AinitProg = true;
+  QTest::mouseClick(w.CheckBoxAutoRel()->widget(), Qt::LeftButton);
+  ASSERT_TRUE(w.CheckBoxAutoRel()->Value());
+  EXPECT_TRUE(w.CheckBoxAutoPurg()->Enabled());
+  QTest::mouseClick(w.CheckBoxAutoRel()->widget(), Qt::LeftButton);
+  EXPECT_FALSE(w.CheckBoxAutoPurg()->Enabled());
+  EXPECT_TRUE(w.CheckBoxAutoPurg()->Value());  // its own tick stays
+  Fncts::AinitProg = false;
+}
