@@ -2,7 +2,5 @@
 
 #include "mainwindow/WinMain.h"
 
-void WinMain::InitBevButtRel(bool) {}
-void WinMain::JouerSon(const QString&, bool) {}
 // The end of start-up applies the help-tag option, whatever else it comes to do.
 void WinMain::FinWMopen() { AffMasqHelpTag(QString(), QString()); }

@@ -243,11 +243,47 @@ public:
   void InitBevButtRel(bool idle);
   void JouerSon(const QString& name, bool wait);
   void FinWMopen();
-  // Help tags: an empty controlName applies the user's option (Fncts::AffHelpTag) to every
-  // control; a control's key replaces its help tag, shown while the option is on.
+  // With an empty controlName shows or hides every help tag of the window as the user
+  // chose; otherwise replaces that control's help tag by tip.
   void AffMasqHelpTag(const QString& controlName, const QString& tip);
+  bool Event_KeyDown(const QString& key) override;
+  void Event_Activated() override;
+  void Event_Moved() override;
+  void Event_Resized() override;
+  void Event_Minimized() override;
+  // Shows or hides every control of the Filtres tab, the too-small notice the other way.
+  void AffMasqFiltCtrl(bool show);
+  // Puts the splitter at newTop (kept between 100 and the window's height - 160); the
+  // message list and the message text share the height.
+  void SeparFenetres(int newTop);
+  // Opens the web or e-mail address around the character before position in text; one
+  // beep when there is none.
+  void SuivreLien(const QString& text, int position);
+  // Replies to the selected message: through the program's message window (inside) or
+  // the user's mail application.
+  void RepEnvEmail(bool inside);
 
 private:
+  // ---- Main window behaviour helpers (mainwindow/).
+  // A word list with its field and its count (NbPasser or NbBloquer).
+  struct WordList {
+    platform::DesktopListBox* list;
+    platform::DesktopTextField* field;
+    int& count;
+  };
+  WordList PassList();
+  WordList BlockList();
+  void WordPlus(const WordList& l);
+  void WordMinus(const WordList& l);
+  void AddWord(const WordList& l);
+  void SortWords(const WordList& l);
+  void RemoveSelectedWords(const WordList& l);
+  void RemoveContainingWords(const WordList& l);
+  void WordListKey(const WordList& l, const QString& key);
+  void DeselectWords(const WordList& l);
+  // A touch button's command on the selected rows, or every row with Shift.
+  void TouchSelection(const QString& command);
+
   template <class T>
   T* menuItem(const char* name) const;
   template <class T>

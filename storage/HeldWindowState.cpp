@@ -4,12 +4,7 @@
 #include "app/App.h"
 #include "mainwindow/WinMain.h"
 
-void HeldSeparFenetres(int newTop) {
-  auto& w = WinMain::instance();
-  if (newTop > w.Height() - 160) newTop = w.Height() - 160;
-  if (newTop < 100) newTop = 100;
-  w.StaticTextSep()->setTop(newTop);
-}
+void HeldSeparFenetres(int newTop) { WinMain::instance().SeparFenetres(newTop); }
 void HeldWindowPlace::RePosFenetr(bool, bool initial) {
   auto& m = WinMain::instance();
   if (initial) {

@@ -1,8 +1,9 @@
 // The message list with a large mailbox: 10,000 rows of 13 columns added one by one (as
 // a fetch adds them) with their row pictures, then sorted by a text column and by a
-// numeric column through the comparison hook, in the shown main window.
+// numeric column through the window's own row comparison, in the shown main window.
 
 #include "app/Resources.h"
+#include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
 
 #include <QApplication>
@@ -66,17 +67,11 @@ void BM_Fill10000Rows(benchmark::State& state) {
   state.counters["rows"] = double(list->RowCount());
 }
 
-void sortBy(benchmark::State& state, int column, bool numeric) {
+void sortBy(benchmark::State& state, int column) {
   platform::DesktopListBox* list = window().ListBoxMessages();
   const auto rows = makeRows();
-  list->RowComparison = nullptr;
-  if (numeric)
-    list->RowComparison = [list](int r1, int r2, int col, int& result) {
-      const double a = list->CellTextAt(r1, col).section(' ', 0, 0).toDouble();
-      const double b = list->CellTextAt(r2, col).section(' ', 0, 0).toDouble();
-      result = a < b ? -1 : (a > b ? 1 : 0);
-      return true;
-    };
+  // The window's own comparison, as after a fetch (the program idle).
+  Fncts::DrapMenu = true;
   for (auto _ : state) {
     state.PauseTiming();
     list->RemoveAllRows();
@@ -90,8 +85,8 @@ void sortBy(benchmark::State& state, int column, bool numeric) {
   }
 }
 
-void BM_SortByText(benchmark::State& state) { sortBy(state, 5, false); }
-void BM_SortByNumber(benchmark::State& state) { sortBy(state, 7, true); }
+void BM_SortByText(benchmark::State& state) { sortBy(state, 5); }
+void BM_SortByNumber(benchmark::State& state) { sortBy(state, 7); }
 
 BENCHMARK(BM_Fill10000Rows)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SortByText)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,6 +1,7 @@
 #include "platform/controls/DesktopListBox.h"
 
 #include "platform/core/DesktopWindow.h"
+#include "platform/core/System.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -198,6 +199,7 @@ protected:
     QTreeView::keyPressEvent(e);
   }
   void mousePressEvent(QMouseEvent* e) override {
+    const ContextualClick click(e->button() == Qt::RightButton);
     if (auto* c = control(); c && c->CellPressed) {
       const QModelIndex i = indexAt(e->position().toPoint());
       if (i.isValid()) {
@@ -505,7 +507,12 @@ int DesktopListBox::ScrollPosition() const {
 }
 
 void DesktopListBox::setScrollPosition(int row) {
-  if (row < 0 || row >= RowCount()) return;
+  if (row < 0 || RowCount() == 0) return;
+  // A row past the last one scrolls to the end.
+  if (row >= RowCount()) {
+    view()->scrollToBottom();
+    return;
+  }
   view()->scrollTo(model_->index(row, 0), QAbstractItemView::PositionAtTop);
 }
 

@@ -81,7 +81,7 @@ public:
   bool RowSelectedAt(int row) const;
   void setRowSelectedAt(int row, bool selected);
   int SelectedRowCount() const;
-  // The first row shown at the top.
+  // The first row shown at the top; setting a row past the last one scrolls to the end.
   int ScrollPosition() const;
   void setScrollPosition(int row);
 

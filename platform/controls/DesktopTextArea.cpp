@@ -1,5 +1,7 @@
 #include "platform/controls/DesktopTextArea.h"
 
+#include <QAbstractTextDocumentLayout>
+
 #include "platform/core/DesktopWindow.h"
 #include "platform/controls/KeyFocusWidget.h"
 
@@ -126,6 +128,11 @@ QString DesktopTextArea::SelectedText() const {
 }
 void DesktopTextArea::SelectAll() { textEdit()->selectAll(); }
 
+int DesktopTextArea::CharacterPosition(int x, int y) const {
+  QTextEdit* e = textEdit();
+  return e->cursorForPosition(e->viewport()->mapFrom(widget(), QPoint(x, y))).position();
+}
+
 void DesktopTextArea::setSelectionTextColor(const QColor& c) {
   QTextCharFormat f;
   f.setForeground(c);
@@ -156,6 +163,11 @@ void DesktopTextArea::StyleRuns(const std::vector<Run>& runs) {
 }
 
 int DesktopTextArea::VerticalScrollPosition() const { return textEdit()->verticalScrollBar()->value(); }
-void DesktopTextArea::setVerticalScrollPosition(int v) { textEdit()->verticalScrollBar()->setValue(v); }
+void DesktopTextArea::setVerticalScrollPosition(int v) {
+  // The whole text laid out first (a new font lays it out again lazily), so that the
+  // position is not cut to the part laid out so far.
+  textEdit()->document()->documentLayout()->documentSize();
+  textEdit()->verticalScrollBar()->setValue(v);
+}
 
 }  // namespace platform

@@ -53,6 +53,8 @@ public:
   // Extends the selection from its start.
   void setSelectionLength(int length);
   QString SelectedText() const;
+  // The offset in the text (a QString index) nearest a point in the control's coordinates.
+  int CharacterPosition(int x, int y) const;
   void SelectAll();
   // Style of the selected text.
   void setSelectionTextColor(const QColor& c);

@@ -50,6 +50,13 @@ bool OptionKey() { return KeyModifiers() & Qt::AltModifier; }
 bool ShiftKey() { return KeyModifiers() & Qt::ShiftModifier; }
 bool MetaKey() { return KeyModifiers() & Qt::MetaModifier; }
 
+namespace {
+bool g_contextualClick = false;
+}
+bool IsContextualClick() { return g_contextualClick; }
+ContextualClick::ContextualClick(bool contextual) : previous_(g_contextualClick) { g_contextualClick = contextual; }
+ContextualClick::~ContextualClick() { g_contextualClick = previous_; }
+
 bool ShowURL(const QString& url) {
   const QUrl u(url, QUrl::StrictMode);
   const QString scheme = u.scheme().toLower();

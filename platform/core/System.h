@@ -28,6 +28,20 @@ bool OptionKey();    // Alt
 bool ShiftKey();
 bool MetaKey();      // the Meta key (Super on most keyboards)
 
+// While a control handles a mouse press: the press is a contextual (right-button) click.
+bool IsContextualClick();
+// Marks the mouse press being handled for as long as it lives.
+class ContextualClick {
+public:
+  explicit ContextualClick(bool contextual);
+  ~ContextualClick();
+  ContextualClick(const ContextualClick&) = delete;
+  ContextualClick& operator=(const ContextualClick&) = delete;
+
+private:
+  bool previous_;
+};
+
 // Opens an http, https or mailto link with the desktop's handler; other schemes are
 // refused (false).
 bool ShowURL(const QString& url);

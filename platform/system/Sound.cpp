@@ -86,7 +86,7 @@ std::unique_ptr<Sound> Sound::Open(const QString& path) {
 
 void Sound::Play() {
   if (testing::Enabled()) {
-    g_plays.push_back({name_, volume_, isCopy_});
+    g_plays.push_back({name_, volume_, isCopy_, path_});
     playEndUs_ = Microseconds() + std::int64_t(lengthMs_) * 1000;
     return;
   }

@@ -68,6 +68,7 @@ struct SoundPlay {
   QString name;
   int volume = 0;
   bool copy = false;
+  QString path;  // the file it was opened from
 };
 // Every play since the last clear, in order.
 std::vector<SoundPlay> SoundPlays();

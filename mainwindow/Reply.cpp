@@ -1,0 +1,83 @@
+// Answering the selected message: "@" hands a mailto link to the user's mail application,
+// "✎" opens the program's own message window with the reply (with Ctrl and Alt held it
+// gives the message list its designed column widths back instead).
+
+#include "app/App.h"
+#include "common/Fncts.h"
+#include "mainwindow/CompanionWindows.h"
+#include "mainwindow/WinMain.h"
+#include "platform/core/System.h"
+#include "texts/Localisation.h"
+
+#include <QUrl>
+
+namespace {
+
+QString encoded(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+
+// The reply prefix as the user's language writes it, never with the marker of a missing
+// translation: it goes out in the mail.
+QString replyPrefix() {
+  QString prefix = Localisation::Txt_Re();
+  if (prefix.startsWith(QChar(0x2021))) prefix.remove(0, 1);
+  return prefix;
+}
+
+}  // namespace
+
+void WinMain::PushButtRepOutApp_Pressed(platform::DesktopButton*) { RepEnvEmail(false); }
+
+void WinMain::PushButtRepInApp_Pressed(platform::DesktopButton*) {
+  if (Fncts::KbAsyncShCutKey() && platform::OptionKey()) {
+    if (!DefLargeColListMessages.isEmpty()) ListBoxMessages()->setColumnWidths(DefLargeColListMessages);
+    return;
+  }
+  RepEnvEmail(true);
+}
+
+void WinMain::RepEnvEmail(bool inside) {
+  platform::DesktopListBox* list = ListBoxMessages();
+  const int row = list->SelectedRowIndex();
+  QString recipient, copy, subject, accountName;
+  int account = inside ? -1 : -2;
+  if (SiLignesSel(row, true)) {
+    if (platform::OptionKey()) {
+      // The message's own recipients go in the copy.
+      const int n = list->CellTextAt(row, 1).trimmed().toInt() - 1;
+      const QString to0 = n >= 0 && n < EmailDestA.size() ? EmailDestA.at(n) : QString();
+      const QString cc0 = n >= 0 && n < EmailDestCC.size() ? EmailDestCC.at(n) : QString();
+      if (cc0.isEmpty()) copy = to0;
+      else if (to0.isEmpty()) copy = cc0;
+      else copy = to0 + QStringLiteral(" , ") + cc0;
+    }
+    recipient = list->CellTextAt(row, 4);
+    subject = replyPrefix() + list->CellTextAt(row, 5);
+    accountName = list->CellTextAt(row, 3);
+    account = -1;
+  }
+  for (int i = 0; i < UserCpte.size(); ++i)
+    if (UserCpte.at(i) == accountName) {
+      account = i;
+      break;
+    }
+  if (account == -2) {
+    Fncts::BeepNbT(1);
+    return;
+  }
+  // The account that fetched the message, or the first one.
+  if (account == -1) account = 0;
+
+  if (!inside) {
+    // Every part is percent-encoded: a crafted sender or subject cannot add a header.
+    QString link = QStringLiteral("mailto:") + encoded(recipient) + QStringLiteral("?Subject=") + encoded(subject);
+    if (!copy.isEmpty()) link += QStringLiteral("&cc=") + encoded(copy);
+    platform::ShowURL(link);
+    return;
+  }
+
+  TxtLogErr = QStringLiteral("-");
+  const QString signature = account < SignaturEm.size() ? SignaturEm.at(account) : QString();
+  CompanionWindows::ComposeReply(account, Fncts::VrifLabelEmail(recipient, true), Fncts::VrifLabelEmail(copy, true),
+                                 subject, signature.isEmpty() ? QString() : QStringLiteral("\n") + signature,
+                                 PopupTailleTextEdField()->SelectedRowText().trimmed().toInt());
+}

@@ -1,0 +1,184 @@
+// Replying through the mail application (a mailto link whose every part is encoded, so
+// that a crafted sender or subject cannot add a header), and choosing the mail
+// application started after a purge.
+
+#include "tests/mainwindow/MainWindowFixture.h"
+
+#include "app/FileTypes.h"
+#include "common/Fncts.h"
+#include "platform/core/Testing.h"
+#include "platform/system/SystemFolders.h"
+
+#include <QFile>
+#include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace pt = platform::testing;
+
+namespace {
+
+// The parts of a mailto link, decoded.
+struct Mailto {
+  QString to;
+  QStringList keys;
+  QString subject;
+  QString cc;
+};
+
+Mailto parse(const QString& link) {
+  const QUrl url(link, QUrl::StrictMode);
+  EXPECT_TRUE(url.isValid()) << link.toStdString();
+  EXPECT_EQ(url.scheme(), "mailto");
+  Mailto m;
+  m.to = url.path(QUrl::FullyDecoded);
+  const QUrlQuery query(url);
+  for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+    m.keys << key;
+    if (key == "Subject") m.subject = value;
+    if (key == "cc") m.cc = value;
+  }
+  return m;
+}
+
+class ReplyTest : public MainWindowTest {
+protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    WinMain& w = window();
+    w.UserCpte = {"Home"};
+    w.SignaturEm = {""};
+    addMessage("Bob <bob@example.org>", "Lunch", "me@example.org", "");
+  }
+  void TearDown() override {
+    pt::SetModifiers(std::nullopt);
+    MainWindowTest::TearDown();
+  }
+  void addMessage(const QString& from, const QString& subject, const QString& to, const QString& cc) {
+    WinMain& w = window();
+    const int no = w.ListBoxMessages()->RowCount() + 1;
+    w.ListBoxMessages()->AddRow(
+        QStringList{"", QString::number(no), "1", "Home", from, subject, "", "1", "", "", "inco", "inco", ""});
+    w.EmailDestA << to;
+    w.EmailDestCC << cc;
+    w.NbTousMess = no;
+  }
+  QString reply(Qt::KeyboardModifiers m = Qt::NoModifier) {
+    pt::ClearOpenedUrls();
+    pt::SetModifiers(m);
+    QTest::mouseClick(window().PushButtRepOutApp()->widget(), Qt::LeftButton, m);
+    pt::SetModifiers(std::nullopt);
+    const QStringList urls = pt::OpenedUrls();
+    return urls.size() == 1 ? urls.front() : QString();
+  }
+};
+
+}  // namespace
+
+TEST_F(ReplyTest, TheMailApplicationGetsTheSenderAndTheReplySubject) {
+  WinMain& w = window();
+  w.ListBoxMessages()->setSelectedRowIndex(0);
+  const Mailto m = parse(reply());
+  EXPECT_EQ(m.to, "Bob <bob@example.org>");
+  EXPECT_EQ(m.keys, QStringList{"Subject"});
+  EXPECT_EQ(m.subject, "Re: Lunch");
+  EXPECT_FALSE(reply().contains(QChar(0x2021)));
+}
+
+TEST_F(ReplyTest, WithAltTheMessagesRecipientsGoInTheCopy) {
+  WinMain& w = window();
+  addMessage("carol@example.org", "Plans", "me@example.org", "dave@example.org");
+  addMessage("erin@example.org", "Quiet", "", "");
+  const std::pair<int, QString> cases[] = {
+      {0, "me@example.org"}, {1, "me@example.org , dave@example.org"}, {2, ""}};
+  for (const auto& [row, copy] : cases) {
+    w.ListBoxMessages()->setSelectedRowIndex(row);
+    const Mailto m = parse(reply(Qt::AltModifier));
+    EXPECT_EQ(m.cc, copy) << row;
+    EXPECT_EQ(m.keys.contains("cc"), !copy.isEmpty()) << row;
+  }
+}
+
+TEST_F(ReplyTest, AHostileSenderOrSubjectCannotAddHeaders) {
+  WinMain& w = window();
+  addMessage("x@evil.org?bcc=boss@example.org&attach=/etc/passwd",
+             "Hi\r\nBcc: boss@example.org&bcc=boss@example.org&attach=/etc/passwd#frag", "me@example.org", "");
+  w.ListBoxMessages()->setSelectedRowIndex(1);
+  const QString link = reply(Qt::AltModifier);
+  const Mailto m = parse(link);
+  EXPECT_EQ(m.keys, QStringList({"Subject", "cc"}));
+  EXPECT_EQ(m.to, "x@evil.org?bcc=boss@example.org&attach=/etc/passwd");
+  EXPECT_EQ(m.subject, "Re: Hi\r\nBcc: boss@example.org&bcc=boss@example.org&attach=/etc/passwd#frag");
+  EXPECT_EQ(link.count('?'), 1);
+  EXPECT_FALSE(link.contains('#'));
+  EXPECT_FALSE(link.contains('\n'));
+}
+
+TEST_F(ReplyTest, WithoutASelectedMessageTheMailApplicationReplyBeeps) {
+  WinMain& w = window();
+  w.ListBoxMessages()->setSelectedRowIndex(-1);
+  pt::ResetBeepCount();
+  EXPECT_TRUE(reply().isEmpty());
+  EXPECT_EQ(pt::BeepCount(), 1);
+}
+
+TEST_F(ReplyTest, CtrlAltOnTheComposeButtonRestoresTheColumnWidths) {
+  WinMain& w = window();
+  w.DefLargeColListMessages = "20,30,30,100,200,200,120,70,40,0,0,0,0";
+  w.ListBoxMessages()->setColumnWidthAt(4, 33);
+  pt::SetModifiers(Qt::ControlModifier | Qt::AltModifier);
+  QTest::mouseClick(w.PushButtRepInApp()->widget(), Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier);
+  pt::SetModifiers(std::nullopt);
+  EXPECT_EQ(w.ListBoxMessages()->ColumnWidthAt(4), 200);
+  EXPECT_EQ(w.ListBoxMessages()->ColumnWidthAt(10), 0);
+}
+
+TEST_F(MainWindowTest, TheChosenMailApplicationIsStoredShownAndOpened) {
+  WinMain& w = window();
+  w.TabPanelMessFiltr()->setSelectedPanelIndex(1);
+  Fncts::AinitProg = true;
+  // An application outside the folders of desktop entries: kept as its whole path.
+  const QString program = kgtest::WriteFile(kgtest::TempHome() + "/tools/mailer", "#!/bin/false\n");
+  QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+  FileTypes::_Initialize();
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answerPath(program);
+  QTest::mouseClick(w.PushButtSelLapp()->widget(), Qt::LeftButton);
+  EXPECT_EQ(dialogs.pending(), 0);
+  ASSERT_FALSE(app().MailAppPath.isEmpty());
+  EXPECT_FALSE(app().MailAppPath.startsWith(':'));
+  EXPECT_FALSE(app().MailAppPath.endsWith(':'));
+  EXPECT_EQ(w.EditFieldLapp()->Text(), app().MailAppPath);
+  EXPECT_TRUE(w.CheckBoxLappApPurge()->Value());
+
+  // What the end of a purge starts: the stored path resolved to the same program.
+  const platform::FolderItem resolved = Fncts::GetFitemAbsPath(app().FaireMailAppPath(QString()), false);
+  EXPECT_EQ(resolved.NativePath(), program);
+  pt::ClearOpenedUrls();
+  EXPECT_TRUE(resolved.Open());
+  EXPECT_EQ(pt::OpenedUrls(), QStringList{QUrl::fromLocalFile(program).toString()});
+
+  // A cancelled dialog changes nothing.
+  w.CheckBoxLappApPurge()->setValue(false);
+  const QString stored = app().MailAppPath;
+  dialogs.answerPath(QString());
+  QTest::mouseClick(w.PushButtSelLapp()->widget(), Qt::LeftButton);
+  EXPECT_EQ(app().MailAppPath, stored);
+  EXPECT_FALSE(w.CheckBoxLappApPurge()->Value());
+  Fncts::AinitProg = false;
+}
+
+TEST_F(MainWindowTest, AnApplicationAmongTheDesktopEntriesIsStoredBelowTheirFolder) {
+  WinMain& w = window();
+  w.TabPanelMessFiltr()->setSelectedPanelIndex(1);
+  const std::vector<platform::FolderItem> folders = platform::SpecialFolder::Applications();
+  ASSERT_FALSE(folders.empty());
+  const QString entry = kgtest::WriteFile(folders.front().NativePath() + "/kg-test-mail.desktop",
+                                          "[Desktop Entry]\nType=Application\nName=Mail\nExec=/bin/false\n");
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answerPath(entry);
+  QTest::mouseClick(w.PushButtSelLapp()->widget(), Qt::LeftButton);
+  EXPECT_EQ(app().MailAppPath, ":kg-test-mail.desktop");
+  EXPECT_EQ(w.EditFieldLapp()->Text(), ":kg-test-mail.desktop");
+  QFile::remove(entry);
+}
