@@ -18,15 +18,7 @@ const QByteArray kAccount = "Nom Compte :@: Ann\n@##@ @##@ @##@ @##@ @##@ @##@ :
 class StartupProgram : public ::testing::Test {
 protected:
   void SetUp() override {
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    for (const char* sub : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-      const QString path = home.path() + "/" + QString(sub).toLower();
-      QDir().mkpath(path);
-      QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-      env.insert(sub, path);
-    }
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env = kgtest::ProgramEnvironment(home.path());
   }
 
   QString Folder() const { return home.path() + "/xdg_data_home/org.kestrelgate.Kestrelgate Datas"; }

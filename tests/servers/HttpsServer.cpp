@@ -3,7 +3,6 @@
 #include "tests/servers/ServerProcess.h"
 #include "tests/servers/TestCertificates.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,17 +31,9 @@ bool HttpsServer::start() {
     process_.reset();
     return false;
   }
-  QDeadlineTimer deadline(15000);
   QByteArray out;
-  while (!deadline.hasExpired() && process_->state() == QProcess::Running) {
-    if (process_->canReadLine() || process_->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
-      out += process_->readLine();
-      if (out.startsWith("PORT ") && out.endsWith('\n')) {
-        port_ = quint16(out.mid(5).trimmed().toUInt());
-        return port_ != 0;
-      }
-    }
-  }
+  port_ = ReadPortLine(*process_, 15000, out);
+  if (port_ != 0) return true;
   error_ = QStringLiteral("the HTTPS server did not start: ") + QString::fromLocal8Bit(out + process_->readAllStandardError());
   stop();
   return false;

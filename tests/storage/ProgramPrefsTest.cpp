@@ -23,15 +23,7 @@ class ProgramPrefs : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(session.ok()) << session.error().toStdString();
-    env = QProcessEnvironment::systemEnvironment();  // holds the private bus
-    env.insert("HOME", home.path());
-    for (const char* sub : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-      const QString path = home.path() + "/" + QString(sub).toLower();
-      QDir().mkpath(path);
-      QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-      env.insert(sub, path);
-    }
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env = kgtest::ProgramEnvironment(home.path());  // holds the private bus
   }
 
   // Starts the program, lets it finish its start-up, and ends it as the desktop would. A
