@@ -16,6 +16,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QTimer>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -148,6 +150,16 @@ TEST_F(StartupQuitTest, StartUpShowsNothingUntilItsEndThenLeavesTheWindowAsTheUs
   }
 }
 
+TEST_F(StartupQuitTest, WithTheAutomaticFetchOnTheFetchOwnsTheMenusFromTheStart) {
+  WritePrefs("Relever Auto :@: True\nDelai Tempo :@: 7\n" + kAccount);
+  WinMain& w = Open();
+  ASSERT_TRUE(Started(w));
+  EXPECT_TRUE(Fncts::AinitProg);
+  EXPECT_FALSE(Fncts::DrapMenu) << "released by the fetch's wrap-up, not here";
+  EXPECT_EQ(w.TimerRelAuto()->RunMode(), platform::Timer::RunModes::Multiple);
+  EXPECT_TRUE(w.Visible());
+}
+
 TEST_F(StartupQuitTest, AScreenTooSmallEndsTheProgramWithoutReadingOrWriting) {
   WritePrefs(kAccount);
   platform::testing::SetScreenRect(QRect(0, 0, 559, 900));
@@ -274,6 +286,23 @@ TEST_F(StartupQuitTest, SigtermDuringAFetchThatNeverEndsStillSavesAndEndsInBound
   app().RequestQuit(true);
   ASSERT_TRUE(Ended(w, 12000));
   EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
+}
+
+TEST_F(StartupQuitTest, SigtermClosesTheModalWindowUpThenSaves) {
+  WinMain& w = StartIdle();
+  auto* modal = new platform::DesktopWindow(QStringLiteral("AModalWindow"));
+  QPointer<platform::DesktopWindow> guard(modal);
+  // The window is put away first; the saving pass comes after.
+  QByteArray prefsWhenHidden = "not hidden";
+  QObject::connect(modal, &platform::DesktopWindow::hidden, modal, [&] { prefsWhenHidden = Prefs(); });
+  Fncts::DrapMenu = false;  // as every modal window does while it is open
+  QTimer::singleShot(20, &w, [this] { app().RequestQuit(true); });
+  modal->ShowModal();  // returns once the quit has put the window away
+  Fncts::DrapMenu = true;
+  ASSERT_TRUE(Ended(w));
+  EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
+  EXPECT_TRUE(!guard || !guard->Visible());
+  EXPECT_EQ(prefsWhenHidden, kAccount);
 }
 
 TEST_F(StartupQuitTest, SigtermBeforeTheEndOfStartUpSavesNothing) {
