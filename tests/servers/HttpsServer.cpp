@@ -21,22 +21,9 @@ bool HttpsServer::start() {
     error_ = certs.error;
     return false;
   }
-  process_ = std::make_unique<QProcess>();
-  process_->setProcessChannelMode(QProcess::SeparateChannels);
-  process_->start(QStringLiteral(KG_PYTHON3),
-                  {QStringLiteral(KG_TEST_SERVERS_DIR "/https_server.py"), QStringLiteral("--root"), dir_.path(),
-                   QStringLiteral("--cert"), certs.certFile, QStringLiteral("--key"), certs.keyFile});
-  if (!process_->waitForStarted(5000)) {
-    error_ = QStringLiteral("python did not start: ") + process_->errorString();
-    process_.reset();
-    return false;
-  }
-  QByteArray out;
-  port_ = ReadPortLine(*process_, 15000, out);
-  if (port_ != 0) return true;
-  error_ = QStringLiteral("the HTTPS server did not start: ") + QString::fromLocal8Bit(out + process_->readAllStandardError());
-  stop();
-  return false;
+  process_ = StartPythonServer({QStringLiteral(KG_TEST_SERVERS_DIR "/https_server.py"), QStringLiteral("--root"), dir_.path(),
+                                QStringLiteral("--cert"), certs.certFile, QStringLiteral("--key"), certs.keyFile}, QStringLiteral("HTTPS"), port_, error_);
+  return process_ != nullptr;
 }
 
 void HttpsServer::stop() {

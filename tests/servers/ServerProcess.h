@@ -1,8 +1,11 @@
 #pragma once
 // Stopping a server process a test started.
 
-#include <QByteArray>
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
+
+#include <memory>
 
 class QProcess;
 
@@ -11,8 +14,10 @@ namespace kgtest {
 // Asks the process to end, and ends it when it has not within graceMs.
 void StopServerProcess(QProcess& process, int graceMs);
 
-// Waits for the line "PORT <n>" that a started server prints once it listens; answers the
-// port, or 0 when it did not come within timeoutMs (output then holds what was read).
-quint16 ReadPortLine(QProcess& process, int timeoutMs, QByteArray& output);
+// Starts one of our Python servers (script and arguments) and waits for the line
+// "PORT <n>" it prints once it listens. Answers the running process and sets port, or
+// answers none and sets error (what names the server in the message).
+std::unique_ptr<QProcess> StartPythonServer(const QStringList& args, const QString& what, quint16& port,
+                                            QString& error);
 
 }  // namespace kgtest

@@ -32,20 +32,8 @@ bool SmtpServer::start(const Options& options) {
   if (!options.mechanism.isEmpty()) args << QStringLiteral("--mechanism") << options.mechanism;
   if (!options.refuse.isEmpty()) args << QStringLiteral("--refuse") << options.refuse;
 
-  process_ = std::make_unique<QProcess>();
-  process_->setProcessChannelMode(QProcess::SeparateChannels);
-  process_->start(QStringLiteral(KG_PYTHON3), args);
-  if (!process_->waitForStarted(5000)) {
-    error_ = QStringLiteral("python did not start: ") + process_->errorString();
-    process_.reset();
-    return false;
-  }
-  QByteArray out;
-  port_ = ReadPortLine(*process_, 15000, out);
-  if (port_ != 0) return true;
-  error_ = QStringLiteral("the SMTP server did not start: ") + QString::fromLocal8Bit(out + process_->readAllStandardError());
-  stop();
-  return false;
+  process_ = StartPythonServer(args, QStringLiteral("SMTP"), port_, error_);
+  return process_ != nullptr;
 }
 
 void SmtpServer::stop() {
