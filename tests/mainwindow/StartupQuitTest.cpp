@@ -8,6 +8,7 @@
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/MessageDialog.h"
+#include "platform/core/System.h"
 #include "platform/core/Testing.h"
 #include "tests/servers/HttpsServer.h"
 #include "tests/servers/TestCertificates.h"
@@ -313,6 +314,62 @@ TEST_F(StartupQuitTest, SigtermBeforeTheEndOfStartUpSavesNothing) {
   kgtest::WaitFor([] { return false; }, 150);
   EXPECT_FALSE(Fncts::AinitProg) << "the end of start-up does not run any more";
   EXPECT_EQ(Prefs(), kAccount);
+}
+
+TEST_F(StartupQuitTest, TheReopenRequestShowsOrHidesTheMainWindowOnlyAfterStartUp) {
+  WritePrefs(kAccount);
+  WinMain& w = Open();
+  app().AutoActivWin = true;
+  w.Hide();
+  EXPECT_FALSE(app().Event_AppleEventReceived("aevt", "rapp"));
+  EXPECT_FALSE(w.Visible()) << "before the end of start-up every reopen is ignored";
+  ASSERT_TRUE(Started(w));
+
+  struct Case {
+    const char* name;
+    bool visible, pasQuit, autoHide, autoActiv;
+    const char* eventClass;
+    bool visibleAfter;
+  };
+  const Case cases[] = {
+      {"hidden, show on activation", false, false, false, true, "aevt", true},
+      {"hidden, no automatic show", false, false, false, false, "aevt", false},
+      {"shown, both hide options", true, true, true, true, "aevt", false},
+      {"shown, one hide option", true, true, false, true, "aevt", true},
+      {"another event", false, false, false, true, "core", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.visible ? w.Show() : w.Hide();
+    app().WMvisible = c.visible;
+    app().PasQuitQdClose = c.pasQuit;
+    app().AutoHideWin = c.autoHide;
+    app().AutoActivWin = c.autoActiv;
+    app().DerAppTicks = platform::Ticks() - 11;
+    EXPECT_FALSE(app().Event_AppleEventReceived(c.eventClass, "rapp"));
+    EXPECT_EQ(w.Visible(), c.visibleAfter);
+    if (c.visible && !c.visibleAfter) EXPECT_FALSE(app().WMvisible);
+  }
+  // Right after an activation (10 ticks or less) a reopen is ignored.
+  w.Hide();
+  app().AutoActivWin = true;
+  app().DerAppTicks = platform::Ticks();
+  app().Event_AppleEventReceived("aevt", "rapp");
+  EXPECT_FALSE(w.Visible());
+  // An activation brings the hidden window back when asked.
+  app().Event_Activated();
+  EXPECT_TRUE(w.Visible());
+  EXPECT_TRUE(app().AppIsFront);
+}
+
+TEST_F(StartupQuitTest, AnUnknownWindowNameIsReported) {
+  StartIdle();
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(0, [](const DialogRequest& r) {
+    EXPECT_EQ(r.message, Fncts::kErreurAuteurs + "\nMngFenetr, which Window ? : WinDetails");
+  });
+  app().MngFenetr("WinDetails", false);
+  EXPECT_EQ(dialogs.pending(), 0);
 }
 
 // ---- Menu and button enabling.
