@@ -2,7 +2,8 @@
 
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
-#include "storage/Storage.h"
+#include "platform/core/MessageDialog.h"
+#include "platform/core/System.h"
 
 App::App() = default;
 App::~App() = default;
@@ -23,14 +24,54 @@ void App::Event_Opening() {
   CreerEncodPopup(nullptr);
   // The tray icon stands for the dock icon: it is there from the start.
   DessBadgeIcDock(QString());
+  // Taking the main window creates it and runs its opening, which reads the preferences
+  // and posts the end of start-up; writing its visibility back changes nothing.
   auto& main = WinMain::instance();
-  // Part of the main window's opening: the preferences folder and the preferences.
-  if (!Storage::LoadAtOpening()) return;
   main.setVisible(main.Visible());
 }
 
-// Filled in with the menus and the window management.
-void App::Event_MenuBarSelected() {}
-void App::Event_Activated() { AppIsFront = true; }
+void App::Event_Activated() {
+  AppIsFront = true;
+  // The count window's blinking ends here too once that window is built (RefreshCpteMess
+  // with 1, -1, False while segment 0 of SegButtCpteMess is selected).
+  auto* main = WinMain::existing();
+  if (main && Fncts::AinitProg && !main->Visible() && AutoActivWin) main->Show();
+  DerAppTicks = platform::Ticks();
+}
+
 void App::Event_Deactivated() { AppIsFront = false; }
-bool App::Event_AppleEventReceived(const QString& eventClass, const QString& eventID) { return false; }
+
+bool App::Event_AppleEventReceived(const QString& eventClass, const QString& eventID) {
+  // The reopen request: a click on the tray icon or a second launch.
+  auto* main = WinMain::existing();
+  if (!main || !Fncts::AinitProg || eventClass.compare(QLatin1String("aevt"), Qt::CaseInsensitive) != 0 ||
+      eventID.compare(QLatin1String("rapp"), Qt::CaseInsensitive) != 0 || platform::Ticks() <= DerAppTicks + 10)
+    return false;
+  if (main->Visible()) {
+    if (PasQuitQdClose && AutoHideWin) {
+      main->Hide();
+      WMvisible = false;
+      if (main->SegButtAffLog()->SegmentAt(0)->Selected()) main->CloseLogWindow();
+    }
+  } else if (AutoActivWin) {
+    main->Show();
+  }
+  return false;
+}
+
+void App::MngFenetr(const QString& windowName, bool show) {
+  auto& main = WinMain::instance();
+  if (windowName.compare(QLatin1String("WinMain"), Qt::CaseInsensitive) == 0) {
+    if (show)
+      main.Show();
+    else
+      main.Close();
+  } else if (windowName.compare(QLatin1String("WinLog"), Qt::CaseInsensitive) == 0) {
+    if (show)
+      main.ShowLogWindow();
+    else
+      main.CloseLogWindow();
+  } else {
+    platform::MessageBox(Fncts::kErreurAuteurs + QStringLiteral("\nMngFenetr, which Window ? : ") + windowName);
+  }
+}

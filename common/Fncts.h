@@ -9,6 +9,7 @@
 #include "common/FnctsFiles.h"
 #include "common/FnctsDialogs.h"
 #include "common/FnctsSystem.h"
+#include "common/FnctsUpdate.h"
 #include "platform/system/FolderItem.h"
 #include "platform/mail/TextEncoding.h"
 

@@ -262,6 +262,24 @@ public:
   // Replies to the selected message: through the program's message window (inside) or
   // the user's mail application.
   void RepEnvEmail(bool inside);
+  // The update-check request (the daily check and the menu item).
+  void SendUpdateCheck();
+  // The process is ending: a quit went ahead, or start-up was abandoned.
+  bool ProcessEnding() const;
+  // A quit asked by SIGTERM or the end of the session waits for the running fetch or
+  // purge to stop; the program's return to idle calls this to let it go on.
+  void ResumePendingQuit();
+  // A new run: no quit under way (the opening calls it).
+  void ResetQuitState();
+  // Windows built elsewhere, reached through one small function each (each guarded so
+  // that nothing blocks while its window is missing).
+  void ShowAboutWindowModal();
+  void ShowPrefsWindowModal();
+  void AskLaunchPassword();
+  void ShowLogWindow();
+  void CloseLogWindow();
+  void PrepareDetailsWindow();
+  void ShowDetailsWindow();
 
 private:
   // ---- Main window behaviour helpers (mainwindow/).

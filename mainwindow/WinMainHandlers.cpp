@@ -10,8 +10,3 @@ void WinMain::ThreadRelMess_Run(Thread*) {}
 void WinMain::ThreadSuppMess_Run(Thread*) {}
 void WinMain::TimerFinSuppMess_Action(Timer*) {}
 void WinMain::TimerFinRelMess_Action(Timer*) {}
-void WinMain::TimerThr_Action(Timer*) {}
-void WinMain::TimerVerMaJ_Action(Timer*) {}
-void WinMain::TimerQuit_Action(Timer*) {}
-void WinMain::URLCnctVerMaJ_ContentReceived(URLConnection*, const QString&, int, const QByteArray&) {}
-void WinMain::URLCnctVerMaJ_Error(URLConnection*, int, const QString&) {}

@@ -20,15 +20,6 @@ inline const QString kPortableLink = QStringLiteral("KestrelgatePrefs.lnk");
 // The page the beta-version notice offers: the note on keychain access.
 inline const QString kKeychainNoteUrl = QStringLiteral("https://www.kestrelgate.org/keychain-note.html");
 
-// The preferences folder: the portable folder beside the program when there is one, else
-// the data folder (created when missing). False when neither can be had.
-bool ChoosePrefsFolder();
-// The main window's opening: chooses the folder and reads the preferences. False when
-// there is no preferences folder; the program then ends.
-bool LoadAtOpening();
-// The orderly quit: the windows' states, then the whole file and the keychain item.
-void SaveAtQuit();
-
 // A file or keychain failure: three beeps, then a plain message naming the routine.
 void ReportFailure(const QString& routine, const QString& detail);
 

@@ -39,7 +39,7 @@ DesktopApplication::DesktopApplication() {
       else if (s == Qt::ApplicationInactive)
         Event_Deactivated();
     });
-    connect(gui, &QGuiApplication::commitDataRequest, this, [this] { RequestQuit(); });
+    connect(gui, &QGuiApplication::commitDataRequest, this, [this] { RequestQuit(true); });
   }
 }
 
@@ -81,7 +81,8 @@ void DesktopApplication::windowActivated(DesktopWindow* w) {
 
 void DesktopApplication::Quit(int exitCode) { QCoreApplication::exit(exitCode); }
 
-void DesktopApplication::RequestQuit() {
+void DesktopApplication::RequestQuit(bool forced) {
+  if (forced) forcedQuit_ = true;
   if (quitting_) return;
   quitting_ = true;
   // Copy: closing windows changes the list.
@@ -108,7 +109,7 @@ void DesktopApplication::InstallQuitSignals() {
     char buf[16];
     [[maybe_unused]] auto n = ::read(g_signalFds[0], buf, sizeof buf);
     if (auto* app = DesktopApplication::current())
-      app->RequestQuit();
+      app->RequestQuit(true);
     else
       QCoreApplication::exit(0);
   });

@@ -61,8 +61,12 @@ public:
   // Ends the event loop (and every nested one) with this exit code.
   void Quit(int exitCode = 0);
   // The orderly quit: every window is asked to close (front first); the first refusal
-  // stops it. When all closed, the program quits with exit code 0.
-  void RequestQuit();
+  // stops it. When all closed, the program quits with exit code 0. forced: the request
+  // comes from SIGTERM, SIGINT or the end of the desktop session, which must end the
+  // process whatever the program is doing.
+  void RequestQuit(bool forced = false);
+  // A forced quit was asked during this run (it stays asked).
+  bool ForcedQuitAsked() const { return forcedQuit_; }
 
   // Connects SIGTERM, SIGINT and the end of the desktop session to RequestQuit.
   static void InstallQuitSignals();
@@ -81,6 +85,7 @@ private:
   std::vector<DesktopWindow*> windows_;
   DesktopMenuBar* menuBar_ = nullptr;
   bool quitting_ = false;
+  bool forcedQuit_ = false;
 };
 
 }  // namespace platform

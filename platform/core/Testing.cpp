@@ -20,6 +20,12 @@ bool g_keychain = false;
 void Enable() { g_enabled = true; }
 bool Enabled() { return g_enabled; }
 
+namespace {
+bool g_programStartup = false;
+}
+void SetProgramStartup(bool on) { g_programStartup = on; }
+bool ProgramStartup() { return !g_enabled || g_programStartup; }
+
 void SetDialogResponder(DialogResponder responder) { g_responder = std::move(responder); }
 
 DialogAnswer AnswerDialog(const DialogRequest& request) {

@@ -70,6 +70,12 @@ std::optional<Qt::KeyboardModifiers> Modifiers();
 void SetKeychainEnabled(bool enabled);
 bool KeychainEnabled();
 
+// The program's own start-up (what its main window does when it opens: preferences,
+// history, the end of start-up) runs in a test program only when a test turns it on, so
+// that window and storage tests get a bare main window. Always on outside tests.
+void SetProgramStartup(bool on);
+bool ProgramStartup();
+
 // URLs the program asked the desktop to open.
 QStringList OpenedUrls();
 void RecordUrl(const QString& url);

@@ -1,5 +1,7 @@
 #include "platform/system/URLConnection.h"
 
+#include "platform/mail/SecureConnection.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -23,6 +25,9 @@ void URLConnection::Send(const QString& method, const QString& url, int timeoutS
   Disconnect();
   QNetworkRequest request{QUrl(url)};
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  // TLS 1.2 or later, the peer verified, and the authorities trusted for tests.
+  if (request.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+    request.setSslConfiguration(SecureConfiguration(1));
   timedOut_ = false;
   QNetworkReply* reply = manager_->sendCustomRequest(request, method.toUpper().toLatin1());
   reply_ = reply;

@@ -3,7 +3,6 @@
 #include "tests/servers/ServerProcess.h"
 #include "tests/servers/TestCertificates.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -33,28 +32,8 @@ bool SmtpServer::start(const Options& options) {
   if (!options.mechanism.isEmpty()) args << QStringLiteral("--mechanism") << options.mechanism;
   if (!options.refuse.isEmpty()) args << QStringLiteral("--refuse") << options.refuse;
 
-  process_ = std::make_unique<QProcess>();
-  process_->setProcessChannelMode(QProcess::SeparateChannels);
-  process_->start(QStringLiteral(KG_PYTHON3), args);
-  if (!process_->waitForStarted(5000)) {
-    error_ = QStringLiteral("python did not start: ") + process_->errorString();
-    process_.reset();
-    return false;
-  }
-  QDeadlineTimer deadline(15000);
-  QByteArray out;
-  while (!deadline.hasExpired() && process_->state() == QProcess::Running) {
-    if (process_->canReadLine() || process_->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
-      out += process_->readLine();
-      if (out.startsWith("PORT ") && out.endsWith('\n')) {
-        port_ = quint16(out.mid(5).trimmed().toUInt());
-        return port_ != 0;
-      }
-    }
-  }
-  error_ = QStringLiteral("the SMTP server did not start: ") + QString::fromLocal8Bit(out + process_->readAllStandardError());
-  stop();
-  return false;
+  process_ = StartPythonServer(args, QStringLiteral("SMTP"), port_, error_);
+  return process_ != nullptr;
 }
 
 void SmtpServer::stop() {

@@ -23,32 +23,41 @@ class ProgramPrefs : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(session.ok()) << session.error().toStdString();
-    env = QProcessEnvironment::systemEnvironment();  // holds the private bus
-    env.insert("HOME", home.path());
-    for (const char* sub : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-      const QString path = home.path() + "/" + QString(sub).toLower();
-      QDir().mkpath(path);
-      QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-      env.insert(sub, path);
-    }
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env = kgtest::ProgramEnvironment(home.path());  // holds the private bus
   }
 
-  // Starts the program, waits until it runs, and ends it as the desktop would.
+  // Starts the program, lets it finish its start-up, and ends it as the desktop would. A
+  // quit during start-up saves nothing, and the end of start-up shows nothing outside the
+  // process: a run whose quit came too early (the file not written) is started again.
   void RunOnce() {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
-    ASSERT_TRUE(p.waitForStarted(10000));
-    ASSERT_TRUE(kgtest::WaitFor(
-        [&] {
-          return !QDir(home.path() + "/xdg_runtime_dir").entryList({"org.kestrelgate.Kestrelgate-*"}, QDir::System).isEmpty();
-        },
-        15000))
-        << p.readAllStandardError().toStdString();
-    ::kill(pid_t(p.processId()), SIGTERM);
-    ASSERT_TRUE(p.waitForFinished(15000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const QByteArray before = Prefs();
+      QProcess p;
+      p.setProcessEnvironment(env);
+      p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
+      ASSERT_TRUE(p.waitForStarted(10000));
+      ASSERT_TRUE(kgtest::WaitFor(
+          [&] {
+            return !QDir(home.path() + "/xdg_runtime_dir").entryList({"org.kestrelgate.Kestrelgate-*"}, QDir::System).isEmpty();
+          },
+          15000))
+          << p.readAllStandardError().toStdString();
+      kgtest::WaitFor([] { return false; }, 1500 * (attempt + 1));
+      ::kill(pid_t(p.processId()), SIGTERM);
+      ASSERT_TRUE(p.waitForFinished(15000));
+      EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+      if (Prefs() != before) return;
+    }
+    FAIL() << "the program never finished its start-up";
+  }
+
+  // A preferences file with one account, as a previous run would have left it.
+  void Prepare() {
+    QDir().mkpath(QFileInfo(PrefsPath()).path());
+    QFile::setPermissions(QFileInfo(PrefsPath()).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile f(PrefsPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("Date Launch :@: 2025-01-01 10:00:00\nNom Compte :@: First\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n");
   }
 
   QString PrefsPath() const {
@@ -66,10 +75,12 @@ protected:
 };
 
 TEST_F(ProgramPrefs, SettingsAccountsAndPasswordsSurviveARestart) {
+  Prepare();
   RunOnce();
   const QByteArray first = Prefs();
   ASSERT_TRUE(first.startsWith("Date Launch :@: "));
-  EXPECT_TRUE(first.endsWith("@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n")) << "the default account";
+  EXPECT_TRUE(first.endsWith("@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n")) << "the account block";
+  EXPECT_TRUE(first.contains("\nNom Compte :@: First\n"));
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(PrefsPath()).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -45,6 +45,19 @@ QString WriteFile(const QString& path, const QByteArray& content) {
   return path;
 }
 
+QProcessEnvironment ProgramEnvironment(const QString& home) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HOME"), home);
+  for (const char* sub : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+    const QString path = home + QLatin1Char('/') + QString::fromLatin1(sub).toLower();
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QString::fromLatin1(sub), path);
+  }
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  return env;
+}
+
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
   while (!cond()) {

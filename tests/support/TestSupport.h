@@ -4,6 +4,7 @@
 
 #include "platform/core/Testing.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -32,6 +33,10 @@ private:
 
 // Writes a file (making its folders) and returns its path; a failure fails the test.
 QString WriteFile(const QString& path, const QByteArray& content = "x");
+
+// The environment of a program a test starts: this process's environment with HOME and
+// the XDG folders inside home (made, readable by the user only) and Qt offscreen.
+QProcessEnvironment ProgramEnvironment(const QString& home);
 
 // Runs the event loop until cond() holds or the time runs out; returns cond().
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 5000);

@@ -1,0 +1,88 @@
+// The real program, offscreen, from prepared preferences files: a quit during start-up
+// saves nothing and still ends with exit code 0; a quit after it keeps what the user left.
+
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+const QByteArray kAccount = "Nom Compte :@: Ann\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
+
+class StartupProgram : public ::testing::Test {
+protected:
+  void SetUp() override {
+    env = kgtest::ProgramEnvironment(home.path());
+  }
+
+  QString Folder() const { return home.path() + "/xdg_data_home/org.kestrelgate.Kestrelgate Datas"; }
+  QString PrefsPath() const { return Folder() + "/Kestrelgate Prefs.txt"; }
+  QByteArray Prefs() const {
+    QFile f(PrefsPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  void WritePrefs(const QByteArray& content) {
+    QDir().mkpath(Folder());
+    QFile::setPermissions(Folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile f(PrefsPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+  }
+
+  // Starts the program, waits settleMs once it runs, then sends SIGTERM; answers the exit code.
+  int RunAndTerminate(int settleMs) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
+    if (!p.waitForStarted(10000)) return -1;
+    const bool running = kgtest::WaitFor(
+        [&] {
+          return !QDir(home.path() + "/xdg_runtime_dir").entryList({"org.kestrelgate.Kestrelgate-*"}, QDir::System).isEmpty();
+        },
+        15000);
+    EXPECT_TRUE(running);
+    kgtest::WaitFor([] { return false; }, settleMs);
+    ::kill(pid_t(p.processId()), SIGTERM);
+    if (!p.waitForFinished(15000)) {
+      p.kill();
+      p.waitForFinished(5000);
+      return -2;
+    }
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    return p.exitCode();
+  }
+
+  QTemporaryDir home;
+  QProcessEnvironment env;
+};
+
+TEST_F(StartupProgram, AQuitDuringTheFirstRunWalkThroughSavesNothingAndEndsWithZero) {
+  // A first run stops at the purge warning, which nobody answers here.
+  EXPECT_EQ(RunAndTerminate(1500), 0);
+  EXPECT_TRUE(QDir(Folder()).exists()) << "the data folder is made at the opening";
+  EXPECT_FALSE(QFile::exists(PrefsPath())) << "start-up never finished: nothing is written";
+}
+
+TEST_F(StartupProgram, AQuitAfterStartUpKeepsTheWindowHiddenAsTheUserLeftIt) {
+  const QByteArray prepared = "Fenetr Main Visibl :@: False\nAuto Check Update :@: False\n" + kAccount;
+  // The end of start-up shows nothing outside the process: a quit that came before it
+  // wrote nothing, and the run is made again with more time.
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    WritePrefs(prepared);
+    ASSERT_EQ(RunAndTerminate(1000 * attempt), 0);
+    if (Prefs() != prepared) break;
+  }
+  const QByteArray saved = Prefs();
+  ASSERT_NE(saved, prepared) << "the program never finished its start-up";
+  EXPECT_TRUE(saved.startsWith("Date Launch :@: "));
+  EXPECT_TRUE(saved.contains("\nFenetr Main Visibl :@: False\n"));
+  EXPECT_TRUE(saved.contains("\nNom Compte :@: Ann\n"));
+}
+
+}  // namespace

@@ -1,0 +1,715 @@
+// The program's start-up, quit and menus, run in this process from prepared preferences
+// files: the main window's opening, the end of start-up, the two-step quit, the menu and
+// button enabling, and the update check against an HTTPS server on loopback.
+
+#include "app/App.h"
+#include "app/MenuBar1.h"
+#include "app/Startup.h"
+#include "common/Fncts.h"
+#include "mainwindow/WinMain.h"
+#include "platform/core/MessageDialog.h"
+#include "platform/core/System.h"
+#include "platform/core/Testing.h"
+#include "tests/servers/HttpsServer.h"
+#include "tests/servers/TestCertificates.h"
+#include "tests/support/TestSupport.h"
+#include "texts/Localisation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+using platform::testing::DialogRequest;
+
+const QByteArray kAccount = "Nom Compte :@: Ann\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
+
+class StartupQuitTest : public ::testing::Test {
+protected:
+  void SetUp() override { Begin(); }
+  void TearDown() override { End(); }
+
+  // A fresh run: module flags, application object, clean data folder.
+  void Begin() {
+    platform::testing::SetProgramStartup(true);
+    platform::testing::SetScreenRect(QRect(0, 0, 1440, 900));
+    platform::testing::ResetBeepCount();
+    platform::testing::ClearOpenedUrls();
+    QDir(Folder()).removeRecursively();
+    Startup::InitModules();
+    Fncts::DossierPref = {};
+    Fncts::TexteVerMaJ.clear();
+    app_ = std::make_unique<App>();
+    app_->Version = QStringLiteral("3.3.1");
+    app_->setMenuBar(&MenuBar1::instance());
+  }
+  void End() {
+    while (app_->WindowCount() > 0) delete app_->Window(0);
+    app_.reset();
+    platform::testing::SetProgramStartup(false);
+    platform::testing::ResetClock();
+  }
+
+  static QString Folder() { return kgtest::TempHome() + QStringLiteral("/xdg_data_home/org.kestrelgate.Kestrelgate Datas"); }
+  static QString PrefsPath() { return Folder() + QStringLiteral("/Kestrelgate Prefs.txt"); }
+  static void WritePrefs(const QByteArray& content) {
+    QDir().mkpath(Folder());
+    ::chmod(QFile::encodeName(Folder()).constData(), 0700);
+    QFile f(PrefsPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+  }
+  static QByteArray Prefs() {
+    QFile f(PrefsPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  App& app() { return *app_; }
+  // The application's opening: it makes the main window, whose opening runs.
+  WinMain& Open() {
+    app_->Event_Opening();
+    return *WinMain::existing();
+  }
+  static bool Started(WinMain& w) {
+    return kgtest::WaitFor([&] { return Fncts::AinitProg || w.ProcessEnding(); });
+  }
+  static bool Ended(WinMain& w, int ms = 5000) { return kgtest::WaitFor([&] { return w.ProcessEnding(); }, ms); }
+  // A started program, idle.
+  WinMain& StartIdle(const QByteArray& prefs = kAccount) {
+    WritePrefs(prefs);
+    WinMain& w = Open();
+    EXPECT_TRUE(Started(w));
+    EXPECT_TRUE(Fncts::DrapMenu);
+    return w;
+  }
+
+  std::unique_ptr<App> app_;
+};
+
+TEST_F(StartupQuitTest, StartUpShowsNothingUntilItsEndThenLeavesTheWindowAsTheUserLeftIt) {
+  struct Case {
+    const char* name;
+    QByteArray prefs;  // empty: no preferences file
+    bool firstRun;
+    bool visible;
+  };
+  const Case cases[] = {
+      {"no preferences file", {}, true, true},
+      {"an account, window left shown", "Fenetr Main Visibl :@: True\n" + kAccount, false, true},
+      {"an account, window left hidden", "Fenetr Main Visibl :@: False\n" + kAccount, false, false},
+      {"no account, window left hidden: a first run shows it", "Fenetr Main Visibl :@: False\n", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    End();
+    Begin();
+    if (!c.prefs.isEmpty()) WritePrefs(c.prefs);
+    kgtest::ScriptedDialogs dialogs;
+    if (c.firstRun)
+      dialogs.answer(1, [](const DialogRequest& r) {
+        EXPECT_TRUE(r.message.contains(Localisation::Btn_Purger_HT())) << r.message.toStdString();
+        EXPECT_EQ(r.icon, 1);
+        EXPECT_EQ(r.actionCaption, Localisation::Btn_Ok());
+      });
+
+    WinMain& w = Open();
+    // The opening has read everything and only posted the end of start-up.
+    EXPECT_FALSE(w.Visible());
+    EXPECT_FALSE(Fncts::AinitProg);
+    EXPECT_FALSE(Fncts::DrapMenu);
+    EXPECT_EQ(w.ThrText, c.firstRun ? "True" : "False");
+    EXPECT_EQ(w.ThrNo, 18);
+    EXPECT_EQ(w.TimerThr()->Period(), 50);
+    EXPECT_EQ(w.TimerThr()->RunMode(), platform::Timer::RunModes::Single);
+    EXPECT_EQ(w.MoisNbreT.last(), "12");
+    EXPECT_EQ(w.MoisTexte.first(), "Jan");
+    EXPECT_EQ(w.DefLargeColListMessages.split(',').size(), 13) << "the list's widths as built";
+    EXPECT_EQ(Fncts::DossierPref.NativePath(), Folder());
+    EXPECT_EQ(app().NomFenetrFront, "WinMain");
+
+    ASSERT_TRUE(Started(w));
+    EXPECT_TRUE(Fncts::DrapMenu);
+    EXPECT_TRUE(Fncts::AlertVerAjour) << "no automatic check: a check from the menu reports everything";
+    EXPECT_EQ(w.Visible(), c.visible);
+    EXPECT_EQ(app().WMvisible, c.visible);
+    if (!c.visible) EXPECT_FALSE(w.WinProgMenu()->HasCheckMark());
+    EXPECT_EQ(w.TimerThr()->Period(), 1);
+    EXPECT_EQ(w.TimerThr()->RunMode(), platform::Timer::RunModes::Off);
+    EXPECT_EQ(w.ListBoxMessages()->SortingColumn(), 1);
+    EXPECT_TRUE(w.PushButtRelever()->Enabled());
+    EXPECT_FALSE(w.PushButtPurger()->Enabled());
+    EXPECT_EQ(platform::testing::BeepCount(), c.firstRun ? 1 : 0);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(app().AppPassW.isEmpty()) << "the acceptance mark is gone";
+  }
+}
+
+TEST_F(StartupQuitTest, WithTheAutomaticFetchOnTheFetchOwnsTheMenusFromTheStart) {
+  WritePrefs("Relever Auto :@: True\nDelai Tempo :@: 7\n" + kAccount);
+  WinMain& w = Open();
+  ASSERT_TRUE(Started(w));
+  EXPECT_TRUE(Fncts::AinitProg);
+  EXPECT_FALSE(Fncts::DrapMenu) << "released by the fetch's wrap-up, not here";
+  EXPECT_EQ(w.TimerRelAuto()->RunMode(), platform::Timer::RunModes::Multiple);
+  EXPECT_TRUE(w.Visible());
+}
+
+TEST_F(StartupQuitTest, AScreenTooSmallEndsTheProgramWithoutReadingOrWriting) {
+  WritePrefs(kAccount);
+  platform::testing::SetScreenRect(QRect(0, 0, 559, 900));
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const DialogRequest& r) {
+    EXPECT_EQ(r.message, Fncts::kErreurAuteurs + "\n \nThe screen size is too small.");
+    EXPECT_EQ(r.icon, int(platform::MessageDialog::IconTypes::Stop));
+    EXPECT_EQ(r.actionCaption, Localisation::Btn_Quit());
+  });
+  WinMain& w = Open();
+  ASSERT_TRUE(Ended(w));
+  EXPECT_TRUE(Fncts::DossierPref.isNull());
+  EXPECT_FALSE(Fncts::AinitProg);
+  EXPECT_EQ(Prefs(), kAccount);
+  EXPECT_EQ(w.ThrNo, 0) << "no end of start-up was posted";
+}
+
+TEST_F(StartupQuitTest, ARefusedLaunchPasswordEndsTheProgramWithoutSaving) {
+  WritePrefs(kAccount);
+  WinMain& w = Open();
+  // The launch-password window refuses (it leaves no acceptance mark); closing the main
+  // window only hides it with this option, but not before start-up has finished.
+  app().AppPassW = QStringLiteral("secret");
+  app().PasQuitQdClose = true;
+  ASSERT_TRUE(Ended(w));
+  EXPECT_FALSE(Fncts::AinitProg);
+  EXPECT_TRUE(app().DrapOkQuit);
+  EXPECT_FALSE(w.Visible());
+  EXPECT_EQ(Prefs(), kAccount);
+}
+
+TEST_F(StartupQuitTest, AQuitWhileIdleSavesEverythingOnceAndKeepsTheOneMainWindow) {
+  WinMain& w = StartIdle();
+  w.SegButtCpteMess()->SegmentAt(0)->setSelected(true);
+  app().RequestQuit();
+  EXPECT_FALSE(w.ProcessEnding()) << "the saving pass runs from TimerQuit, not inside the quit request";
+  ASSERT_TRUE(Ended(w));
+  const QByteArray saved = Prefs();
+  EXPECT_TRUE(saved.startsWith("Date Launch :@: "));
+  EXPECT_TRUE(saved.contains("\nFenetr Main Visibl :@: True\n"));
+  EXPECT_TRUE(saved.contains("\nAff CpteMess :@: True\n")) << "the state the user left, though the window closed";
+  EXPECT_TRUE(saved.contains("\nNom Compte :@: Ann\n"));
+  EXPECT_TRUE(app().DrapOkQuit);
+  EXPECT_FALSE(Fncts::DrapMenu);
+  EXPECT_FALSE(Fncts::AinitProg);
+  EXPECT_FALSE(w.Visible());
+  // A late access during the quit finds the same window and opens nothing again.
+  EXPECT_EQ(&WinMain::instance(), &w);
+  EXPECT_EQ(app().WindowCount(), 1);
+  // Nothing is written a second time.
+  QFile::remove(PrefsPath());
+  app().RequestQuit();
+  kgtest::WaitFor([] { return false; }, 50);
+  EXPECT_FALSE(QFile::exists(PrefsPath()));
+}
+
+TEST_F(StartupQuitTest, TheCloseBoxHidesWhenAskedAndAQuitStillSaves) {
+  WinMain& w = StartIdle();
+  app().PasQuitQdClose = true;
+  w.Close();
+  EXPECT_FALSE(w.Visible());
+  EXPECT_FALSE(app().WMvisible);
+  EXPECT_FALSE(w.WinProgMenu()->HasCheckMark());
+  kgtest::WaitFor([] { return false; }, 50);
+  EXPECT_FALSE(w.ProcessEnding());
+  EXPECT_EQ(Prefs(), kAccount) << "hiding saves nothing";
+
+  app().RequestQuit();
+  ASSERT_TRUE(Ended(w));
+  EXPECT_TRUE(Prefs().contains("\nFenetr Main Visibl :@: False\n"));
+}
+
+TEST_F(StartupQuitTest, TheCloseBoxWithoutTheOptionSavesAndEnds) {
+  WinMain& w = StartIdle();
+  w.Close();
+  ASSERT_TRUE(Ended(w));
+  EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
+}
+
+TEST_F(StartupQuitTest, AQuitFromTheMenuDuringAFetchBeepsAndTheProgramRunsOn) {
+  WinMain& w = StartIdle();
+  w.BtnReleverMessOn = true;
+  Fncts::DrapMenu = false;
+  app().RequestQuit();
+  ASSERT_TRUE(kgtest::WaitFor([] { return platform::testing::BeepCount() == 1; }));
+  kgtest::WaitFor([] { return false; }, 50);
+  EXPECT_FALSE(w.ProcessEnding());
+  EXPECT_FALSE(app().DrapOkQuit);
+  EXPECT_EQ(Prefs(), kAccount);
+
+  // The fetch ends: nothing happens by itself; a later quit works normally.
+  w.BtnReleverMessOn = false;
+  Fncts::DrapMenu = true;
+  app().EnableMenuBoutons();
+  kgtest::WaitFor([] { return false; }, 50);
+  EXPECT_FALSE(w.ProcessEnding());
+  app().RequestQuit();
+  ASSERT_TRUE(Ended(w));
+  EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
+}
+
+TEST_F(StartupQuitTest, SigtermDuringAFetchStopsItAwaitsItsEndThenSavesAndEnds) {
+  WinMain& w = StartIdle();
+  w.BtnReleverMessOn = true;
+  Fncts::DrapMenu = false;
+  app().RequestQuit(true);
+  kgtest::WaitFor([] { return false; }, 100);
+  EXPECT_FALSE(w.ProcessEnding()) << "the stopped fetch's QUIT is awaited";
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
+  EXPECT_EQ(Prefs(), kAccount);
+
+  // The fetch's wrap-up.
+  w.BtnReleverMessOn = false;
+  Fncts::DrapMenu = true;
+  app().EnableMenuBoutons();
+  ASSERT_TRUE(Ended(w));
+  EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
+}
+
+TEST_F(StartupQuitTest, SigtermDuringAFetchThatNeverEndsStillSavesAndEndsInBoundedTime) {
+  WinMain& w = StartIdle();
+  w.BtnReleverMessOn = true;
+  Fncts::DrapMenu = false;
+  app().RequestQuit(true);
+  ASSERT_TRUE(Ended(w, 12000));
+  EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
+}
+
+TEST_F(StartupQuitTest, SigtermClosesTheModalWindowUpThenSaves) {
+  WinMain& w = StartIdle();
+  auto* modal = new platform::DesktopWindow(QStringLiteral("AModalWindow"));
+  QPointer<platform::DesktopWindow> guard(modal);
+  // The window is put away first; the saving pass comes after.
+  QByteArray prefsWhenHidden = "not hidden";
+  QObject::connect(modal, &platform::DesktopWindow::hidden, modal, [&] { prefsWhenHidden = Prefs(); });
+  Fncts::DrapMenu = false;  // as every modal window does while it is open
+  QTimer::singleShot(20, &w, [this] { app().RequestQuit(true); });
+  modal->ShowModal();  // returns once the quit has put the window away
+  Fncts::DrapMenu = true;
+  ASSERT_TRUE(Ended(w));
+  EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
+  EXPECT_TRUE(!guard || !guard->Visible());
+  EXPECT_EQ(prefsWhenHidden, kAccount);
+}
+
+TEST_F(StartupQuitTest, SigtermBeforeTheEndOfStartUpSavesNothing) {
+  WritePrefs(kAccount);
+  WinMain& w = Open();
+  app().RequestQuit(true);
+  EXPECT_TRUE(w.ProcessEnding());
+  kgtest::WaitFor([] { return false; }, 150);
+  EXPECT_FALSE(Fncts::AinitProg) << "the end of start-up does not run any more";
+  EXPECT_EQ(Prefs(), kAccount);
+}
+
+TEST_F(StartupQuitTest, TheReopenRequestShowsOrHidesTheMainWindowOnlyAfterStartUp) {
+  WritePrefs(kAccount);
+  WinMain& w = Open();
+  app().AutoActivWin = true;
+  w.Hide();
+  EXPECT_FALSE(app().Event_AppleEventReceived("aevt", "rapp"));
+  EXPECT_FALSE(w.Visible()) << "before the end of start-up every reopen is ignored";
+  ASSERT_TRUE(Started(w));
+
+  struct Case {
+    const char* name;
+    bool visible, pasQuit, autoHide, autoActiv;
+    const char* eventClass;
+    bool visibleAfter;
+  };
+  const Case cases[] = {
+      {"hidden, show on activation", false, false, false, true, "aevt", true},
+      {"hidden, no automatic show", false, false, false, false, "aevt", false},
+      {"shown, both hide options", true, true, true, true, "aevt", false},
+      {"shown, one hide option", true, true, false, true, "aevt", true},
+      {"another event", false, false, false, true, "core", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.visible ? w.Show() : w.Hide();
+    app().WMvisible = c.visible;
+    app().PasQuitQdClose = c.pasQuit;
+    app().AutoHideWin = c.autoHide;
+    app().AutoActivWin = c.autoActiv;
+    app().DerAppTicks = platform::Ticks() - 11;
+    EXPECT_FALSE(app().Event_AppleEventReceived(c.eventClass, "rapp"));
+    EXPECT_EQ(w.Visible(), c.visibleAfter);
+    if (c.visible && !c.visibleAfter) EXPECT_FALSE(app().WMvisible);
+  }
+  // Right after an activation (10 ticks or less) a reopen is ignored.
+  w.Hide();
+  app().AutoActivWin = true;
+  app().DerAppTicks = platform::Ticks();
+  app().Event_AppleEventReceived("aevt", "rapp");
+  EXPECT_FALSE(w.Visible());
+  // An activation brings the hidden window back when asked.
+  app().Event_Activated();
+  EXPECT_TRUE(w.Visible());
+  EXPECT_TRUE(app().AppIsFront);
+}
+
+TEST_F(StartupQuitTest, AnUnknownWindowNameIsReported) {
+  StartIdle();
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(0, [](const DialogRequest& r) {
+    EXPECT_EQ(r.message, Fncts::kErreurAuteurs + "\nMngFenetr, which Window ? : WinDetails");
+  });
+  app().MngFenetr("WinDetails", false);
+  EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// ---- Menu and button enabling.
+
+struct EnablingCase {
+  const char* state;
+  bool idle, fetching, purging, dialog;
+  int rows, spam;
+  QStringList items;     // enabled menu items
+  QStringList controls;  // enabled controls among those the enabling sets
+};
+
+QStringList EnabledItems() {
+  QStringList on;
+  const std::pair<const char*, platform::DesktopMenuItem*> items[] = {
+      {"Fich_Relever", Fich_Relever()}, {"Fich_Purger", Fich_Purger()},     {"FichierStop", FichierStop()},
+      {"ApplePrefs", ApplePrefs()},     {"WinTteFenPplan", WinTteFenPplan()}, {"WinFermer", WinFermer()},
+      {"WinProgMenu", WinProgMenu()},   {"WinLogMenu", WinLogMenu()},       {"AideAide", AideAide()},
+      {"AppleAPropos", AppleAPropos()}, {"AppleVMaJ", AppleVMaJ()}};
+  for (const auto& [name, item] : items)
+    if (item && item->Enabled()) on << name;
+  return on;
+}
+
+QStringList EnabledControls(WinMain& w) {
+  QStringList on;
+  const char* names[] = {"PushButtRelever",   "PushButtPurger",     "BevButtTouchEsp",     "PushButtTouchV",
+                         "PushButtTouchB",    "PushButtTouchFg",    "PushButtTouchFd",     "PushButtRepOutApp",
+                         "PushButtRepInApp",  "PushButtVerifListe", "PushButtBloquerInc",  "PushButtTtBloquer",
+                         "PushButtTtPasser",  "PushButtSelLapp",    "TxtAreaSource",       "EditFieldNbLignCharg",
+                         "CheckBoxVerifDest", "EditFieldBloquer",   "EditFieldPasser",     "PushButtBloquerMoins",
+                         "PushButtBloquerPlus", "PushButtPasserMoins", "PushButtPasserPlus", "CheckBoxLappApPurge",
+                         "CheckBoxRelApPurge", "CheckBoxAutoRel",   "EdFieldAutoRelDelai", "CheckBoxAutoPurg"};
+  for (const char* name : names)
+    if (auto* c = w.Control(QString::fromLatin1(name)); c && c->Enabled()) on << name;
+  return on;
+}
+
+TEST_F(StartupQuitTest, MenusAndButtonsFollowTheState) {
+  WinMain& w = StartIdle();
+  const QStringList allItems = {"Fich_Relever", "ApplePrefs", "WinTteFenPplan", "WinFermer", "WinProgMenu",
+                                "WinLogMenu",   "AideAide",   "AppleAPropos",   "AppleVMaJ"};
+  const QStringList idleControls = {"PushButtRelever",     "PushButtRepInApp",     "PushButtSelLapp",
+                                    "TxtAreaSource",       "EditFieldNbLignCharg", "CheckBoxVerifDest",
+                                    "EditFieldBloquer",    "EditFieldPasser",      "PushButtBloquerMoins",
+                                    "PushButtBloquerPlus", "PushButtPasserMoins",  "PushButtPasserPlus",
+                                    "CheckBoxLappApPurge", "CheckBoxRelApPurge",   "CheckBoxAutoRel",
+                                    "EdFieldAutoRelDelai"};
+  const QStringList rowControls = {"BevButtTouchEsp",    "PushButtTouchV",     "PushButtTouchB",
+                                   "PushButtTouchFg",    "PushButtTouchFd",    "PushButtRepOutApp",
+                                   "PushButtVerifListe", "PushButtBloquerInc", "PushButtTtBloquer",
+                                   "PushButtTtPasser"};
+  auto sorted = [](QStringList l) {
+    l.sort();
+    return l;
+  };
+  const EnablingCase cases[] = {
+      {"idle, no row", true, false, false, false, 0, 0, allItems, idleControls},
+      {"idle, rows, none spam", true, false, false, false, 3, 0, allItems, idleControls + rowControls},
+      {"idle, rows with spam", true, false, false, false, 3, 1, allItems + QStringList{"Fich_Purger"},
+       idleControls + rowControls + QStringList{"PushButtPurger"}},
+      {"fetching", false, true, false, false, 3, 1,
+       {"FichierStop", "WinTteFenPplan", "WinProgMenu", "WinLogMenu"}, {"PushButtRelever"}},
+      {"purging", false, false, true, false, 3, 1,
+       {"FichierStop", "WinTteFenPplan", "WinProgMenu", "WinLogMenu"}, {"PushButtPurger"}},
+      {"dialog open during a fetch", false, true, false, true, 3, 1, {}, {"PushButtRelever"}},
+      {"dialog open, no run", false, false, false, true, 0, 0, {}, {}},
+  };
+  for (const EnablingCase& c : cases) {
+    SCOPED_TRACE(c.state);
+    Fncts::DrapMenu = c.idle;
+    w.BtnReleverMessOn = c.fetching;
+    w.BtnSupprMessOn = c.purging;
+    Fncts::DrapDiagBox = c.dialog;
+    w.NbTousMess = c.rows;
+    w.NbSpam = c.spam;
+    app().Event_MenuBarSelected();
+    app().EnableMenuBoutons();
+    EXPECT_EQ(sorted(EnabledItems()), sorted(c.items));
+    EXPECT_EQ(sorted(EnabledControls(w)), sorted(c.controls));
+    // Black, faded when not idle (the label lies on the fetch button, which may be disabled).
+    const QColor arrow = w.LabPopArwRelever()->widget()->palette().color(QPalette::Active, QPalette::WindowText);
+    EXPECT_EQ(arrow.alpha(), c.idle ? 255 : 0x3F);
+    EXPECT_EQ(arrow.rgb() & 0xFFFFFF, 0u);
+  }
+  Fncts::DrapDiagBox = false;
+
+  // The automatic purge needs the automatic fetch.
+  Fncts::DrapMenu = true;
+  w.BtnReleverMessOn = w.BtnSupprMessOn = false;
+  w.CheckBoxAutoRel()->setValue(true);
+  app().EnableMenuBoutons();
+  EXPECT_TRUE(w.CheckBoxAutoPurg()->Enabled());
+
+  // Fetching with the option to hide the window on close: Window > Close stays usable.
+  app().PasQuitQdClose = true;
+  Fncts::DrapMenu = false;
+  w.BtnReleverMessOn = true;
+  app().Event_MenuBarSelected();
+  EXPECT_TRUE(EnabledItems().contains("WinFermer"));
+  // Idle with the main window hidden and no log window: nothing to close.
+  Fncts::DrapMenu = true;
+  w.BtnReleverMessOn = false;
+  w.Hide();
+  app().Event_MenuBarSelected();
+  EXPECT_FALSE(EnabledItems().contains("WinFermer"));
+  EXPECT_TRUE(EnabledItems().contains("WinProgMenu"));
+}
+
+TEST_F(StartupQuitTest, MenuActionsDoNothingWhileTheirItemIsDisabled) {
+  WinMain& w = StartIdle();
+  w.Hide();
+  Fncts::DrapMenu = false;
+  app().Event_MenuBarSelected();
+  // A shortcut that arrives anyway is taken and does nothing.
+  EXPECT_TRUE(app()._WinProgMenu_Action());
+  EXPECT_TRUE(app()._AideAide_Action());
+  EXPECT_TRUE(app()._AppleVMaJ_Action());
+  EXPECT_FALSE(w.Visible());
+  EXPECT_FALSE(w.URLCnctVerMaJ()->IsWaiting());
+
+  Fncts::DrapMenu = true;
+  app().Event_MenuBarSelected();
+  EXPECT_TRUE(app()._WinProgMenu_Action());
+  EXPECT_TRUE(w.Visible());
+}
+
+TEST_F(StartupQuitTest, TheHelpDialogNamesTheProgramTheBuildAndOffersTheFaq) {
+  StartIdle();
+  app().Event_MenuBarSelected();
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(3, [](const DialogRequest& r) {
+    EXPECT_TRUE(r.message.contains("Kestrelgate"));
+    EXPECT_TRUE(r.message.contains(QString::fromUtf8("2025-09-10\u00A009:10\u00A0CET")));
+    EXPECT_TRUE(r.message.contains(Localisation::Menu_AppleApropos()));
+    EXPECT_FALSE(r.message.contains(QString::fromUtf8("¿%")));
+    EXPECT_EQ(r.actionCaption, Localisation::Btn_LireAbout());
+    EXPECT_EQ(r.cancelCaption, Localisation::Btn_Fermer());
+    EXPECT_EQ(r.alternateCaption, Localisation::Btn_FAQ());
+  });
+  dialogs.answer(2);
+  EXPECT_TRUE(app()._AideAide_Action());
+  EXPECT_EQ(platform::testing::OpenedUrls(), QStringList{Fncts::UpdateHelpUrl()});
+  EXPECT_TRUE(Fncts::UpdateHelpUrl().startsWith("https://"));
+  EXPECT_TRUE(app()._AideAide_Action());
+  EXPECT_EQ(platform::testing::OpenedUrls().size(), 1) << "Fermer opens nothing";
+}
+
+TEST_F(StartupQuitTest, WindowCloseClosesTheFrontWindowOrReportsNone) {
+  WinMain& w = StartIdle();
+  app().NomFenetrFront.clear();
+  app().Event_MenuBarSelected();
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(0, [](const DialogRequest& r) {
+    EXPECT_EQ(r.message, Fncts::kErreurAuteurs + "\nFicherFermer, Close which window?");
+  });
+  EXPECT_TRUE(app()._WinFermer_Action());
+  EXPECT_EQ(platform::testing::BeepCount(), 1);
+  EXPECT_FALSE(w.ProcessEnding());
+
+  app().NomFenetrFront = QStringLiteral("WinMain");
+  EXPECT_TRUE(app()._WinFermer_Action());
+  ASSERT_TRUE(Ended(w)) << "closing the main window saves and quits";
+  EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
+}
+
+// ---- The update check, against Python's HTTPS server with the test certificate.
+
+class UpdateCheckTest : public StartupQuitTest {
+protected:
+  void SetUp() override {
+    StartupQuitTest::SetUp();
+    if (!kgtest::TestCertificates::TrustForTests()) GTEST_SKIP() << kgtest::TestCertificates::get().error.toStdString();
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    Fncts::UpdateServer = server.base();
+  }
+  void TearDown() override {
+    Fncts::UpdateServer = QStringLiteral("https://www.kestrelgate.org");
+    StartupQuitTest::TearDown();
+  }
+  QString VersionPath() const { return Fncts::UpdateVersionPath; }
+
+  kgtest::HttpsServer server;
+};
+
+TEST_F(UpdateCheckTest, EachReplyGivesItsDialogWhenAskedAndOnlyANewVersionWhenAutomatic) {
+  WinMain& w = StartIdle();
+  const QByteArray same = "Release Notes 3.3.1\nhttps://www.kestrelgate.org/download\nv.3.3.1\n -- fixes\n";
+  const QByteArray newer =
+      "Release Notes\r\nhttps://www.kestrelgate.org/download\r\nNextVers: soon\r\nv.9\r\nV.3.4.0\r\n"
+      "-- first -- second\r\n\r\nOlder versions\r\nv.3.2\r\n";
+  const QString history = server.base() + "/Vorn/NtVers/Kestrelgate_AffV.html";
+  struct Case {
+    const char* name;
+    QByteArray file;  // empty: no file (404)
+    bool wrongHost;   // the certificate names "localhost" only
+    bool userAsked;
+    // Expected dialog (no message: none shown).
+    QString message, explanation;
+    int icon, beeps, answer;
+    QStringList opened;
+  };
+  const Case cases[] = {
+      {"same version, asked", same, false, true, Localisation::Txt_Ver_a_jour(), "v.3.3.1", 0, 0, 2, {history}},
+      {"same version, automatic", same, false, false, {}, {}, 0, 0, 0, {}},
+      {"new version, asked", newer, false, true, Localisation::Txt_Ver_Nouv(),
+       QString::fromUtf8("V.3.4.0\n• first\n• second"), 0, 0, 1, {"https://www.kestrelgate.org/download"}},
+      {"new version, automatic", newer, false, false, Localisation::Txt_Ver_Nouv(),
+       QString::fromUtf8("V.3.4.0\n• first\n• second"), 0, 1, 3, {history}},
+      {"malformed, asked", "<html>no version here</html>", false, true, Localisation::Txt_Ver_MaJ_impo(), "", 1, 1,
+       1, {}},
+      {"malformed, automatic", "<html>no version here</html>", false, false, {}, {}, 0, 0, 0, {}},
+      {"HTTP error, asked", {}, false, true, Localisation::Txt_Ver_MaJ_impo(), "", 1, 1, 1, {}},
+      {"certificate refused, asked", same, true, true, Localisation::Txt_Ver_MaJ_impo(), "Server Error ", 1, 1, 1, {}},
+      {"certificate refused, automatic", same, true, false, {}, {}, 0, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::testing::ResetBeepCount();
+    platform::testing::ClearOpenedUrls();
+    if (c.file.isEmpty())
+      server.removeFile(VersionPath());
+    else
+      server.setFile(VersionPath(), c.file);
+    Fncts::UpdateServer = c.wrongHost ? server.base().replace("localhost", "127.0.0.1") : server.base();
+    Fncts::AlertVerAjour = c.userAsked;
+    kgtest::ScriptedDialogs dialogs;
+    if (!c.message.isEmpty())
+      dialogs.answer(c.answer, [&c](const DialogRequest& r) {
+        EXPECT_EQ(r.message, c.message);
+        if (c.explanation == "Server Error ")
+          EXPECT_TRUE(r.explanation.startsWith(c.explanation) && r.explanation.size() > c.explanation.size() &&
+                      !r.explanation.contains('\n'))
+              << r.explanation.toStdString();
+        else
+          EXPECT_EQ(r.explanation, c.explanation);
+        EXPECT_EQ(r.icon, c.icon);
+      });
+    if (c.userAsked) {
+      app().Event_MenuBarSelected();
+      EXPECT_TRUE(app()._AppleVMaJ_Action());
+    } else {
+      w.SendUpdateCheck();
+    }
+    ASSERT_TRUE(kgtest::WaitFor([&] { return Fncts::AlertVerAjour && Fncts::TexteVerMaJ.isEmpty() && !w.URLCnctVerMaJ()->IsWaiting() &&
+                                             w.TimerVerMaJ()->RunMode() == platform::Timer::RunModes::Off &&
+                                             (c.userAsked ? dialogs.seen().size() == 1 : true); },
+                                10000));
+    kgtest::WaitFor([] { return false; }, 20);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(int(dialogs.seen().size()), c.message.isEmpty() ? 0 : 1);
+    EXPECT_EQ(platform::testing::BeepCount(), c.beeps);
+    EXPECT_EQ(platform::testing::OpenedUrls(), c.opened);
+    EXPECT_TRUE(Fncts::DrapMenu);
+    EXPECT_EQ(w.TimerVerMaJ()->Period(), 1);
+  }
+  EXPECT_TRUE(server.requests().contains(VersionPath()));
+}
+
+TEST_F(UpdateCheckTest, AReplyWhileBusyIsShownOnceTheProgramIsIdleAgain) {
+  WinMain& w = StartIdle();
+  server.setFile(VersionPath(), "Release Notes\nhttps://www.kestrelgate.org/download\nv.3.3.1\n");
+  Fncts::DrapMenu = false;  // a fetch runs
+  Fncts::AlertVerAjour = true;
+  w.SendUpdateCheck();
+  ASSERT_TRUE(kgtest::WaitFor([&] { return w.TimerVerMaJ()->Period() == 1000; }, 10000));
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1);
+  kgtest::WaitFor([] { return false; }, 100);
+  EXPECT_TRUE(dialogs.seen().empty());
+  Fncts::DrapMenu = true;
+  ASSERT_TRUE(kgtest::WaitFor([&] { return dialogs.seen().size() == 1; }, 3000));
+  EXPECT_EQ(dialogs.seen().front().message, Localisation::Txt_Ver_a_jour());
+  EXPECT_EQ(w.TimerVerMaJ()->Period(), 1);
+  EXPECT_EQ(w.TimerVerMaJ()->RunMode(), platform::Timer::RunModes::Off);
+}
+
+TEST_F(UpdateCheckTest, TheAutomaticCheckRunsAtTheFirstStartOfAGmtDay) {
+  server.setFile(VersionPath(), "Release Notes\nhttps://www.kestrelgate.org/download\nv.3.3.1\n");
+  const QDateTime now(QDate(2026, 3, 10), QTime(0, 1), Qt::UTC);
+  struct Case {
+    const char* name;
+    QDateTime lastStart;
+    bool option;
+    bool checks;
+  };
+  const Case cases[] = {
+      {"23:59 GMT the day before", QDateTime(QDate(2026, 3, 9), QTime(23, 59), Qt::UTC), true, true},
+      {"earlier the same GMT day", QDateTime(QDate(2026, 3, 10), QTime(0, 0), Qt::UTC), true, false},
+      {"a later previous start", QDateTime(QDate(2026, 3, 12), QTime(9, 0), Qt::UTC), true, false},
+      {"option off", QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    End();
+    Begin();
+    Fncts::UpdateServer = server.base();
+    platform::testing::SetNow(now);
+    const int before = int(server.requests().size());
+    const QByteArray date = c.lastStart.toLocalTime().toString("yyyy-MM-dd HH:mm:ss").toUtf8();
+    WinMain& w = StartIdle("Date Launch :@: " + date + "\nAuto Check Update :@: " + (c.option ? "True" : "False") +
+                           "\n" + kAccount);
+    (void)w;
+    if (c.checks) {
+      EXPECT_FALSE(Fncts::AlertVerAjour) << "an automatic check reports only a new version";
+      // Up to date: judged without a word.
+      ASSERT_TRUE(kgtest::WaitFor([&] { return Fncts::AlertVerAjour && int(server.requests().size()) > before; }, 10000));
+    } else {
+      EXPECT_TRUE(Fncts::AlertVerAjour);
+      kgtest::WaitFor([] { return false; }, 200);
+    }
+    EXPECT_EQ(int(server.requests().size()) - before, c.checks ? 1 : 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The window after start-up, in both interface languages, written under the build folder
+// to look at.
+TEST_F(StartupQuitTest, ScreenshotsAfterStartUpInFrenchAndEnglish) {
+  const QString folder = QStringLiteral(KG_BINARY_DIR) + "/screenshots";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    End();
+    Begin();
+    Localisation::SetLanguage(QString::fromLatin1(language));
+    WinMain& w = StartIdle("Fenetre WinMain :@: 10,68,800,620\n" + kAccount);
+    kgtest::WaitFor([] { return false; }, 50);
+    EXPECT_EQ(w.Infos()->Text(), Localisation::Txt_Deconnecte());
+    for (int tab : {0, 1}) {
+      w.TabPanelMessFiltr()->setSelectedPanelIndex(tab);
+      kgtest::WaitFor([] { return false; }, 30);
+      const QString path = folder + QStringLiteral("/after-startup-%1-%2.png").arg(language).arg(tab);
+      ASSERT_TRUE(w.widget()->grab().toImage().save(path));
+    }
+  }
+  Localisation::SetLanguage(QString());
+}
+
+}  // namespace
