@@ -1,5 +1,7 @@
 #include "history/WindowKit.h"
 
+#include "platform/core/Application.h"
+
 #include "common/Fncts.h"
 #include "platform/core/MessageDialog.h"
 
@@ -54,8 +56,10 @@ void FenetreModale::FermeFentr() {
   Close();
 }
 
-bool FenetreModale::Event_CancelClosing(bool) {
-  if (DrapMovableModal) {
+bool FenetreModale::Event_CancelClosing(bool appQuitting) {
+  // A forced quit (SIGTERM, the end of the session) closes a modal window too.
+  const auto* app = platform::DesktopApplication::current();
+  if (DrapMovableModal && !(appQuitting && app && app->ForcedQuitAsked())) {
     Fncts::BeepNbT(1);
     return true;
   }

@@ -5,7 +5,7 @@
 
 #include "app/App.h"
 #include "common/Fncts.h"
-#include "mainwindow/StartupQuit.h"
+#include "history/HistoryStore.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/MessageDialog.h"
 #include "platform/core/Testing.h"
@@ -90,7 +90,7 @@ bool WinMain::Event_CancelClosing(bool appQuitting) {
       DicosSauver();
       if (SegButtAffLog()->SegmentAt(0)->Selected()) CloseLogWindow();
       app.AffCpteMess(app.WinCptMessGlobal, SegButtCpteMess()->SegmentAt(0)->Selected(), false, false);
-      if (const platform::FolderItem history = StartupQuit::HistoryFile()) app.HistSauver(history, Fncts::DefAppEncod);
+      if (const platform::FolderItem history = Hist::Fichier()) app.HistSauver(history, Fncts::DefAppEncod);
       app.PrefsSauver(true);
     }
     Fncts::DrapMenu = false;

@@ -4,7 +4,7 @@
 
 #include "app/App.h"
 #include "common/Fncts.h"
-#include "mainwindow/StartupQuit.h"
+#include "history/HistoryStore.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/MessageDialog.h"
 #include "platform/core/System.h"
@@ -98,7 +98,7 @@ void WinMain::Event_Opening() {
     failure = QStringLiteral("Impossible to create the Preferences folder.");
   } else {
     const bool firstRun = app.PrefsCharger();
-    app.HistCharger(StartupQuit::HistoryFile(), Fncts::DefAppEncod);
+    if (const platform::FolderItem history = Hist::Fichier()) app.HistCharger(history, Fncts::DefAppEncod);
     app.DerServeurTicks = 0;
     Connecte = ConnectEnCours = DeconnectEnCours = ReceptEnCours = false;
     Fncts::ArretUrg = false;

@@ -3,6 +3,9 @@
 
 #include "app/App.h"
 #include "common/Fncts.h"
+#include "about/WinInfos.h"
+#include "about/WinPassword.h"
+#include "history/WinLog.h"
 #include "mainwindow/WinMain.h"
 #include "texts/Localisation.h"
 
@@ -27,8 +30,7 @@ void WinMain::FinWMopen() {
 
   InitBevButtRel(true);
   DicosCharger();
-  // The help tags follow the user's choice once WinMain.AffMasqHelpTag (with an empty
-  // name and tip) is built beside the other bottom-bar behaviour.
+  AffMasqHelpTag(QString(), QString());
   EditFieldLapp()->setText(app.MailAppPath);
   PrepareDetailsWindow();
   if (SegButtDetails()->SegmentAt(0)->Selected()) ShowDetailsWindow();
@@ -95,25 +97,21 @@ void WinMain::FinWMopen() {
 // line; while a window is missing its step is skipped (the launch password is then
 // refused rather than let through).
 
-void WinMain::ShowAboutWindowModal() {
-  // WinInfos::instance().ShowModal();
-}
+void WinMain::ShowAboutWindowModal() { WinInfos::instance().ShowModal(); }
 
 void WinMain::ShowPrefsWindowModal() {
   // WinPrefs::instance().ShowModal();
 }
 
-void WinMain::AskLaunchPassword() {
-  // WinPassword::instance().ShowModal(); it marks App.AppPassW with a leading TAB when
-  // the password is accepted (or the tries are used up).
-}
+// The window marks App.AppPassW with a leading TAB when the password is accepted (or the
+// tries are used up).
+void WinMain::AskLaunchPassword() { WinPassword::instance().ShowModal(); }
 
-void WinMain::ShowLogWindow() {
-  // WinLog::instance().Show();
-}
+void WinMain::ShowLogWindow() { WinLog::instance().Show(); }
 
 void WinMain::CloseLogWindow() {
-  // WinLog::existing()->Close(); its closing stores its frame and unselects the segment.
+  // Its closing stores its frame.
+  if (auto* log = WinLog::existing()) log->Close();
   SegButtAffLog()->SegmentAt(0)->setSelected(false);
 }
 

@@ -154,6 +154,8 @@ QPoint DesktopControl::parentOrigin() const {
 
 int DesktopControl::Left() const { return widget_->x() + parentOrigin().x(); }
 int DesktopControl::Top() const { return widget_->y() + parentOrigin().y(); }
+int DesktopControl::Width() const { return anchored(parentSize()).width(); }
+int DesktopControl::Height() const { return anchored(parentSize()).height(); }
 
 QSize DesktopControl::parentSize() const {
   return widget_->parentWidget() ? widget_->parentWidget()->size() : QSize(0, 0);

@@ -69,8 +69,11 @@ public:
 
   int Left() const;
   int Top() const;
-  int Width() const { return widget_->width(); }
-  int Height() const { return widget_->height(); }
+  // The size the anchoring gives, which may be below zero while the window is too small
+  // to show the control (it then shows with no size): code that moves controls by
+  // differences stays right when the window grows again.
+  int Width() const;
+  int Height() const;
   void setLeft(int v);
   void setTop(int v);
   void setWidth(int v);

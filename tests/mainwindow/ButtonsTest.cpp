@@ -1,3 +1,4 @@
+#include "app/App.h"
 // The buttons around the message list: the fetch button's two looks and its account
 // menu, the touch buttons and the dot button refusing without a selection, the
 // bottom-bar toggles giving up the keyboard focus, and the help tags switched off and on.
@@ -100,6 +101,8 @@ TEST_F(MainWindowTest, TouchButtonsAndTheDotRefuseWithoutARow) {
 
 TEST_F(MainWindowTest, TogglesNeverKeepTheKeyboardFocus) {
   WinMain& w = window();
+  // The log toggle opens the history window, whose encoding popup needs the list.
+  App::instance().CreerEncodTab();
   for (auto* toggle : {w.SegButtDetails(), w.SegButtCpteMess(), w.SegButtAffLog(), w.SegButtConnect()}) {
     SCOPED_TRACE(toggle->Name().toStdString());
     QToolButton* b = toggle->SegmentAt(0)->button();

@@ -59,6 +59,18 @@ protected:
     }
     list()->AddRows(cells);
     w.NbTousMess = list()->RowCount();
+    // The accounts' counts add up to the list, as after a fetch.
+    w.UserCpte.clear();
+    w.NbMessage.clear();
+    for (const Row& r : rows) {
+      const qsizetype k = w.UserCpte.indexOf(r.account);
+      if (k < 0) {
+        w.UserCpte.append(r.account);
+        w.NbMessage.append(1);
+      } else {
+        ++w.NbMessage[k];
+      }
+    }
   }
 
   // A click on the column's heading, as the user sorts.
@@ -90,20 +102,6 @@ protected:
 
   // The reclassification routines of the message table are reached through the real
   // ones only; until they are part of the program the tests of their effect wait.
-  bool classificationAvailable() {
-    WinMain& w = window();
-    DesktopListBox* l = list();
-    l->AddRow(QStringList{"", "999", "1", "", "", "", "", "1", "", "", "inco", "inco", ""});
-    const int row = l->RowCount() - 1;
-    const int before = w.NbTousMess;
-    w.NbTousMess = l->RowCount();
-    w.RevertMessages(row, "spam");
-    const bool real = l->CellTextAt(row, 10) == "spam";
-    for (int r = 0; r < l->RowCount(); ++r)
-      if (l->CellTextAt(r, 1) == "999") l->RemoveRowAt(r);
-    w.NbTousMess = before;
-    return real;
-  }
 };
 
 std::vector<Row> rowsWith(std::initializer_list<const char*> values, QString Row::*field) {
@@ -247,7 +245,6 @@ TEST_F(MessageListTest, KeysBeepOnlyWhileBusyAndOtherwiseLeaveTheListItsOwnMoves
 }
 
 TEST_F(MessageListTest, ReclassifyingKeysActOnTheSelectionOrWithShiftOnEveryRow) {
-  if (!classificationAvailable()) GTEST_SKIP() << "the message table's RevertMessages is not part of this build yet";
   struct Case {
     int key;
     Qt::KeyboardModifiers modifiers;
@@ -276,7 +273,6 @@ TEST_F(MessageListTest, ReclassifyingKeysActOnTheSelectionOrWithShiftOnEveryRow)
 
 TEST_F(MessageListTest, ADoubleClickNeedsARowAndAnIdleProgram) {
   fill(rowsWith({"1", "2"}, &Row::id));
-  const bool classification = classificationAvailable();
 
   // Below the last row: nothing, never "every row".
   const QPoint empty(view()->viewport()->width() / 2, view()->viewport()->height() - 5);
@@ -290,7 +286,6 @@ TEST_F(MessageListTest, ADoubleClickNeedsARowAndAnIdleProgram) {
   EXPECT_GE(pt::BeepCount(), 1);
   EXPECT_EQ(column(10), QStringList({"inco", "inco"}));
 
-  if (!classification) return;
   Fncts::DrapMenu = true;
   QTest::mouseDClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(1));
   EXPECT_EQ(column(10), QStringList({"inco", "spam"}));
@@ -322,7 +317,6 @@ TEST_F(MessageListTest, HiddenColumnsCannotBeWidened) {
 }
 
 TEST_F(MessageListTest, ClassButtonsActOnEveryRowAndTouchButtonsOnTheSelection) {
-  if (!classificationAvailable()) GTEST_SKIP() << "the message table's RevertMessages is not part of this build yet";
   WinMain& w = window();
   struct Case {
     const char* name;

@@ -64,6 +64,8 @@ TEST_F(MainWindowTest, ScreenshotsOfBothTabs) {
     for (const auto& step : steps) {
       SCOPED_TRACE(step.name);
       w.setBounds(w.Left(), w.Top(), step.size.width(), step.size.height());
+      // The shrink pushed the splitter up, as a drag would; the anchoring is what is checked.
+      w.SeparFenetres(opened.at("StaticTextSep").top());
       for (int tab : {0, 1}) {
         w.TabPanelMessFiltr()->setSelectedPanelIndex(tab);
         kgtest::WaitFor([] { return false; }, 30);

@@ -6,6 +6,8 @@
 #include "app/MenuBar1.h"
 #include "app/Startup.h"
 #include "common/Fncts.h"
+#include "about/WinInfos.h"
+#include "about/WinPassword.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/MessageDialog.h"
 #include "platform/core/System.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -119,6 +122,14 @@ TEST_F(StartupQuitTest, StartUpShowsNothingUntilItsEndThenLeavesTheWindowAsTheUs
         EXPECT_EQ(r.actionCaption, Localisation::Btn_Ok());
       });
 
+    // The first run's about window: the user reads it and presses OK.
+    QTimer aboutOk;
+    QObject::connect(&aboutOk, &QTimer::timeout, [&] {
+      auto* about = WinInfos::existing();
+      if (about && about->Visible()) QTest::mouseClick(about->BoutonOk()->widget(), Qt::LeftButton);
+    });
+    if (c.firstRun) aboutOk.start(20);
+
     WinMain& w = Open();
     // The opening has read everything and only posted the end of start-up.
     EXPECT_FALSE(w.Visible());
@@ -181,10 +192,16 @@ TEST_F(StartupQuitTest, AScreenTooSmallEndsTheProgramWithoutReadingOrWriting) {
 TEST_F(StartupQuitTest, ARefusedLaunchPasswordEndsTheProgramWithoutSaving) {
   WritePrefs(kAccount);
   WinMain& w = Open();
-  // The launch-password window refuses (it leaves no acceptance mark); closing the main
-  // window only hides it with this option, but not before start-up has finished.
+  // The user presses Quit in the launch-password window; closing the main window only
+  // hides it with this option, but not before start-up has finished.
   app().AppPassW = QStringLiteral("secret");
   app().PasQuitQdClose = true;
+  QTimer quitPress;
+  QObject::connect(&quitPress, &QTimer::timeout, [&] {
+    auto* password = WinPassword::existing();
+    if (password && password->Visible()) QTest::mouseClick(password->PushButtQuit()->widget(), Qt::LeftButton);
+  });
+  quitPress.start(20);
   ASSERT_TRUE(Ended(w));
   EXPECT_FALSE(Fncts::AinitProg);
   EXPECT_TRUE(app().DrapOkQuit);

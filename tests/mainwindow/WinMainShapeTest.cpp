@@ -64,6 +64,9 @@ TEST_F(MainWindowTest, AnySequenceOfResizesGivesTheLayoutOfItsLastSize) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (QSize s : c.sizes) resize(w, s);
+    // A shrink pushes the splitter up and growing leaves it there, as a drag would: put it
+    // back, since only the anchoring is compared here.
+    w.SeparFenetres(opened.at("StaticTextSep").top());
     const QSize last = c.sizes.empty() ? QSize(800, 660) : c.sizes.back();
     ASSERT_EQ(QSize(w.Width(), w.Height()), last);
     // The same as one resize straight to that size.

@@ -186,7 +186,8 @@ TEST(Controls, LocksGiveTheSameLayoutAfterAnySequenceOfResizes) {
     for (QSize s : sizes) w.setBounds(10, 10, s.width(), s.height());
     std::vector<QRect> out;
     for (auto* c : {&fixed, &right, &stretch, &bottom, &corner, &wide})
-      out.emplace_back(c->Left(), c->Top(), c->Width(), c->Height());
+      // What shows: a squeezed control's own size may be below zero until the window grows.
+      out.emplace_back(c->Left(), c->Top(), c->widget()->width(), c->widget()->height());
     return out;
   };
   const struct {
