@@ -29,6 +29,8 @@ void App::Event_Opening() {
   main.setVisible(main.Visible());
 }
 
+bool App::StartupFinished() const { return Fncts::AinitProg; }
+
 // Filled in with the menus and the window management.
 void App::Event_MenuBarSelected() {}
 void App::Event_Activated() { AppIsFront = true; }

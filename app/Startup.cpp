@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QStyleHints>
+#include <QTimer>
 
 namespace Startup {
 
@@ -54,6 +55,10 @@ int _Main() {
   _EarlyStartup();
   App::instance().Event_Opening();
   _LateStartup();
+  // A quit asked during start-up (a dialog was up) ends the run here, nothing saved.
+  if (App::instance().QuitBeforeStartup()) return 0;
+  // Stand-in until the end of start-up runs from the loop: start-up ends as it starts.
+  if (!Fncts::AinitProg) QTimer::singleShot(0, &App::instance(), [] { Fncts::AinitProg = true; });
   return QApplication::exec();
 }
 

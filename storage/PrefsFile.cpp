@@ -66,6 +66,7 @@ struct Reader {
   bool socketFrame = false;
   bool countWindow = false;
   bool launchLine = false;
+  QString launchRaw;
   bool passwordLines = false;
   QString keys;
   QString passwords;
@@ -81,6 +82,9 @@ struct Pending {
   bool heldLinesKnown = false;
   QString heldKeys;
   QString heldPasswords;
+  // The launch line as read when its password could not be confirmed: written back
+  // unchanged with the held passwords, which only its password unscrambles.
+  QString heldLaunchLine;
 } g_pending;
 
 QString FrameText(const WindowFrame& f) {
@@ -135,11 +139,17 @@ const std::vector<GlobalKey>& GlobalKeys() {
        .write = [](App& a) { return QString::number(a.DefVolSon(-1, false)); },
        .read = [](App&, Reader& r, const QString& v) { r.volume = ReadInt16(v); }},
       {.key = QStringLiteral("Lancement Passe v4"),
-       .write = [](App& a) { return Fncts::CoDec(LaunchText(a), Settings::CoDecLaunchPasswordKey, true, 1); },
+       .write =
+           [](App& a) {
+             if (g_pending.holdPasswords && !g_pending.heldLaunchLine.isEmpty() && a.AppPassW.isEmpty())
+               return g_pending.heldLaunchLine;
+             return Fncts::CoDec(LaunchText(a), Settings::CoDecLaunchPasswordKey, true, 1);
+           },
        .read =
            [](App& a, Reader& r, const QString& v) {
              a.AppPassW = Fncts::CoDec(v, Settings::CoDecLaunchPasswordKey, false, 1);
              r.launchLine = true;
+             r.launchRaw = v;
            }},
       {.key = QStringLiteral("Fenetr Main Visibl"), .flag = &App::WMvisible},
       {.key = QStringLiteral("Fenetre WinMain"),
@@ -534,7 +544,14 @@ bool App::PrefsCharger() {
   const bool unknownKey = !firstRun && r.launchLine && !launchConfirmed && !(launch.size() == 3 && launch[1].isEmpty());
 
   bool scramble = true;
-  if (!r.passwordLines) {
+  if (!r.passwordLines && platform::KeychainItem::KeychainCount() <= 0) {
+    // The passwords live in a keychain this session cannot reach: none of them may be
+    // written back empty, to the file or to the keychain.
+    g_pending.holdPasswords = true;
+    r.keys.clear();
+    r.passwords.clear();
+    scramble = false;
+  } else if (!r.passwordLines) {
     const QString item = LireAppKey(Storage::kKeychainService);
     if (item.startsWith(QLatin1Char('#'))) {
       // A keychain that refused (not merely empty) must not lose its item at the next save.
@@ -554,6 +571,7 @@ bool App::PrefsCharger() {
     g_pending.heldLinesKnown = !r.keys.isEmpty() || !r.passwords.isEmpty();
     g_pending.heldKeys = r.keys;
     g_pending.heldPasswords = r.passwords;
+    g_pending.heldLaunchLine = r.launchRaw;
   } else {
     AffectClefsCptes(true, r.keys, r.passwords, scramble);
   }
@@ -571,12 +589,13 @@ void App::PrefsSauver(bool alsoKeychain) {
   const QString path = PrefsFilePath();
   const bool portable = IsPortableFolder();
 
+  // Passwords typed since the reading replace whatever was held back.
+  if (g_pending.holdPasswords && AnyPasswordInTable()) g_pending.holdPasswords = false;
+
   Writer w;
   for (const GlobalKey& g : GlobalKeys())
     w.Line(g.key, g.flag ? WriteBool(this->*(g.flag)) : g.write(*this));
 
-  // Passwords typed since the reading replace whatever was held back.
-  if (g_pending.holdPasswords && AnyPasswordInTable()) g_pending.holdPasswords = false;
   // Without a reachable keychain the passwords would be lost: they go to the file, which
   // the next start reads first.
   if (portable || !UtilTroussAcces || platform::KeychainItem::KeychainCount() <= 0) {

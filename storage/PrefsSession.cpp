@@ -40,6 +40,9 @@ bool LoadAtOpening() {
 }
 
 void SaveAtQuit() {
+  // Before start-up has finished the settings in memory are half read: saving them would
+  // overwrite the file (and the keychain item) with defaults.
+  if (!Fncts::AinitProg) return;
   App& app = App::instance();
   auto& w = MainWindow();
   app.MemParamSauv[0] = w.SegButtCpteMess()->SegmentAt(0)->Selected() ? QStringLiteral("True") : QStringLiteral("False");

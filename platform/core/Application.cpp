@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QWidget>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -82,6 +84,14 @@ void DesktopApplication::windowActivated(DesktopWindow* w) {
 void DesktopApplication::Quit(int exitCode) { QCoreApplication::exit(exitCode); }
 
 void DesktopApplication::RequestQuit() {
+  if (!StartupFinished()) {
+    // Half-read settings must not be saved: the dialogs of start-up close unanswered and
+    // every loop ends, those opened later too (Qt ends them at once until exec restarts).
+    quitBeforeStartup_ = true;
+    CloseModalDialogs();
+    Quit(0);
+    return;
+  }
   if (quitting_) return;
   quitting_ = true;
   // Copy: closing windows changes the list.
@@ -99,6 +109,22 @@ void DesktopApplication::RequestQuit() {
   if (!refused) Quit(0);
 }
 
+void DesktopApplication::CloseModalDialogs() {
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    if (!modal->close()) break;
+  }
+}
+
+void DesktopApplication::SignalQuit() {
+  // A signal during the quit (a report or a prompt of the save is up): the dialog goes
+  // so that the quit can finish.
+  if (quitting_) {
+    CloseModalDialogs();
+    return;
+  }
+  RequestQuit();
+}
+
 void DesktopApplication::InstallQuitSignals() {
   static QSocketNotifier* notifier = nullptr;
   if (notifier) return;
@@ -108,7 +134,7 @@ void DesktopApplication::InstallQuitSignals() {
     char buf[16];
     [[maybe_unused]] auto n = ::read(g_signalFds[0], buf, sizeof buf);
     if (auto* app = DesktopApplication::current())
-      app->RequestQuit();
+      app->SignalQuit();
     else
       QCoreApplication::exit(0);
   });

@@ -61,9 +61,17 @@ public:
   // Ends the event loop (and every nested one) with this exit code.
   void Quit(int exitCode = 0);
   // The orderly quit: every window is asked to close (front first); the first refusal
-  // stops it. When all closed, the program quits with exit code 0.
+  // stops it. When all closed, the program quits with exit code 0. Before start-up has
+  // finished no window is asked: the open dialogs close, every event loop ends, and the
+  // run ends with exit code 0 without saving anything.
   void RequestQuit();
+  // Start-up has finished (the program says when); until then a quit saves nothing.
+  virtual bool StartupFinished() const { return true; }
+  // A quit was asked before start-up finished: the program must not enter its event loop.
+  bool QuitBeforeStartup() const { return quitBeforeStartup_; }
 
+  // SIGTERM and SIGINT: RequestQuit, or, while a quit runs, the close of its dialogs.
+  void SignalQuit();
   // Connects SIGTERM, SIGINT and the end of the desktop session to RequestQuit.
   static void InstallQuitSignals();
   // Makes this process the running instance. Returns false when another instance is
@@ -76,11 +84,13 @@ public:
   void windowActivated(DesktopWindow* w);
 
 private:
+  void CloseModalDialogs();
 
   std::map<QString, std::function<bool()>> menuHandlers_;
   std::vector<DesktopWindow*> windows_;
   DesktopMenuBar* menuBar_ = nullptr;
   bool quitting_ = false;
+  bool quitBeforeStartup_ = false;
 };
 
 }  // namespace platform

@@ -130,6 +130,26 @@ TEST_F(PrefsFile, AWholeFileReadsAndWritesBackByteForByte) {
   ASSERT_EQ(::stat(FilePath().toUtf8().constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_FALSE(QFile::exists(FilePath() + ".bak")) << "a good file needs no backup";
+
+  // The quit's own save path, over two more restarts: every setting comes back as it was,
+  // the count window's too. The stand-in windows keep their own size.
+  QByteArray expected = original;
+  expected.replace("420,520,300,200", QStringLiteral("420,520,%1,%2")
+                                          .arg(Storage::SocketWindow().Width())
+                                          .arg(Storage::SocketWindow().Height())
+                                          .toUtf8());
+  QByteArray previous = written;
+  Fncts::AinitProg = true;
+  for (int restart = 1; restart <= 2; ++restart) {
+    Load(previous);
+    Storage::SaveAtQuit();
+    previous = ReadBack();
+    const QList<QByteArray> lines = previous.split('\n'), wanted = expected.split('\n');
+    ASSERT_EQ(lines.size(), wanted.size()) << "restart " << restart;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(lines[i].toStdString(), wanted[i].toStdString()) << "restart " << restart;
+  }
+  Fncts::AinitProg = false;
 }
 
 TEST_F(PrefsFile, MissingFileGivesDefaultsAndOneDefaultAccount) {
