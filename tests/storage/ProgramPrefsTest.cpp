@@ -2,6 +2,8 @@
 // in its data folder, the passwords in the keychain of a private gnome-keyring.
 
 #include "app/App.h"
+#include "common/Fncts.h"
+#include "common/Settings.h"
 #include "storage/Storage.h"
 #include "tests/storage/SecretServiceSession.h"
 #include "tests/storage/StorageTestSupport.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -35,9 +38,20 @@ protected:
   }
 
   // Starts the program, waits until it runs, and ends it as the desktop would.
-  void RunOnce() {
+  void RunOnce() { RunWith(env); }
+
+  // The same with another environment; limit (bytes) caps the size of the files the
+  // program may write, as a full disk would.
+  void RunWith(const QProcessEnvironment& environment, rlim_t limit = RLIM_INFINITY) {
     QProcess p;
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(environment);
+    if (limit != RLIM_INFINITY) {
+      p.setChildProcessModifier([limit] {
+        ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing
+        const rlimit r{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &r);
+      });
+    }
     p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
     ASSERT_TRUE(p.waitForStarted(10000));
     ASSERT_TRUE(kgtest::WaitFor(
@@ -46,9 +60,49 @@ protected:
         },
         15000))
         << p.readAllStandardError().toStdString();
-    ::kill(pid_t(p.processId()), SIGTERM);
-    ASSERT_TRUE(p.waitForFinished(15000));
+    // SIGTERM until it ends: a later one closes a report the quit put up.
+    ASSERT_TRUE(kgtest::WaitFor(
+        [&] {
+          if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGTERM);
+          return p.waitForFinished(1000);
+        },
+        20000))
+        << "the program did not end on SIGTERM";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  }
+
+  // The file of a first run with one account added, as the preferences window would
+  // leave it; extra lines replace the lines of their keys or are added.
+  QByteArray WithAccount(const QByteArray& first, const QList<std::pair<QByteArray, QByteArray>>& lines = {}) {
+    QByteArray edited;
+    QList<std::pair<QByteArray, QByteArray>> missing = lines;
+    for (QByteArray line : first.split('\n')) {
+      if (line.isEmpty() || line.startsWith("Nom ") || line.startsWith("Adr Email")) continue;
+      for (qsizetype i = 0; i < missing.size(); ++i) {
+        if (line.startsWith(missing[i].first + " :@: ")) {
+          line = missing[i].first + " :@: " + missing[i].second;
+          missing.removeAt(i);
+          break;
+        }
+      }
+      edited += line + '\n';
+    }
+    QByteArray added;
+    for (const auto& [key, value] : missing) added += key + " :@: " + value + '\n';
+    edited.insert(edited.indexOf("Passe Crypt"), "Nom Compte :@: Restart\nNom Util :@: ann\nNom Serveur :@: pop.example.org\n"
+                                                 "Nom Smtp Util :@: ann\nNom Smtp Serveur :@: smtp.example.org\n");
+    return added + edited;
+  }
+  void WritePrefs(const QByteArray& content) {
+    QFile f(PrefsPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+  }
+  QByteArray Line(const QByteArray& content, const QByteArray& key) const {
+    for (const QByteArray& line : content.split('\n'))
+      if (line.startsWith(key + " :@: ")) return line;
+    return {};
   }
 
   QString PrefsPath() const {
@@ -107,6 +161,84 @@ TEST_F(ProgramPrefs, SettingsAccountsAndPasswordsSurviveARestart) {
   // The program read the passwords back and stored them again.
   EXPECT_EQ(app.LireAppKey(Storage::kKeychainService),
             "=ann§pop.example.org\tann§smtp.example.org\npop-pw\tsmtp-pw");
+}
+
+// One start in a session without a keychain must not cost the passwords kept in it.
+TEST_F(ProgramPrefs, AStartWithoutKeychainLeavesThePasswordsInIt) {
+  RunOnce();
+  WritePrefs(WithAccount(Prefs()));
+  const QString stored = "=ann§pop.example.org\tann§smtp.example.org\npop-pw\tsmtp-pw";
+  ASSERT_EQ(app.CreerAppKey(Storage::kKeychainService, "ann§pop.example.org\tann§smtp.example.org", "pop-pw\tsmtp-pw",
+                            true),
+            "≠");
+
+  QProcessEnvironment noBus = env;
+  noBus.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.path() + "/no-bus-here");
+  RunWith(noBus);
+  EXPECT_TRUE(Line(Prefs(), "TousLesMdPs").isEmpty()) << "no password line stands for the unread ones";
+  EXPECT_TRUE(Line(Prefs(), "TousLesCptes").isEmpty());
+  EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), stored);
+
+  RunOnce();
+  EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), stored);
+  EXPECT_TRUE(Prefs().contains("\nNom Compte :@: Restart\n"));
+}
+
+// The passwords held back for an unconfirmed launch password stay as they are, however
+// often the program starts, until that password is given.
+TEST_F(ProgramPrefs, PasswordsHeldForAnUnconfirmedLaunchPasswordStayOverThreeLaunches) {
+  RunOnce();
+  const QString key = QStringLiteral("sésame");
+  const QByteArray keys = "ann§pop.example.org\tann§smtp.example.org";
+  const QByteArray passwords =
+      (Fncts::CoDec("pop-pw", key, true, 1) + "\t" + Fncts::CoDec("smtp-pw", key, true, 1)).toUtf8();
+  // Written by another launch than the one "Date Launch" names: not confirmed.
+  const QByteArray launch =
+      Fncts::CoDec(QStringLiteral("2020-01-02\t") + key + QStringLiteral("\t 08:00:00"), Settings::CoDecLaunchPasswordKey,
+                   true, 1)
+          .toUtf8();
+  WritePrefs(WithAccount(Prefs(), {{"Lancement Passe v4", launch},
+                                   {"Utiliser Trousseau d'acces", "False"},
+                                   {"TousLesCptes", keys},
+                                   {"TousLesMdPs", passwords}}));
+  for (int launchNumber = 1; launchNumber <= 3; ++launchNumber) {
+    RunOnce();
+    const QByteArray now = Prefs();
+    EXPECT_EQ(Line(now, "TousLesCptes"), "TousLesCptes :@: " + keys) << "launch " << launchNumber;
+    EXPECT_EQ(Line(now, "TousLesMdPs"), "TousLesMdPs :@: " + passwords) << "launch " << launchNumber;
+    EXPECT_EQ(Line(now, "Lancement Passe v4"), "Lancement Passe v4 :@: " + launch) << "launch " << launchNumber;
+  }
+}
+
+// A quit while a dialog of start-up is up saves nothing and ends the program.
+TEST_F(ProgramPrefs, AQuitDuringAStartUpDialogSavesNothingAndEnds) {
+  RunOnce();
+  const QByteArray before = WithAccount(Prefs(), {{"Code Createur Clef", "1"}});
+  WritePrefs(before);
+  const QString stored = "=ann§pop.example.org\tann§smtp.example.org\npop-pw\tsmtp-pw";
+  ASSERT_EQ(app.CreerAppKey(Storage::kKeychainService, "ann§pop.example.org\tann§smtp.example.org", "pop-pw\tsmtp-pw",
+                            true),
+            "≠");
+  for (int run = 1; run <= 2; ++run) {
+    RunOnce();
+    EXPECT_EQ(Prefs(), before) << "run " << run;
+    EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), stored) << "run " << run;
+  }
+}
+
+// A full disk: the save fails, says so, and the file stays as it was.
+TEST_F(ProgramPrefs, ASaveThatCannotBeWrittenWholeKeepsTheOldFile) {
+  RunOnce();
+  const QByteArray before = WithAccount(Prefs(), {{"Hist Max Taille", "350"}});
+  WritePrefs(before);
+  ASSERT_GT(before.size(), 1000);
+  RunWith(env, 1000);
+  EXPECT_EQ(Prefs(), before);
+  const QStringList left = QDir(QFileInfo(PrefsPath()).path()).entryList(QDir::Files);
+  EXPECT_EQ(left, QStringList{Storage::kPrefsFileName}) << "no temporary file is left behind";
+  RunOnce();
+  EXPECT_TRUE(Prefs().contains("\nHist Max Taille :@: 350\n"));
+  EXPECT_TRUE(Prefs().contains("\nNom Compte :@: Restart\n"));
 }
 
 }  // namespace
