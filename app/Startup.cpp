@@ -58,7 +58,11 @@ int _Main() {
   // A quit asked during start-up (a dialog was up) ends the run here, nothing saved.
   if (App::instance().QuitBeforeStartup()) return 0;
   // Stand-in until the end of start-up runs from the loop: start-up ends as it starts.
-  if (!Fncts::AinitProg) QTimer::singleShot(0, &App::instance(), [] { Fncts::AinitProg = true; });
+  if (!Fncts::AinitProg)
+    QTimer::singleShot(0, &App::instance(), [] {
+      Fncts::AinitProg = true;
+      platform::DesktopApplication::AnnounceStartupFinished();
+    });
   return QApplication::exec();
 }
 

@@ -610,8 +610,15 @@ void App::PrefsSauver(bool alsoKeychain) {
   } else if (alsoKeychain) {
     if (!g_pending.holdPasswords) {
       const QString packed = AffectClefsCptes(false, QString(), QString(), !AppPassW.isEmpty());
-      CreerAppKey(Storage::kKeychainService, packed.section(QLatin1Char('\n'), 0, 0),
-                  packed.section(QLatin1Char('\n'), 1, 1), true);
+      const QString answer = CreerAppKey(Storage::kKeychainService, packed.section(QLatin1Char('\n'), 0, 0),
+                                         packed.section(QLatin1Char('\n'), 1, 1), true);
+      if (answer.startsWith(QLatin1Char('#'))) {
+        // The keychain refused or gave no answer (its report said so): the passwords go to
+        // the file, which the next start reads first, as without a keychain.
+        const QString inFile = AffectClefsCptes(false, QString(), QString(), true);
+        w.Line(kKeysKey, inFile.section(QLatin1Char('\n'), 0, 0));
+        w.Line(kPasswordsKey, inFile.section(QLatin1Char('\n'), 1, 1));
+      }
     } else if (g_pending.heldLinesKnown) {
       CreerAppKey(Storage::kKeychainService, g_pending.heldKeys, g_pending.heldPasswords, true);
     }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
@@ -124,6 +125,15 @@ void DesktopApplication::SignalQuit() {
   }
   RequestQuit();
 }
+
+void DesktopApplication::AnnounceStartupFinished() {
+  const QString path = qEnvironmentVariable("KESTRELGATE_READY_FILE");
+  if (path.isEmpty()) return;
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+}
+
+int DesktopApplication::QuitSignalFd() { return g_signalFds[0]; }
 
 void DesktopApplication::InstallQuitSignals() {
   static QSocketNotifier* notifier = nullptr;

@@ -67,11 +67,18 @@ public:
   void RequestQuit();
   // Start-up has finished (the program says when); until then a quit saves nothing.
   virtual bool StartupFinished() const { return true; }
+  // Called by the end of start-up. Program tests that start the real binary set
+  // KESTRELGATE_READY_FILE to a path: the file is made here, so they know when a quit
+  // will save.
+  static void AnnounceStartupFinished();
   // A quit was asked before start-up finished: the program must not enter its event loop.
   bool QuitBeforeStartup() const { return quitBeforeStartup_; }
 
   // SIGTERM and SIGINT: RequestQuit, or, while a quit runs, the close of its dialogs.
   void SignalQuit();
+  // The descriptor that becomes readable when a quit signal arrived (-1 before the signals
+  // are installed): a blocking wait outside the event loop can watch it.
+  static int QuitSignalFd();
   // Connects SIGTERM, SIGINT and the end of the desktop session to RequestQuit.
   static void InstallQuitSignals();
   // Makes this process the running instance. Returns false when another instance is

@@ -9,6 +9,9 @@
 #include "tests/storage/StorageTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +24,20 @@
 #include <sys/stat.h>
 
 namespace {
+
+// The desktop's prompter as a user who walked away sees it: it takes the prompt and
+// never answers.
+class SilentPrompter : public QDBusVirtualObject {
+public:
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    ++calls;
+    if (message.type() == QDBusMessage::MethodCallMessage && message.member() == QLatin1String("BeginPrompting"))
+      connection.send(message.createReply());
+    return true;
+  }
+  int calls = 0;
+};
 
 class ProgramPrefs : public ::testing::Test {
 protected:
@@ -39,12 +56,22 @@ protected:
 
   // Starts the program, waits until it runs, and ends it as the desktop would.
   void RunOnce() { RunWith(env); }
+  // Quits while start-up shows a dialog: the program runs, start-up never ends.
+  void RunIntoADialog() { RunWith(env, RLIM_INFINITY, true); }
 
   // The same with another environment; limit (bytes) caps the size of the files the
   // program may write, as a full disk would.
-  void RunWith(const QProcessEnvironment& environment, rlim_t limit = RLIM_INFINITY) {
+  bool listening() const {
+    return !QDir(home.path() + "/xdg_runtime_dir").entryList({"org.kestrelgate.Kestrelgate-*"}, QDir::System).isEmpty();
+  }
+
+  void RunWith(const QProcessEnvironment& environment, rlim_t limit = RLIM_INFINITY, bool waitForDialog = false) {
     QProcess p;
-    p.setProcessEnvironment(environment);
+    QProcessEnvironment withReady = environment;
+    const QString ready = home.path() + "/started";
+    QFile::remove(ready);
+    withReady.insert("KESTRELGATE_READY_FILE", ready);
+    p.setProcessEnvironment(withReady);
     if (limit != RLIM_INFINITY) {
       p.setChildProcessModifier([limit] {
         ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing
@@ -54,11 +81,9 @@ protected:
     }
     p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
     ASSERT_TRUE(p.waitForStarted(10000));
-    ASSERT_TRUE(kgtest::WaitFor(
-        [&] {
-          return !QDir(home.path() + "/xdg_runtime_dir").entryList({"org.kestrelgate.Kestrelgate-*"}, QDir::System).isEmpty();
-        },
-        15000))
+    // A quit before start-up has finished saves nothing: the quit waits for its end,
+    // unless a start-up dialog holds it.
+    ASSERT_TRUE(kgtest::WaitFor([&] { return QFile::exists(ready) || (waitForDialog && listening()); }, 15000))
         << p.readAllStandardError().toStdString();
     // SIGTERM until it ends: a later one closes a report the quit put up.
     ASSERT_TRUE(kgtest::WaitFor(
@@ -148,9 +173,10 @@ TEST_F(ProgramPrefs, SettingsAccountsAndPasswordsSurviveARestart) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(edited);
   f.close();
+  // The first run had no password to keep: it made no item.
   ASSERT_EQ(app.CreerAppKey(Storage::kKeychainService, "ann§pop.example.org\tann§smtp.example.org", "pop-pw\tsmtp-pw",
                             true),
-            "≠");
+            "+");
 
   RunOnce();
   const QByteArray second = Prefs();
@@ -170,7 +196,7 @@ TEST_F(ProgramPrefs, AStartWithoutKeychainLeavesThePasswordsInIt) {
   const QString stored = "=ann§pop.example.org\tann§smtp.example.org\npop-pw\tsmtp-pw";
   ASSERT_EQ(app.CreerAppKey(Storage::kKeychainService, "ann§pop.example.org\tann§smtp.example.org", "pop-pw\tsmtp-pw",
                             true),
-            "≠");
+            "+");
 
   QProcessEnvironment noBus = env;
   noBus.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.path() + "/no-bus-here");
@@ -218,9 +244,10 @@ TEST_F(ProgramPrefs, AQuitDuringAStartUpDialogSavesNothingAndEnds) {
   const QString stored = "=ann§pop.example.org\tann§smtp.example.org\npop-pw\tsmtp-pw";
   ASSERT_EQ(app.CreerAppKey(Storage::kKeychainService, "ann§pop.example.org\tann§smtp.example.org", "pop-pw\tsmtp-pw",
                             true),
-            "≠");
+            "+");
   for (int run = 1; run <= 2; ++run) {
-    RunOnce();
+    RunIntoADialog();
+    EXPECT_FALSE(QFile::exists(home.path() + "/started")) << "start-up never finished";
     EXPECT_EQ(Prefs(), before) << "run " << run;
     EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), stored) << "run " << run;
   }
@@ -239,6 +266,36 @@ TEST_F(ProgramPrefs, ASaveThatCannotBeWrittenWholeKeepsTheOldFile) {
   RunOnce();
   EXPECT_TRUE(Prefs().contains("\nHist Max Taille :@: 350\n"));
   EXPECT_TRUE(Prefs().contains("\nNom Compte :@: Restart\n"));
+}
+
+// A new user's desktop: no keyring yet, and its prompt to make one is never answered.
+TEST_F(ProgramPrefs, TheQuitNeverWaitsOnTheKeyringPrompt) {
+  ASSERT_TRUE(session.restartWithoutKeyring()) << session.error().toStdString();
+  QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")),
+                                                      QStringLiteral("silent-prompter"));
+  SilentPrompter prompter;
+  ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/gnome/keyring/Prompter"), &prompter,
+                                        QDBusConnection::SubPath));
+  ASSERT_TRUE(bus.registerService(QStringLiteral("org.gnome.keyring.SystemPrompter")));
+
+  // No account password: nothing to keep, so the keychain is not even asked.
+  RunOnce();
+  EXPECT_EQ(prompter.calls, 0);
+  EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
+
+  // Passwords to keep: the prompt comes up; the quit signal gives it up and the
+  // passwords stay in the file.
+  const QByteArray keys = "ann§pop.example.org\tann§smtp.example.org";
+  const QByteArray passwords = (Fncts::CoDec("pop-pw", Settings::CoDecDefaultKey, true, 1) + "\t" +
+                                Fncts::CoDec("smtp-pw", Settings::CoDecDefaultKey, true, 1))
+                                   .toUtf8();
+  WritePrefs(WithAccount(Prefs(), {{"TousLesCptes", keys}, {"TousLesMdPs", passwords}}));
+  RunOnce();
+  EXPECT_GT(prompter.calls, 0) << "the store asked for a new keyring";
+  EXPECT_EQ(Line(Prefs(), "TousLesCptes"), "TousLesCptes :@: " + keys);
+  EXPECT_EQ(Line(Prefs(), "TousLesMdPs"), "TousLesMdPs :@: " + passwords);
+  bus.unregisterService(QStringLiteral("org.gnome.keyring.SystemPrompter"));
+  QDBusConnection::disconnectFromBus(QStringLiteral("silent-prompter"));
 }
 
 }  // namespace
