@@ -11,6 +11,7 @@
 #include <gmime/gmime.h>
 #pragma pop_macro("signals")
 
+#include <cctype>
 #include <memory>
 #include <optional>
 
@@ -146,9 +147,92 @@ QByteArray unfolded(QByteArrayView text) {
   return value.trimmed();
 }
 
-void addressesOf(const QByteArray& value, QStringList& out) {
+// GMime's address parser recurses once per group level: a hostile header nesting
+// thousands of groups would overflow the stack. A value is cut where its groups go
+// deeper than this, before the parser sees it.
+constexpr int kMaxGroupDepth = 16;
+
+// Where the group depth of the value at p passes the limit, or n when it never does.
+qsizetype deepGroupsCut(const char* p, qsizetype n) {
+  int depth = 0, comment = 0;
+  bool quoted = false, angle = false;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char c = p[i];
+    if (quoted) {
+      if (c == '\\') ++i;
+      else if (c == '"') quoted = false;
+    } else if (comment > 0) {
+      if (c == '\\') ++i;
+      else if (c == '(') ++comment;
+      else if (c == ')') --comment;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == '(') {
+      comment = 1;
+    } else if (c == '<') {
+      angle = true;
+    } else if (c == '>') {
+      angle = false;
+    } else if (!angle && c == ':') {
+      if (++depth > kMaxGroupDepth) return i;
+    } else if (!angle && c == ';' && depth > 0) {
+      --depth;
+    }
+  }
+  return n;
+}
+
+void cutDeepGroups(QByteArray& value) { value.truncate(deepGroupsCut(value.constData(), value.size())); }
+
+void addressesOf(QByteArray value, QStringList& out) {
+  cutDeepGroups(value);
   GPtr<InternetAddressList> list(internet_address_list_parse(nullptr, value.constData()));
   if (list) collectAddresses(list.get(), out);
+}
+
+// The address fields GMime parses when it reads a message, forwarded ones included.
+bool isAddressField(QByteArrayView name) {
+  static const char* const names[] = {"From",        "To",          "Cc",        "Bcc",        "Reply-To",
+                                      "Sender",      "Resent-From", "Resent-To", "Resent-Cc",  "Resent-Bcc",
+                                      "Resent-Sender", "Resent-Reply-To"};
+  for (const char* n : names)
+    if (name.compare(QByteArrayView(n), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// Every address field in text (a MIME part whose sub-parts may hold whole messages) is
+// blanked from where its groups go too deep, in place (the line ends stay, so the
+// fields keep their shape); text without such fields is left untouched.
+void cutDeepGroupsInFields(QByteArray& text) {
+  const char* data = text.constData();
+  const qsizetype n = text.size();
+  qsizetype pos = 0;
+  while (pos < n) {
+    const qsizetype nl = text.indexOf('\n', pos);
+    const qsizetype end = nl < 0 ? n : nl;
+    qsizetype colon = pos;
+    while (colon < end && data[colon] != ':' && data[colon] != ' ' && data[colon] != '\t') ++colon;
+    if (colon < end && data[colon] == ':' && isAddressField(QByteArrayView(data + pos, colon - pos))) {
+      // The field runs on over its folded lines.
+      qsizetype fieldEnd = end;
+      while (fieldEnd + 1 < n && (data[fieldEnd + 1] == ' ' || data[fieldEnd + 1] == '\t')) {
+        const qsizetype next = text.indexOf('\n', fieldEnd + 1);
+        fieldEnd = next < 0 ? n : next;
+      }
+      qsizetype depthCheck = 0;  // only fields with more ":" than the depth allows are written
+      for (qsizetype i = colon + 1; i < fieldEnd && depthCheck <= kMaxGroupDepth; ++i) depthCheck += data[i] == ':';
+      if (depthCheck > kMaxGroupDepth) {
+        char* field = text.data() + colon + 1;
+        const qsizetype length = fieldEnd - colon - 1;
+        for (qsizetype i = deepGroupsCut(field, length); i < length; ++i)
+          if (field[i] != '\r' && field[i] != '\n') field[i] = ' ';
+        data = text.constData();
+      }
+      pos = fieldEnd < n ? fieldEnd + 1 : n;
+      continue;
+    }
+    pos = nl < 0 ? n : nl + 1;
+  }
 }
 
 // The file name as the program reads it: ASCII as it is, anything else as one encoded
@@ -292,7 +376,8 @@ bool validToken(const QString& t) {
 
 void addAddress(InternetAddressList* list, const QString& text) {
   if (text.trimmed().isEmpty()) return;
-  const QByteArray utf8 = oneLine(text);
+  QByteArray utf8 = oneLine(text);
+  cutDeepGroups(utf8);
   GPtr<InternetAddressList> parsed(internet_address_list_parse(nullptr, utf8.constData()));
   if (parsed && internet_address_list_length(parsed.get()) > 0) {
     internet_address_list_append(list, parsed.get());
@@ -367,6 +452,8 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) {
   }
   part.append('\n');
   part.append(raw.constData() + block.bodyStart, raw.size() - block.bodyStart);
+  // Forwarded messages in the body have address fields GMime parses too.
+  cutDeepGroupsInFields(part);
 
   // One parser serves every message: making one costs as much as a small message.
   static GMimeParser* const parser = g_mime_parser_new();
@@ -387,7 +474,10 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) {
 
   // The source rebuilt from the parts: the message fields, then the MIME part as GMime
   // writes it (its Content fields, its body and sub-parts), LF line ends.
-  m.source_ = messageFields + takeString(g_mime_object_to_string(body.get(), nullptr));
+  // Written through a stream: a NUL in the text must not end the source there.
+  GPtr<GMimeStream> written(g_mime_stream_mem_new());
+  g_mime_object_write_to_stream(body.get(), nullptr, written.get());
+  m.source_ = messageFields + streamBytes(written.get());
   return m;
 }
 
@@ -410,14 +500,20 @@ QByteArray EmailMessage::build() const {
   for (const QString& a : to_) addAddress(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_TO), a);
   for (const QString& a : cc_) addAddress(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_CC), a);
 
-  const QByteArray subject = decodeWrappedWord(subject_).value_or(oneLine(QString::fromUtf8(subject_)));
+  // A decoded word may hold line breaks of its own: no value may start a header line.
+  const QByteArray subject = oneLine(QString::fromUtf8(decodeWrappedWord(subject_).value_or(subject_)));
   g_mime_message_set_subject(message.get(), subject.constData(), "utf-8");
 
   GDateTime* now = g_date_time_new_now_local();
   g_mime_message_set_date(message.get(), now);
   g_date_time_unref(now);
-  QByteArray domain = SenderAddress().section(QLatin1Char('@'), -1).toUtf8();
-  if (!SenderAddress().contains(QLatin1Char('@')) || domain.isEmpty()) domain = "localhost";
+  // Only the characters of a domain name go into the Message-Id.
+  QByteArray domain;
+  if (SenderAddress().contains(QLatin1Char('@'))) {
+    for (const char c : SenderAddress().section(QLatin1Char('@'), -1).toUtf8())
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.') domain.append(c);
+  }
+  if (domain.isEmpty()) domain = "localhost";
   g_mime_message_set_message_id(message.get(), takeString(g_mime_utils_generate_message_id(domain.constData())).constData());
   g_mime_object_set_header(top, "MIME-Version", "1.0", nullptr);
 
@@ -482,7 +578,7 @@ QByteArray EmailMessage::build() const {
       g_mime_part_set_content_encoding(part.get(), encodingNamed(a.contentEncoding_, GMIME_CONTENT_ENCODING_BASE64));
       g_mime_object_set_disposition(GMIME_OBJECT(part.get()), "attachment");
       const QByteArray rawName = a.name_.toUtf8();
-      const QByteArray name = decodeWrappedWord(rawName).value_or(oneLine(a.name_));
+      const QByteArray name = oneLine(QString::fromUtf8(decodeWrappedWord(rawName).value_or(rawName)));
       if (!name.isEmpty()) g_mime_part_set_filename(part.get(), name.constData());
       g_mime_multipart_add(mixed.get(), GMIME_OBJECT(part.get()));
     }
