@@ -17,10 +17,12 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <unistd.h>
 
 using namespace PrefsText;
 
@@ -443,12 +445,6 @@ bool App::PrefsCharger() {
     Fncts::BeepNbT(3);
     platform::MessageBox(Fncts::kErreurAuteurs + QStringLiteral("\nPrefsCharger, problem while reading file!"));
   }
-  // A damaged file is kept aside before anything can overwrite it.
-  if (file.damaged) {
-    QString reason;
-    if (file.readError || !WriteAtomically(path + QStringLiteral(".bak"), file.raw, &reason))
-      g_pending.renameToBackup = true;
-  }
 
   Fncts::AffHelpTag = true;
   for (const QString& line : file.lines) {
@@ -489,12 +485,47 @@ bool App::PrefsCharger() {
   BatchTmOutEml = 10;
   r.splitter = std::int16_t(Win().StaticTextSep()->Top());
 
+  // Lines of the right shape can still say the file was changed by hand or damaged: an
+  // unknown key, a separator with another value, a key twice in one account, account
+  // lines after the last separator. The rewrite would drop or merge accounts then.
+  static const QSet<QString> accountKeys = [] {
+    QSet<QString> keys;
+    for (const AccountKey& k : AccountKeys()) keys.insert(k.key.toCaseFolded());
+    return keys;
+  }();
+  static const QSet<QString> knownKeys = [] {
+    QSet<QString> keys;
+    for (const GlobalKey& g : GlobalKeys()) keys.insert(g.key.toCaseFolded());
+    for (auto it = Handlers().cbegin(); it != Handlers().cend(); ++it) keys.insert(it.key());
+    return keys;
+  }();
+  static const QString separator = kSeparatorKey.toCaseFolded();
+  QSet<QString> inBlock;
+  bool damaged = file.damaged;
   const auto& handlers = Handlers();
   for (const QString& line : file.lines) {
     const auto kv = Split(line);
     if (!kv) continue;
-    const auto it = handlers.constFind(kv->key.toCaseFolded());
-    if (it != handlers.constEnd()) (*it)(*this, r, kv->value);
+    const QString key = kv->key.toCaseFolded();
+    if (!knownKeys.contains(key)) damaged = true;
+    const auto it = handlers.constFind(key);
+    if (it == handlers.constEnd()) continue;
+    if (key == separator) {
+      if (SameKey(kv->value, kSeparatorValue)) inBlock.clear();
+      else damaged = true;
+    } else if (accountKeys.contains(key)) {
+      if (inBlock.contains(key)) damaged = true;
+      inBlock.insert(key);
+    }
+    (*it)(*this, r, kv->value);
+  }
+  if (!inBlock.isEmpty()) damaged = true;
+
+  // A damaged file is kept aside before anything can overwrite it.
+  if (damaged) {
+    QString reason;
+    if (file.readError || !WriteAtomically(path + QStringLiteral(".bak"), file.raw, &reason))
+      g_pending.renameToBackup = true;
   }
 
   // Window steps.
@@ -634,7 +665,10 @@ void App::PrefsSauver(bool alsoKeychain) {
   if (g_pending.renameToBackup && QFile::exists(path)) {
     const QString backup = path + QStringLiteral(".bak");
     QFile::remove(backup);
-    if (!QFile::rename(path, backup)) {
+    // A second name for the old file, so that a failed write below still leaves it where
+    // the next start reads it.
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) != 0 &&
+        !QFile::rename(path, backup)) {
       Storage::ReportFailure(routine, QStringLiteral("the damaged file could not be kept as ") + backup);
       return;
     }

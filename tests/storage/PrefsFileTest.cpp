@@ -435,11 +435,42 @@ TEST_F(PrefsFile, DamagedFilesLoadWhatTheyCanAndAreKeptAside) {
     EXPECT_EQ(ReadBack(FilePath() + ".bak"), c.content) << "the backup survives the save";
     EXPECT_TRUE(ReadBack().endsWith(sep));
   }
-  // A well-formed file, unknown keys and all, needs no backup.
+  // A file as the program writes it needs no backup.
   QFile::remove(FilePath() + ".bak");
-  Load(Lines({L("Future Key", "x")}));
+  Load(Lines({L("Email Copie Moi", "True"), L("Nom Compte", "Kept"), L("@##@ @##@ @##@ @##@ @##@ @##@", "@##@")}));
   EXPECT_FALSE(QFile::exists(FilePath() + ".bak"));
   EXPECT_EQ(platform::testing::BeepCount(), 0);
+}
+
+// Changes that keep every line's shape but would cost accounts at the rewrite.
+TEST_F(PrefsFile, LinesOfTheRightShapeThatLoseAccountsKeepACopy) {
+  const QString sep = L("@##@ @##@ @##@ @##@ @##@ @##@", "@##@");
+  const QStringList good = {L("Email Copie Moi", "True"), L("Nom Compte", "A"), L("Nom Util", "a"), sep,
+                            L("Nom Compte", "B"),          L("Nom Util", "b"),   sep,
+                            L("Nom Compte", "C"),          L("Nom Util", "c"),   sep};
+  struct {
+    const char* what;
+    std::function<void(QStringList&)> change;
+  } cases[] = {
+      {"a separator with another value", [&](QStringList& l) { l[6] = L("@##@ @##@ @##@ @##@ @##@ @##@", "@#@"); }},
+      {"a separator line deleted", [](QStringList& l) { l.removeAt(6); }},
+      {"a key with one wrong letter", [](QStringList& l) { l[4] = L("Nom Compto", "B"); }},
+      {"an unknown global key", [](QStringList& l) { l[0] = L("Email Copie Moy", "True"); }},
+      {"a key twice in one account", [](QStringList& l) { l.insert(5, L("Nom Compte", "B2")); }},
+      {"account lines after the last separator", [](QStringList& l) { l.append(L("Nom Compte", "D")); }},
+  };
+  Load(Lines(good));
+  EXPECT_FALSE(QFile::exists(FilePath() + ".bak"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList lines = good;
+    c.change(lines);
+    QFile::remove(FilePath() + ".bak");
+    Load(Lines(lines));
+    EXPECT_EQ(ReadBack(FilePath() + ".bak"), Lines(lines));
+    app.PrefsSauver(false);
+    EXPECT_EQ(ReadBack(FilePath() + ".bak"), Lines(lines)) << "the copy survives the rewrite";
+  }
 }
 
 TEST_F(PrefsFile, UnreadableFileIsReportedAndMovedAsideBeforeTheSave) {
