@@ -2,6 +2,7 @@
 // breaks in every value the model writes.
 
 #include "platform/mail/EmailMessage.h"
+#include "platform/mail/TextEncoding.h"
 #include "tests/platform_mail/MailTestSupport.h"
 #include "tests/servers/DovecotServer.h"
 #include "tests/servers/TestCertificates.h"
@@ -143,6 +144,18 @@ TEST(HostileMail, NoValueAddsAHeaderLine) {
             << input.what << " with " << QByteArray(lineBreak).toHex().constData() << ":\n" << source.constData();
     }
   }
+}
+
+// Every message may name a charset of its own: what is remembered of them stays bounded.
+TEST(HostileMail, CharsetNamesFromMailAreRememberedWithinABound) {
+  for (int i = 0; i < 5000; ++i) {
+    const QString name = QStringLiteral("x-hostile-%1").arg(i);
+    EXPECT_EQ(platform::TextEncoding(name).internetName(), name);
+  }
+  const QString longName(100000, QLatin1Char('z'));
+  EXPECT_EQ(platform::TextEncoding(longName).internetName().size(), longName.size());
+  EXPECT_LE(platform::TextEncoding::CachedNameCount(), 256);
+  EXPECT_GT(platform::TextEncoding::CachedNameCount(), 0);
 }
 
 }  // namespace
