@@ -1,11 +1,10 @@
 #include "platform/mail/POP3SecureSocket.h"
 
-#include <algorithm>
-
 #include "platform/mail/MailErrors.h"
 #include "platform/mail/SecureConnection.h"
 #include "platform/mail/SocketEvents.h"
 
+#include <algorithm>
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSslSocket>
