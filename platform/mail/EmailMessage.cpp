@@ -12,6 +12,7 @@
 #pragma pop_macro("signals")
 
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -203,35 +204,32 @@ bool isAddressField(QByteArrayView name) {
 // Every address field in text (a MIME part whose sub-parts may hold whole messages) is
 // blanked from where its groups go too deep, in place (the line ends stay, so the
 // fields keep their shape); text without such fields is left untouched.
-void cutDeepGroupsInFields(QByteArray& text) {
-  const char* data = text.constData();
-  const qsizetype n = text.size();
+void cutDeepGroupsInFields(char* data, qsizetype n) {
+  auto lineEnd = [&](qsizetype from) {
+    const void* nl = from < n ? std::memchr(data + from, '\n', size_t(n - from)) : nullptr;
+    return nl ? static_cast<const char*>(nl) - data : n;
+  };
   qsizetype pos = 0;
   while (pos < n) {
-    const qsizetype nl = text.indexOf('\n', pos);
-    const qsizetype end = nl < 0 ? n : nl;
+    const qsizetype end = lineEnd(pos);
     qsizetype colon = pos;
     while (colon < end && data[colon] != ':' && data[colon] != ' ' && data[colon] != '\t') ++colon;
     if (colon < end && data[colon] == ':' && isAddressField(QByteArrayView(data + pos, colon - pos))) {
       // The field runs on over its folded lines.
       qsizetype fieldEnd = end;
-      while (fieldEnd + 1 < n && (data[fieldEnd + 1] == ' ' || data[fieldEnd + 1] == '\t')) {
-        const qsizetype next = text.indexOf('\n', fieldEnd + 1);
-        fieldEnd = next < 0 ? n : next;
-      }
-      qsizetype depthCheck = 0;  // only fields with more ":" than the depth allows are written
-      for (qsizetype i = colon + 1; i < fieldEnd && depthCheck <= kMaxGroupDepth; ++i) depthCheck += data[i] == ':';
-      if (depthCheck > kMaxGroupDepth) {
-        char* field = text.data() + colon + 1;
+      while (fieldEnd + 1 < n && (data[fieldEnd + 1] == ' ' || data[fieldEnd + 1] == '\t')) fieldEnd = lineEnd(fieldEnd + 1);
+      qsizetype colons = 0;  // only fields with more ":" than the depth allows are written
+      for (qsizetype i = colon + 1; i < fieldEnd && colons <= kMaxGroupDepth; ++i) colons += data[i] == ':';
+      if (colons > kMaxGroupDepth) {
+        char* field = data + colon + 1;
         const qsizetype length = fieldEnd - colon - 1;
         for (qsizetype i = deepGroupsCut(field, length); i < length; ++i)
           if (field[i] != '\r' && field[i] != '\n') field[i] = ' ';
-        data = text.constData();
       }
-      pos = fieldEnd < n ? fieldEnd + 1 : n;
+      pos = fieldEnd + 1;
       continue;
     }
-    pos = nl < 0 ? n : nl + 1;
+    pos = end + 1;
   }
 }
 
@@ -419,6 +417,14 @@ bool EmailAttachment::LoadFromFile(const FolderItem& file) {
   return true;
 }
 
+namespace {
+// The parser lets go of the last message's stream: only what the model keeps is held.
+void releaseStream(GMimeParser* parser) {
+  static GMimeStream* const nothing = g_mime_stream_mem_new();
+  g_mime_parser_init_with_stream(parser, nothing);
+}
+}  // namespace
+
 EmailMessage EmailMessage::Parse(const QByteArray& raw) {
   initGMime();
   EmailMessage m;
@@ -429,9 +435,14 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) {
   // Content fields and the body make. Giving it the whole message would have it build an
   // object for every trace field, which costs as much as the rest of the parse.
   const HeaderBlock block = splitHeaders(raw);
-  QByteArray part;
+  // The MIME part is made once, where GMime reads it (the stream takes the array): a large
+  // message is not copied again on its way to the parser.
+  const qsizetype bodySize = raw.size() - block.bodyStart;
+  GByteArray* part = g_byte_array_sized_new(guint(bodySize + 256));
+  auto appendToPart = [part](const char* data, qsizetype size) {
+    g_byte_array_append(part, reinterpret_cast<const guint8*>(data), guint(size));
+  };
   QByteArray messageFields;
-  part.reserve(raw.size() - block.bodyStart + 256);
   bool haveFrom = false, haveSubject = false;  // the first of each counts
   for (const HeaderField& f : block.fields) {
     if (!haveFrom && f.name.compare("From", Qt::CaseInsensitive) == 0) {
@@ -446,24 +457,29 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) {
       addressesOf(unfolded(f.text), m.cc_);
     }
     const bool mimeField = f.name.size() > 8 && qstrnicmp(f.name.data(), "Content-", 8) == 0;
-    QByteArray& target = mimeField ? part : messageFields;
-    target.append(f.line);
-    target.append('\n');
+    if (mimeField) {
+      appendToPart(f.line.data(), f.line.size());
+      appendToPart("\n", 1);
+    } else {
+      messageFields.append(f.line);
+      messageFields.append('\n');
+    }
   }
-  part.append('\n');
-  part.append(raw.constData() + block.bodyStart, raw.size() - block.bodyStart);
+  appendToPart("\n", 1);
+  appendToPart(raw.constData() + block.bodyStart, bodySize);
   // Forwarded messages in the body have address fields GMime parses too.
-  cutDeepGroupsInFields(part);
+  cutDeepGroupsInFields(reinterpret_cast<char*>(part->data), qsizetype(part->len));
 
   // One parser serves every message: making one costs as much as a small message.
   static GMimeParser* const parser = g_mime_parser_new();
-  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(part.constData(), size_t(part.size())));
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(part));
   g_mime_parser_init_with_stream(parser, stream.get());
   g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
   GPtr<GMimeObject> body(g_mime_parser_construct_part(parser, nullptr));
   messageFields.replace("\r\n", "\n");
   if (!body) {
-    m.source_ = messageFields + '\n' + QByteArray(raw.constData() + block.bodyStart, raw.size() - block.bodyStart).replace("\r\n", "\n");
+    releaseStream(parser);
+    m.source_ = messageFields + '\n' + QByteArray(raw.constData() + block.bodyStart, bodySize).replace("\r\n", "\n");
     return m;
   }
   PartWalk w;
@@ -476,8 +492,10 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) {
   // writes it (its Content fields, its body and sub-parts), LF line ends.
   // Written through a stream: a NUL in the text must not end the source there.
   GPtr<GMimeStream> written(g_mime_stream_mem_new());
+  g_mime_stream_write(written.get(), messageFields.constData(), size_t(messageFields.size()));
   g_mime_object_write_to_stream(body.get(), nullptr, written.get());
-  m.source_ = messageFields + streamBytes(written.get());
+  releaseStream(parser);
+  m.source_ = streamBytes(written.get());
   return m;
 }
 
