@@ -30,6 +30,8 @@ void App::Event_Opening() {
   main.setVisible(main.Visible());
 }
 
+bool App::StartupFinished() const { return Fncts::AinitProg; }
+
 void App::Event_Activated() {
   AppIsFront = true;
   // The count window's blinking ends here too once that window is built (RefreshCpteMess

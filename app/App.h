@@ -40,6 +40,8 @@ public:
   void Event_Activated() override;
   bool Event_AppleEventReceived(const QString& eventClass, const QString& eventID) override;
   void Event_Deactivated() override;
+  // Start-up has finished when the module flag says so (Fncts::AinitProg).
+  bool StartupFinished() const override;
 
   // Menu actions; each returns true when handled.
   bool _AideAide_Action();

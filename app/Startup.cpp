@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QStyleHints>
+#include <QTimer>
 
 namespace Startup {
 
@@ -54,6 +55,8 @@ int _Main() {
   _EarlyStartup();
   App::instance().Event_Opening();
   _LateStartup();
+  // A quit asked during start-up (a dialog was up) ends the run here, nothing saved.
+  if (App::instance().QuitBeforeStartup()) return 0;
   return QApplication::exec();
 }
 

@@ -52,3 +52,14 @@ function(kg_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
 endfunction()
+
+# Sanitizer builds (scripts/sanitize.sh) and fuzz targets (scripts/fuzz.sh, clang only).
+option(KG_SANITIZE "Build everything with AddressSanitizer and UBSan" OFF)
+option(KG_FUZZ "Build the libFuzzer targets of tests/fuzz (clang; sanitizers on)" OFF)
+if(KG_SANITIZE OR KG_FUZZ)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(KG_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

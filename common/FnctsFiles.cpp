@@ -277,6 +277,14 @@ bool DefDossAppDataPref() {
     DossierPref = {};
     return false;
   }
+  // It holds passwords: a folder left open to others (made by hand, restored from a copy)
+  // becomes the user's own again. A folder reached through a link is left as it is.
+  if (!DossierPref.IsAlias()) {
+    const QByteArray path = QFile::encodeName(DossierPref.NativePath());
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 077) != 0)
+      ::chmod(path.constData(), st.st_mode & 0700);
+  }
   return true;
 }
 

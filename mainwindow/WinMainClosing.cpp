@@ -46,7 +46,11 @@ bool CloseModalUp() {
 
 }  // namespace
 
-bool WinMain::ProcessEnding() const { return g_processEnding; }
+bool WinMain::ProcessEnding() const {
+  // A quit before the end of start-up ends the run without asking the windows.
+  const auto* app = App::existing();
+  return g_processEnding || (app && app->QuitBeforeStartup());
+}
 
 void WinMain::ResetQuitState() {
   g_processEnding = g_stopAsked = g_stopWaitOver = g_forcedGoAhead = false;

@@ -84,6 +84,7 @@ void WinMain::FinWMopen() {
 
   EditFieldNbLignCharg()->SetFocus();
   Fncts::AinitProg = true;
+  platform::DesktopApplication::AnnounceStartupFinished();
 
   if (app.AutoCheckUpdt && DayNumber(app.DateDuJour) - DayNumber(app.DateDerLaunch) > 0) {
     Fncts::AlertVerAjour = false;

@@ -58,6 +58,11 @@ QString App::CreerAppKey(const QString& serviceName, const QString& label, const
   QString stored;
   // A search the keychain refuses counts as no item; the write below reports the refusal.
   const bool found = item.FindPassword(stored);
+  // No item and nothing worth keeping (only separators): the keychain is left alone, so
+  // a desktop without a keyring yet is not asked to make one.
+  if (!found && item.LastError().code == KeychainError::Code::NotFound &&
+      QString(password).remove(QLatin1Char('\t')).isEmpty())
+    return QStringLiteral("=");
   if (found) {
     // Logins ignore letter case like their look-up; a password is compared exactly.
     const bool same = WithoutPrefix(item.Label).compare(label, Qt::CaseInsensitive) == 0 && stored == password;

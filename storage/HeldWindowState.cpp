@@ -22,4 +22,8 @@ HeldWindowPlace& HeldWinSocket() {
   static HeldWindowPlace w;
   return w;
 }
-void App::AffCpteMess(bool global, bool, bool, bool) { WinCptMessGlobal = global; }
+// The count button's first segment stands for the shown count window: the quit saves it.
+void App::AffCpteMess(bool global, bool, bool show, bool) {
+  WinCptMessGlobal = global;
+  WinMain::instance().SegButtCpteMess()->SegmentAt(0)->setSelected(show);
+}

@@ -17,10 +17,12 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <unistd.h>
 
 using namespace PrefsText;
 
@@ -66,6 +68,7 @@ struct Reader {
   bool socketFrame = false;
   bool countWindow = false;
   bool launchLine = false;
+  QString launchRaw;
   bool passwordLines = false;
   QString keys;
   QString passwords;
@@ -81,6 +84,9 @@ struct Pending {
   bool heldLinesKnown = false;
   QString heldKeys;
   QString heldPasswords;
+  // The launch line as read when its password could not be confirmed: written back
+  // unchanged with the held passwords, which only its password unscrambles.
+  QString heldLaunchLine;
 } g_pending;
 
 QString FrameText(const WindowFrame& f) {
@@ -135,11 +141,17 @@ const std::vector<GlobalKey>& GlobalKeys() {
        .write = [](App& a) { return QString::number(a.DefVolSon(-1, false)); },
        .read = [](App&, Reader& r, const QString& v) { r.volume = ReadInt16(v); }},
       {.key = QStringLiteral("Lancement Passe v4"),
-       .write = [](App& a) { return Fncts::CoDec(LaunchText(a), Settings::CoDecLaunchPasswordKey, true, 1); },
+       .write =
+           [](App& a) {
+             if (g_pending.holdPasswords && !g_pending.heldLaunchLine.isEmpty() && a.AppPassW.isEmpty())
+               return g_pending.heldLaunchLine;
+             return Fncts::CoDec(LaunchText(a), Settings::CoDecLaunchPasswordKey, true, 1);
+           },
        .read =
            [](App& a, Reader& r, const QString& v) {
              a.AppPassW = Fncts::CoDec(v, Settings::CoDecLaunchPasswordKey, false, 1);
              r.launchLine = true;
+             r.launchRaw = v;
            }},
       {.key = QStringLiteral("Fenetr Main Visibl"), .flag = &App::WMvisible},
       {.key = QStringLiteral("Fenetre WinMain"),
@@ -433,12 +445,6 @@ bool App::PrefsCharger() {
     Fncts::BeepNbT(3);
     platform::MessageBox(Fncts::kErreurAuteurs + QStringLiteral("\nPrefsCharger, problem while reading file!"));
   }
-  // A damaged file is kept aside before anything can overwrite it.
-  if (file.damaged) {
-    QString reason;
-    if (file.readError || !WriteAtomically(path + QStringLiteral(".bak"), file.raw, &reason))
-      g_pending.renameToBackup = true;
-  }
 
   Fncts::AffHelpTag = true;
   for (const QString& line : file.lines) {
@@ -479,12 +485,47 @@ bool App::PrefsCharger() {
   BatchTmOutEml = 10;
   r.splitter = std::int16_t(Win().StaticTextSep()->Top());
 
+  // Lines of the right shape can still say the file was changed by hand or damaged: an
+  // unknown key, a separator with another value, a key twice in one account, account
+  // lines after the last separator. The rewrite would drop or merge accounts then.
+  static const QSet<QString> accountKeys = [] {
+    QSet<QString> keys;
+    for (const AccountKey& k : AccountKeys()) keys.insert(k.key.toCaseFolded());
+    return keys;
+  }();
+  static const QSet<QString> knownKeys = [] {
+    QSet<QString> keys;
+    for (const GlobalKey& g : GlobalKeys()) keys.insert(g.key.toCaseFolded());
+    for (auto it = Handlers().cbegin(); it != Handlers().cend(); ++it) keys.insert(it.key());
+    return keys;
+  }();
+  static const QString separator = kSeparatorKey.toCaseFolded();
+  QSet<QString> inBlock;
+  bool damaged = file.damaged;
   const auto& handlers = Handlers();
   for (const QString& line : file.lines) {
     const auto kv = Split(line);
     if (!kv) continue;
-    const auto it = handlers.constFind(kv->key.toCaseFolded());
-    if (it != handlers.constEnd()) (*it)(*this, r, kv->value);
+    const QString key = kv->key.toCaseFolded();
+    if (!knownKeys.contains(key)) damaged = true;
+    const auto it = handlers.constFind(key);
+    if (it == handlers.constEnd()) continue;
+    if (key == separator) {
+      if (SameKey(kv->value, kSeparatorValue)) inBlock.clear();
+      else damaged = true;
+    } else if (accountKeys.contains(key)) {
+      if (inBlock.contains(key)) damaged = true;
+      inBlock.insert(key);
+    }
+    (*it)(*this, r, kv->value);
+  }
+  if (!inBlock.isEmpty()) damaged = true;
+
+  // A damaged file is kept aside before anything can overwrite it.
+  if (damaged) {
+    QString reason;
+    if (file.readError || !WriteAtomically(path + QStringLiteral(".bak"), file.raw, &reason))
+      g_pending.renameToBackup = true;
   }
 
   // Window steps.
@@ -534,7 +575,14 @@ bool App::PrefsCharger() {
   const bool unknownKey = !firstRun && r.launchLine && !launchConfirmed && !(launch.size() == 3 && launch[1].isEmpty());
 
   bool scramble = true;
-  if (!r.passwordLines) {
+  if (!r.passwordLines && platform::KeychainItem::KeychainCount() <= 0) {
+    // The passwords live in a keychain this session cannot reach: none of them may be
+    // written back empty, to the file or to the keychain.
+    g_pending.holdPasswords = true;
+    r.keys.clear();
+    r.passwords.clear();
+    scramble = false;
+  } else if (!r.passwordLines) {
     const QString item = LireAppKey(Storage::kKeychainService);
     if (item.startsWith(QLatin1Char('#'))) {
       // A keychain that refused (not merely empty) must not lose its item at the next save.
@@ -554,6 +602,7 @@ bool App::PrefsCharger() {
     g_pending.heldLinesKnown = !r.keys.isEmpty() || !r.passwords.isEmpty();
     g_pending.heldKeys = r.keys;
     g_pending.heldPasswords = r.passwords;
+    g_pending.heldLaunchLine = r.launchRaw;
   } else {
     AffectClefsCptes(true, r.keys, r.passwords, scramble);
   }
@@ -571,12 +620,13 @@ void App::PrefsSauver(bool alsoKeychain) {
   const QString path = PrefsFilePath();
   const bool portable = IsPortableFolder();
 
+  // Passwords typed since the reading replace whatever was held back.
+  if (g_pending.holdPasswords && AnyPasswordInTable()) g_pending.holdPasswords = false;
+
   Writer w;
   for (const GlobalKey& g : GlobalKeys())
     w.Line(g.key, g.flag ? WriteBool(this->*(g.flag)) : g.write(*this));
 
-  // Passwords typed since the reading replace whatever was held back.
-  if (g_pending.holdPasswords && AnyPasswordInTable()) g_pending.holdPasswords = false;
   // Without a reachable keychain the passwords would be lost: they go to the file, which
   // the next start reads first.
   if (portable || !UtilTroussAcces || platform::KeychainItem::KeychainCount() <= 0) {
@@ -591,8 +641,15 @@ void App::PrefsSauver(bool alsoKeychain) {
   } else if (alsoKeychain) {
     if (!g_pending.holdPasswords) {
       const QString packed = AffectClefsCptes(false, QString(), QString(), !AppPassW.isEmpty());
-      CreerAppKey(Storage::kKeychainService, packed.section(QLatin1Char('\n'), 0, 0),
-                  packed.section(QLatin1Char('\n'), 1, 1), true);
+      const QString answer = CreerAppKey(Storage::kKeychainService, packed.section(QLatin1Char('\n'), 0, 0),
+                                         packed.section(QLatin1Char('\n'), 1, 1), true);
+      if (answer.startsWith(QLatin1Char('#'))) {
+        // The keychain refused or gave no answer (its report said so): the passwords go to
+        // the file, which the next start reads first, as without a keychain.
+        const QString inFile = AffectClefsCptes(false, QString(), QString(), true);
+        w.Line(kKeysKey, inFile.section(QLatin1Char('\n'), 0, 0));
+        w.Line(kPasswordsKey, inFile.section(QLatin1Char('\n'), 1, 1));
+      }
     } else if (g_pending.heldLinesKnown) {
       CreerAppKey(Storage::kKeychainService, g_pending.heldKeys, g_pending.heldPasswords, true);
     }
@@ -608,7 +665,10 @@ void App::PrefsSauver(bool alsoKeychain) {
   if (g_pending.renameToBackup && QFile::exists(path)) {
     const QString backup = path + QStringLiteral(".bak");
     QFile::remove(backup);
-    if (!QFile::rename(path, backup)) {
+    // A second name for the old file, so that a failed write below still leaves it where
+    // the next start reads it.
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) != 0 &&
+        !QFile::rename(path, backup)) {
       Storage::ReportFailure(routine, QStringLiteral("the damaged file could not be kept as ") + backup);
       return;
     }

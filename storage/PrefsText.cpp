@@ -1,9 +1,9 @@
 #include "storage/PrefsText.h"
 
 #include "common/Fncts.h"
+#include "platform/system/AtomicFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <cmath>
 #include <limits>
@@ -165,22 +165,7 @@ ReadResult ReadFile(const QString& path) {
 }
 
 bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* reason) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) {
-    if (reason) *reason = f.errorString();
-    return false;
-  }
-  f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  if (f.write(bytes) != bytes.size()) {
-    if (reason) *reason = f.errorString();
-    f.cancelWriting();
-    return false;
-  }
-  if (!f.commit()) {
-    if (reason) *reason = f.errorString();
-    return false;
-  }
-  return true;
+  return platform::WriteFileAtomically(path, bytes, reason, 0600);
 }
 
 }  // namespace PrefsText

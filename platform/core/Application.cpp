@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QWidget>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -83,6 +86,14 @@ void DesktopApplication::Quit(int exitCode) { QCoreApplication::exit(exitCode); 
 
 void DesktopApplication::RequestQuit(bool forced) {
   if (forced) forcedQuit_ = true;
+  if (!StartupFinished()) {
+    // Half-read settings must not be saved: the dialogs of start-up close unanswered and
+    // every loop ends, those opened later too (Qt ends them at once until exec restarts).
+    quitBeforeStartup_ = true;
+    CloseModalDialogs();
+    Quit(0);
+    return;
+  }
   if (quitting_) return;
   quitting_ = true;
   // Copy: closing windows changes the list.
@@ -100,6 +111,32 @@ void DesktopApplication::RequestQuit(bool forced) {
   if (!refused) Quit(0);
 }
 
+void DesktopApplication::CloseModalDialogs() {
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    if (!modal->close()) break;
+  }
+}
+
+void DesktopApplication::SignalQuit() {
+  // A signal during the quit (a report or a prompt of the save is up): the dialog goes
+  // so that the quit can finish.
+  if (quitting_) {
+    forcedQuit_ = true;
+    CloseModalDialogs();
+    return;
+  }
+  RequestQuit(true);
+}
+
+void DesktopApplication::AnnounceStartupFinished() {
+  const QString path = qEnvironmentVariable("KESTRELGATE_READY_FILE");
+  if (path.isEmpty()) return;
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+}
+
+int DesktopApplication::QuitSignalFd() { return g_signalFds[0]; }
+
 void DesktopApplication::InstallQuitSignals() {
   static QSocketNotifier* notifier = nullptr;
   if (notifier) return;
@@ -109,7 +146,7 @@ void DesktopApplication::InstallQuitSignals() {
     char buf[16];
     [[maybe_unused]] auto n = ::read(g_signalFds[0], buf, sizeof buf);
     if (auto* app = DesktopApplication::current())
-      app->RequestQuit(true);
+      app->SignalQuit();
     else
       QCoreApplication::exit(0);
   });

@@ -63,11 +63,26 @@ public:
   // The orderly quit: every window is asked to close (front first); the first refusal
   // stops it. When all closed, the program quits with exit code 0. forced: the request
   // comes from SIGTERM, SIGINT or the end of the desktop session, which must end the
-  // process whatever the program is doing.
+  // process whatever the program is doing. Before start-up has finished no window is
+  // asked: the open dialogs close, every event loop ends, and the run ends with exit code
+  // 0 without saving anything.
   void RequestQuit(bool forced = false);
   // A forced quit was asked during this run (it stays asked).
   bool ForcedQuitAsked() const { return forcedQuit_; }
+  // Start-up has finished (the program says when); until then a quit saves nothing.
+  virtual bool StartupFinished() const { return true; }
+  // Called by the end of start-up. Program tests that start the real binary set
+  // KESTRELGATE_READY_FILE to a path: the file is made here, so they know when a quit
+  // will save.
+  static void AnnounceStartupFinished();
+  // A quit was asked before start-up finished: the program must not enter its event loop.
+  bool QuitBeforeStartup() const { return quitBeforeStartup_; }
 
+  // SIGTERM and SIGINT: RequestQuit, or, while a quit runs, the close of its dialogs.
+  void SignalQuit();
+  // The descriptor that becomes readable when a quit signal arrived (-1 before the signals
+  // are installed): a blocking wait outside the event loop can watch it.
+  static int QuitSignalFd();
   // Connects SIGTERM, SIGINT and the end of the desktop session to RequestQuit.
   static void InstallQuitSignals();
   // Makes this process the running instance. Returns false when another instance is
@@ -80,12 +95,14 @@ public:
   void windowActivated(DesktopWindow* w);
 
 private:
+  void CloseModalDialogs();
 
   std::map<QString, std::function<bool()>> menuHandlers_;
   std::vector<DesktopWindow*> windows_;
   DesktopMenuBar* menuBar_ = nullptr;
   bool quitting_ = false;
   bool forcedQuit_ = false;
+  bool quitBeforeStartup_ = false;
 };
 
 }  // namespace platform

@@ -15,6 +15,19 @@
 #include <deque>
 #include <exception>
 
+// AddressSanitizer keeps a picture of the current stack: every switch between stacks is
+// announced to it, or it takes a fiber's frames for stray memory.
+#if defined(__SANITIZE_ADDRESS__)
+#define KG_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KG_ASAN 1
+#endif
+#endif
+#ifdef KG_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace ctx = boost::context;
 
 namespace platform {
@@ -22,11 +35,46 @@ namespace platform {
 struct Thread::Impl {
   ctx::fiber fiber;   // the fiber's own continuation while it is suspended
   ctx::fiber caller;  // where to go back when it suspends
+  // Where the stacks lie, for the sanitizer's notes of each switch.
+  const void* stackBottom = nullptr;
+  std::size_t stackSize = 0;
+  const void* callerBottom = nullptr;
+  std::size_t callerSize = 0;
+  void* fiberFakeStack = nullptr;
 };
 
 namespace {
 Thread* g_current = nullptr;
 int g_live = 0;
+
+// Before a switch: the stack about to run (a null save means this stack ends for good).
+inline void StartSwitch([[maybe_unused]] void** fakeStackSave, [[maybe_unused]] const void* bottom,
+                        [[maybe_unused]] std::size_t size) {
+#ifdef KG_ASAN
+  __sanitizer_start_switch_fiber(fakeStackSave, bottom, size);
+#endif
+}
+// After a switch, on the stack that runs now: where the previous one lies.
+inline void FinishSwitch([[maybe_unused]] void* fakeStack, [[maybe_unused]] const void** oldBottom,
+                         [[maybe_unused]] std::size_t* oldSize) {
+#ifdef KG_ASAN
+  __sanitizer_finish_switch_fiber(fakeStack, oldBottom, oldSize);
+#endif
+}
+
+// The fiber's stack, its place noted when it is made.
+struct NotedStack {
+  ctx::protected_fixedsize_stack inner;
+  const void** bottom;
+  std::size_t* size;
+  ctx::stack_context allocate() {
+    ctx::stack_context sc = inner.allocate();
+    *bottom = static_cast<const char*>(sc.sp) - sc.size;
+    *size = sc.size;
+    return sc;
+  }
+  void deallocate(ctx::stack_context& sc) noexcept { inner.deallocate(sc); }
+};
 }  // namespace
 
 // Runs the ready fibers from the event loop. One pass runs each fiber that was ready when
@@ -106,7 +154,10 @@ Thread::~Thread() {
   // Destroying a suspended fiber unwinds its stack.
   if (impl_->fiber) {
     stopRequested_ = true;
+    void* fakeStack = nullptr;
+    StartSwitch(&fakeStack, impl_->stackBottom, impl_->stackSize);
     impl_->fiber = {};
+    FinishSwitch(fakeStack, nullptr, nullptr);
     --g_live;
   }
 }
@@ -125,13 +176,18 @@ void Thread::Start() {
     return;
   }
   stopRequested_ = false;
-  impl_->fiber = ctx::fiber(std::allocator_arg, ctx::protected_fixedsize_stack(stackSize_),
+  impl_->fiber = ctx::fiber(std::allocator_arg,
+                            NotedStack{ctx::protected_fixedsize_stack(stackSize_), &impl_->stackBottom, &impl_->stackSize},
                             [this](ctx::fiber&& caller) {
+                              FinishSwitch(nullptr, &impl_->callerBottom, &impl_->callerSize);
                               impl_->caller = std::move(caller);
                               QString failure;
                               try {
                                 if (!stopRequested_ && Run) Run();
                               } catch (const ctx::detail::forced_unwind&) {
+                                // Destroyed while suspended: this stack is left for good.
+                                FinishSwitch(impl_->fiberFakeStack, &impl_->callerBottom, &impl_->callerSize);
+                                StartSwitch(nullptr, impl_->callerBottom, impl_->callerSize);
                                 throw;
                               } catch (const EndException&) {
                               } catch (const std::exception& e) {
@@ -148,6 +204,7 @@ void Thread::Start() {
                                   qWarning() << "Unhandled exception in a worker thread:" << failure;
                                 }
                               }
+                              StartSwitch(nullptr, impl_->callerBottom, impl_->callerSize);
                               return std::move(impl_->caller);
                             });
   ++g_live;
@@ -158,7 +215,10 @@ void Thread::runSlice() {
   Thread* previous = g_current;
   g_current = this;
   onStack_ = true;
+  void* fakeStack = nullptr;
+  StartSwitch(&fakeStack, impl_->stackBottom, impl_->stackSize);
   impl_->fiber = std::move(impl_->fiber).resume();
+  FinishSwitch(fakeStack, nullptr, nullptr);
   onStack_ = false;
   g_current = previous;
   if (!impl_->fiber) --g_live;  // it ended
@@ -167,7 +227,9 @@ void Thread::runSlice() {
 
 void Thread::suspend() {
   if (stopRequested_) throw EndException{};
+  StartSwitch(&impl_->fiberFakeStack, impl_->callerBottom, impl_->callerSize);
   impl_->caller = std::move(impl_->caller).resume();
+  FinishSwitch(impl_->fiberFakeStack, &impl_->callerBottom, &impl_->callerSize);
   if (stopRequested_) throw EndException{};
 }
 

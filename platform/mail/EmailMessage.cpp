@@ -12,6 +12,8 @@
 #include <gmime/gmime.h>
 #pragma pop_macro("signals")
 
+#include <cctype>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -147,10 +149,91 @@ QByteArray unfolded(QByteArrayView text) {
   return value.trimmed();
 }
 
-void addressesOf(const QByteArray& value, QStringList& out) {
+// GMime's address parser recurses once per group level: a hostile header nesting
+// thousands of groups would overflow the stack. A value is cut where its groups go
+// deeper than this, before the parser sees it.
+constexpr int kMaxGroupDepth = 16;
+
+// Where the group depth of the value at p passes the limit, or n when it never does.
+qsizetype deepGroupsCut(const char* p, qsizetype n) {
+  int depth = 0, comment = 0;
+  bool quoted = false, angle = false;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char c = p[i];
+    if (quoted) {
+      if (c == '\\') ++i;
+      else if (c == '"') quoted = false;
+    } else if (comment > 0) {
+      if (c == '\\') ++i;
+      else if (c == '(') ++comment;
+      else if (c == ')') --comment;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == '(') {
+      comment = 1;
+    } else if (c == '<') {
+      angle = true;
+    } else if (c == '>') {
+      angle = false;
+    } else if (!angle && c == ':') {
+      if (++depth > kMaxGroupDepth) return i;
+    } else if (!angle && c == ';' && depth > 0) {
+      --depth;
+    }
+  }
+  return n;
+}
+
+void cutDeepGroups(QByteArray& value) { value.truncate(deepGroupsCut(value.constData(), value.size())); }
+
+void addressesOf(QByteArray value, QStringList& out) {
+  cutDeepGroups(value);
   GPtr<InternetAddressList> list(internet_address_list_parse(nullptr, value.constData()));
   if (list) collectAddresses(list.get(), out);
 }
+
+// The address fields GMime parses when it reads a message, forwarded ones included.
+bool isAddressField(QByteArrayView name) {
+  static const char* const names[] = {"From",        "To",          "Cc",        "Bcc",        "Reply-To",
+                                      "Sender",      "Resent-From", "Resent-To", "Resent-Cc",  "Resent-Bcc",
+                                      "Resent-Sender", "Resent-Reply-To"};
+  for (const char* n : names)
+    if (name.compare(QByteArrayView(n), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// Every address field in text (a MIME part whose sub-parts may hold whole messages) is
+// blanked from where its groups go too deep, in place (the line ends stay, so the
+// fields keep their shape); text without such fields is left untouched.
+void cutDeepGroupsInFields(char* data, qsizetype n) {
+  auto lineEnd = [&](qsizetype from) {
+    const void* nl = from < n ? std::memchr(data + from, '\n', size_t(n - from)) : nullptr;
+    return nl ? static_cast<const char*>(nl) - data : n;
+  };
+  qsizetype pos = 0;
+  while (pos < n) {
+    const qsizetype end = lineEnd(pos);
+    qsizetype colon = pos;
+    while (colon < end && data[colon] != ':' && data[colon] != ' ' && data[colon] != '\t') ++colon;
+    if (colon < end && data[colon] == ':' && isAddressField(QByteArrayView(data + pos, colon - pos))) {
+      // The field runs on over its folded lines.
+      qsizetype fieldEnd = end;
+      while (fieldEnd + 1 < n && (data[fieldEnd + 1] == ' ' || data[fieldEnd + 1] == '\t')) fieldEnd = lineEnd(fieldEnd + 1);
+      qsizetype colons = 0;  // only fields with more ":" than the depth allows are written
+      for (qsizetype i = colon + 1; i < fieldEnd && colons <= kMaxGroupDepth; ++i) colons += data[i] == ':';
+      if (colons > kMaxGroupDepth) {
+        char* field = data + colon + 1;
+        const qsizetype length = fieldEnd - colon - 1;
+        for (qsizetype i = deepGroupsCut(field, length); i < length; ++i)
+          if (field[i] != '\r' && field[i] != '\n') field[i] = ' ';
+      }
+      pos = fieldEnd + 1;
+      continue;
+    }
+    pos = end + 1;
+  }
+}
+
 
 // A decoded file name: GMime gives UTF-8 after RFC 2231 and RFC 2047; raw bytes that are
 // not valid UTF-8 are read as Latin-1.
@@ -285,7 +368,8 @@ bool validToken(const QString& t) {
 
 void addAddress(InternetAddressList* list, const QString& text) {
   if (text.trimmed().isEmpty()) return;
-  const QByteArray utf8 = oneLine(text);
+  QByteArray utf8 = oneLine(text);
+  cutDeepGroups(utf8);
   GPtr<InternetAddressList> parsed(internet_address_list_parse(nullptr, utf8.constData()));
   if (parsed && internet_address_list_length(parsed.get()) > 0) {
     internet_address_list_append(list, parsed.get());
@@ -327,6 +411,14 @@ bool EmailAttachment::LoadFromFile(const FolderItem& file) {
   return true;
 }
 
+namespace {
+// The parser lets go of the last message's stream: only what the model keeps is held.
+void releaseStream(GMimeParser* parser) {
+  static GMimeStream* const nothing = g_mime_stream_mem_new();
+  g_mime_parser_init_with_stream(parser, nothing);
+}
+}  // namespace
+
 EmailMessage EmailMessage::Parse(const QByteArray& raw) {
   initGMime();
   EmailMessage m;
@@ -337,9 +429,14 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) {
   // Content fields and the body make. Giving it the whole message would have it build an
   // object for every trace field, which costs as much as the rest of the parse.
   const HeaderBlock block = splitHeaders(raw);
-  QByteArray part;
+  // The MIME part is made once, where GMime reads it (the stream takes the array): a large
+  // message is not copied again on its way to the parser.
+  const qsizetype bodySize = raw.size() - block.bodyStart;
+  GByteArray* part = g_byte_array_sized_new(guint(bodySize + 256));
+  auto appendToPart = [part](const char* data, qsizetype size) {
+    g_byte_array_append(part, reinterpret_cast<const guint8*>(data), guint(size));
+  };
   QByteArray messageFields;
-  part.reserve(raw.size() - block.bodyStart + 256);
   bool haveFrom = false, haveSubject = false;  // the first of each counts
   m.bodyStart_ = block.bodyStart;
   m.fields_.reserve(block.fields.size());
@@ -357,22 +454,29 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) {
       addressesOf(unfolded(f.text), m.cc_);
     }
     const bool mimeField = f.name.size() > 8 && qstrnicmp(f.name.data(), "Content-", 8) == 0;
-    QByteArray& target = mimeField ? part : messageFields;
-    target.append(f.line);
-    target.append('\n');
+    if (mimeField) {
+      appendToPart(f.line.data(), f.line.size());
+      appendToPart("\n", 1);
+    } else {
+      messageFields.append(f.line);
+      messageFields.append('\n');
+    }
   }
-  part.append('\n');
-  part.append(raw.constData() + block.bodyStart, raw.size() - block.bodyStart);
+  appendToPart("\n", 1);
+  appendToPart(raw.constData() + block.bodyStart, bodySize);
+  // Forwarded messages in the body have address fields GMime parses too.
+  cutDeepGroupsInFields(reinterpret_cast<char*>(part->data), qsizetype(part->len));
 
   // One parser serves every message: making one costs as much as a small message.
   static GMimeParser* const parser = g_mime_parser_new();
-  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(part.constData(), size_t(part.size())));
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(part));
   g_mime_parser_init_with_stream(parser, stream.get());
   g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
   GPtr<GMimeObject> body(g_mime_parser_construct_part(parser, nullptr));
   messageFields.replace("\r\n", "\n");
   if (!body) {
-    m.source_ = messageFields + '\n' + QByteArray(raw.constData() + block.bodyStart, raw.size() - block.bodyStart).replace("\r\n", "\n");
+    releaseStream(parser);
+    m.source_ = messageFields + '\n' + QByteArray(raw.constData() + block.bodyStart, bodySize).replace("\r\n", "\n");
     return m;
   }
   PartWalk w;
@@ -385,7 +489,12 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) {
 
   // The source rebuilt from the parts: the message fields, then the MIME part as GMime
   // writes it (its Content fields, its body and sub-parts), LF line ends.
-  m.source_ = messageFields + takeString(g_mime_object_to_string(body.get(), nullptr));
+  // Written through a stream: a NUL in the text must not end the source there.
+  GPtr<GMimeStream> written(g_mime_stream_mem_new());
+  g_mime_stream_write(written.get(), messageFields.constData(), size_t(messageFields.size()));
+  g_mime_object_write_to_stream(body.get(), nullptr, written.get());
+  releaseStream(parser);
+  m.source_ = streamBytes(written.get());
   return m;
 }
 
@@ -427,14 +536,20 @@ QByteArray EmailMessage::build() const {
   for (const QString& a : to_) addAddress(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_TO), a);
   for (const QString& a : cc_) addAddress(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_CC), a);
 
-  const QByteArray subject = decodeWrappedWord(subject_).value_or(oneLine(QString::fromUtf8(subject_)));
+  // A decoded word may hold line breaks of its own: no value may start a header line.
+  const QByteArray subject = oneLine(QString::fromUtf8(decodeWrappedWord(subject_).value_or(subject_)));
   g_mime_message_set_subject(message.get(), subject.constData(), "utf-8");
 
   GDateTime* now = g_date_time_new_now_local();
   g_mime_message_set_date(message.get(), now);
   g_date_time_unref(now);
-  QByteArray domain = SenderAddress().section(QLatin1Char('@'), -1).toUtf8();
-  if (!SenderAddress().contains(QLatin1Char('@')) || domain.isEmpty()) domain = "localhost";
+  // Only the characters of a domain name go into the Message-Id.
+  QByteArray domain;
+  if (SenderAddress().contains(QLatin1Char('@'))) {
+    for (const char c : SenderAddress().section(QLatin1Char('@'), -1).toUtf8())
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.') domain.append(c);
+  }
+  if (domain.isEmpty()) domain = "localhost";
   g_mime_message_set_message_id(message.get(), takeString(g_mime_utils_generate_message_id(domain.constData())).constData());
   g_mime_object_set_header(top, "MIME-Version", "1.0", nullptr);
 
@@ -499,7 +614,7 @@ QByteArray EmailMessage::build() const {
       g_mime_part_set_content_encoding(part.get(), encodingNamed(a.contentEncoding_, GMIME_CONTENT_ENCODING_BASE64));
       g_mime_object_set_disposition(GMIME_OBJECT(part.get()), "attachment");
       const QByteArray rawName = a.name_.toUtf8();
-      const QByteArray name = decodeWrappedWord(rawName).value_or(oneLine(a.name_));
+      const QByteArray name = oneLine(QString::fromUtf8(decodeWrappedWord(rawName).value_or(rawName)));
       if (!name.isEmpty()) g_mime_part_set_filename(part.get(), name.constData());
       g_mime_multipart_add(mixed.get(), GMIME_OBJECT(part.get()));
     }

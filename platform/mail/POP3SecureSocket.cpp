@@ -4,6 +4,7 @@
 #include "platform/mail/SecureConnection.h"
 #include "platform/mail/SocketEvents.h"
 
+#include <algorithm>
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSslSocket>
@@ -14,8 +15,16 @@ namespace {
 
 // A status line longer than this is no POP3 (RFC 1939 allows 512 octets).
 constexpr qsizetype kMaxStatusLine = 64 * 1024;
-// The top lines of one message larger than this are refused rather than kept in memory.
+// The top lines of one message larger than this are refused rather than kept in memory:
+// room for a large header block, then for long lines of the body asked for. A few MB for
+// the line counts the program asks; never more than the absolute cap.
+constexpr qsizetype kReplyHeaderRoom = 2 * 1024 * 1024;
+constexpr qsizetype kReplyRoomPerLine = 8 * 1024;
 constexpr qsizetype kMaxReply = 64 * 1024 * 1024;
+
+qsizetype ReplyCap(int lines) {
+  return std::min(kMaxReply, kReplyHeaderRoom + qsizetype(std::max(0, lines)) * kReplyRoomPerLine);
+}
 
 bool hasLineBreak(const QString& s) {
   return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')) || s.contains(QChar(0));
@@ -203,7 +212,13 @@ void POP3SecureSocket::onReadyRead() {
 
 void POP3SecureSocket::readReplies() {
   if (!socket_) return;
-  buffer_.append(socket_->readAll());
+  // Read straight into the buffer: no second copy of what arrived.
+  if (const qint64 available = socket_->bytesAvailable(); available > 0) {
+    const qsizetype had = buffer_.size();
+    buffer_.resize(had + qsizetype(available));
+    const qint64 got = socket_->read(buffer_.data() + had, available);
+    buffer_.resize(had + qsizetype(std::max<qint64>(got, 0)));
+  }
   if (!established_) return;  // nothing is read before the connection is ready
   qsizetype pos = 0;
   for (;;) {
@@ -219,7 +234,7 @@ void POP3SecureSocket::readReplies() {
   scanned_ = buffer_.size();
   if (!multiLine_ && buffer_.size() > kMaxStatusLine) {
     failProtocol(QStringLiteral("A reply line is too long"));
-  } else if (multiLine_ && body_.size() + buffer_.size() > kMaxReply) {
+  } else if (multiLine_ && body_.size() + buffer_.size() > ReplyCap(queue_.front().lines)) {
     failProtocol(QStringLiteral("The reply is too long"));
   }
 }
@@ -234,7 +249,7 @@ bool POP3SecureSocket::handleLine(QByteArrayView line) {
   if (line.startsWith('.')) line = line.sliced(1);
   body_.append(line.data(), line.size());
   body_.append("\r\n", 2);
-  if (body_.size() > kMaxReply) {
+  if (body_.size() > ReplyCap(queue_.front().lines)) {
     failProtocol(QStringLiteral("The reply is too long"));
     return false;
   }

@@ -301,7 +301,8 @@ void SMTPSecureSocket::afterHello(const QByteArray& text, bool extended) {
     const QList<QByteArray> lines = text.split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i) capabilities_.append(QString::fromLatin1(lines[i]).trimmed().toUpper());
   }
-  if (sslEnabled_ && mode_ == 0 && !socket_->isEncrypted()) {
+  // TLS asked in any mode but TLS from the start means STARTTLS: never a login in clear.
+  if (sslEnabled_ && mode_ != 1 && !socket_->isEncrypted()) {
     if (!capabilities_.contains(QStringLiteral("STARTTLS"))) {
       fail(MailError::StartTlsUnavailable, QStringLiteral("The server does not offer STARTTLS"));
       return;
@@ -407,7 +408,9 @@ void SMTPSecureSocket::finish() {
   });
 }
 
-void SMTPSecureSocket::fail(int code, const QString& text) {
+void SMTPSecureSocket::fail(int code, const QString& reason) {
+  // The reason may be a member that drop() clears (the certificate's text).
+  const QString text = reason;
   drop();
   events_->post([this, code, text] {
     if (Error) Error(RuntimeException{code, text});

@@ -2,8 +2,8 @@
 // An SMTP client (RFC 5321) over QSslSocket: EHLO, STARTTLS or TLS from the start, AUTH
 // PLAIN or LOGIN, then MAIL, RCPT and DATA for each queued message.
 //
-// With SSLEnabled, SMTPConnectionType 0 asks for STARTTLS (a server that does not offer
-// it is an Error, nothing is sent in clear) and 1 for TLS from the start. Certificates and
+// With SSLEnabled, SMTPConnectionType 1 asks for TLS from the start and any other value
+// for STARTTLS (a server that does not offer it is an Error, nothing is sent in clear). Certificates and
 // host names are verified. A login is sent only when Username is not empty, and only
 // after the handshake when TLS is asked.
 //

@@ -419,6 +419,19 @@ QByteArray iconvFromText(iconv_t cd, QStringView text) {
 
 // --- TextEncoding -----------------------------------------------------------------------
 
+namespace {
+constexpr qsizetype kMaxCachedNames = 256;
+constexpr qsizetype kMaxCachedNameLength = 64;
+std::mutex& othersLock() {
+  static std::mutex lock;
+  return lock;
+}
+QHash<QString, InfoPtr>& otherNames() {
+  static QHash<QString, InfoPtr> names;
+  return names;
+}
+}  // namespace
+
 TextEncoding::TextEncoding(const QString& internetName) {
   if (internetName.isEmpty()) return;
   for (const InfoPtr& e : known())
@@ -426,12 +439,22 @@ TextEncoding::TextEncoding(const QString& internetName) {
       d_ = e;
       return;
     }
-  static std::mutex lock;
-  static QHash<QString, InfoPtr> others;
-  std::lock_guard<std::mutex> g(lock);
-  InfoPtr& slot = others[internetName.toLower()];
-  if (!slot) slot = adHoc(-1, internetName);
-  d_ = slot;
+  // Names from mail are remembered up to a bound; beyond it (or for a name no charset
+  // has) each use gets its own description.
+  std::lock_guard<std::mutex> g(othersLock());
+  QHash<QString, InfoPtr>& others = otherNames();
+  const QString key = internetName.toLower();
+  if (const auto it = others.constFind(key); it != others.constEnd()) {
+    d_ = *it;
+    return;
+  }
+  d_ = adHoc(-1, internetName);
+  if (others.size() < kMaxCachedNames && internetName.size() <= kMaxCachedNameLength) others.insert(key, d_);
+}
+
+int TextEncoding::CachedNameCount() {
+  std::lock_guard<std::mutex> g(othersLock());
+  return int(otherNames().size());
 }
 
 TextEncoding::TextEncoding(int code, const QString& internetName) : d_(adHoc(code, internetName)) {}

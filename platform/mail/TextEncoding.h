@@ -32,6 +32,8 @@ public:
 
   static TextEncoding UTF8();
   static TextEncoding UTF16();
+  // How many names outside the known table are remembered (bounded: names come from mail).
+  static int CachedNameCount();
 
   bool isNull() const { return !d_; }
   // -1 when nil or when the encoding is not one of the platform's.

@@ -1,10 +1,14 @@
 #include "platform/system/KeychainItem.h"
 
+#include "platform/core/Application.h"
 #include "platform/core/Testing.h"
+
+#include <cstdlib>
 
 
 // GLib names a struct field "signals", which Qt defines as a keyword.
 #undef signals
+#include <glib-unix.h>
 #include <libsecret/secret.h>
 
 namespace platform {
@@ -50,6 +54,66 @@ bool IsStale(const GError* e) {
 }
 
 bool IsLocked(const GError* e) { return e && e->domain == SECRET_ERROR && e->code == SECRET_ERROR_IS_LOCKED; }
+
+// How long a call that may put up the keychain's own prompt (unlock, a new keyring) may
+// take before it is given up. KESTRELGATE_KEYCHAIN_TIMEOUT (seconds) sets it for tests.
+guint PromptLimitSeconds() {
+  static const guint limit = [] {
+    const char* value = std::getenv("KESTRELGATE_KEYCHAIN_TIMEOUT");
+    const long seconds = value ? std::strtol(value, nullptr, 10) : 0;
+    return seconds > 0 ? guint(seconds) : guint(120);
+  }();
+  return limit;
+}
+
+gboolean CancelNow(gpointer cancellable) {
+  g_cancellable_cancel(G_CANCELLABLE(cancellable));
+  return G_SOURCE_REMOVE;
+}
+gboolean CancelOnQuit(gint, GIOCondition, gpointer cancellable) { return CancelNow(cancellable); }
+
+// Runs one asynchronous keychain call to its end on a context of its own. A prompt of the
+// keychain can stay up for ever: the call is cancelled after the time limit, or at once
+// when a quit signal arrives (the signal itself stays for the application to act on).
+template <class Start>
+GAsyncResult* AwaitBounded(Start&& start) {
+  GMainContext* context = g_main_context_new();
+  g_main_context_push_thread_default(context);
+  GCancellable* cancellable = g_cancellable_new();
+  GAsyncResult* result = nullptr;
+  start(cancellable, +[](GObject*, GAsyncResult* r, gpointer out) {
+          *static_cast<GAsyncResult**>(out) = G_ASYNC_RESULT(g_object_ref(r));
+        }, &result);
+  GSource* timer = g_timeout_source_new_seconds(PromptLimitSeconds());
+  g_source_set_callback(timer, CancelNow, cancellable, nullptr);
+  g_source_attach(timer, context);
+  GSource* quit = nullptr;
+  if (const int fd = DesktopApplication::QuitSignalFd(); fd >= 0) {
+    quit = g_unix_fd_source_new(fd, G_IO_IN);
+    g_source_set_callback(quit, G_SOURCE_FUNC(CancelOnQuit), cancellable, nullptr);
+    g_source_attach(quit, context);
+  }
+  while (!result) g_main_context_iteration(context, TRUE);
+  g_source_destroy(timer);
+  g_source_unref(timer);
+  if (quit) {
+    g_source_destroy(quit);
+    g_source_unref(quit);
+  }
+  g_object_unref(cancellable);
+  g_main_context_pop_thread_default(context);
+  g_main_context_unref(context);
+  return result;
+}
+
+GList* SearchBounded(SecretService* service, GHashTable* attrs, SecretSearchFlags flags, GError** e) {
+  GAsyncResult* r = AwaitBounded([&](GCancellable* c, GAsyncReadyCallback done, gpointer out) {
+    secret_service_search(service, Schema(), attrs, flags, c, done, out);
+  });
+  GList* items = secret_service_search_finish(service, r, e);
+  g_object_unref(r);
+  return items;
+}
 
 GHashTable* Attributes(const QString& service, const QString* account) {
   GHashTable* attrs = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
@@ -120,7 +184,9 @@ bool WithService(KeychainError& error, Op&& op) {
     const auto code = !service        ? KeychainError::Code::NoKeychain
                       : IsLocked(e.e) ? KeychainError::Code::Locked
                                       : KeychainError::Code::Failed;
-    error = {code, e.text()};
+    const bool cancelled = g_error_matches(e.e, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    error = {code, cancelled ? QStringLiteral("the keychain gave no answer (prompt dismissed, time limit or quit)")
+                             : e.text()};
     return false;
   }
   return false;
@@ -161,7 +227,7 @@ bool KeychainItem::FindPassword(QString& password) {
   return WithService(error_, [&](SecretService* service, GError** e) {
     GHashTable* attrs = Attributes(ServiceName, nullptr);
     const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
-    GList* items = secret_service_search_sync(service, Schema(), attrs, flags, nullptr, e);
+    GList* items = SearchBounded(service, attrs, flags, e);
     g_hash_table_unref(attrs);
     if (*e) return false;
     if (!items) {
@@ -204,7 +270,11 @@ bool KeychainItem::AddPassword(const QString& password) {
     if (*e) return false;
     if (collection && secret_collection_get_locked(collection)) {
       GList one{collection, nullptr, nullptr};
-      const gint unlocked = secret_service_unlock_sync(service, &one, nullptr, nullptr, e);
+      GAsyncResult* r = AwaitBounded([&](GCancellable* c, GAsyncReadyCallback done, gpointer out) {
+        secret_service_unlock(service, &one, c, done, out);
+      });
+      const gint unlocked = secret_service_unlock_finish(service, r, nullptr, e);
+      g_object_unref(r);
       g_object_unref(collection);
       if (*e) return false;
       if (unlocked == 0) {
@@ -218,8 +288,13 @@ bool KeychainItem::AddPassword(const QString& password) {
     GHashTable* attrs = Attributes(ServiceName, &AccountName);
     const QByteArray secret = password.toUtf8();
     SecretValue* value = secret_value_new(secret.constData(), secret.size(), "text/plain");
-    const gboolean stored = secret_service_store_sync(service, Schema(), attrs, SECRET_COLLECTION_DEFAULT,
-                                                      Label.toUtf8().constData(), value, nullptr, e);
+    const QByteArray label = Label.toUtf8();
+    // Storing into a keyring not made yet puts up the keychain's prompt for a new one.
+    GAsyncResult* r = AwaitBounded([&](GCancellable* c, GAsyncReadyCallback done, gpointer out) {
+      secret_service_store(service, Schema(), attrs, SECRET_COLLECTION_DEFAULT, label.constData(), value, c, done, out);
+    });
+    const gboolean stored = secret_service_store_finish(service, r, e);
+    g_object_unref(r);
     secret_value_unref(value);
     if (!stored) {
       g_hash_table_unref(attrs);
@@ -227,7 +302,7 @@ bool KeychainItem::AddPassword(const QString& password) {
     }
 
     // The new item is in; an older item it did not replace in place goes now.
-    GList* items = secret_service_search_sync(service, Schema(), attrs, SECRET_SEARCH_ALL, nullptr, e);
+    GList* items = SearchBounded(service, attrs, SECRET_SEARCH_ALL, e);
     g_hash_table_unref(attrs);
     if (*e) {
       // Stored all the same; only the binding is lost.

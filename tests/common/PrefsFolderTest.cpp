@@ -51,6 +51,15 @@ TEST(PrefsFolder, KeepsAnExistingFolderAndItsFiles) {
   EXPECT_TRUE(Fncts::DossierPref.Child("Kestrelgate Prefs.txt").Exists());
 }
 
+TEST(PrefsFolder, AnExistingFolderOpenToOthersBecomesPrivate) {
+  const QString dataHome = kgtest::TempHome() + "/loose/share";
+  setDataHome(dataHome);
+  ASSERT_TRUE(QDir().mkpath(dataFolderIn(dataHome)));
+  ASSERT_EQ(::chmod(QFile::encodeName(dataFolderIn(dataHome)).constData(), 0775), 0);
+  EXPECT_TRUE(Fncts::DefDossAppDataPref());
+  EXPECT_EQ(mode(dataFolderIn(dataHome)), 0700);
+}
+
 TEST(PrefsFolder, FollowsALinkToAFolderElsewhere) {
   const QString dataHome = kgtest::TempHome() + "/xdg_data_home";
   setDataHome(dataHome);

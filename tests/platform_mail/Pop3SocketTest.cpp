@@ -435,6 +435,34 @@ TEST_F(ScriptedPop3, AnEndlessReplyLineIsRefused) {
   EXPECT_TRUE(e.has(QStringLiteral("error 108")));
 }
 
+// A TOP reply may be as long as its line count makes sensible, never more: a hostile
+// server cannot make the client hold tens of MB for 20 lines.
+TEST_F(ScriptedPop3, ATopReplyBeyondWhatItsLinesAllowIsRefused) {
+  auto reply = [](qsizetype size) {
+    QByteArray r = "+OK\r\nSubject: big\r\n\r\n";
+    const QByteArray line = QByteArray(998, 'x') + "\r\n";
+    while (r.size() < size) r += line;
+    return r + ".\r\n";
+  };
+  for (const auto& [size, accepted] : {std::pair{qsizetype(1) << 20, true}, std::pair{qsizetype(6) << 20, false}}) {
+    SCOPED_TRACE(size);
+    server_.handler = [&, size = size](const QByteArray& l) { return on(l, "TOP", Reply::Send(reply(size))); };
+    POP3SecureSocket s;
+    Pop3Events e(s);
+    configure(s);
+    s.Connect();
+    s.RetrieveLines(1, 20);
+    ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("top 1")) || e.has(QStringLiteral("disconnected")); }, 20000));
+    if (accepted) {
+      ASSERT_EQ(e.messages.size(), 1);
+      EXPECT_EQ(e.messages[0].Subject(), "big");
+    } else {
+      EXPECT_TRUE(e.has(QStringLiteral("error 108 1"))) << e.seen.join(QStringLiteral(", ")).toStdString();
+      EXPECT_TRUE(e.messages.isEmpty());
+    }
+  }
+}
+
 TEST_F(ScriptedPop3, SettingsThatWouldInjectCommandsAreRefused) {
   for (const QString& user : {QStringLiteral("bob\r\nDELE 1"), QStringLiteral("bob\nx")}) {
     POP3SecureSocket s;

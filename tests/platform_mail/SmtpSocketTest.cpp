@@ -237,6 +237,9 @@ TEST_P(SmtpConnectionFailure, IsAnErrorAndNoCredentialLeaves) {
   EXPECT_EQ(e.seen, QStringList{QStringLiteral("exception %1").arg(c.code)}) << e.texts.join(';').toStdString();
   for (const QString& command : server.commands()) EXPECT_FALSE(command.startsWith(QStringLiteral("AUTH")));
   EXPECT_TRUE(server.received().isEmpty());
+  // Every failure says what went wrong; a refused certificate as the POP3 client says it.
+  ASSERT_EQ(e.texts.size(), 1);
+  EXPECT_FALSE(e.texts[0].trimmed().isEmpty());
   platform::testing::ForgetTrustedAuthorities();
 }
 
@@ -247,6 +250,11 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectionFailure{"untrusted_certificate", SmtpServer::Tls::Direct, true, false, true, 1, MailError::CertificateRejected},
         ConnectionFailure{"untrusted_certificate_after_starttls", SmtpServer::Tls::StartTls, true, false, true, 0,
                           MailError::CertificateRejected},
+        // TLS asked with a connection mode the client does not know: STARTTLS, never clear text.
+        ConnectionFailure{"unknown_mode_2_without_starttls", SmtpServer::Tls::None, true, true, true, 2,
+                          MailError::StartTlsUnavailable},
+        ConnectionFailure{"unknown_mode_minus_1_without_starttls", SmtpServer::Tls::None, true, true, true, -1,
+                          MailError::StartTlsUnavailable},
         ConnectionFailure{"nobody_listens", SmtpServer::Tls::None, false, true, false, 0, MailError::ConnectionRefused}),
     [](const auto& info) { return std::string(info.param.name); });
 

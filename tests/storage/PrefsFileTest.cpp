@@ -130,6 +130,37 @@ TEST_F(PrefsFile, AWholeFileReadsAndWritesBackByteForByte) {
   ASSERT_EQ(::stat(FilePath().toUtf8().constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_FALSE(QFile::exists(FilePath() + ".bak")) << "a good file needs no backup";
+
+  // The quit's own save path, over two more restarts: every setting comes back as it was,
+  // the count window's too. The stand-in windows keep their own size.
+  QByteArray expected = original;
+  expected.replace("420,520,300,200", QStringLiteral("420,520,%1,%2")
+                                          .arg(Storage::SocketWindow().Width())
+                                          .arg(Storage::SocketWindow().Height())
+                                          .toUtf8());
+  QByteArray previous = written;
+  Fncts::AinitProg = true;
+  for (int restart = 1; restart <= 2; ++restart) {
+    Load(previous);
+    // What the main window's saving close does for the preferences.
+    auto& w = Storage::MainWindow();
+    const bool counts = w.SegButtCpteMess()->SegmentAt(0)->Selected();
+    app.MemParamSauv[0] = counts ? QStringLiteral("True") : QStringLiteral("False");
+    for (auto [index, window] : {std::pair{1, &Storage::DetailsWindow()}, std::pair{2, &Storage::SocketWindow()}})
+      app.MemParamSauv[index] = QStringLiteral("%1,%2,%3,%4")
+                                    .arg(window->Left())
+                                    .arg(window->Top())
+                                    .arg(window->Width())
+                                    .arg(window->Height());
+    app.AffCpteMess(app.WinCptMessGlobal, counts, false, false);
+    app.PrefsSauver(true);
+    previous = ReadBack();
+    const QList<QByteArray> lines = previous.split('\n'), wanted = expected.split('\n');
+    ASSERT_EQ(lines.size(), wanted.size()) << "restart " << restart;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(lines[i].toStdString(), wanted[i].toStdString()) << "restart " << restart;
+  }
+  Fncts::AinitProg = false;
 }
 
 TEST_F(PrefsFile, MissingFileGivesDefaultsAndOneDefaultAccount) {
@@ -415,11 +446,42 @@ TEST_F(PrefsFile, DamagedFilesLoadWhatTheyCanAndAreKeptAside) {
     EXPECT_EQ(ReadBack(FilePath() + ".bak"), c.content) << "the backup survives the save";
     EXPECT_TRUE(ReadBack().endsWith(sep));
   }
-  // A well-formed file, unknown keys and all, needs no backup.
+  // A file as the program writes it needs no backup.
   QFile::remove(FilePath() + ".bak");
-  Load(Lines({L("Future Key", "x")}));
+  Load(Lines({L("Email Copie Moi", "True"), L("Nom Compte", "Kept"), L("@##@ @##@ @##@ @##@ @##@ @##@", "@##@")}));
   EXPECT_FALSE(QFile::exists(FilePath() + ".bak"));
   EXPECT_EQ(platform::testing::BeepCount(), 0);
+}
+
+// Changes that keep every line's shape but would cost accounts at the rewrite.
+TEST_F(PrefsFile, LinesOfTheRightShapeThatLoseAccountsKeepACopy) {
+  const QString sep = L("@##@ @##@ @##@ @##@ @##@ @##@", "@##@");
+  const QStringList good = {L("Email Copie Moi", "True"), L("Nom Compte", "A"), L("Nom Util", "a"), sep,
+                            L("Nom Compte", "B"),          L("Nom Util", "b"),   sep,
+                            L("Nom Compte", "C"),          L("Nom Util", "c"),   sep};
+  struct {
+    const char* what;
+    std::function<void(QStringList&)> change;
+  } cases[] = {
+      {"a separator with another value", [&](QStringList& l) { l[6] = L("@##@ @##@ @##@ @##@ @##@ @##@", "@#@"); }},
+      {"a separator line deleted", [](QStringList& l) { l.removeAt(6); }},
+      {"a key with one wrong letter", [](QStringList& l) { l[4] = L("Nom Compto", "B"); }},
+      {"an unknown global key", [](QStringList& l) { l[0] = L("Email Copie Moy", "True"); }},
+      {"a key twice in one account", [](QStringList& l) { l.insert(5, L("Nom Compte", "B2")); }},
+      {"account lines after the last separator", [](QStringList& l) { l.append(L("Nom Compte", "D")); }},
+  };
+  Load(Lines(good));
+  EXPECT_FALSE(QFile::exists(FilePath() + ".bak"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList lines = good;
+    c.change(lines);
+    QFile::remove(FilePath() + ".bak");
+    Load(Lines(lines));
+    EXPECT_EQ(ReadBack(FilePath() + ".bak"), Lines(lines));
+    app.PrefsSauver(false);
+    EXPECT_EQ(ReadBack(FilePath() + ".bak"), Lines(lines)) << "the copy survives the rewrite";
+  }
 }
 
 TEST_F(PrefsFile, UnreadableFileIsReportedAndMovedAsideBeforeTheSave) {

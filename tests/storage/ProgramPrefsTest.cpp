@@ -2,11 +2,16 @@
 // in its data folder, the passwords in the keychain of a private gnome-keyring.
 
 #include "app/App.h"
+#include "common/Fncts.h"
+#include "common/Settings.h"
 #include "storage/Storage.h"
 #include "tests/storage/SecretServiceSession.h"
 #include "tests/storage/StorageTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,9 +20,24 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
+
+// The desktop's prompter as a user who walked away sees it: it takes the prompt and
+// never answers.
+class SilentPrompter : public QDBusVirtualObject {
+public:
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    ++calls;
+    if (message.type() == QDBusMessage::MethodCallMessage && message.member() == QLatin1String("BeginPrompting"))
+      connection.send(message.createReply());
+    return true;
+  }
+  int calls = 0;
+};
 
 class ProgramPrefs : public ::testing::Test {
 protected:
@@ -26,29 +46,50 @@ protected:
     env = kgtest::ProgramEnvironment(home.path());  // holds the private bus
   }
 
-  // Starts the program, lets it finish its start-up, and ends it as the desktop would. A
-  // quit during start-up saves nothing, and the end of start-up shows nothing outside the
-  // process: a run whose quit came too early (the file not written) is started again.
-  void RunOnce() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      const QByteArray before = Prefs();
-      QProcess p;
-      p.setProcessEnvironment(env);
-      p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
-      ASSERT_TRUE(p.waitForStarted(10000));
-      ASSERT_TRUE(kgtest::WaitFor(
-          [&] {
-            return !QDir(home.path() + "/xdg_runtime_dir").entryList({"org.kestrelgate.Kestrelgate-*"}, QDir::System).isEmpty();
-          },
-          15000))
-          << p.readAllStandardError().toStdString();
-      kgtest::WaitFor([] { return false; }, 1500 * (attempt + 1));
-      ::kill(pid_t(p.processId()), SIGTERM);
-      ASSERT_TRUE(p.waitForFinished(15000));
-      EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-      if (Prefs() != before) return;
+  // Starts the program, waits until it runs, and ends it as the desktop would.
+  void RunOnce() { RunWith(env); }
+  // Quits while start-up shows a dialog: the program runs, start-up never ends.
+  void RunIntoADialog() { RunWith(env, RLIM_INFINITY, true); }
+
+  // The same with another environment; limit (bytes) caps the size of the files the
+  // program may write, as a full disk would.
+  bool listening() const {
+    return !QDir(home.path() + "/xdg_runtime_dir").entryList({"org.kestrelgate.Kestrelgate-*"}, QDir::System).isEmpty();
+  }
+
+  void RunWith(const QProcessEnvironment& environment, rlim_t limit = RLIM_INFINITY, bool waitForDialog = false) {
+    // A first run stops in its walk-through (about window, preferences, warning) until the
+    // user answers: start from the file such a run leaves instead.
+    if (!waitForDialog && !QFile::exists(PrefsPath())) Prepare();
+    QProcess p;
+    QProcessEnvironment withReady = environment;
+    const QString ready = home.path() + "/started";
+    QFile::remove(ready);
+    withReady.insert("KESTRELGATE_READY_FILE", ready);
+    p.setProcessEnvironment(withReady);
+    if (limit != RLIM_INFINITY) {
+      p.setChildProcessModifier([limit] {
+        ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing
+        const rlimit r{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &r);
+      });
     }
-    FAIL() << "the program never finished its start-up";
+    p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // A quit before start-up has finished saves nothing: the quit waits for its end,
+    // unless a start-up dialog holds it.
+    ASSERT_TRUE(kgtest::WaitFor([&] { return QFile::exists(ready) || (waitForDialog && listening()); }, 15000))
+        << p.readAllStandardError().toStdString();
+    // SIGTERM until it ends: a later one closes a report the quit put up.
+    ASSERT_TRUE(kgtest::WaitFor(
+        [&] {
+          if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGTERM);
+          return p.waitForFinished(1000);
+        },
+        20000))
+        << "the program did not end on SIGTERM";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   }
 
   // A preferences file with one account, as a previous run would have left it.
@@ -58,6 +99,39 @@ protected:
     QFile f(PrefsPath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("Date Launch :@: 2025-01-01 10:00:00\nNom Compte :@: First\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n");
+  }
+
+  // The file of a first run with one account added, as the preferences window would
+  // leave it; extra lines replace the lines of their keys or are added.
+  QByteArray WithAccount(const QByteArray& first, const QList<std::pair<QByteArray, QByteArray>>& lines = {}) {
+    QByteArray edited;
+    QList<std::pair<QByteArray, QByteArray>> missing = lines;
+    for (QByteArray line : first.split('\n')) {
+      if (line.isEmpty() || line.startsWith("Nom ") || line.startsWith("Adr Email")) continue;
+      for (qsizetype i = 0; i < missing.size(); ++i) {
+        if (line.startsWith(missing[i].first + " :@: ")) {
+          line = missing[i].first + " :@: " + missing[i].second;
+          missing.removeAt(i);
+          break;
+        }
+      }
+      edited += line + '\n';
+    }
+    QByteArray added;
+    for (const auto& [key, value] : missing) added += key + " :@: " + value + '\n';
+    edited.insert(edited.indexOf("Passe Crypt"), "Nom Compte :@: Restart\nNom Util :@: ann\nNom Serveur :@: pop.example.org\n"
+                                                 "Nom Smtp Util :@: ann\nNom Smtp Serveur :@: smtp.example.org\n");
+    return added + edited;
+  }
+  void WritePrefs(const QByteArray& content) {
+    QFile f(PrefsPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+  }
+  QByteArray Line(const QByteArray& content, const QByteArray& key) const {
+    for (const QByteArray& line : content.split('\n'))
+      if (line.startsWith(key + " :@: ")) return line;
+    return {};
   }
 
   QString PrefsPath() const {
@@ -105,9 +179,10 @@ TEST_F(ProgramPrefs, SettingsAccountsAndPasswordsSurviveARestart) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(edited);
   f.close();
+  // The first run had no password to keep: it made no item.
   ASSERT_EQ(app.CreerAppKey(Storage::kKeychainService, "ann§pop.example.org\tann§smtp.example.org", "pop-pw\tsmtp-pw",
                             true),
-            "≠");
+            "+");
 
   RunOnce();
   const QByteArray second = Prefs();
@@ -118,6 +193,118 @@ TEST_F(ProgramPrefs, SettingsAccountsAndPasswordsSurviveARestart) {
   // The program read the passwords back and stored them again.
   EXPECT_EQ(app.LireAppKey(Storage::kKeychainService),
             "=ann§pop.example.org\tann§smtp.example.org\npop-pw\tsmtp-pw");
+}
+
+// One start in a session without a keychain must not cost the passwords kept in it.
+TEST_F(ProgramPrefs, AStartWithoutKeychainLeavesThePasswordsInIt) {
+  RunOnce();
+  WritePrefs(WithAccount(Prefs()));
+  const QString stored = "=ann§pop.example.org\tann§smtp.example.org\npop-pw\tsmtp-pw";
+  ASSERT_EQ(app.CreerAppKey(Storage::kKeychainService, "ann§pop.example.org\tann§smtp.example.org", "pop-pw\tsmtp-pw",
+                            true),
+            "+");
+
+  QProcessEnvironment noBus = env;
+  noBus.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.path() + "/no-bus-here");
+  RunWith(noBus);
+  EXPECT_TRUE(Line(Prefs(), "TousLesMdPs").isEmpty()) << "no password line stands for the unread ones";
+  EXPECT_TRUE(Line(Prefs(), "TousLesCptes").isEmpty());
+  EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), stored);
+
+  RunOnce();
+  EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), stored);
+  EXPECT_TRUE(Prefs().contains("\nNom Compte :@: Restart\n"));
+}
+
+// The passwords held back for an unconfirmed launch password stay as they are, however
+// often the program starts, until that password is given.
+TEST_F(ProgramPrefs, PasswordsHeldForAnUnconfirmedLaunchPasswordStayOverThreeLaunches) {
+  RunOnce();
+  const QString key = QStringLiteral("sésame");
+  const QByteArray keys = "ann§pop.example.org\tann§smtp.example.org";
+  const QByteArray passwords =
+      (Fncts::CoDec("pop-pw", key, true, 1) + "\t" + Fncts::CoDec("smtp-pw", key, true, 1)).toUtf8();
+  // Written by another launch than the one "Date Launch" names: not confirmed.
+  const QByteArray launch =
+      Fncts::CoDec(QStringLiteral("2020-01-02\t") + key + QStringLiteral("\t 08:00:00"), Settings::CoDecLaunchPasswordKey,
+                   true, 1)
+          .toUtf8();
+  WritePrefs(WithAccount(Prefs(), {{"Lancement Passe v4", launch},
+                                   {"Utiliser Trousseau d'acces", "False"},
+                                   {"TousLesCptes", keys},
+                                   {"TousLesMdPs", passwords}}));
+  for (int launchNumber = 1; launchNumber <= 3; ++launchNumber) {
+    RunOnce();
+    const QByteArray now = Prefs();
+    EXPECT_EQ(Line(now, "TousLesCptes"), "TousLesCptes :@: " + keys) << "launch " << launchNumber;
+    EXPECT_EQ(Line(now, "TousLesMdPs"), "TousLesMdPs :@: " + passwords) << "launch " << launchNumber;
+    EXPECT_EQ(Line(now, "Lancement Passe v4"), "Lancement Passe v4 :@: " + launch) << "launch " << launchNumber;
+  }
+}
+
+// A quit while a dialog of start-up is up saves nothing and ends the program.
+TEST_F(ProgramPrefs, AQuitDuringAStartUpDialogSavesNothingAndEnds) {
+  RunOnce();
+  const QByteArray before = WithAccount(Prefs(), {{"Code Createur Clef", "1"}});
+  WritePrefs(before);
+  const QString stored = "=ann§pop.example.org\tann§smtp.example.org\npop-pw\tsmtp-pw";
+  ASSERT_EQ(app.CreerAppKey(Storage::kKeychainService, "ann§pop.example.org\tann§smtp.example.org", "pop-pw\tsmtp-pw",
+                            true),
+            "+");
+  for (int run = 1; run <= 2; ++run) {
+    RunIntoADialog();
+    EXPECT_FALSE(QFile::exists(home.path() + "/started")) << "start-up never finished";
+    EXPECT_EQ(Prefs(), before) << "run " << run;
+    EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), stored) << "run " << run;
+  }
+}
+
+// A full disk: the save fails, says so, and the file stays as it was.
+TEST_F(ProgramPrefs, ASaveThatCannotBeWrittenWholeKeepsTheOldFile) {
+  RunOnce();
+  const QByteArray before = WithAccount(Prefs(), {{"Hist Max Taille", "350"}});
+  WritePrefs(before);
+  ASSERT_GT(before.size(), 1000);
+  RunWith(env, 1000);
+  EXPECT_EQ(Prefs(), before);
+  const QStringList left = QDir(QFileInfo(PrefsPath()).path()).entryList(QDir::Files);
+  // The word lists and the history are small enough to be written; nothing else is left.
+  const QStringList known{Storage::kPrefsFileName, "Dico Block Word.txt", "Dico LetPass Word.txt",
+                          "Historic Removed Mess.txt"};
+  for (const QString& name : left) EXPECT_TRUE(known.contains(name)) << "left behind: " << name.toStdString();
+  RunOnce();
+  EXPECT_TRUE(Prefs().contains("\nHist Max Taille :@: 350\n"));
+  EXPECT_TRUE(Prefs().contains("\nNom Compte :@: Restart\n"));
+}
+
+// A new user's desktop: no keyring yet, and its prompt to make one is never answered.
+TEST_F(ProgramPrefs, TheQuitNeverWaitsOnTheKeyringPrompt) {
+  ASSERT_TRUE(session.restartWithoutKeyring()) << session.error().toStdString();
+  QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")),
+                                                      QStringLiteral("silent-prompter"));
+  SilentPrompter prompter;
+  ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/gnome/keyring/Prompter"), &prompter,
+                                        QDBusConnection::SubPath));
+  ASSERT_TRUE(bus.registerService(QStringLiteral("org.gnome.keyring.SystemPrompter")));
+
+  // No account password: nothing to keep, so the keychain is not even asked.
+  RunOnce();
+  EXPECT_EQ(prompter.calls, 0);
+  EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
+
+  // Passwords to keep: the prompt comes up; the quit signal gives it up and the
+  // passwords stay in the file.
+  const QByteArray keys = "ann§pop.example.org\tann§smtp.example.org";
+  const QByteArray passwords = (Fncts::CoDec("pop-pw", Settings::CoDecDefaultKey, true, 1) + "\t" +
+                                Fncts::CoDec("smtp-pw", Settings::CoDecDefaultKey, true, 1))
+                                   .toUtf8();
+  WritePrefs(WithAccount(Prefs(), {{"TousLesCptes", keys}, {"TousLesMdPs", passwords}}));
+  RunOnce();
+  EXPECT_GT(prompter.calls, 0) << "the store asked for a new keyring";
+  EXPECT_EQ(Line(Prefs(), "TousLesCptes"), "TousLesCptes :@: " + keys);
+  EXPECT_EQ(Line(Prefs(), "TousLesMdPs"), "TousLesMdPs :@: " + passwords);
+  bus.unregisterService(QStringLiteral("org.gnome.keyring.SystemPrompter"));
+  QDBusConnection::disconnectFromBus(QStringLiteral("silent-prompter"));
 }
 
 }  // namespace

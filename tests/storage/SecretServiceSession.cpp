@@ -98,19 +98,27 @@ bool SecretServiceSession::waitForSecrets(bool present) {
                  10000);
 }
 
-bool SecretServiceSession::startKeyring() {
+bool SecretServiceSession::restartWithoutKeyring() {
+  stopKeyring();
+  QDir(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/keyrings")).removeRecursively();
+  QDir(QDir::homePath() + QStringLiteral("/.local/share/keyrings")).removeRecursively();
+  return startKeyring(false);
+}
+
+bool SecretServiceSession::startKeyring(bool unlock) {
   keyring_ = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
   keyring_->setProcessEnvironment(env);
   keyring_->setStandardOutputFile(QProcess::nullDevice());
-  keyring_->start(QStringLiteral("gnome-keyring-daemon"),
-                  {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+  QStringList arguments{QStringLiteral("--foreground"), QStringLiteral("--components=secrets")};
+  if (unlock) arguments.insert(1, QStringLiteral("--unlock"));
+  keyring_->start(QStringLiteral("gnome-keyring-daemon"), arguments);
   if (!keyring_->waitForStarted(5000)) {
     error_ = QStringLiteral("gnome-keyring-daemon did not start");
     return false;
   }
-  keyring_->write(kTestPassword);
+  if (unlock) keyring_->write(kTestPassword);
   keyring_->closeWriteChannel();
   if (!waitForSecrets(true)) {
     error_ = QStringLiteral("the Secret Service did not appear: ") + QString::fromUtf8(keyring_->readAllStandardError());

@@ -21,8 +21,12 @@ public:
   const QString& error() const { return error_; }
 
   // The keyring daemon alone; its keyring files stay, so a restart finds the items again.
-  bool startKeyring();
+  bool startKeyring(bool unlock = true);
   void stopKeyring();
+
+  // A new user's keyring: the daemon restarted with no keyring at all, so a store must
+  // first make one, through the desktop's prompt.
+  bool restartWithoutKeyring();
 
   // Locks the default collection: writes are refused until the daemon is restarted
   // (there is no prompt to unlock it in a test session).

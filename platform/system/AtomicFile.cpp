@@ -1,0 +1,86 @@
+#include "platform/system/AtomicFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+QString ErrnoText(const char* step, int err) {
+  return QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(err)));
+}
+
+bool WriteAll(int fd, const QByteArray& bytes, int& err) {
+  const char* p = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, size_t(left));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    if (n == 0) {
+      err = EIO;
+      return false;
+    }
+    p += n;
+    left -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* reason, mode_t mode) {
+  auto fail = [reason](const QString& why) {
+    if (reason) *reason = why;
+    return false;
+  };
+  // A link is followed: the file it points to is replaced, the link stays.
+  const QString target = QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget() : path;
+  QByteArray temp = QFile::encodeName(target) + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return fail(ErrnoText("cannot create a file beside ", errno) + target);
+  int err = 0;
+  const char* step = nullptr;
+  if (::fchmod(fd, mode) != 0) {
+    err = errno;
+    step = "permissions";
+  } else if (!WriteAll(fd, bytes, err)) {
+    step = "write";
+  } else if (::fsync(fd) != 0) {
+    err = errno;
+    step = "flush";
+  }
+  // A failed close can be the first report of a write that did not reach the disk.
+  if (::close(fd) != 0 && !step) {
+    err = errno;
+    step = "close";
+  }
+  if (!step && ::rename(temp.constData(), QFile::encodeName(target).constData()) != 0) {
+    err = errno;
+    step = "rename";
+  }
+  if (step) {
+    ::unlink(temp.constData());
+    return fail(ErrnoText(step, err) + QStringLiteral(" (") + target + QLatin1Char(')'));
+  }
+  // The rename itself reaches the disk with the folder.
+  const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+  const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+// Every file the program writes (preferences, word lists, history, exports) goes through
+// here: the bytes go to a new file beside the target, every write and the flush to disk
+// are checked, and only then is it renamed over the target. On any failure the target
+// keeps its old content and the caller gets the reason to report.
+
+#include <QByteArray>
+#include <QString>
+#include <sys/types.h>
+
+namespace platform {
+
+// Replaces the file at path with bytes. mode is the new file's permission bits (the
+// preferences and the lists are the user's own: 0600 unless an export asks otherwise).
+// Returns false with the reason when anything failed; the old file is then untouched.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* reason, mode_t mode = 0600);
+
+}  // namespace platform
