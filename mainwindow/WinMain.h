@@ -243,6 +243,8 @@ public:
   void InitBevButtRel(bool idle);
   void JouerSon(const QString& name, bool wait);
   void FinWMopen();
+  // Shows or hides the window's help tags by Fncts::AffHelpTag (empty name), or replaces one.
+  void AffMasqHelpTag(const QString& controlName, const QString& tip);
 
 private:
   template <class T>

@@ -560,13 +560,13 @@ bool App::PrefsCharger() {
   return firstRun;
 }
 
-void App::PrefsSauver(bool alsoKeychain) {
-  if (Fncts::DossierPref.isNull()) return;
+bool App::PrefsSauver(bool alsoKeychain) {
+  if (Fncts::DossierPref.isNull()) return false;
   const QString routine = QStringLiteral("PrefsSauver, problem while writing file!");
   if (!Fncts::PasNil_Existe_Alias(Fncts::DossierPref, true)) {
     Storage::ReportFailure(routine, QStringLiteral("the preferences folder is missing: ") +
                                         Fncts::DossierPref.NativePath());
-    return;
+    return false;
   }
   const QString path = PrefsFilePath();
   const bool portable = IsPortableFolder();
@@ -610,10 +610,14 @@ void App::PrefsSauver(bool alsoKeychain) {
     QFile::remove(backup);
     if (!QFile::rename(path, backup)) {
       Storage::ReportFailure(routine, QStringLiteral("the damaged file could not be kept as ") + backup);
-      return;
+      return false;
     }
   }
   g_pending.renameToBackup = false;
   QString reason;
-  if (!WriteAtomically(path, w.Bytes(), &reason)) Storage::ReportFailure(routine, reason);
+  if (!WriteAtomically(path, w.Bytes(), &reason)) {
+    Storage::ReportFailure(routine, reason);
+    return false;
+  }
+  return true;
 }
