@@ -250,7 +250,8 @@ bool WinPrefs::Event_CancelClosing(bool) {
   }
 
   // The keychain choice.
-  if (TampUtilTroussAcces != app.UtilTroussAcces) {
+  const bool choiceChanged = TampUtilTroussAcces != app.UtilTroussAcces;
+  if (choiceChanged) {
     app.UtilTroussAcces = TampUtilTroussAcces;
     if (!portable) {
       recordKey = TampUtilTroussAcces;
@@ -271,14 +272,14 @@ bool WinPrefs::Event_CancelClosing(bool) {
     DrapCptesChgt = true;
   }
 
-  SaveAtClose(recordKey, eraseKey);
+  SaveAtClose(recordKey, eraseKey, choiceChanged);
 
   Fncts::DrapMenu = DrapMenuTemp;
   Fncts::WAcrashWinClose(this);
   return DrapMovableModal;
 }
 
-void WinPrefs::SaveAtClose(bool recordKey, bool eraseKey) {
+void WinPrefs::SaveAtClose(bool recordKey, bool eraseKey, bool choiceChanged) {
   App& app = App::instance();
   if (recordKey && eraseKey) {
     platform::MessageBox(Fncts::kErreurAuteurs +
@@ -298,8 +299,9 @@ void WinPrefs::SaveAtClose(bool recordKey, bool eraseKey) {
   }
 
   // The item goes only once the file in the folder now in use holds the passwords; a
-  // refused record puts them in the file too. Either way the file must be written now.
-  const bool writeFile = DrapCptesChgt || eraseKey || recordFailed;
+  // refused record puts them in the file too. A new keychain choice is written at once,
+  // so that the file and the keychain agree on where the passwords are.
+  const bool writeFile = DrapCptesChgt || eraseKey || recordFailed || choiceChanged;
   if (!writeFile) return;
   const bool keepChoice = app.UtilTroussAcces;
   if (recordFailed) app.UtilTroussAcces = false;

@@ -157,7 +157,7 @@ private:
   static void ApplyFilter(platform::DesktopTextField* field, const QString& cleaned);
   void FillAccountPopup();
   // The closing sequence's keychain and file steps.
-  void SaveAtClose(bool recordKey, bool eraseKey);
+  void SaveAtClose(bool recordKey, bool eraseKey, bool choiceChanged);
 
   template <class T>
   T* own(T* control);
