@@ -222,9 +222,5 @@ bool WinPrefs::DiagSiModif(std::int16_t row) {
   return true;
 }
 
-// Until the other account operations are built, their buttons do nothing.
-void WinPrefs::PushButtAdd_Pressed(platform::DesktopButton*) {}
-void WinPrefs::PushButtSupp_Pressed(platform::DesktopButton*) {}
-void WinPrefs::PushButtRenom_Pressed(platform::DesktopButton*) {}
+// Until the order dialog is built, its button does nothing.
 void WinPrefs::PushButtReord_Pressed(platform::DesktopButton*) {}
-void WinPrefs::PushButtIntKey_Pressed(platform::DesktopButton*) {}

@@ -36,10 +36,10 @@ const QString kHelpTagPrefix = QStringLiteral("Afficher HelpTag :@: ");
 // The values of one account while its lines are read; a separator line appends them.
 struct AccountBuffer {
   QString name = Localisation::Txt_Compte_par_defaut();
-  QString email = QStringLiteral("jean.dupont@example.com jdupont@example.com");
-  QString userIn = QStringLiteral("jean.dupont");
+  QString email = Storage::kSampleEmails;
+  QString userIn = Storage::kSampleUser;
   bool passCrypt = false;
-  QString serverPOP = QStringLiteral("pop.example.com");
+  QString serverPOP = Storage::kSampleServer;
   int portIn = 110;
   bool secureIn = false;
   std::int16_t sslIn = -1;
