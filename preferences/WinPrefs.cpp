@@ -11,6 +11,7 @@
 #include "platform/core/System.h"
 #include "platform/system/KeychainItem.h"
 #include "platform/system/SystemFolders.h"
+#include "preferences/FieldFilters.h"
 #include "storage/SharedState.h"
 #include "storage/Storage.h"
 #include "texts/Localisation.h"
@@ -159,7 +160,7 @@ void WinPrefs::CheckBoxAffHlpTg_ValueChanged(platform::DesktopCheckBox* control)
 }
 
 void WinPrefs::EditFieldAppPassW_TextChanged(platform::DesktopTextField* control) {
-  ApplyFilter(control, Fncts::PurgeTexte(control->Text(), LgMaxChamp, QStringLiteral("\t"), QString(), false, true));
+  FieldFilters::Apply(control, Fncts::PurgeTexte(control->Text(), LgMaxChamp, QStringLiteral("\t"), QString(), false, true));
 }
 
 void WinPrefs::PushButtLBsortDir_Pressed(platform::DesktopButton* control) {

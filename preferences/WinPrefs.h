@@ -28,6 +28,10 @@ public:
 
   // Longest launch password, in characters.
   static constexpr int LgMaxChamp = 60;
+  // What the connection-type numbers give: every one TLS 1.2 at least, with the
+  // server's certificate and name checked.
+  inline static const QString kTlsTypesTip = QStringLiteral(
+      "1, 3, 4, 5 : TLS 1.2 or later\r6 : TLS 1.3 or later\rThe server's certificate is always verified.");
   // Most accounts the table holds.
   static constexpr int kMaxAccounts = 1000;
 
@@ -153,8 +157,6 @@ public:
 private:
   // The account-selection check that OK, Add, Delete, Rename and Reorder make first.
   void CheckShownAccount();
-  // One field's input filter: beeps and writes back when the cleaned text differs.
-  static void ApplyFilter(platform::DesktopTextField* field, const QString& cleaned);
   void FillAccountPopup();
   // The closing sequence's keychain and file steps.
   void SaveAtClose(bool recordKey, bool eraseKey, bool choiceChanged);

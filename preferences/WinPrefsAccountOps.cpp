@@ -11,6 +11,7 @@
 #include "platform/core/System.h"
 #include "platform/system/KeychainItem.h"
 #include "preferences/WinNomCpte.h"
+#include "preferences/WinReordCpte.h"
 #include "storage/SharedState.h"
 #include "storage/Storage.h"
 #include "texts/Localisation.h"
@@ -203,6 +204,28 @@ void WinPrefs::PushButtRenom_Pressed(platform::DesktopButton*) {
   FillAccountPopup();
   PopupMenuCompte()->setSelectedRowIndex(row);
   TampIndex = row;
+}
+
+void WinPrefs::PushButtReord_Pressed(platform::DesktopButton*) {
+  CheckShownAccount();
+  const QString name = PopupMenuCompte()->SelectedRowText();
+  WinReordCpte::instance().ShowModal();
+  if (App::instance().TampRepText.isEmpty()) return;
+  ForgetListedMessages();
+  TampIndex = -1;
+  PopupMenuCompte()->RemoveAllRows();
+  std::int16_t shown = 0;
+  const auto& names = Storage::Accounts().UserCpte;
+  for (int i = 0; i < names.size(); ++i) {
+    PopupMenuCompte()->AddRow(names[i]);
+    if (names[i].compare(name, Qt::CaseInsensitive) == 0) shown = std::int16_t(i);
+  }
+  // Not -1 this time: the selection handler checks and loads the shown account at its
+  // new place.
+  TampIndex = shown;
+  PopupMenuCompte()->setSelectedRowIndex(shown);
+  DrapCptesChgt = true;
+  DrapPassChgt = true;
 }
 
 void WinPrefs::PushButtIntKey_Pressed(platform::DesktopButton*) {

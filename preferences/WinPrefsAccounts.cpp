@@ -7,6 +7,8 @@
 #include "app/App.h"
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
+#include "preferences/FieldFilters.h"
+#include "preferences/WinSMTP.h"
 #include "storage/SharedState.h"
 #include "texts/Localisation.h"
 
@@ -16,16 +18,7 @@ constexpr int kDefaultPopPort = 110;
 constexpr int LgMaxEmails = 300;
 constexpr int kMaxField = 60;
 
-// The whole number a field holds (0 when it holds none).
-long long FieldNumber(const QString& text) {
-  bool ok = false;
-  const long long n = text.trimmed().toLongLong(&ok);
-  return ok ? n : 0;
-}
-
-QString CleanField(const QString& text) {
-  return Fncts::PurgeTexte(text, kMaxField, QStringLiteral("\t"), QString(), false, true);
-}
+QString CleanField(const QString& text) { return FieldFilters::Line(text, kMaxField); }
 
 // Separators pasted between addresses become one blank, so two addresses stay two.
 QString CleanEmails(const QString& text, bool trim) {
@@ -34,48 +27,36 @@ QString CleanEmails(const QString& text, bool trim) {
   return Fncts::PurgeTexte(t, LgMaxEmails, QString(), QStringLiteral(" "), trim, true);
 }
 
-int PortFrom(const QString& text, int defaultPort) {
-  const long long n = FieldNumber(text);
-  return App::instance().VrifPort(n < 1 || n > 65535 ? 0 : int(n), defaultPort);
-}
+int PortFrom(const QString& text, int defaultPort) { return FieldFilters::Port(text, defaultPort); }
 
-std::int16_t SslTypeFrom(const QString& text) {
-  const long long n = FieldNumber(text);
-  return std::int16_t(App::instance().VrifSockType(n < 0 || n > 9 ? -1 : int(n), true));
-}
+std::int16_t SslTypeFrom(const QString& text) { return std::int16_t(FieldFilters::SockType(text, true)); }
 
 }  // namespace
-
-void WinPrefs::ApplyFilter(platform::DesktopTextField* field, const QString& cleaned) {
-  if (field->Text() == cleaned) return;
-  Fncts::BeepNbT(1);
-  field->setText(cleaned);
-}
 
 // ---- Input filters
 
 void WinPrefs::EditFieldUserNameIn_TextChanged(platform::DesktopTextField* control) {
-  ApplyFilter(control, CleanField(control->Text()));
+  FieldFilters::Apply(control, CleanField(control->Text()));
 }
 
 void WinPrefs::EditFieldUserPassIn_TextChanged(platform::DesktopTextField* control) {
-  ApplyFilter(control, CleanField(control->Text()));
+  FieldFilters::Apply(control, CleanField(control->Text()));
 }
 
 void WinPrefs::EditFieldServerPOP_TextChanged(platform::DesktopTextField* control) {
-  ApplyFilter(control, CleanField(control->Text()));
+  FieldFilters::Apply(control, CleanField(control->Text()));
 }
 
 void WinPrefs::EditFieldUserEmail_TextChanged(platform::DesktopTextField* control) {
-  ApplyFilter(control, CleanEmails(control->Text(), false));
+  FieldFilters::Apply(control, CleanEmails(control->Text(), false));
 }
 
 void WinPrefs::EditFieldPortIn_TextChanged(platform::DesktopTextField* control) {
-  ApplyFilter(control, QString::number(PortFrom(control->Text(), kDefaultPopPort)));
+  FieldFilters::Apply(control, QString::number(PortFrom(control->Text(), kDefaultPopPort)));
 }
 
 void WinPrefs::EditFieldSSLTypeIn_TextChanged(platform::DesktopTextField* control) {
-  ApplyFilter(control, QString::number(SslTypeFrom(control->Text())));
+  FieldFilters::Apply(control, QString::number(SslTypeFrom(control->Text())));
 }
 
 void WinPrefs::CheckBoxSSLin_ValueChanged(platform::DesktopCheckBox* control) {
@@ -130,7 +111,8 @@ void WinPrefs::PopupMenuCompte_SelectionChanged(platform::DesktopPopupMenu* cont
 }
 
 void WinPrefs::PushButtWsmtp_Pressed(platform::DesktopButton*) {
-  // The outgoing-server dialog edits the buffer; its signature keeps LF line ends only.
+  WinSMTP::instance().ShowModal();
+  // The outgoing-server dialog edited the buffer; its signature keeps LF line ends only.
   QString s = WsmtpSignatur;
   s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
   while (s.endsWith(QLatin1Char('\n'))) s.chop(1);
@@ -222,5 +204,3 @@ bool WinPrefs::DiagSiModif(std::int16_t row) {
   return true;
 }
 
-// Until the order dialog is built, its button does nothing.
-void WinPrefs::PushButtReord_Pressed(platform::DesktopButton*) {}

@@ -108,7 +108,7 @@ void WinPrefs::CreateControls() {
   port->setInputMask(QStringLiteral("99999"));
   auto* ssl = c_.CheckBoxSSLin = checkBox("CheckBoxSSLin", Localisation::ChBoxSSL(), {}, 435, 209, 60, 21, 13);
   auto* sslType = c_.EditFieldSSLTypeIn = field("EditFieldSSLTypeIn", QStringLiteral("1"), 500, 208, 40, 22, 14);
-  sslType->setTooltip(QStringLiteral("1 : SSLv2.3 (SSLv3, TLSv1, TLSv1.1 and TLSv1.2)\r3 : TLSv1\r4 : TLSv1.1\r5 : TLSv1.2"));
+  sslType->setTooltip(kTlsTypesTip);
   sslType->setEnabled(false);
   sslType->setTextAlignment(DesktopTextField::TextAlignments::Right);
   sslType->setInputMask(QStringLiteral("9"));

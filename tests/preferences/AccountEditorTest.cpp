@@ -20,19 +20,7 @@ std::vector<AccountValues> ThreeAccounts() {
   return {Account("Home", "ann"), Account("Work", "bob"), Account("Club", "cid")};
 }
 
-// Acts on the name dialog once it shows (the caller then waits in its modal show).
-void OnNameDialog(std::function<void(WinNomCpte&)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    WinNomCpte* d = WinNomCpte::existing();
-    if (!d || !d->IsModalShowing()) return;
-    timer->stop();
-    timer->deleteLater();
-    act(*d);
-  });
-  timer->start();
-}
+void OnNameDialog(std::function<void(WinNomCpte&)> act) { OnModal<WinNomCpte>(std::move(act)); }
 
 // Accepts the name dialog with name (the proposal when empty); proposal receives it.
 void AnswerName(const QString& name, QString* proposal = nullptr) {

@@ -1,0 +1,162 @@
+#include "preferences/WinReordCpte.h"
+
+#include "app/App.h"
+#include "common/Fncts.h"
+#include "platform/core/MessageDialog.h"
+#include "storage/SharedState.h"
+#include "texts/Localisation.h"
+
+using namespace platform;
+
+namespace {
+
+// Moves account from to index to in every array of the table; those between shift by one.
+void MoveAccount(int from, int to) {
+  auto& t = Storage::Accounts();
+  auto move = [from, to](auto& a) { a.move(from, to); };
+  move(t.UserCpte), move(t.UserEmail), move(t.UserNameIn), move(t.UserPassIn), move(t.PassCrypt);
+  move(t.ServerPOP), move(t.PortIn), move(t.SecureSLin), move(t.SSLTypeIn), move(t.Include);
+  move(t.UserNameOut), move(t.UserPassOut), move(t.ServerSMTP), move(t.PortOut), move(t.SecureSLout);
+  move(t.SSLTypeOut), move(t.ModeSMTP), move(t.AuthentifOut), move(t.SignaturEm), move(t.NbMessage);
+}
+
+}  // namespace
+
+WinReordCpte::WinReordCpte() : DesktopWindow(QStringLiteral("WinReordCpte")) {
+  Layout();
+  CreateControls();
+}
+
+WinReordCpte::~WinReordCpte() = default;
+
+void WinReordCpte::Layout() {
+  setTitle(QString());
+  setType(Types::ModalDialog);
+  setWidth(300);
+  setHeight(283);
+  setResizeable(false);
+  setMinimumSize(300, 283);
+  setMaximumSize(300, 283);
+  setDefaultVisible(false);
+}
+
+void WinReordCpte::CreateControls() {
+  auto* ok = PushButtonOk_ = new DesktopButton(this, QStringLiteral("PushButtonOk"));
+  owned_.emplace_back(ok);
+  ok->setCaption(Localisation::Btn_Ok());
+  ok->setBounds(197, 243, 80, 20);
+  ok->setLocks(false, false, true, true);
+  ok->setDefault(true);
+  ok->TabIndex = 0;
+
+  auto* cancel = PushButtonAnnul_ = new DesktopButton(this, QStringLiteral("PushButtonAnnul"));
+  owned_.emplace_back(cancel);
+  cancel->setCaption(Localisation::Btn_Annuler());
+  cancel->setBounds(90, 243, 95, 20);
+  cancel->setLocks(false, false, true, true);
+  cancel->setCancel(true);
+  cancel->TabIndex = 1;
+
+  auto* label = StaticTextGlissCptes_ = new DesktopLabel(this, QStringLiteral("StaticTextGlissCptes"));
+  owned_.emplace_back(label);
+  label->setText(Localisation::StText_GlissCptes());
+  label->setTextColor(QColor(0, 0, 0));
+  label->setBounds(20, 14, 260, 14);
+  label->setLocks(true, true, true, false);
+  label->setFontSize(11);
+  label->setMultiline(false);
+  label->setSelectable(false);
+  label->TabIndex = 2;
+
+  auto* list = ListBoxUserCpte_ = new DesktopListBox(this, QStringLiteral("ListBoxUserCpte"));
+  owned_.emplace_back(list);
+  list->setColumnCount(1);
+  list->setHasHeader(false);
+  list->setBounds(20, 40, 260, 191);
+  list->setLocks(true, true, true, true);
+  list->setRowSelectionType(DesktopListBox::RowSelectionTypes::Single);
+  list->setHasVerticalScrollbar(true);
+  list->setHasHorizontalScrollbar(false);
+  list->setHasBorder(true);
+  list->setColumnsResizable(false);
+  list->setFontSize(11);
+  list->setAllowRowReordering(true);
+  list->TabIndex = 3;
+
+  auto* block0 = new ::LabBlockUI(this, 0);
+  owned_.emplace_back(block0);
+  block0->setTextColor(QColor(255, 0, 0));
+  block0->ApplyDesign();
+  block0->TabIndex = 4;
+
+  ok->Pressed = [this, ok] { PushButtonOk_Pressed(ok); };
+  cancel->Pressed = [this, cancel] { PushButtonAnnul_Pressed(cancel); };
+  block0->Opening = [this, block0] { LabBlockUI_Opening(block0); };
+}
+
+platform::DesktopLabel* WinReordCpte::LabBlockUI(int index) const {
+  return dynamic_cast<platform::DesktopLabel*>(Control(QStringLiteral("LabBlockUI"), index));
+}
+
+void WinReordCpte::LabBlockUI_Opening(::LabBlockUI* element) {
+  if (!LabBlockUI(1)) {
+    auto* element1 = ::LabBlockUI::NextElement(this);
+    owned_.emplace_back(element1);
+    element1->TabIndex = 4;
+    element1->Opening = [this, element1] { LabBlockUI_Opening(element1); };
+    Fncts::CmLabBlockUI(0, this, element, element1);
+  } else if (LabBlockUI(2)) {
+    platform::MessageBox(QStringLiteral("Error !\nPlease contact the authors.\nLabBlockUI, LabBlockUI(2) is not Nil"));
+  }
+}
+
+void WinReordCpte::Event_Opening() {
+  Fncts::DecPosCtrl(this);
+  DrapMovableModal = true;
+  DrapMenuTemp = Fncts::DrapMenu;
+  Fncts::DrapMenu = false;
+  for (const QString& name : Storage::Accounts().UserCpte) ListBoxUserCpte()->AddRow(name);
+}
+
+void WinReordCpte::PushButtonOk_Pressed(platform::DesktopButton*) {
+  App& app = App::instance();
+  auto& names = Storage::Accounts().UserCpte;
+  app.TampRepText.clear();
+  auto* list = ListBoxUserCpte();
+  if (list->RowCount() != names.size())
+    platform::MessageBox(Fncts::kErreurAuteurs + QStringLiteral("\nReorderCpte Pas bon nb de Cpte dans liste."));
+  const int rows = std::min<int>(list->RowCount(), int(names.size()));
+  for (int j = 0; j < rows; ++j) {
+    const QString name = list->CellTextAt(j, 0);
+    if (name.compare(names[j], Qt::CaseInsensitive) == 0) continue;
+    int i = j + 1;
+    while (i < names.size() && name.compare(names[i], Qt::CaseInsensitive) != 0) ++i;
+    if (i >= names.size()) {
+      // No account left to bring here: the rest keeps its order.
+      platform::MessageBox(Fncts::kErreurAuteurs + QStringLiteral("\nReorderCpte jNbre > Nbre de Cpte."));
+      continue;
+    }
+    app.TampRepText = kOrderChanged;
+    MoveAccount(i, j);
+  }
+  DrapMovableModal = false;
+  Close();
+}
+
+void WinReordCpte::PushButtonAnnul_Pressed(platform::DesktopButton*) {
+  App::instance().TampRepText.clear();
+  DrapMovableModal = false;
+  Close();
+}
+
+bool WinReordCpte::Event_CancelClosing(bool) {
+  if (DrapMovableModal) {
+    Fncts::BeepNbT(1);
+    return true;
+  }
+  Fncts::DrapMenu = DrapMenuTemp;
+  Fncts::WAcrashWinClose(this);
+  return false;
+}
+
+void WinReordCpte::Event_Activated() { Fncts::CmLabBlockUI(2, this, nullptr, nullptr); }
