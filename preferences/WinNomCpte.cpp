@@ -2,48 +2,35 @@
 
 #include "app/App.h"
 #include "common/Fncts.h"
-#include "platform/core/MessageDialog.h"
 #include "texts/Localisation.h"
 
 using namespace platform;
 
-WinNomCpte::WinNomCpte() : DesktopWindow(QStringLiteral("WinNomCpte")) {
+WinNomCpte::WinNomCpte() : ModalWindow(QStringLiteral("WinNomCpte")) {
   Layout();
   CreateControls();
 }
 
 WinNomCpte::~WinNomCpte() = default;
 
-void WinNomCpte::Layout() {
-  setTitle(QString());
-  setType(Types::ModalDialog);
-  setWidth(300);
-  setHeight(123);
-  setResizeable(false);
-  setMinimumSize(300, 123);
-  setMaximumSize(300, 123);
-  setDefaultVisible(false);
-}
+void WinNomCpte::Layout() { FixedDialog(QString(), 300, 123); }
 
 void WinNomCpte::CreateControls() {
-  auto* ok = PushButtonOk_ = new DesktopButton(this, QStringLiteral("PushButtonOk"));
-  owned_.emplace_back(ok);
+  auto* ok = PushButtonOk_ = own(new DesktopButton(this, QStringLiteral("PushButtonOk")));
   ok->setCaption(Localisation::Btn_Renomm_Cpte());
   ok->setBounds(127, 83, 160, 20);
   ok->setLocks(false, false, true, true);
   ok->setDefault(true);
   ok->TabIndex = 0;
 
-  auto* cancel = PushButtonAnnul_ = new DesktopButton(this, QStringLiteral("PushButtonAnnul"));
-  owned_.emplace_back(cancel);
+  auto* cancel = PushButtonAnnul_ = own(new DesktopButton(this, QStringLiteral("PushButtonAnnul")));
   cancel->setCaption(Localisation::Btn_Annuler());
   cancel->setBounds(20, 83, 95, 20);
   cancel->setLocks(false, false, true, true);
   cancel->setCancel(true);
   cancel->TabIndex = 1;
 
-  auto* label = StaticTextSaisirNomCpte_ = new DesktopLabel(this, QStringLiteral("StaticTextSaisirNomCpte"));
-  owned_.emplace_back(label);
+  auto* label = StaticTextSaisirNomCpte_ = own(new DesktopLabel(this, QStringLiteral("StaticTextSaisirNomCpte")));
   label->setText(Localisation::StText_SaisirNomCpte());
   label->setTextColor(QColor(0, 0, 0));
   label->setBounds(20, 14, 260, 14);
@@ -53,8 +40,7 @@ void WinNomCpte::CreateControls() {
   label->setSelectable(false);
   label->TabIndex = 2;
 
-  auto* field = EditFieldUserCpte_ = new DesktopTextField(this, QStringLiteral("EditFieldUserCpte"));
-  owned_.emplace_back(field);
+  auto* field = EditFieldUserCpte_ = own(new DesktopTextField(this, QStringLiteral("EditFieldUserCpte")));
   field->setBackgroundColor(QColor(255, 255, 255));
   field->setTextColor(QColor(0, 0, 0));
   field->setHasBorder(true);
@@ -63,39 +49,15 @@ void WinNomCpte::CreateControls() {
   field->setFontSize(12);
   field->TabIndex = 3;
 
-  auto* block0 = new ::LabBlockUI(this, 0);
-  owned_.emplace_back(block0);
-  block0->setTextColor(QColor(255, 0, 0));
-  block0->ApplyDesign();
-  block0->TabIndex = 4;
+  PlaceBlockLabel(4);
 
   ok->Pressed = [this, ok] { PushButtonOk_Pressed(ok); };
   cancel->Pressed = [this, cancel] { PushButtonAnnul_Pressed(cancel); };
   field->TextChanged = [this, field] { EditFieldUserCpte_TextChanged(field); };
-  block0->Opening = [this, block0] { LabBlockUI_Opening(block0); };
-}
-
-platform::DesktopLabel* WinNomCpte::LabBlockUI(int index) const {
-  return dynamic_cast<platform::DesktopLabel*>(Control(QStringLiteral("LabBlockUI"), index));
-}
-
-void WinNomCpte::LabBlockUI_Opening(::LabBlockUI* element) {
-  if (!LabBlockUI(1)) {
-    auto* element1 = ::LabBlockUI::NextElement(this);
-    owned_.emplace_back(element1);
-    element1->TabIndex = 4;
-    element1->Opening = [this, element1] { LabBlockUI_Opening(element1); };
-    Fncts::CmLabBlockUI(0, this, element, element1);
-  } else if (LabBlockUI(2)) {
-    platform::MessageBox(QStringLiteral("Error !\nPlease contact the authors.\nLabBlockUI, LabBlockUI(2) is not Nil"));
-  }
 }
 
 void WinNomCpte::Event_Opening() {
-  Fncts::DecPosCtrl(this);
-  DrapMovableModal = true;
-  DrapMenuTemp = Fncts::DrapMenu;
-  Fncts::DrapMenu = false;
+  EnterModal();
   const QString proposal = App::instance().TampRepText;
   EditFieldUserCpte()->setText(proposal);
   // The filter runs as for any text; a proposal with nothing to clean leaves OK disabled
@@ -118,8 +80,7 @@ void WinNomCpte::EditFieldUserCpte_TextChanged(platform::DesktopTextField* contr
 
 void WinNomCpte::End(const QString& name) {
   App::instance().TampRepText = name;
-  DrapMovableModal = false;
-  Close();
+  EndModal();
 }
 
 void WinNomCpte::PushButtonOk_Pressed(platform::DesktopButton*) {
@@ -135,15 +96,3 @@ void WinNomCpte::PushButtonOk_Pressed(platform::DesktopButton*) {
 }
 
 void WinNomCpte::PushButtonAnnul_Pressed(platform::DesktopButton*) { End(QString()); }
-
-bool WinNomCpte::Event_CancelClosing(bool) {
-  if (DrapMovableModal) {
-    Fncts::BeepNbT(1);
-    return true;
-  }
-  Fncts::DrapMenu = DrapMenuTemp;
-  Fncts::WAcrashWinClose(this);
-  return false;
-}
-
-void WinNomCpte::Event_Activated() { Fncts::CmLabBlockUI(2, this, nullptr, nullptr); }

@@ -208,17 +208,12 @@ void WinPrefs::PushButtonOk_Pressed(platform::DesktopButton*) {
   app.AutoCheckUpdt = CheckBoxAutoUpdt()->Value();
 
   if (showMain) main.Show();
-  DrapMovableModal = false;
-  Close();
+  EndModal();
 }
 
 // ---- Closing
 
-bool WinPrefs::Event_CancelClosing(bool) {
-  if (DrapMovableModal) {
-    Fncts::BeepNbT(1);
-    return true;
-  }
+void WinPrefs::Closing() {
   App& app = App::instance();
   auto& main = WinMain::instance();
   const platform::FolderItem appFolder = Fncts::RetDossCetApp();
@@ -274,10 +269,6 @@ bool WinPrefs::Event_CancelClosing(bool) {
   }
 
   SaveAtClose(recordKey, eraseKey, choiceChanged);
-
-  Fncts::DrapMenu = DrapMenuTemp;
-  Fncts::WAcrashWinClose(this);
-  return DrapMovableModal;
 }
 
 void WinPrefs::SaveAtClose(bool recordKey, bool eraseKey, bool choiceChanged) {
@@ -321,8 +312,6 @@ bool WinPrefs::Event_KeyDown(const QString& key) {
   const QChar c = key.size() == 1 ? key.at(0) : QChar();
   return !(c == QChar(9) || c == QChar(13) || c == QChar(3));
 }
-
-void WinPrefs::Event_Activated() { Fncts::CmLabBlockUI(2, this, nullptr, nullptr); }
 
 void WinPrefs::TimerFocus_Action(platform::Timer*) { CanvFocus()->SetFocus(); }
 

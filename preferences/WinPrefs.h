@@ -4,23 +4,20 @@
 // close destroys it). Options live in the controls until OK commits them; the closing
 // makes them durable (folder move, keychain item, preferences file).
 
-#include "common/LabBlockUI.h"
 #include "platform/controls/DesktopButton.h"
 #include "platform/controls/DesktopCanvas.h"
 #include "platform/controls/DesktopCheckBox.h"
 #include "platform/controls/DesktopPopupMenu.h"
 #include "platform/controls/DesktopSlider.h"
 #include "platform/controls/DesktopTextField.h"
-#include "platform/core/DesktopWindow.h"
+#include "preferences/ModalWindow.h"
 #include "platform/core/Timer.h"
 #include "platform/system/FolderItem.h"
 
 #include <QStringList>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
-class WinPrefs : public platform::DesktopWindow, public platform::ImplicitInstance<WinPrefs> {
+class WinPrefs : public ModalWindow, public platform::ImplicitInstance<WinPrefs> {
   Q_OBJECT
 public:
   WinPrefs();
@@ -37,8 +34,6 @@ public:
 
   // ---- State carried from one handler to the next.
   std::int16_t TampIndex = 0;   // row of the shown account; -1 while the program reselects
-  bool DrapMovableModal = false;
-  bool DrapMenuTemp = false;
   bool AlertLireIntKey = false;
   bool DrapPassChgt = false;
   bool TampUtilTroussAcces = false;
@@ -103,8 +98,6 @@ public:
   platform::Timer* TimerFocus() const { return c_.TimerFocus; }
   platform::DesktopButton* PushButtWsmtp() const { return c_.PushButtWsmtp; }
   platform::DesktopCheckBox* CheckBoxBadgeIcon() const { return c_.CheckBoxBadgeIcon; }
-  // An element of the blocking label set (none for an index without a member).
-  platform::DesktopLabel* LabBlockUI(int index) const;
 
   // Control event handlers.
   void EditFieldUserNameIn_TextChanged(platform::DesktopTextField* control);
@@ -130,13 +123,10 @@ public:
   void PushButtLBsortDir_Pressed(platform::DesktopButton* control);
   void TimerFocus_Action(platform::Timer* sender);
   void PushButtWsmtp_Pressed(platform::DesktopButton* control);
-  void LabBlockUI_Opening(::LabBlockUI* element);
 
   // Window events.
   void Event_Opening() override;
-  bool Event_CancelClosing(bool appQuitting) override;
   bool Event_KeyDown(const QString& key) override;
-  void Event_Activated() override;
 
   // Account operations.
   bool VerifCpteExiste(std::int16_t skipRow, const QString& name) const;
@@ -154,15 +144,16 @@ public:
   // The preferences folder is the portable one beside the program.
   static bool PrefsBesideApp();
 
+protected:
+  // The closing sequence, once OK has let the close through.
+  void Closing() override;
+
 private:
   // The account-selection check that OK, Add, Delete, Rename and Reorder make first.
   void CheckShownAccount();
   void FillAccountPopup();
   // The closing sequence's keychain and file steps.
   void SaveAtClose(bool recordKey, bool eraseKey, bool choiceChanged);
-
-  template <class T>
-  T* own(T* control);
 
   struct Controls {
     platform::DesktopLabel* StaticTextNomUser = nullptr;
@@ -209,8 +200,5 @@ private:
     platform::Timer* TimerFocus = nullptr;
     platform::DesktopButton* PushButtWsmtp = nullptr;
     platform::DesktopCheckBox* CheckBoxBadgeIcon = nullptr;
-    ::LabBlockUI* LabBlockUI = nullptr;
   } c_;
-
-  std::vector<std::unique_ptr<platform::DesktopControl>> owned_;
 };

@@ -3,7 +3,6 @@
 // handler, so that no handler runs while the window is built.
 
 #include "common/Fncts.h"
-#include "platform/core/MessageDialog.h"
 #include "preferences/WinPrefs.h"
 #include "texts/Localisation.h"
 
@@ -23,30 +22,14 @@ void place(DesktopControl* c, int left, int top, int width, int height, int tabI
 
 }  // namespace
 
-template <class T>
-T* WinPrefs::own(T* control) {
-  owned_.emplace_back(control);
-  return control;
-}
-
-WinPrefs::WinPrefs() : DesktopWindow(QStringLiteral("WinPrefs")) {
+WinPrefs::WinPrefs() : ModalWindow(QStringLiteral("WinPrefs")) {
   Layout();
   CreateControls();
 }
 
 WinPrefs::~WinPrefs() = default;
 
-void WinPrefs::Layout() {
-  setTitle(Localisation::Prefs_Title());
-  setType(Types::ModalDialog);
-  setWidth(560);
-  setHeight(632);
-  setResizeable(false);
-  setMinimumSize(560, 632);
-  setMaximumSize(560, 632);
-  // Shown by its caller, modally.
-  setDefaultVisible(false);
-}
+void WinPrefs::Layout() { FixedDialog(Localisation::Prefs_Title(), 560, 632); }
 
 void WinPrefs::CreateControls() {
   auto label = [this](const char* name, const QString& text, const QString& tip, int l, int t, int w, int h, int tab,
@@ -206,10 +189,7 @@ void WinPrefs::CreateControls() {
   c_.CheckBoxBadgeIcon = checkBox("CheckBoxBadgeIcon", Localisation::ChBoxBadgeIcon(), {}, 320, 420, 220, 20, 42);
 
   // 45: element 0 of the blocking label
-  auto* block0 = c_.LabBlockUI = own(new ::LabBlockUI(this, 0));
-  block0->setTextColor(QColor(255, 0, 0));
-  block0->ApplyDesign();
-  block0->TabIndex = 43;
+  PlaceBlockLabel(43);
 
   // Handlers last.
   user->TextChanged = [this, user] { EditFieldUserNameIn_TextChanged(user); };
@@ -235,20 +215,4 @@ void WinPrefs::CreateControls() {
   sortDirection->Pressed = [this, sortDirection] { PushButtLBsortDir_Pressed(sortDirection); };
   focusTimer->Action = [this, focusTimer] { TimerFocus_Action(focusTimer); };
   smtp->Pressed = [this, smtp] { PushButtWsmtp_Pressed(smtp); };
-  block0->Opening = [this, block0] { LabBlockUI_Opening(block0); };
-}
-
-platform::DesktopLabel* WinPrefs::LabBlockUI(int index) const {
-  return dynamic_cast<platform::DesktopLabel*>(Control(QStringLiteral("LabBlockUI"), index));
-}
-
-void WinPrefs::LabBlockUI_Opening(::LabBlockUI* element) {
-  if (!LabBlockUI(1)) {
-    auto* element1 = own(::LabBlockUI::NextElement(this));
-    element1->TabIndex = 43;
-    element1->Opening = [this, element1] { LabBlockUI_Opening(element1); };
-    Fncts::CmLabBlockUI(0, this, element, element1);
-  } else if (LabBlockUI(2)) {
-    platform::MessageBox(QStringLiteral("Error !\nPlease contact the authors.\nLabBlockUI, LabBlockUI(2) is not Nil"));
-  }
 }

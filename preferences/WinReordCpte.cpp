@@ -22,43 +22,31 @@ void MoveAccount(int from, int to) {
 
 }  // namespace
 
-WinReordCpte::WinReordCpte() : DesktopWindow(QStringLiteral("WinReordCpte")) {
+WinReordCpte::WinReordCpte() : ModalWindow(QStringLiteral("WinReordCpte")) {
   Layout();
   CreateControls();
 }
 
 WinReordCpte::~WinReordCpte() = default;
 
-void WinReordCpte::Layout() {
-  setTitle(QString());
-  setType(Types::ModalDialog);
-  setWidth(300);
-  setHeight(283);
-  setResizeable(false);
-  setMinimumSize(300, 283);
-  setMaximumSize(300, 283);
-  setDefaultVisible(false);
-}
+void WinReordCpte::Layout() { FixedDialog(QString(), 300, 283); }
 
 void WinReordCpte::CreateControls() {
-  auto* ok = PushButtonOk_ = new DesktopButton(this, QStringLiteral("PushButtonOk"));
-  owned_.emplace_back(ok);
+  auto* ok = PushButtonOk_ = own(new DesktopButton(this, QStringLiteral("PushButtonOk")));
   ok->setCaption(Localisation::Btn_Ok());
   ok->setBounds(197, 243, 80, 20);
   ok->setLocks(false, false, true, true);
   ok->setDefault(true);
   ok->TabIndex = 0;
 
-  auto* cancel = PushButtonAnnul_ = new DesktopButton(this, QStringLiteral("PushButtonAnnul"));
-  owned_.emplace_back(cancel);
+  auto* cancel = PushButtonAnnul_ = own(new DesktopButton(this, QStringLiteral("PushButtonAnnul")));
   cancel->setCaption(Localisation::Btn_Annuler());
   cancel->setBounds(90, 243, 95, 20);
   cancel->setLocks(false, false, true, true);
   cancel->setCancel(true);
   cancel->TabIndex = 1;
 
-  auto* label = StaticTextGlissCptes_ = new DesktopLabel(this, QStringLiteral("StaticTextGlissCptes"));
-  owned_.emplace_back(label);
+  auto* label = StaticTextGlissCptes_ = own(new DesktopLabel(this, QStringLiteral("StaticTextGlissCptes")));
   label->setText(Localisation::StText_GlissCptes());
   label->setTextColor(QColor(0, 0, 0));
   label->setBounds(20, 14, 260, 14);
@@ -68,8 +56,7 @@ void WinReordCpte::CreateControls() {
   label->setSelectable(false);
   label->TabIndex = 2;
 
-  auto* list = ListBoxUserCpte_ = new DesktopListBox(this, QStringLiteral("ListBoxUserCpte"));
-  owned_.emplace_back(list);
+  auto* list = ListBoxUserCpte_ = own(new DesktopListBox(this, QStringLiteral("ListBoxUserCpte")));
   list->setColumnCount(1);
   list->setHasHeader(false);
   list->setBounds(20, 40, 260, 191);
@@ -83,38 +70,14 @@ void WinReordCpte::CreateControls() {
   list->setAllowRowReordering(true);
   list->TabIndex = 3;
 
-  auto* block0 = new ::LabBlockUI(this, 0);
-  owned_.emplace_back(block0);
-  block0->setTextColor(QColor(255, 0, 0));
-  block0->ApplyDesign();
-  block0->TabIndex = 4;
+  PlaceBlockLabel(4);
 
   ok->Pressed = [this, ok] { PushButtonOk_Pressed(ok); };
   cancel->Pressed = [this, cancel] { PushButtonAnnul_Pressed(cancel); };
-  block0->Opening = [this, block0] { LabBlockUI_Opening(block0); };
-}
-
-platform::DesktopLabel* WinReordCpte::LabBlockUI(int index) const {
-  return dynamic_cast<platform::DesktopLabel*>(Control(QStringLiteral("LabBlockUI"), index));
-}
-
-void WinReordCpte::LabBlockUI_Opening(::LabBlockUI* element) {
-  if (!LabBlockUI(1)) {
-    auto* element1 = ::LabBlockUI::NextElement(this);
-    owned_.emplace_back(element1);
-    element1->TabIndex = 4;
-    element1->Opening = [this, element1] { LabBlockUI_Opening(element1); };
-    Fncts::CmLabBlockUI(0, this, element, element1);
-  } else if (LabBlockUI(2)) {
-    platform::MessageBox(QStringLiteral("Error !\nPlease contact the authors.\nLabBlockUI, LabBlockUI(2) is not Nil"));
-  }
 }
 
 void WinReordCpte::Event_Opening() {
-  Fncts::DecPosCtrl(this);
-  DrapMovableModal = true;
-  DrapMenuTemp = Fncts::DrapMenu;
-  Fncts::DrapMenu = false;
+  EnterModal();
   for (const QString& name : Storage::Accounts().UserCpte) ListBoxUserCpte()->AddRow(name);
 }
 
@@ -139,24 +102,10 @@ void WinReordCpte::PushButtonOk_Pressed(platform::DesktopButton*) {
     app.TampRepText = kOrderChanged;
     MoveAccount(i, j);
   }
-  DrapMovableModal = false;
-  Close();
+  EndModal();
 }
 
 void WinReordCpte::PushButtonAnnul_Pressed(platform::DesktopButton*) {
   App::instance().TampRepText.clear();
-  DrapMovableModal = false;
-  Close();
+  EndModal();
 }
-
-bool WinReordCpte::Event_CancelClosing(bool) {
-  if (DrapMovableModal) {
-    Fncts::BeepNbT(1);
-    return true;
-  }
-  Fncts::DrapMenu = DrapMenuTemp;
-  Fncts::WAcrashWinClose(this);
-  return false;
-}
-
-void WinReordCpte::Event_Activated() { Fncts::CmLabBlockUI(2, this, nullptr, nullptr); }

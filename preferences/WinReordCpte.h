@@ -3,15 +3,11 @@
 // applies the order to the whole account table and answers in App::TampRepText
 // ("Refaire PopupMenuCompte" when the order changed, empty otherwise).
 
-#include "common/LabBlockUI.h"
 #include "platform/controls/DesktopButton.h"
 #include "platform/controls/DesktopListBox.h"
-#include "platform/core/DesktopWindow.h"
+#include "preferences/ModalWindow.h"
 
-#include <memory>
-#include <vector>
-
-class WinReordCpte : public platform::DesktopWindow, public platform::ImplicitInstance<WinReordCpte> {
+class WinReordCpte : public ModalWindow, public platform::ImplicitInstance<WinReordCpte> {
   Q_OBJECT
 public:
   WinReordCpte();
@@ -27,22 +23,15 @@ public:
   platform::DesktopButton* PushButtonAnnul() const { return PushButtonAnnul_; }
   platform::DesktopLabel* StaticTextGlissCptes() const { return StaticTextGlissCptes_; }
   platform::DesktopListBox* ListBoxUserCpte() const { return ListBoxUserCpte_; }
-  platform::DesktopLabel* LabBlockUI(int index) const;
 
   void PushButtonOk_Pressed(platform::DesktopButton* control);
   void PushButtonAnnul_Pressed(platform::DesktopButton* control);
-  void LabBlockUI_Opening(::LabBlockUI* element);
 
   void Event_Opening() override;
-  bool Event_CancelClosing(bool appQuitting) override;
-  void Event_Activated() override;
 
 private:
-  bool DrapMenuTemp = false;
-  bool DrapMovableModal = false;
   platform::DesktopButton* PushButtonOk_ = nullptr;
   platform::DesktopButton* PushButtonAnnul_ = nullptr;
   platform::DesktopLabel* StaticTextGlissCptes_ = nullptr;
   platform::DesktopListBox* ListBoxUserCpte_ = nullptr;
-  std::vector<std::unique_ptr<platform::DesktopControl>> owned_;
 };

@@ -18,29 +18,16 @@ const QColor kWhite(255, 255, 255);
 
 }  // namespace
 
-WinSMTP::WinSMTP() : DesktopWindow(QStringLiteral("WinSMTP")) {
+WinSMTP::WinSMTP() : ModalWindow(QStringLiteral("WinSMTP")) {
   Layout();
   CreateControls();
 }
 
 WinSMTP::~WinSMTP() = default;
 
-void WinSMTP::Layout() {
-  setTitle(QString());
-  setType(Types::ModalDialog);
-  setWidth(507);
-  setHeight(309);
-  setResizeable(false);
-  setMinimumSize(507, 309);
-  setMaximumSize(507, 309);
-  setDefaultVisible(false);
-}
+void WinSMTP::Layout() { FixedDialog(QString(), 507, 309); }
 
 void WinSMTP::CreateControls() {
-  auto own = [this](auto* control) {
-    owned_.emplace_back(control);
-    return control;
-  };
   auto label = [&](const char* name, const QString& text, int top, int tab) {
     auto* l = own(new DesktopLabel(this, QString::fromLatin1(name)));
     l->setText(text);
@@ -121,10 +108,7 @@ void WinSMTP::CreateControls() {
   signature->TabIndex = 8;
   c_.StaticTextSignat = label("StaticTextSignat", Localisation::StText_Signat(), 153, 13);
 
-  auto* block0 = own(new ::LabBlockUI(this, 0));
-  block0->setTextColor(QColor(255, 0, 0));
-  block0->ApplyDesign();
-  block0->TabIndex = 16;
+  PlaceBlockLabel(16);
 
   auto* copy = c_.PushButtIntKey = own(new DesktopButton(this, QStringLiteral("PushButtIntKey")));
   copy->setCaption(QStringLiteral("≚"));
@@ -143,31 +127,11 @@ void WinSMTP::CreateControls() {
   mode->TextChanged = [this, mode] { EditFieldSMTPMode_TextChanged(mode); };
   auth->ValueChanged = [this, auth] { CheckBoxAuthentif_ValueChanged(auth); };
   signature->TextChanged = [this, signature] { TextAreaSignat_TextChanged(signature); };
-  block0->Opening = [this, block0] { LabBlockUI_Opening(block0); };
   copy->Pressed = [this, copy] { PushButtIntKey_Pressed(copy); };
 }
 
-platform::DesktopLabel* WinSMTP::LabBlockUI(int index) const {
-  return dynamic_cast<platform::DesktopLabel*>(Control(QStringLiteral("LabBlockUI"), index));
-}
-
-void WinSMTP::LabBlockUI_Opening(::LabBlockUI* element) {
-  if (!LabBlockUI(1)) {
-    auto* element1 = ::LabBlockUI::NextElement(this);
-    owned_.emplace_back(element1);
-    element1->TabIndex = 16;
-    element1->Opening = [this, element1] { LabBlockUI_Opening(element1); };
-    Fncts::CmLabBlockUI(0, this, element, element1);
-  } else if (LabBlockUI(2)) {
-    platform::MessageBox(QStringLiteral("Error !\nPlease contact the authors.\nLabBlockUI, LabBlockUI(2) is not Nil"));
-  }
-}
-
 void WinSMTP::Event_Opening() {
-  Fncts::DecPosCtrl(this);
-  DrapMovableModal = true;
-  DrapMenuTemp = Fncts::DrapMenu;
-  Fncts::DrapMenu = false;
+  EnterModal();
   WinPrefs* prefs = WinPrefs::existing();
   if (prefs) {
     EditFieldUserNameOut()->setText(prefs->WsmtpUserName);
@@ -245,18 +209,5 @@ void WinSMTP::PushButtonFermer_Pressed(platform::DesktopButton*) {
     prefs->WsmtpAuthentif = CheckBoxAuthentif()->Value();
     prefs->WsmtpSignatur = TextAreaSignat()->Text();
   }
-  DrapMovableModal = false;
-  Close();
+  EndModal();
 }
-
-bool WinSMTP::Event_CancelClosing(bool) {
-  if (DrapMovableModal) {
-    Fncts::BeepNbT(1);
-    return true;
-  }
-  Fncts::DrapMenu = DrapMenuTemp;
-  Fncts::WAcrashWinClose(this);
-  return false;
-}
-
-void WinSMTP::Event_Activated() { Fncts::CmLabBlockUI(2, this, nullptr, nullptr); }

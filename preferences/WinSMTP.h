@@ -3,17 +3,13 @@
 // window's SMTP buffer (WinPrefs::Wsmtp...) and writes it all back on Close; it has no
 // cancel and never touches the account table.
 
-#include "common/LabBlockUI.h"
 #include "platform/controls/DesktopButton.h"
 #include "platform/controls/DesktopCheckBox.h"
 #include "platform/controls/DesktopTextArea.h"
 #include "platform/controls/DesktopTextField.h"
-#include "platform/core/DesktopWindow.h"
+#include "preferences/ModalWindow.h"
 
-#include <memory>
-#include <vector>
-
-class WinSMTP : public platform::DesktopWindow, public platform::ImplicitInstance<WinSMTP> {
+class WinSMTP : public ModalWindow, public platform::ImplicitInstance<WinSMTP> {
   Q_OBJECT
 public:
   WinSMTP();
@@ -37,7 +33,6 @@ public:
   platform::DesktopCheckBox* CheckBoxAuthentif() const { return c_.CheckBoxAuthentif; }
   platform::DesktopTextArea* TextAreaSignat() const { return c_.TextAreaSignat; }
   platform::DesktopLabel* StaticTextSignat() const { return c_.StaticTextSignat; }
-  platform::DesktopLabel* LabBlockUI(int index) const;
   platform::DesktopButton* PushButtIntKey() const { return c_.PushButtIntKey; }
 
   void PushButtonFermer_Pressed(platform::DesktopButton* control);
@@ -49,17 +44,12 @@ public:
   void EditFieldSMTPMode_TextChanged(platform::DesktopTextField* control);
   void CheckBoxAuthentif_ValueChanged(platform::DesktopCheckBox* control);
   void TextAreaSignat_TextChanged(platform::DesktopTextArea* control);
-  void LabBlockUI_Opening(::LabBlockUI* element);
   void PushButtIntKey_Pressed(platform::DesktopButton* control);
 
   void Event_Opening() override;
-  bool Event_CancelClosing(bool appQuitting) override;
-  void Event_Activated() override;
   void AffMasqHelpTag(const QString& controlName, const QString& tip);
 
 private:
-  bool DrapMenuTemp = false;
-  bool DrapMovableModal = false;
   struct Controls {
     platform::DesktopButton* PushButtonFermer = nullptr;
     platform::DesktopLabel* StaticTextMonSMTP = nullptr;
@@ -78,5 +68,4 @@ private:
     platform::DesktopLabel* StaticTextSignat = nullptr;
     platform::DesktopButton* PushButtIntKey = nullptr;
   } c_;
-  std::vector<std::unique_ptr<platform::DesktopControl>> owned_;
 };

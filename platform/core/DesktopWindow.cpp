@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 
@@ -62,6 +63,8 @@ void WindowWidget::resizeEvent(QResizeEvent* e) {
 
 void WindowWidget::keyPressEvent(QKeyEvent* e) {
   if (const QString key = KeyText(e); !key.isEmpty() && owner_->Event_KeyDown(key)) return;
+  // Return and Enter that no control took press the window's default button.
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && owner_->PressDefaultButton()) return;
   QWidget::keyPressEvent(e);
 }
 
@@ -232,6 +235,17 @@ void DesktopWindow::setResizeable(bool resizeable) {
 }  // namespace platform
 
 namespace platform {
+
+bool DesktopWindow::PressDefaultButton() {
+  for (DesktopControl* c : controls_) {
+    auto* b = qobject_cast<QPushButton*>(c->widget());
+    if (b && b->isDefault() && b->isEnabled() && b->isVisible()) {
+      b->click();
+      return true;
+    }
+  }
+  return false;
+}
 
 DesktopControl* DesktopWindow::ControlAt(int i) const {
   return (i >= 0 && i < int(controls_.size())) ? controls_[std::size_t(i)] : nullptr;

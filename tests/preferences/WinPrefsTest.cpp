@@ -2,6 +2,9 @@
 // the fields' filters, keyboard account switching, the blocking label, and the options
 // kept across a restart.
 
+#include "preferences/WinNomCpte.h"
+#include "preferences/WinReordCpte.h"
+#include "preferences/WinSMTP.h"
 #include "tests/preferences/PrefsFixture.h"
 #include "texts/Localisation.h"
 
@@ -104,7 +107,9 @@ TEST_F(PrefsWindowTest, CloseBeforeOkIsRefusedWithOneBeep) {
   EXPECT_FALSE(w.Event_KeyDown(QString(QChar(13))));
   EXPECT_FALSE(w.Event_KeyDown(QString(QChar(3))));
   EXPECT_TRUE(w.Event_KeyDown("x"));
-  PressOk(w);
+  // Return presses OK, also from the focus canvas.
+  QTest::keyClick(w.CanvFocus()->widget(), Qt::Key_Return);
+  Settle();
   EXPECT_EQ(WinPrefs::existing(), nullptr);
   EXPECT_TRUE(Fncts::DrapMenu) << "the menus come back";
 }
@@ -358,6 +363,25 @@ TEST_F(PrefsWindowTest, ScreenshotsInFrenchAndEnglish) {
     w.widget()->resize(100, 100);
     EXPECT_EQ(w.Width(), 560);
     EXPECT_EQ(w.Height(), 632);
+    // Its three dialogs, each as it opens.
+    auto shoot = [&](platform::DesktopWindow& d, const char* name, int width, int height) {
+      d.Show();
+      WaitFor([] { return false; }, 30);
+      d.widget()->resize(10, 10);
+      EXPECT_EQ(d.Width(), width) << name;
+      EXPECT_EQ(d.Height(), height) << name;
+      ASSERT_TRUE(d.widget()->grab().toImage().save(folder + "/" + name + "-" + language + ".png"));
+    };
+    WinSMTP& smtp = WinSMTP::instance();
+    shoot(smtp, "smtp", 507, 309);
+    smtp.PushButtonFermer()->Press();
+    App::instance().TampRepText = Localisation::Txt_Nouv_Cpte() + "4";
+    WinNomCpte& name = WinNomCpte::instance();
+    shoot(name, "account-name", 300, 123);
+    name.PushButtonAnnul()->Press();
+    WinReordCpte& order = WinReordCpte::instance();
+    shoot(order, "account-order", 300, 283);
+    order.PushButtonAnnul()->Press();
     PressOk(w);
   }
   Localisation::SetLanguage(QString());
