@@ -18,6 +18,32 @@ void ModalWindow::FixedDialog(const QString& title, int width, int height) {
   setDefaultVisible(false);
 }
 
+platform::DesktopButton* ModalWindow::BottomButton(const char* name, const QString& caption, ButtonRole role, int left,
+                                                   int top, int width, int tabIndex) {
+  auto* b = own(new platform::DesktopButton(this, QString::fromLatin1(name)));
+  b->setCaption(caption);
+  b->setBounds(left, top, width, 20);
+  b->setLocks(false, false, true, true);
+  b->setDefault(role == ButtonRole::Default);
+  b->setCancel(role == ButtonRole::Cancel);
+  b->TabIndex = tabIndex;
+  return b;
+}
+
+platform::DesktopLabel* ModalWindow::TopLabel(const char* name, const QString& text, int left, int top, int width,
+                                              int height, int fontSize, int tabIndex) {
+  auto* l = own(new platform::DesktopLabel(this, QString::fromLatin1(name)));
+  l->setText(text);
+  l->setTextColor(QColor(0, 0, 0));
+  l->setBounds(left, top, width, height);
+  l->setLocks(true, true, true, false);
+  l->setFontSize(fontSize);
+  l->setMultiline(false);
+  l->setSelectable(false);
+  l->TabIndex = tabIndex;
+  return l;
+}
+
 void ModalWindow::PlaceBlockLabel(int tabIndex) {
   blockTabIndex_ = tabIndex;
   auto* block0 = own(new ::LabBlockUI(this, 0));

@@ -5,6 +5,7 @@
 // window owns.
 
 #include "common/LabBlockUI.h"
+#include "platform/controls/DesktopButton.h"
 #include "platform/core/DesktopWindow.h"
 
 #include <memory>
@@ -32,6 +33,14 @@ public:
 protected:
   // A fixed-size modal dialog, shown by its caller.
   void FixedDialog(const QString& title, int width, int height);
+  // A push button kept at the bottom right: the default button (Return) or the cancel
+  // button (Escape).
+  enum class ButtonRole { Default, Cancel };
+  platform::DesktopButton* BottomButton(const char* name, const QString& caption, ButtonRole role, int left, int top,
+                                        int width, int tabIndex);
+  // A one-line label kept along the top (black, not selectable).
+  platform::DesktopLabel* TopLabel(const char* name, const QString& text, int left, int top, int width, int height,
+                                   int fontSize, int tabIndex);
   // Element 0 of the blocking labels, with its keyboard order.
   void PlaceBlockLabel(int tabIndex);
   // The opening's common steps: the nudge, then the modal state.

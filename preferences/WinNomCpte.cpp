@@ -16,29 +16,12 @@ WinNomCpte::~WinNomCpte() = default;
 void WinNomCpte::Layout() { FixedDialog(QString(), 300, 123); }
 
 void WinNomCpte::CreateControls() {
-  auto* ok = PushButtonOk_ = own(new DesktopButton(this, QStringLiteral("PushButtonOk")));
-  ok->setCaption(Localisation::Btn_Renomm_Cpte());
-  ok->setBounds(127, 83, 160, 20);
-  ok->setLocks(false, false, true, true);
-  ok->setDefault(true);
-  ok->TabIndex = 0;
-
-  auto* cancel = PushButtonAnnul_ = own(new DesktopButton(this, QStringLiteral("PushButtonAnnul")));
-  cancel->setCaption(Localisation::Btn_Annuler());
-  cancel->setBounds(20, 83, 95, 20);
-  cancel->setLocks(false, false, true, true);
-  cancel->setCancel(true);
-  cancel->TabIndex = 1;
-
-  auto* label = StaticTextSaisirNomCpte_ = own(new DesktopLabel(this, QStringLiteral("StaticTextSaisirNomCpte")));
-  label->setText(Localisation::StText_SaisirNomCpte());
-  label->setTextColor(QColor(0, 0, 0));
-  label->setBounds(20, 14, 260, 14);
-  label->setLocks(true, true, true, false);
-  label->setFontSize(11);
-  label->setMultiline(false);
-  label->setSelectable(false);
-  label->TabIndex = 2;
+  auto* ok = PushButtonOk_ =
+      BottomButton("PushButtonOk", Localisation::Btn_Renomm_Cpte(), ButtonRole::Default, 127, 83, 160, 0);
+  auto* cancel = PushButtonAnnul_ =
+      BottomButton("PushButtonAnnul", Localisation::Btn_Annuler(), ButtonRole::Cancel, 20, 83, 95, 1);
+  StaticTextSaisirNomCpte_ =
+      TopLabel("StaticTextSaisirNomCpte", Localisation::StText_SaisirNomCpte(), 20, 14, 260, 14, 11, 2);
 
   auto* field = EditFieldUserCpte_ = own(new DesktopTextField(this, QStringLiteral("EditFieldUserCpte")));
   field->setBackgroundColor(QColor(255, 255, 255));

@@ -32,29 +32,11 @@ WinReordCpte::~WinReordCpte() = default;
 void WinReordCpte::Layout() { FixedDialog(QString(), 300, 283); }
 
 void WinReordCpte::CreateControls() {
-  auto* ok = PushButtonOk_ = own(new DesktopButton(this, QStringLiteral("PushButtonOk")));
-  ok->setCaption(Localisation::Btn_Ok());
-  ok->setBounds(197, 243, 80, 20);
-  ok->setLocks(false, false, true, true);
-  ok->setDefault(true);
-  ok->TabIndex = 0;
-
-  auto* cancel = PushButtonAnnul_ = own(new DesktopButton(this, QStringLiteral("PushButtonAnnul")));
-  cancel->setCaption(Localisation::Btn_Annuler());
-  cancel->setBounds(90, 243, 95, 20);
-  cancel->setLocks(false, false, true, true);
-  cancel->setCancel(true);
-  cancel->TabIndex = 1;
-
-  auto* label = StaticTextGlissCptes_ = own(new DesktopLabel(this, QStringLiteral("StaticTextGlissCptes")));
-  label->setText(Localisation::StText_GlissCptes());
-  label->setTextColor(QColor(0, 0, 0));
-  label->setBounds(20, 14, 260, 14);
-  label->setLocks(true, true, true, false);
-  label->setFontSize(11);
-  label->setMultiline(false);
-  label->setSelectable(false);
-  label->TabIndex = 2;
+  auto* ok = PushButtonOk_ = BottomButton("PushButtonOk", Localisation::Btn_Ok(), ButtonRole::Default, 197, 243, 80, 0);
+  auto* cancel = PushButtonAnnul_ =
+      BottomButton("PushButtonAnnul", Localisation::Btn_Annuler(), ButtonRole::Cancel, 90, 243, 95, 1);
+  StaticTextGlissCptes_ =
+      TopLabel("StaticTextGlissCptes", Localisation::StText_GlissCptes(), 20, 14, 260, 14, 11, 2);
 
   auto* list = ListBoxUserCpte_ = own(new DesktopListBox(this, QStringLiteral("ListBoxUserCpte")));
   list->setColumnCount(1);

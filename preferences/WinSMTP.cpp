@@ -72,12 +72,8 @@ void WinSMTP::CreateControls() {
     return c;
   };
 
-  auto* close = c_.PushButtonFermer = own(new DesktopButton(this, QStringLiteral("PushButtonFermer")));
-  close->setCaption(Localisation::Btn_Fermer());
-  close->setBounds(387, 269, 100, 20);
-  close->setLocks(false, false, true, true);
-  close->setDefault(true);
-  close->TabIndex = 15;
+  auto* close = c_.PushButtonFermer =
+      BottomButton("PushButtonFermer", Localisation::Btn_Fermer(), ButtonRole::Default, 387, 269, 100, 15);
   c_.StaticTextMonSMTP = label("StaticTextMonSMTP", Localisation::StText_ServerOut(), 21, 10);
   auto* server = c_.EditFieldSMTPserver = field("EditFieldSMTPserver", 135, 20, 352, 21, 0);
   c_.StaticTextMonPort = label("StaticTextMonPort", Localisation::StText_Port(), 54, 9);

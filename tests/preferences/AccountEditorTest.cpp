@@ -4,7 +4,6 @@
 
 #include "preferences/WinNomCpte.h"
 #include "tests/preferences/PrefsFixture.h"
-#include "tests/storage/SecretServiceSession.h"
 #include "texts/Localisation.h"
 
 #include <QProcess>
@@ -15,10 +14,6 @@ using platform::testing::BeepCount;
 using platform::testing::ResetBeepCount;
 
 namespace {
-
-std::vector<AccountValues> ThreeAccounts() {
-  return {Account("Home", "ann"), Account("Work", "bob"), Account("Club", "cid")};
-}
 
 void OnNameDialog(std::function<void(WinNomCpte&)> act) { OnModal<WinNomCpte>(std::move(act)); }
 
@@ -227,17 +222,8 @@ TEST_F(PrefsWindowTest, NameDialogCleansTheNameAndRefusesToCloseOtherwise) {
 
 namespace {
 
-class KeyringLookupTest : public PrefsWindowTest {
+class KeyringLookupTest : public PrefsKeyringTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(session.ok()) << session.error().toStdString();
-    platform::testing::SetKeychainEnabled(true);
-    PrefsWindowTest::SetUp();
-  }
-  void TearDown() override {
-    PrefsWindowTest::TearDown();
-    platform::testing::SetKeychainEnabled(false);
-  }
   // A network password as a mail program stores it.
   static void Store(const QString& user, const QString& server, const QByteArray& password) {
     QProcess p;
@@ -249,7 +235,6 @@ protected:
     ASSERT_TRUE(p.waitForFinished(10000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   }
-  SecretServiceSession session;
 };
 
 }  // namespace

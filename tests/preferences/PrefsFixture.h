@@ -11,6 +11,7 @@
 #include "platform/system/SystemFolders.h"
 #include "preferences/WinPrefs.h"
 #include "storage/Storage.h"
+#include "tests/storage/SecretServiceSession.h"
 #include "tests/storage/StorageTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -128,5 +129,24 @@ inline AccountValues Account(const QString& name, const QString& user) {
   return {name, user, QStringLiteral("pop.example.org"), user + QStringLiteral("-pw"), user,
           QStringLiteral("smtp.example.org"), user + QStringLiteral("-smtp")};
 }
+
+inline std::vector<AccountValues> ThreeAccounts() {
+  return {Account("Home", "ann"), Account("Work", "bob"), Account("Club", "cid")};
+}
+
+// The same with a Secret Service of the test's own (a private gnome-keyring).
+class PrefsKeyringTest : public PrefsWindowTest {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(session.ok()) << session.error().toStdString();
+    platform::testing::SetKeychainEnabled(true);
+    PrefsWindowTest::SetUp();
+  }
+  void TearDown() override {
+    PrefsWindowTest::TearDown();
+    platform::testing::SetKeychainEnabled(false);
+  }
+  SecretServiceSession session;
+};
 
 }  // namespace kgtest

@@ -5,7 +5,6 @@
 
 #include "platform/system/KeychainItem.h"
 #include "tests/preferences/PrefsFixture.h"
-#include "tests/storage/SecretServiceSession.h"
 #include "texts/Localisation.h"
 
 #include <QFileInfo>
@@ -20,17 +19,8 @@ namespace {
 
 std::vector<AccountValues> TwoAccounts() { return {Account("Home", "ann"), Account("Work", "bob")}; }
 
-class PrefsKeychainTest : public PrefsWindowTest {
+class PrefsKeychainTest : public PrefsKeyringTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(session.ok()) << session.error().toStdString();
-    platform::testing::SetKeychainEnabled(true);
-    PrefsWindowTest::SetUp();
-  }
-  void TearDown() override {
-    PrefsWindowTest::TearDown();
-    platform::testing::SetKeychainEnabled(false);
-  }
   QString Item() { return app().LireAppKey(Storage::kKeychainService); }
   // The passwords a new run finds.
   void ExpectPasswordsOnDisk(const char* step) {
@@ -38,8 +28,6 @@ protected:
     EXPECT_EQ(Storage::Accounts().UserPassIn.value(0), "ann-pw") << step;
     EXPECT_EQ(Storage::Accounts().UserPassOut.value(1), "bob-smtp") << step;
   }
-
-  SecretServiceSession session;
 };
 
 bool SameFileSystem(const QString& a, const QString& b) {

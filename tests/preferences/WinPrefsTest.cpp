@@ -14,14 +14,6 @@ using namespace kgtest;
 using platform::testing::BeepCount;
 using platform::testing::ResetBeepCount;
 
-namespace {
-
-std::vector<AccountValues> ThreeAccounts() {
-  return {Account("Home", "ann"), Account("Work", "bob"), Account("Club", "cid")};
-}
-
-}  // namespace
-
 TEST_F(PrefsWindowTest, OpeningShowsTheFirstAccountAndTheOptions) {
   Start(ThreeAccounts());
   app().MotsGras = false;
