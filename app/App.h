@@ -73,7 +73,8 @@ public:
 
   // Preferences and passwords.
   bool PrefsCharger();
-  void PrefsSauver(bool writeKeychain);
+  // False when the file could not be written (already reported).
+  bool PrefsSauver(bool writeKeychain);
   QString LireIntKey(const QString& account, const QString& protocol, const QString& server, const QString& port,
                      const QString& label, const QString& comment, const QString& creator, const QString& type,
                      const QString& domain, const QString& kind, const QString& path, const QString& authType);

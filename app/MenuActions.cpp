@@ -2,7 +2,6 @@
 
 #include "app/App.h"
 
-bool App::_ApplePrefs_Action() { return true; }
 bool App::_FichierStop_Action() { return true; }
 bool App::_Fich_Purger_Action() { return true; }
 bool App::_Fich_Relever_Action() { return true; }

@@ -119,11 +119,12 @@ void WinLog::CreateControls() {
   // 5: the size limit, one step for 100 kilobytes
   auto* slider = c_.SliderHistMaxTaille = own(new DesktopSlider(this, QStringLiteral("SliderHistMaxTaille")));
   Place(slider, 20, 465, 118, 23, "LB", 5);
-  slider->setRange(kPasMin, kPasMax);
+  slider->setMinimumValue(kPasMin);
+  slider->setMaximumValue(kPasMax);
   slider->setValue(1);
   slider->setLineStep(1);
   slider->setPageStep(1);
-  slider->setAllowLiveScrolling(true);
+  slider->setLiveScroll(true);
   slider->ValueChanged = [this, slider] { SliderHistMaxTaille_ValueChanged(slider); };
 
   // 6: the export encoding; the opening puts in the list of encodings

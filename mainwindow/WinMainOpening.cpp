@@ -23,17 +23,6 @@ QString FirstNonDigit(const QString& text, int from) {
   return QString();
 }
 
-// The portable folder beside the program, when there is a usable one. DossierPref keeps
-// the item unresolved (the folder or the link itself); readers resolve it.
-bool ChoosePortableFolder() {
-  const platform::FolderItem beside = Fncts::RetDossCetApp();
-  Fncts::DossierPref = beside.Child(Storage::kPortableFolder);
-  if (!Fncts::PasNil_Existe_Alias(Fncts::DossierPref, false))
-    Fncts::DossierPref = beside.Child(Storage::kPortableLink);
-  return Fncts::PasNil_Existe_Alias(Fncts::DossierPref, true) &&
-         Fncts::GetItemMoT_f(Fncts::DossierPref, true).IsFolder();
-}
-
 }  // namespace
 
 void WinMain::Event_Opening() {
@@ -94,7 +83,7 @@ void WinMain::Event_Opening() {
   const QRect screen = platform::ScreenRect();
   if (screen.width() - 60 < MinimumWidth() || screen.height() - 60 < MinimumHeight()) {
     failure = QStringLiteral("The screen size is too small.");
-  } else if (!ChoosePortableFolder() && !Fncts::DefDossAppDataPref()) {
+  } else if (!Storage::ChoosePrefsFolder()) {
     failure = QStringLiteral("Impossible to create the Preferences folder.");
   } else {
     const bool firstRun = app.PrefsCharger();

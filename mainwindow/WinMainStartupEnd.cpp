@@ -7,6 +7,7 @@
 #include "about/WinPassword.h"
 #include "history/WinLog.h"
 #include "mainwindow/WinMain.h"
+#include "preferences/WinPrefs.h"
 #include "texts/Localisation.h"
 
 namespace {
@@ -100,9 +101,7 @@ void WinMain::FinWMopen() {
 
 void WinMain::ShowAboutWindowModal() { WinInfos::instance().ShowModal(); }
 
-void WinMain::ShowPrefsWindowModal() {
-  // WinPrefs::instance().ShowModal();
-}
+void WinMain::ShowPrefsWindowModal() { WinPrefs::instance().ShowModal(); }
 
 // The window marks App.AppPassW with a leading TAB when the password is accepted (or the
 // tries are used up).

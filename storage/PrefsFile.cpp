@@ -38,10 +38,10 @@ const QString kHelpTagPrefix = QStringLiteral("Afficher HelpTag :@: ");
 // The values of one account while its lines are read; a separator line appends them.
 struct AccountBuffer {
   QString name = Localisation::Txt_Compte_par_defaut();
-  QString email = QStringLiteral("jean.dupont@example.com jdupont@example.com");
-  QString userIn = QStringLiteral("jean.dupont");
+  QString email = Storage::kSampleEmails;
+  QString userIn = Storage::kSampleUser;
   bool passCrypt = false;
-  QString serverPOP = QStringLiteral("pop.example.com");
+  QString serverPOP = Storage::kSampleServer;
   int portIn = 110;
   bool secureIn = false;
   std::int16_t sslIn = -1;
@@ -609,13 +609,13 @@ bool App::PrefsCharger() {
   return firstRun;
 }
 
-void App::PrefsSauver(bool alsoKeychain) {
-  if (Fncts::DossierPref.isNull()) return;
+bool App::PrefsSauver(bool alsoKeychain) {
+  if (Fncts::DossierPref.isNull()) return false;
   const QString routine = QStringLiteral("PrefsSauver, problem while writing file!");
   if (!Fncts::PasNil_Existe_Alias(Fncts::DossierPref, true)) {
     Storage::ReportFailure(routine, QStringLiteral("the preferences folder is missing: ") +
                                         Fncts::DossierPref.NativePath());
-    return;
+    return false;
   }
   const QString path = PrefsFilePath();
   const bool portable = IsPortableFolder();
@@ -670,10 +670,14 @@ void App::PrefsSauver(bool alsoKeychain) {
     if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) != 0 &&
         !QFile::rename(path, backup)) {
       Storage::ReportFailure(routine, QStringLiteral("the damaged file could not be kept as ") + backup);
-      return;
+      return false;
     }
   }
   g_pending.renameToBackup = false;
   QString reason;
-  if (!WriteAtomically(path, w.Bytes(), &reason)) Storage::ReportFailure(routine, reason);
+  if (!WriteAtomically(path, w.Bytes(), &reason)) {
+    Storage::ReportFailure(routine, reason);
+    return false;
+  }
+  return true;
 }

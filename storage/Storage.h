@@ -12,6 +12,12 @@ inline const QString kKeychainLabelPrefix = QStringLiteral("Kestrelgate\t");
 // The item's account name.
 inline const QString kKeychainAccount = QStringLiteral("org.kestrelgate.Kestrelgate");
 
+// The placeholders of the default account and of a new account: an address pair, a POP
+// user name and a POP server.
+inline const QString kSampleEmails = QStringLiteral("jean.dupont@example.com jdupont@example.com");
+inline const QString kSampleUser = QStringLiteral("jean.dupont");
+inline const QString kSampleServer = QStringLiteral("pop.example.com");
+
 inline const QString kPrefsFileName = QStringLiteral("Kestrelgate Prefs.txt");
 // Beside the application, a folder (or a link) of one of these names means portable use.
 inline const QString kPortableFolder = QStringLiteral("KestrelgatePrefs");
@@ -22,5 +28,10 @@ inline const QString kKeychainNoteUrl = QStringLiteral("https://www.kestrelgate.
 
 // A file or keychain failure: three beeps, then a plain message naming the routine.
 void ReportFailure(const QString& routine, const QString& detail);
+
+// The preferences folder of this run: the portable folder beside the program when there
+// is a usable one (DossierPref then keeps the folder or the link unresolved; readers
+// resolve it), else the data folder, made when missing. False when neither can be had.
+bool ChoosePrefsFolder();
 
 }  // namespace Storage

@@ -2,6 +2,7 @@
 
 #include "platform/core/DesktopWindow.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace platform {
@@ -19,6 +20,12 @@ protected:
     QPainter g(this);
     g.setRenderHint(QPainter::Antialiasing);
     c->Paint(g);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    auto* c = control();
+    if (c && c->KeyDown)
+      if (const QString key = KeyText(e); !key.isEmpty() && c->KeyDown(key)) return;
+    e->ignore();
   }
 };
 

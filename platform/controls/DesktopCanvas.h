@@ -22,6 +22,9 @@ public:
 
   // Draw with g, in the canvas's own coordinates.
   std::function<void(QPainter& g)> Paint;
+  // A key pressed while the canvas has the focus (see KeyText); answer true when handled,
+  // false lets the key go on to the window.
+  std::function<bool(const QString& key)> KeyDown;
 };
 
 }  // namespace platform

@@ -115,6 +115,16 @@ public:
     endRemoveRows();
   }
 
+  // Moves one row to another place; the rows between shift by one.
+  void move(int from, int to) {
+    if (from == to) return;
+    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    Row r = std::move(rows_[std::size_t(from)]);
+    rows_.erase(rows_.begin() + from);
+    rows_.insert(rows_.begin() + to, std::move(r));
+    endMoveRows();
+  }
+
   void clear() {
     beginResetModel();
     rows_.clear();
@@ -200,6 +210,9 @@ protected:
   }
   void mousePressEvent(QMouseEvent* e) override {
     const ContextualClick click(e->button() == Qt::RightButton);
+    dragRow_ = -1;
+    if (auto* c = control(); c && c->AllowRowReordering() && e->button() == Qt::LeftButton)
+      dragRow_ = indexAt(e->position().toPoint()).row();
     if (auto* c = control(); c && c->CellPressed) {
       const QModelIndex i = indexAt(e->position().toPoint());
       if (i.isValid()) {
@@ -210,6 +223,24 @@ protected:
     }
     QTreeView::mousePressEvent(e);
   }
+  // A row dragged inside the list follows the mouse: it moves as the pointer reaches
+  // another row.
+  void mouseMoveEvent(QMouseEvent* e) override {
+    auto* c = control();
+    if (c && dragRow_ >= 0 && (e->buttons() & Qt::LeftButton)) {
+      const int over = indexAt(e->position().toPoint()).row();
+      if (over >= 0 && over != dragRow_) {
+        c->MoveRow(dragRow_, over);
+        dragRow_ = over;
+      }
+      return;
+    }
+    QTreeView::mouseMoveEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    dragRow_ = -1;
+    QTreeView::mouseReleaseEvent(e);
+  }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     QTreeView::mouseDoubleClickEvent(e);
     if (auto* c = control(); c && c->DoublePressed && indexAt(e->position().toPoint()).isValid()) c->DoublePressed();
@@ -218,6 +249,9 @@ protected:
     QTreeView::resizeEvent(e);
     if (auto* c = control()) c->applyColumnWidths();
   }
+
+private:
+  int dragRow_ = -1;
 };
 
 }  // namespace detail
@@ -261,6 +295,14 @@ DesktopListBox::~DesktopListBox() {
 }
 
 QTreeView* DesktopListBox::view() const { return static_cast<QTreeView*>(widget()); }
+
+void DesktopListBox::MoveRow(int from, int to) {
+  const int n = RowCount();
+  if (from < 0 || from >= n || to < 0 || to >= n || from == to) return;
+  const bool selected = RowSelectedAt(from);
+  model_->move(from, to);
+  if (selected) setSelectedRowIndex(to);
+}
 
 int DesktopListBox::ColumnCount() const { return model_->columns(); }
 

@@ -62,6 +62,11 @@ public:
   void AddRows(const std::vector<QStringList>& rows);
   int LastAddedRowIndex() const { return lastAdded_; }
   void RemoveRowAt(int row);
+  // Puts a row at another index; the rows between shift by one.
+  void MoveRow(int from, int to);
+  // The user may drag rows inside the list into another order.
+  bool AllowRowReordering() const { return allowReordering_; }
+  void setAllowRowReordering(bool v) { allowReordering_ = v; }
   void RemoveAllRows();
   QString CellTextAt(int row, int column) const;
   void setCellTextAt(int row, int column, const QString& text);
@@ -132,6 +137,7 @@ private:
   int sortColumn_ = -1;
   int lastAdded_ = -1;
   bool applyingWidths_ = false;
+  bool allowReordering_ = false;
 };
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 #pragma once
-// A horizontal slider over a range of whole values.
+// A horizontal slider over a range of whole numbers.
 
 #include "platform/controls/DesktopControl.h"
 
@@ -15,17 +15,22 @@ public:
 
   int MinimumValue() const;
   int MaximumValue() const;
-  void setRange(int minimum, int maximum);
+  void setMinimumValue(int v);
+  void setMaximumValue(int v);
   int Value() const;
-  // A change, by the user or by the program, runs ValueChanged.
+  // A change of value, by the user or by the program, runs ValueChanged.
   void setValue(int v);
+  // Steps of the arrow keys and of a click in the track.
   int LineStep() const;
-  void setLineStep(int step);
   int PageStep() const;
-  void setPageStep(int step);
-  // On: ValueChanged comes while the thumb is dragged, not only when it is released.
-  bool AllowLiveScrolling() const;
-  void setAllowLiveScrolling(bool v);
+  void setLineStep(int v);
+  void setPageStep(int v);
+  // With live scrolling each position of a dragged thumb is reported; without, only the
+  // position where it is dropped.
+  bool LiveScroll() const;
+  void setLiveScroll(bool v);
+  bool HasTickMarks() const;
+  void setHasTickMarks(bool v);
 
   std::function<void()> ValueChanged;
 

@@ -85,4 +85,7 @@ void DesktopTextField::setSelectionStart(int start) { lineEdit()->setCursorPosit
 void DesktopTextField::setSelectionLength(int length) { lineEdit()->setSelection(SelectionStart(), length); }
 void DesktopTextField::SelectAll() { lineEdit()->selectAll(); }
 
+bool DesktopTextField::Password() const { return lineEdit()->echoMode() == QLineEdit::Password; }
+void DesktopTextField::setPassword(bool v) { lineEdit()->setEchoMode(v ? QLineEdit::Password : QLineEdit::Normal); }
+
 }  // namespace platform

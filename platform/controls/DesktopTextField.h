@@ -31,6 +31,10 @@ public:
   int MaximumCharactersAllowed() const;
   void setMaximumCharactersAllowed(int n);
 
+  // A password field shows bullets for what is typed.
+  bool Password() const;
+  void setPassword(bool v);
+
   bool HasBorder() const;
   void setHasBorder(bool v);
   // Fixed colours, the same in the light and the dark appearance.

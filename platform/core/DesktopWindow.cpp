@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 
@@ -63,8 +64,8 @@ void WindowWidget::resizeEvent(QResizeEvent* e) {
 
 void WindowWidget::keyPressEvent(QKeyEvent* e) {
   if (const QString key = KeyText(e); !key.isEmpty() && owner_->Event_KeyDown(key)) return;
-  // Return or Enter that no control took presses the window's default button.
-  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && owner_->pressDefaultButton()) return;
+  // Return and Enter that no control took press the window's default button.
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && owner_->PressDefaultButton()) return;
   QWidget::keyPressEvent(e);
 }
 
@@ -322,7 +323,7 @@ void DesktopWindow::applyTabOrder() {
   for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
-bool DesktopWindow::pressDefaultButton() {
+bool DesktopWindow::PressDefaultButton() {
   for (DesktopControl* c : controls_)
     if (auto* b = dynamic_cast<DesktopButton*>(c); b && b->Default() && b->Enabled() && b->widget()->isVisible()) {
       b->Press();

@@ -118,6 +118,8 @@ public:
   // Called by the implicit instance so the slot is emptied when the window goes.
   void setInstanceReleaser(std::function<void()> releaser) { releaser_ = std::move(releaser); }
 
+  // Presses the enabled, visible default button; false when there is none.
+  bool PressDefaultButton();
   // Close request coming from the window system (close box) or from Close()/the quit.
   bool requestClose(bool appQuitting);
 
@@ -146,8 +148,6 @@ public:
   // Moves and stretches the locked controls to the window's present size.
   void relayout();
   void unregisterControl(DesktopControl* c);
-  // Presses the enabled, shown default button; false when there is none.
-  bool pressDefaultButton();
 
 signals:
   void hidden();

@@ -115,6 +115,20 @@ GList* SearchBounded(SecretService* service, GHashTable* attrs, SecretSearchFlag
   return items;
 }
 
+// Network passwords as the desktop's mail and web programs store them.
+const SecretSchema* NetworkSchema() {
+  static const SecretSchema schema = [] {
+    SecretSchema s{};
+    s.name = "org.gnome.keyring.NetworkPassword";
+    s.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
+    s.attributes[0] = {"user", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    s.attributes[1] = {"server", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    s.attributes[2] = {"port", SECRET_SCHEMA_ATTRIBUTE_INTEGER};
+    return s;
+  }();
+  return &schema;
+}
+
 GHashTable* Attributes(const QString& service, const QString* account) {
   GHashTable* attrs = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
   g_hash_table_insert(attrs, g_strdup("service"), g_strdup(service.toUtf8().constData()));
@@ -337,6 +351,43 @@ bool KeychainItem::Remove() {
   bound_.reset();
   error_ = {};
   return true;
+}
+
+bool KeychainItem::FindNetworkPassword(const QString& user, const QString& server, int port, QString& password,
+                                       KeychainError& error) {
+  if (KeychainCount() == 0) {
+    error = {KeychainError::Code::NoKeychain, QStringLiteral("no keychain")};
+    return false;
+  }
+  return WithService(error, [&](SecretService* service, GError** e) {
+    // The values go to the keychain as data, never through a command line.
+    GHashTable* attrs = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
+    g_hash_table_insert(attrs, g_strdup("user"), g_strdup(user.toUtf8().constData()));
+    if (!server.isEmpty()) g_hash_table_insert(attrs, g_strdup("server"), g_strdup(server.toUtf8().constData()));
+    if (port != 0) g_hash_table_insert(attrs, g_strdup("port"), g_strdup(QByteArray::number(port).constData()));
+    const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
+    GList* items = secret_service_search_sync(service, NetworkSchema(), attrs, flags, nullptr, e);
+    g_hash_table_unref(attrs);
+    if (*e) return false;
+    if (!items) {
+      error = {KeychainError::Code::NotFound, QStringLiteral("no network password")};
+      return false;
+    }
+    SecretItem* item = Newest(items);
+    SecretValue* value = secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item);
+    bool ok = false;
+    if (!value) {
+      error = {KeychainError::Code::Locked, QStringLiteral("the keychain item is locked")};
+    } else {
+      gsize length = 0;
+      const gchar* data = secret_value_get(value, &length);
+      password = QString::fromUtf8(data, qsizetype(length));
+      secret_value_unref(value);
+      ok = true;
+    }
+    g_list_free_full(items, g_object_unref);
+    return ok;
+  });
 }
 
 }  // namespace platform

@@ -52,6 +52,13 @@ public:
   bool Remove();
 
   bool IsBound() const;
+
+  // The password of a network-password item another program stored (the desktop's
+  // "user on server" entries): matched on the user exactly, on the server host when it
+  // is not empty, and on the port when port is not 0. The newest match wins. False when there is none or the
+  // keychain refused (error says which).
+  static bool FindNetworkPassword(const QString& user, const QString& server, int port, QString& password,
+                                  KeychainError& error);
   const KeychainError& LastError() const { return error_; }
 
 private:

@@ -41,6 +41,20 @@ FolderItem DefaultMailApplication() {
   return {};
 }
 
-FolderItem ExecutableFile() { return FolderItem(QCoreApplication::applicationFilePath()); }
+namespace {
+std::optional<QString>& executableOverride() {
+  static std::optional<QString> path;
+  return path;
+}
+}  // namespace
+
+FolderItem ExecutableFile() {
+  if (const auto& path = executableOverride()) return FolderItem(*path);
+  return FolderItem(QCoreApplication::applicationFilePath());
+}
 
 }  // namespace platform::SpecialFolder
+
+namespace platform::testing {
+void SetExecutableFile(std::optional<QString> path) { SpecialFolder::executableOverride() = std::move(path); }
+}  // namespace platform::testing

@@ -3,6 +3,7 @@
 
 #include "platform/system/FolderItem.h"
 
+#include <optional>
 #include <vector>
 
 namespace platform::SpecialFolder {
@@ -21,5 +22,12 @@ std::vector<FolderItem> Applications();
 FolderItem DefaultMailApplication();
 // The program's own executable file.
 FolderItem ExecutableFile();
+
+}  // namespace platform::SpecialFolder
+
+namespace platform::testing {
+// Makes ExecutableFile answer path (a file in a test's own folder, so the portable
+// preferences folder beside it is the test's) until called with nullopt.
+void SetExecutableFile(std::optional<QString> path);
 
 }  // namespace platform::SpecialFolder

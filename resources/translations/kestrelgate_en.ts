@@ -914,5 +914,17 @@ Hold down the Ctrl key while resizing the window to get the smallest size that k
         <source>Txt_CopierOuDeplPref_HT</source>
         <translation>When it is present at launch, Kestrelgate uses by default the preferences folder placed in the same folder as itself.</translation>
     </message>
+    <message>
+        <source>Txt_DossPref_Remplacer</source>
+        <translation>A folder “¿%” already exists where the preferences folder should go. Replace it with the preferences folder?</translation>
+    </message>
+    <message>
+        <source>Txt_DossPref_Echec</source>
+        <translation>The preferences folder could not be moved or copied. Kestrelgate goes on using the folder: ¿%</translation>
+    </message>
+    <message>
+        <source>Btn_Remplacer</source>
+        <translation>Replace</translation>
+    </message>
 </context>
 </TS>

@@ -914,5 +914,17 @@ Maintenir appuyée la touche Ctrl lors du redimensionnement de la fenêtre afin 
         <source>Txt_CopierOuDeplPref_HT</source>
         <translation>S'il est présent lors de son lancement, Kestrelgate utilisera par défaut le dossier préférences placé dans le même dossier que lui.</translation>
     </message>
+    <message>
+        <source>Txt_DossPref_Remplacer</source>
+        <translation>Un dossier « ¿% » existe déjà à l'endroit choisi. Faut-il le remplacer par le dossier préférences ?</translation>
+    </message>
+    <message>
+        <source>Txt_DossPref_Echec</source>
+        <translation>Le dossier préférences n'a pas pu être déplacé ou copié. Kestrelgate continue d'utiliser le dossier : ¿%</translation>
+    </message>
+    <message>
+        <source>Btn_Remplacer</source>
+        <translation>Remplacer</translation>
+    </message>
 </context>
 </TS>

@@ -9,6 +9,7 @@
 #include "about/WinInfos.h"
 #include "about/WinPassword.h"
 #include "mainwindow/WinMain.h"
+#include "preferences/WinPrefs.h"
 #include "platform/core/MessageDialog.h"
 #include "platform/core/System.h"
 #include "platform/core/Testing.h"
@@ -122,11 +123,13 @@ TEST_F(StartupQuitTest, StartUpShowsNothingUntilItsEndThenLeavesTheWindowAsTheUs
         EXPECT_EQ(r.actionCaption, Localisation::Btn_Ok());
       });
 
-    // The first run's about window: the user reads it and presses OK.
+    // The first run's about and preferences windows: the user reads them and presses OK.
     QTimer aboutOk;
     QObject::connect(&aboutOk, &QTimer::timeout, [&] {
-      auto* about = WinInfos::existing();
-      if (about && about->Visible()) QTest::mouseClick(about->BoutonOk()->widget(), Qt::LeftButton);
+      if (auto* about = WinInfos::existing(); about && about->Visible())
+        QTest::mouseClick(about->BoutonOk()->widget(), Qt::LeftButton);
+      else if (auto* prefs = WinPrefs::existing(); prefs && prefs->Visible())
+        QTest::mouseClick(prefs->PushButtonOk()->widget(), Qt::LeftButton);
     });
     if (c.firstRun) aboutOk.start(20);
 

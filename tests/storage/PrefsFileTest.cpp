@@ -142,18 +142,7 @@ TEST_F(PrefsFile, AWholeFileReadsAndWritesBackByteForByte) {
   Fncts::AinitProg = true;
   for (int restart = 1; restart <= 2; ++restart) {
     Load(previous);
-    // What the main window's saving close does for the preferences.
-    auto& w = Storage::MainWindow();
-    const bool counts = w.SegButtCpteMess()->SegmentAt(0)->Selected();
-    app.MemParamSauv[0] = counts ? QStringLiteral("True") : QStringLiteral("False");
-    for (auto [index, window] : {std::pair{1, &Storage::DetailsWindow()}, std::pair{2, &Storage::SocketWindow()}})
-      app.MemParamSauv[index] = QStringLiteral("%1,%2,%3,%4")
-                                    .arg(window->Left())
-                                    .arg(window->Top())
-                                    .arg(window->Width())
-                                    .arg(window->Height());
-    app.AffCpteMess(app.WinCptMessGlobal, counts, false, false);
-    app.PrefsSauver(true);
+    kgtest::SaveAtQuit();
     previous = ReadBack();
     const QList<QByteArray> lines = previous.split('\n'), wanted = expected.split('\n');
     ASSERT_EQ(lines.size(), wanted.size()) << "restart " << restart;

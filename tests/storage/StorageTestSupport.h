@@ -1,7 +1,11 @@
 #pragma once
 // Small helpers shared by the storage tests.
 
+#include "app/App.h"
+#include "common/Fncts.h"
+#include "platform/core/System.h"
 #include "storage/SharedState.h"
+#include "storage/Storage.h"
 
 #include <QString>
 #include <ostream>
@@ -54,5 +58,28 @@ inline void ClearAccounts() {
 
 inline QString PassIn(int i) { return Storage::Accounts().UserPassIn[i]; }
 inline QString PassOut(int i) { return Storage::Accounts().UserPassOut[i]; }
+
+// What the main window's opening does with the preferences: the folder, then the file.
+inline bool LoadAtOpening() {
+  App& app = App::instance();
+  app.DateDuJour = platform::Now();
+  app.DateDerLaunch = Fncts::MemeDate(app.DateDuJour);
+  if (!Storage::ChoosePrefsFolder()) return false;
+  Storage::Accounts().ThrText = app.PrefsCharger() ? QStringLiteral("True") : QStringLiteral("False");
+  return true;
+}
+
+// What the main window's saving close does for the preferences.
+inline void SaveAtQuit() {
+  App& app = App::instance();
+  auto& w = Storage::MainWindow();
+  const bool counts = w.SegButtCpteMess()->SegmentAt(0)->Selected();
+  app.MemParamSauv[0] = counts ? QStringLiteral("True") : QStringLiteral("False");
+  for (auto [index, window] : {std::pair{1, &Storage::DetailsWindow()}, std::pair{2, &Storage::SocketWindow()}})
+    app.MemParamSauv[index] =
+        QStringLiteral("%1,%2,%3,%4").arg(window->Left()).arg(window->Top()).arg(window->Width()).arg(window->Height());
+  app.AffCpteMess(app.WinCptMessGlobal, counts, false, false);
+  app.PrefsSauver(true);
+}
 
 }  // namespace kgtest

@@ -1,0 +1,44 @@
+#include "preferences/FieldFilters.h"
+
+#include "app/App.h"
+#include "common/Fncts.h"
+#include "platform/controls/DesktopTextArea.h"
+#include "platform/controls/DesktopTextField.h"
+
+#include <QRegularExpression>
+
+namespace FieldFilters {
+
+long long LeadingNumber(const QString& text) {
+  static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d{1,18})"));
+  const QRegularExpressionMatch m = number.match(text);
+  return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+int Port(const QString& text, int defaultPort) {
+  const long long n = LeadingNumber(text);
+  return App::instance().VrifPort(n < 1 || n > 65535 ? 0 : int(n), defaultPort);
+}
+
+int SockType(const QString& text, bool secure) {
+  const long long n = LeadingNumber(text);
+  return App::instance().VrifSockType(n < 0 || n > 9 ? -1 : int(n), secure);
+}
+
+QString Line(const QString& text, int maxLength) {
+  return Fncts::PurgeTexte(text, maxLength, QStringLiteral("\t"), QString(), false, true);
+}
+
+void Apply(platform::DesktopTextField* field, const QString& cleaned) {
+  if (field->Text() == cleaned) return;
+  Fncts::BeepNbT(1);
+  field->setText(cleaned);
+}
+
+void Apply(platform::DesktopTextArea* area, const QString& cleaned) {
+  if (area->Text() == cleaned) return;
+  Fncts::BeepNbT(1);
+  area->setText(cleaned);
+}
+
+}  // namespace FieldFilters

@@ -1,0 +1,246 @@
+// The closing of the Preferences window: the keychain choice with a real Secret Service
+// (the passwords move between the keychain item and the file and are never only in
+// memory: each step is checked by reading the disk again, as after a kill), and the
+// preferences folder moved or copied between the data folder and the portable folder.
+
+#include "platform/system/KeychainItem.h"
+#include "tests/preferences/PrefsFixture.h"
+#include "texts/Localisation.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+using namespace kgtest;
+using platform::testing::BeepCount;
+using platform::testing::ResetBeepCount;
+
+namespace {
+
+std::vector<AccountValues> TwoAccounts() { return {Account("Home", "ann"), Account("Work", "bob")}; }
+
+class PrefsKeychainTest : public PrefsKeyringTest {
+protected:
+  QString Item() { return app().LireAppKey(Storage::kKeychainService); }
+  // The passwords a new run finds.
+  void ExpectPasswordsOnDisk(const char* step) {
+    Restart();
+    EXPECT_EQ(Storage::Accounts().UserPassIn.value(0), "ann-pw") << step;
+    EXPECT_EQ(Storage::Accounts().UserPassOut.value(1), "bob-smtp") << step;
+  }
+};
+
+bool SameFileSystem(const QString& a, const QString& b) {
+  struct stat sa {}, sb {};
+  return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev;
+}
+
+}  // namespace
+
+TEST_F(PrefsKeychainTest, PasswordsMoveBetweenKeychainAndFileAndAreNeverLost) {
+  app().UtilTroussAcces = true;
+  Start(TwoAccounts());
+  ASSERT_TRUE(app().UtilTroussAcces);
+  EXPECT_FALSE(Read(PrefsFile()).contains("TousLesMdPs"));
+  ASSERT_TRUE(Item().startsWith("=")) << Item().toStdString();
+
+  // Keychain off: the file takes the passwords first, then the item goes.
+  WinPrefs* w = &Open();
+  w->TampUtilTroussAcces = false;
+  PressOk(*w);
+  EXPECT_TRUE(Read(PrefsFile()).contains("TousLesMdPs"));
+  EXPECT_EQ(Item(), "#\n") << "the item is erased";
+  ExpectPasswordsOnDisk("keychain switched off");
+
+  // Keychain on again: the item is recorded.
+  w = &Open();
+  w->TampUtilTroussAcces = true;
+  PressOk(*w);
+  EXPECT_TRUE(app().UtilTroussAcces);
+  EXPECT_TRUE(Item().startsWith("=ann§pop.example.org")) << Item().toStdString();
+  ExpectPasswordsOnDisk("keychain switched on");
+  kgtest::SaveAtQuit();
+  EXPECT_FALSE(Read(PrefsFile()).contains("TousLesMdPs"));
+  ExpectPasswordsOnDisk("after the quit");
+
+  // A password changed in the window while the keychain is in use: recorded at the close.
+  w = &Open();
+  Type(w->EditFieldUserPassIn(), "new-pw");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1);
+    PressOk(*w);
+  }
+  EXPECT_TRUE(Item().endsWith("\nnew-pw\tann-smtp\tbob-pw\tbob-smtp")) << Item().toStdString();
+  Restart();
+  EXPECT_EQ(Storage::Accounts().UserPassIn.value(0), "new-pw");
+}
+
+TEST_F(PrefsKeychainTest, ARefusedKeychainPutsThePasswordsInTheFile) {
+  app().UtilTroussAcces = false;
+  Start(TwoAccounts());
+  app().UtilTroussAcces = false;
+  ASSERT_TRUE(session.lockDefaultCollection());
+  WinPrefs& w = Open();
+  w.TampUtilTroussAcces = true;
+  ResetBeepCount();
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1, [](const auto& r) { EXPECT_TRUE(r.message.contains("CreerAppKey")); });
+    PressOk(w);
+  }
+  EXPECT_GE(BeepCount(), 4) << "three from the keychain report, one from the closing";
+  EXPECT_TRUE(Read(PrefsFile()).contains("TousLesMdPs"));
+  ExpectPasswordsOnDisk("keychain refused");
+}
+
+TEST_F(PrefsWindowTest, MoveToThePortableFolderAndBack) {
+  Start(TwoAccounts());
+  const QString portable = AppFolder + "/KestrelgatePrefs";
+  WriteFile(DataFolder + "/Dico Block Word.txt", "viagra\n");
+
+  WinPrefs* w = &Open();
+  w->CheckBoxMobPref()->setValue(true);
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1, [](const auto& r) { EXPECT_EQ(r.message, Localisation::Txt_CopierOuDeplPref()); });
+    PressOk(*w);
+  }
+  EXPECT_EQ(Fncts::DossierPref.NativePath(), portable);
+  EXPECT_TRUE(QFileInfo::exists(portable + "/Dico Block Word.txt"));
+  EXPECT_FALSE(QFileInfo::exists(DataFolder)) << "moved, not copied";
+  // Portable use keeps the passwords in the file.
+  EXPECT_TRUE(Read(portable + "/" + Storage::kPrefsFileName).contains("TousLesMdPs"));
+  Restart();
+  EXPECT_EQ(Fncts::DossierPref.NativePath(), portable);
+  EXPECT_EQ(Storage::Accounts().UserPassIn.value(1), "bob-pw");
+
+  // Back, as a copy: the portable folder stays.
+  w = &Open();
+  EXPECT_TRUE(w->CheckBoxMobPref()->Value());
+  w->CheckBoxMobPref()->setValue(false);
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(3);
+    PressOk(*w);
+  }
+  EXPECT_EQ(Fncts::GetItemMoT_f(Fncts::DossierPref, true).NativePath(), DataFolder);
+  EXPECT_TRUE(QFileInfo::exists(DataFolder + "/Dico Block Word.txt"));
+  EXPECT_TRUE(QFileInfo::exists(portable + "/Dico Block Word.txt"));
+}
+
+TEST_F(PrefsWindowTest, ALinkInTheWayIsRemovedNeverItsTarget) {
+  // Portable folder in use; a link where the data folder should go.
+  const QString portable = AppFolder + "/KestrelgatePrefs";
+  QDir().mkpath(portable);
+  Start(TwoAccounts());
+  ASSERT_EQ(Fncts::DossierPref.NativePath(), portable);
+  const QString elsewhere = TempHome() + "/elsewhere";
+  WriteFile(elsewhere + "/keep.txt", "mine");
+  QDir().mkpath(QFileInfo(DataFolder).path());
+  ASSERT_TRUE(QFile::link(elsewhere, DataFolder));
+
+  WinPrefs& w = Open();
+  w.CheckBoxMobPref()->setValue(false);
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1);
+    PressOk(w);
+  }
+  EXPECT_TRUE(QFileInfo::exists(elsewhere + "/keep.txt")) << "the link's target is untouched";
+  const QFileInfo data(DataFolder);
+  EXPECT_TRUE(data.isDir() && !data.isSymLink());
+  EXPECT_TRUE(QFileInfo::exists(DataFolder + "/" + Storage::kPrefsFileName));
+  EXPECT_FALSE(QFileInfo::exists(portable));
+  Restart();
+  EXPECT_EQ(Storage::Accounts().UserPassIn.value(0), "ann-pw");
+}
+
+TEST_F(PrefsWindowTest, ARealFolderInTheWayIsReplacedOnlyWhenTheUserAgrees) {
+  const QString portable = AppFolder + "/KestrelgatePrefs";
+  QDir().mkpath(portable);
+  Start(TwoAccounts());
+  WriteFile(DataFolder + "/old.txt", "older run");
+
+  WinPrefs* w = &Open();
+  w->CheckBoxMobPref()->setValue(false);
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1);  // move
+    dialogs.answer(2, [](const auto& r) { EXPECT_EQ(r.actionCaption, Localisation::Btn_Remplacer()); });
+    dialogs.answer(1, [&](const auto& r) { EXPECT_TRUE(r.message.contains("KestrelgatePrefs")); });  // the report
+    PressOk(*w);
+  }
+  // Refused: both folders as they were, and the program still on the portable one.
+  EXPECT_EQ(Fncts::DossierPref.NativePath(), portable);
+  EXPECT_TRUE(QFileInfo::exists(DataFolder + "/old.txt"));
+  EXPECT_TRUE(QFileInfo::exists(portable + "/" + Storage::kPrefsFileName));
+
+  w = &Open();
+  w->CheckBoxMobPref()->setValue(false);
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1).answer(1);
+    PressOk(*w);
+  }
+  EXPECT_EQ(Fncts::GetItemMoT_f(Fncts::DossierPref, true).NativePath(), DataFolder);
+  EXPECT_FALSE(QFileInfo::exists(DataFolder + "/old.txt"));
+  EXPECT_TRUE(QFileInfo::exists(DataFolder + "/" + Storage::kPrefsFileName));
+  EXPECT_FALSE(QFileInfo::exists(portable));
+}
+
+TEST_F(PrefsWindowTest, MoveAcrossFileSystems) {
+  QTemporaryDir other(QStringLiteral("/dev/shm/kgprefs-XXXXXX"));
+  if (!other.isValid() || SameFileSystem(other.path(), TempHome()))
+    GTEST_SKIP() << "no second file system (a tmpfs at /dev/shm) to move to";
+  SetAppFolder(other.path() + "/app");
+  Start(TwoAccounts());
+  WriteFile(DataFolder + "/sub/inner.txt", "deep");
+  WinPrefs& w = Open();
+  w.CheckBoxMobPref()->setValue(true);
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1);
+    PressOk(w);
+  }
+  const QString portable = AppFolder + "/KestrelgatePrefs";
+  EXPECT_EQ(Fncts::DossierPref.NativePath(), portable);
+  EXPECT_EQ(Read(portable + "/sub/inner.txt"), "deep");
+  EXPECT_FALSE(QFileInfo::exists(DataFolder));
+  Restart();
+  EXPECT_EQ(Storage::Accounts().UserPassOut.value(0), "ann-smtp");
+}
+
+TEST_F(PrefsWindowTest, DirectCallsThatMustChangeNothing) {
+  Start(TwoAccounts());
+  WinPrefs& w = Open();
+  const platform::FolderItem appData = platform::SpecialFolder::ApplicationData();
+  const platform::FolderItem appFolder(AppFolder);
+
+  // Cancel: one beep, nothing changed.
+  ResetBeepCount();
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(2);
+    w.DeplDossPref(appData, Fncts::DataFolderName, appFolder, "KestrelgatePrefs");
+  }
+  EXPECT_EQ(BeepCount(), 1);
+  EXPECT_TRUE(QFileInfo::exists(DataFolder + "/" + Storage::kPrefsFileName));
+
+  // The source is not the folder in use: a developer report, no question.
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1, [](const auto& r) { EXPECT_TRUE(r.message.contains("DeplDossPref B")); });
+    w.DeplDossPref(appFolder, "KestrelgatePrefs", appData, Fncts::DataFolderName);
+  }
+
+  // Source and destination the same folder: refused, the folder in use untouched.
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1).answer(1);
+    w.DeplDossPref(appData, Fncts::DataFolderName, appData, Fncts::DataFolderName);
+  }
+  EXPECT_TRUE(QFileInfo::exists(DataFolder + "/" + Storage::kPrefsFileName));
+  EXPECT_EQ(Fncts::DossierPref.NativePath(), DataFolder);
+}

@@ -1,0 +1,380 @@
+// The Preferences window: its opening, the global options and OK, the close refusal,
+// the fields' filters, keyboard account switching, the blocking label, and the options
+// kept across a restart.
+
+#include "preferences/WinNomCpte.h"
+#include "preferences/WinReordCpte.h"
+#include "preferences/WinSMTP.h"
+#include "tests/preferences/PrefsFixture.h"
+#include "texts/Localisation.h"
+
+#include <QImage>
+
+using namespace kgtest;
+using platform::testing::BeepCount;
+using platform::testing::ResetBeepCount;
+
+TEST_F(PrefsWindowTest, OpeningShowsTheFirstAccountAndTheOptions) {
+  Start(ThreeAccounts());
+  app().MotsGras = false;
+  app().PasQuitQdClose = true;
+  app().AppPassW = "open sesame";
+  app().DefVolSon(55, true);
+  main().LBmessSortCol = 5;
+  main().LBmessSortDirAsc = false;
+  main().setBounds(300, 100, 800, 600);
+  Fncts::DrapMenu = true;
+
+  WinPrefs& w = Open();
+  EXPECT_EQ(w.TampIndex, 0);
+  EXPECT_TRUE(w.DrapMovableModal);
+  EXPECT_TRUE(w.DrapMenuTemp);
+  EXPECT_FALSE(Fncts::DrapMenu);
+  EXPECT_FALSE(w.DrapCptesChgt);
+  EXPECT_FALSE(w.DrapPassChgt);
+  ASSERT_EQ(w.PopupMenuCompte()->RowCount(), 3);
+  EXPECT_EQ(w.PopupMenuCompte()->RowTextAt(2), "Club");
+  EXPECT_EQ(w.PopupMenuCompte()->SelectedRowIndex(), 0);
+  EXPECT_EQ(w.EditFieldUserNameIn()->Text(), "ann");
+  EXPECT_EQ(w.EditFieldUserPassIn()->Text(), "ann-pw");
+  EXPECT_EQ(w.EditFieldServerPOP()->Text(), "pop.example.org");
+  EXPECT_EQ(w.EditFieldPortIn()->Text(), "110");
+  EXPECT_EQ(w.WsmtpUserPass, "ann-smtp");
+  EXPECT_EQ(w.WsmtpServer, "smtp.example.org");
+  EXPECT_FALSE(w.CheckBoxMotsGras()->Value());
+  EXPECT_TRUE(w.CheckBoxPasQuitQdClose()->Value());
+  EXPECT_TRUE(w.CheckBoxAutoActivWin()->Enabled());
+  EXPECT_EQ(w.EditFieldAppPassW()->Text(), "open sesame");
+  EXPECT_EQ(w.SliderVol()->Value(), 55);
+  EXPECT_EQ(w.PopupMenuTriCol()->RowCount(), 13);
+  EXPECT_EQ(w.PopupMenuTriCol()->SelectedRowIndex(), 5);
+  EXPECT_EQ(w.PushButtLBsortDir()->Caption(), "∨");
+  EXPECT_FALSE(w.CheckBoxMobPref()->Value());
+  // 30 points below the main window, centred on it.
+  EXPECT_EQ(w.Top(), main().Top() + 30);
+  EXPECT_NEAR(w.Left() + w.Width() / 2.0, main().Left() + main().Width() / 2.0, 1.0);
+  // The focus reaches the canvas once the window is up.
+  EXPECT_TRUE(WaitFor([&] { return w.CanvFocus()->HasFocus(); }, 2000));
+  // The blocking label: element 0 and "LabBlockUI1", both hidden and blank.
+  ASSERT_NE(w.LabBlockUI(1), nullptr);
+  EXPECT_EQ(w.LabBlockUI(2), nullptr);
+  for (int i : {0, 1}) {
+    EXPECT_FALSE(w.LabBlockUI(i)->Visible());
+    EXPECT_EQ(w.LabBlockUI(i)->Text(), " ");
+  }
+}
+
+TEST_F(PrefsWindowTest, PlacementStaysWithinTheMainScreen) {
+  Start();
+  struct Case {
+    int mainLeft, mainWidth, screenWidth, expectedLeft;
+  } cases[] = {
+      {-500, 600, 1440, 0},          // centred position negative: left edge 0
+      {1300, 800, 1440, 1440 - 560},  // crossing the right edge: pulled back
+      {100, 800, 400, 400 - 560},     // screen narrower than the window: negative
+  };
+  for (const Case& c : cases) {
+    platform::testing::SetScreenRect(QRect(0, 0, c.screenWidth, 900));
+    main().setBounds(c.mainLeft, 80, c.mainWidth, 500);
+    WinPrefs& w = WinPrefs::instance();
+    EXPECT_EQ(w.Left(), c.expectedLeft) << c.mainLeft;
+    EXPECT_EQ(w.Top(), main().Top() + 30);
+    w.DrapMovableModal = false;
+    w.Close();
+    Settle();
+  }
+}
+
+TEST_F(PrefsWindowTest, CloseBeforeOkIsRefusedWithOneBeep) {
+  Start();
+  Fncts::DrapMenu = true;
+  WinPrefs& w = Open();
+  ResetBeepCount();
+  EXPECT_FALSE(w.Close());
+  EXPECT_EQ(BeepCount(), 1);
+  EXPECT_EQ(WinPrefs::existing(), &w);
+  EXPECT_FALSE(Fncts::DrapMenu);
+  // Tab, Return and Enter keep their use; every other key stops at the window.
+  EXPECT_FALSE(w.Event_KeyDown(QString(QChar(9))));
+  EXPECT_FALSE(w.Event_KeyDown(QString(QChar(13))));
+  EXPECT_FALSE(w.Event_KeyDown(QString(QChar(3))));
+  EXPECT_TRUE(w.Event_KeyDown("x"));
+  // Return presses OK, also from the focus canvas.
+  QTest::keyClick(w.CanvFocus()->widget(), Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(WinPrefs::existing(), nullptr);
+  EXPECT_TRUE(Fncts::DrapMenu) << "the menus come back";
+}
+
+TEST_F(PrefsWindowTest, OkCommitsTheOptionsWhichHoldAcrossARestart) {
+  Start(ThreeAccounts());
+  app().MotsGras = true;
+  app().AutoCheckUpdt = false;
+  app().BounceDock = false;
+  Fncts::AffHelpTag = true;
+  main().LBmessSortDirAsc = true;
+
+  WinPrefs& w = Open();
+  Click(w.CheckBoxMotsGras());
+  Click(w.CheckBoxAutoUpdt());
+  Click(w.CheckBoxBounceDock());
+  Click(w.CheckBoxAffHlpTg());
+  w.PopupMenuTriCol()->setSelectedRowIndex(6);
+  w.PushButtLBsortDir()->Press();
+  w.SliderVol()->setValue(42);
+  EXPECT_EQ(w.SliderVol()->Tooltip(), "42");
+  w.SliderVol()->setValue(0);
+  EXPECT_EQ(w.SliderVol()->Tooltip(), "0");
+  Type(w.EditFieldAppPassW(), "Secret");
+  // The help-tag box previews in this window only.
+  EXPECT_TRUE(Fncts::AffHelpTag);
+  EXPECT_TRUE(w.StaticTextNomUser()->Tooltip().isEmpty());
+  PressOk(w);
+
+  EXPECT_FALSE(app().MotsGras);
+  EXPECT_TRUE(app().AutoCheckUpdt);
+  EXPECT_TRUE(app().BounceDock);
+  EXPECT_FALSE(Fncts::AffHelpTag);
+  EXPECT_EQ(main().LBmessSortCol, 6);
+  EXPECT_FALSE(main().LBmessSortDirAsc);
+  EXPECT_EQ(app().DefVolSon(-1, false), 0);
+  EXPECT_EQ(app().AppPassW, "Secret");
+  // A new launch password rewrote the file at once: a kill now loses nothing.
+  Restart();
+  EXPECT_EQ(app().AppPassW, "Secret");
+  EXPECT_EQ(Storage::Accounts().UserPassIn.value(1), "bob-pw");
+  // The rest is stored by the orderly quit.
+  kgtest::SaveAtQuit();
+  Restart();
+  EXPECT_FALSE(app().MotsGras);
+  EXPECT_TRUE(app().AutoCheckUpdt);
+  EXPECT_TRUE(app().BounceDock);
+  EXPECT_FALSE(Fncts::AffHelpTag);
+  EXPECT_EQ(main().LBmessSortCol, 6);
+  EXPECT_FALSE(main().LBmessSortDirAsc);
+  EXPECT_EQ(app().DefVolSon(-1, false), 0);
+}
+
+TEST_F(PrefsWindowTest, LaunchPasswordInLetterCaseOnlyIsAChange) {
+  Start();
+  app().AppPassW = "secret";
+  WinPrefs& w = Open();
+  Type(w.EditFieldAppPassW(), "SECRET");
+  w.PushButtonOk()->Press();
+  EXPECT_TRUE(w.DrapCptesChgt);
+  EXPECT_TRUE(w.DrapPassChgt);
+  Settle();
+  EXPECT_EQ(app().AppPassW, "SECRET");
+}
+
+TEST_F(PrefsWindowTest, CancelInTheChangeCheckKeepsTheWindowAndTheOptions) {
+  Start(ThreeAccounts());
+  app().MotsGras = true;
+  WinPrefs& w = Open();
+  Click(w.CheckBoxMotsGras());
+  Type(w.EditFieldServerPOP(), "pop2.example.org");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(2, [](const auto& r) { EXPECT_TRUE(r.message.contains("Home")) << r.message.toStdString(); });
+    w.PushButtonOk()->Press();
+  }
+  EXPECT_EQ(WinPrefs::existing(), &w);
+  EXPECT_TRUE(app().MotsGras);
+  EXPECT_EQ(Storage::Accounts().ServerPOP[0], "pop.example.org");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1);  // save
+    PressOk(w);
+  }
+  EXPECT_EQ(WinPrefs::existing(), nullptr);
+  EXPECT_FALSE(app().MotsGras);
+  // Saved at the close: the file holds the new server.
+  Restart();
+  EXPECT_EQ(Storage::Accounts().ServerPOP[0], "pop2.example.org");
+  EXPECT_EQ(Storage::Accounts().UserPassIn[0], "ann-pw");
+}
+
+TEST_F(PrefsWindowTest, QuitOnCloseBoxDrivesTheDockOptionsAndShowsTheMainWindow) {
+  Start();
+  app().PasQuitQdClose = true;
+  main().Hide();
+  WinPrefs& w = Open();
+  Click(w.CheckBoxPasQuitQdClose());
+  EXPECT_FALSE(w.CheckBoxAutoActivWin()->Enabled());
+  EXPECT_FALSE(w.CheckBoxAutoHideWin()->Enabled());
+  Click(w.CheckBoxPasQuitQdClose());
+  EXPECT_TRUE(w.CheckBoxAutoHideWin()->Enabled());
+  Click(w.CheckBoxPasQuitQdClose());
+  PressOk(w);
+  EXPECT_FALSE(app().PasQuitQdClose);
+  EXPECT_TRUE(main().Visible());
+}
+
+TEST_F(PrefsWindowTest, FieldFiltersCleanWhatIsTypedOrPasted) {
+  Start();
+  WinPrefs& w = Open();
+  struct Case {
+    platform::DesktopTextField* field;
+    QString text, shown;
+    int beeps;
+  } cases[] = {
+      {w.EditFieldUserEmail(), "a@x.org, b@y.org", "a@x.org b@y.org", 1},
+      {w.EditFieldUserEmail(), "a@x.org,b@y.org", "a@x.org b@y.org", 1},
+      {w.EditFieldUserEmail(), "\"Ann\"\ta@x.org", " Ann a@x.org", 1},
+      {w.EditFieldUserNameIn(), QString(61, 'u'), QString(60, 'u'), 1},
+      {w.EditFieldUserNameIn(), "ann", "ann", 0},
+      {w.EditFieldServerPOP(), "pop.\nexample.org", "pop.example.org", 1},
+      {w.EditFieldUserPassIn(), "Pa\tss", "Pass", 1},
+      {w.EditFieldPortIn(), "0995", "995", 1},
+      {w.EditFieldPortIn(), "8080", "8080", 0},
+      {w.EditFieldPortIn(), "", "110", 1},
+      {w.EditFieldPortIn(), "70000", "110", 1},
+      {w.EditFieldPortIn(), "65535", "65535", 0},
+      {w.EditFieldAppPassW(), QString(70, 'p'), QString(60, 'p'), 1},
+      {w.EditFieldAppPassW(), "a\tb\nc", "abc", 1},
+  };
+  for (const Case& c : cases) {
+    ResetBeepCount();
+    c.field->setText(c.text);
+    EXPECT_EQ(c.field->Text(), c.shown) << c.text.toStdString();
+    EXPECT_EQ(BeepCount(), c.beeps) << c.text.toStdString();
+  }
+  // The TLS type: only the known numbers, and "1" once TLS is off.
+  w.CheckBoxSSLin()->setValue(true);
+  EXPECT_TRUE(w.EditFieldSSLTypeIn()->Enabled());
+  ResetBeepCount();
+  w.EditFieldSSLTypeIn()->setText("2");
+  EXPECT_EQ(w.EditFieldSSLTypeIn()->Text(), "1");
+  EXPECT_EQ(BeepCount(), 1);
+  w.EditFieldSSLTypeIn()->setText("5");
+  EXPECT_EQ(w.EditFieldSSLTypeIn()->Text(), "5");
+  w.CheckBoxSSLin()->setValue(false);
+  EXPECT_FALSE(w.EditFieldSSLTypeIn()->Enabled());
+  EXPECT_EQ(w.EditFieldSSLTypeIn()->Text(), "1");
+}
+
+TEST_F(PrefsWindowTest, ArrowKeysOnTheCanvasStepThroughTheAccounts) {
+  Start(ThreeAccounts());
+  WinPrefs& w = Open();
+  QWidget* canvas = w.CanvFocus()->widget();
+  ResetBeepCount();
+  QTest::keyClick(canvas, Qt::Key_Up);
+  EXPECT_EQ(w.TampIndex, 0);
+  QTest::keyClick(canvas, Qt::Key_Down);
+  EXPECT_EQ(w.TampIndex, 1);
+  EXPECT_EQ(w.EditFieldUserNameIn()->Text(), "bob");
+  QTest::keyClick(canvas, Qt::Key_Down);
+  QTest::keyClick(canvas, Qt::Key_Down);
+  EXPECT_EQ(w.TampIndex, 2);
+  EXPECT_EQ(w.EditFieldUserNameIn()->Text(), "cid");
+  QTest::keyClick(canvas, Qt::Key_A);
+  EXPECT_EQ(w.TampIndex, 2);
+  EXPECT_EQ(BeepCount(), 0);
+
+  // Unsaved edits and Cancel: the popup goes back and the next key starts from there.
+  Type(w.EditFieldServerPOP(), "other.example.org");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(2);
+    QTest::keyClick(canvas, Qt::Key_Up);
+  }
+  EXPECT_EQ(w.PopupMenuCompte()->SelectedRowIndex(), 2);
+  EXPECT_EQ(w.TampIndex, 2);
+  EXPECT_EQ(w.widget()->focusWidget(), canvas) << (w.widget()->focusWidget() ? w.widget()->focusWidget()->metaObject()->className() : "none");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(3);  // don't save
+    QTest::keyClick(canvas, Qt::Key_Up);
+  }
+  EXPECT_EQ(w.TampIndex, 1);
+  EXPECT_EQ(w.EditFieldServerPOP()->Text(), "pop.example.org");
+  EXPECT_EQ(Storage::Accounts().ServerPOP[2], "pop.example.org");
+}
+
+TEST_F(PrefsWindowTest, ChangeCheckComparesExactlyAndValidates) {
+  Start(ThreeAccounts());
+  WinPrefs& w = Open();
+  // Blanks around or doubled between addresses are no change.
+  w.EditFieldUserEmail()->setText("  me@example.org ");
+  EXPECT_TRUE(w.DiagSiModif(0));
+  // A password in other letter case is a change; save stores it; credentials changed.
+  Type(w.EditFieldUserPassIn(), "ANN-PW");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1);
+    EXPECT_TRUE(w.DiagSiModif(0));
+  }
+  EXPECT_EQ(Storage::Accounts().UserPassIn[0], "ANN-PW");
+  EXPECT_TRUE(w.DrapCptesChgt);
+  EXPECT_TRUE(w.DrapPassChgt);
+
+  // The user of another account on the same server, in other letter case: refused.
+  Type(w.EditFieldUserNameIn(), "BOB");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1, [](const auto& r) { EXPECT_EQ(r.actionCaption, Localisation::Btn_NePasEnreg()); });
+    EXPECT_TRUE(w.DiagSiModif(0));
+  }
+  EXPECT_EQ(Storage::Accounts().UserNameIn[0], "ann");
+  // An empty password or a bad address: never saved.
+  Type(w.EditFieldUserNameIn(), "ann");
+  w.EditFieldUserPassIn()->setText("");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(2, [](const auto& r) { EXPECT_EQ(r.message, Localisation::Txt_EmailChamps_pas_valides()); });
+    EXPECT_FALSE(w.DiagSiModif(0));
+  }
+}
+
+TEST_F(PrefsWindowTest, OnlyTheIncludeBoxChangedSetsOnlyTheAccountsFlag) {
+  Start(ThreeAccounts());
+  WinPrefs& w = Open();
+  Click(w.CheckBoxInclude());
+  ScriptedDialogs dialogs;
+  dialogs.answer(1);
+  EXPECT_TRUE(w.DiagSiModif(0));
+  EXPECT_TRUE(w.DrapCptesChgt);
+  EXPECT_FALSE(w.DrapPassChgt);
+}
+
+TEST_F(PrefsWindowTest, ScreenshotsInFrenchAndEnglish) {
+  Start(ThreeAccounts());
+  const QString folder = QStringLiteral(KG_BINARY_DIR) + "/screenshots";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  for (const char* language : {"fr", "en"}) {
+    Localisation::SetLanguage(QString::fromLatin1(language));
+    WinPrefs& w = Open();
+    WaitFor([] { return false; }, 50);
+    const QImage shot = w.widget()->grab().toImage();
+    const QString path = folder + "/preferences-" + language + ".png";
+    ASSERT_TRUE(shot.save(path));
+    EXPECT_EQ(shot.width(), 560);
+    EXPECT_EQ(w.Title(), Localisation::Prefs_Title());
+    EXPECT_FALSE(w.Title().startsWith(QStringLiteral("‡")));
+    // Fixed size: the window cannot be made smaller than its controls.
+    w.widget()->resize(100, 100);
+    EXPECT_EQ(w.Width(), 560);
+    EXPECT_EQ(w.Height(), 632);
+    // Its three dialogs, each as it opens.
+    auto shoot = [&](platform::DesktopWindow& d, const char* name, int width, int height) {
+      d.Show();
+      WaitFor([] { return false; }, 30);
+      d.widget()->resize(10, 10);
+      EXPECT_EQ(d.Width(), width) << name;
+      EXPECT_EQ(d.Height(), height) << name;
+      ASSERT_TRUE(d.widget()->grab().toImage().save(folder + "/" + name + "-" + language + ".png"));
+    };
+    WinSMTP& smtp = WinSMTP::instance();
+    shoot(smtp, "smtp", 507, 309);
+    smtp.PushButtonFermer()->Press();
+    App::instance().TampRepText = Localisation::Txt_Nouv_Cpte() + "4";
+    WinNomCpte& name = WinNomCpte::instance();
+    shoot(name, "account-name", 300, 123);
+    name.PushButtonAnnul()->Press();
+    WinReordCpte& order = WinReordCpte::instance();
+    shoot(order, "account-order", 300, 283);
+    order.PushButtonAnnul()->Press();
+    PressOk(w);
+  }
+  Localisation::SetLanguage(QString());
+}
