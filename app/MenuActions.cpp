@@ -6,9 +6,6 @@ bool App::_AideAide_Action() { return true; }
 bool App::_AppleAPropos_Action() { return true; }
 bool App::_AppleVMaJ_Action() { return true; }
 bool App::_ApplePrefs_Action() { return true; }
-bool App::_FichierStop_Action() { return true; }
-bool App::_Fich_Purger_Action() { return true; }
-bool App::_Fich_Relever_Action() { return true; }
 bool App::_WinProgMenu_Action() { return true; }
 bool App::_WinFermer_Action() { return true; }
 bool App::_WinLogMenu_Action() { return true; }

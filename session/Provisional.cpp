@@ -1,9 +1,7 @@
-// Provisional session entry points until the session engine replaces this file.
+// Application methods the session calls whose owners have not built them yet. Weak, so
+// the real definitions replace them when they land.
 
-#include "mainwindow/WinMain.h"
+#include "app/App.h"
 
-void WinMain::BevBtnRelAct(int, bool) {}
-void WinMain::BevBtnPurgAct(bool) {}
-void WinMain::TraitArretUrg() {}
-void WinMain::ChgTimerRelAuto() {}
-QString WinMain::RetDateRelev() { return QString(); }
+__attribute__((weak)) void App::EnableMenuBoutons() {}
+__attribute__((weak)) void App::RefreshCpteMess(int, int, bool) {}

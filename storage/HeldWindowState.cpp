@@ -10,21 +10,4 @@ void HeldSeparFenetres(int newTop) {
   if (newTop < 100) newTop = 100;
   w.StaticTextSep()->setTop(newTop);
 }
-void HeldWindowPlace::RePosFenetr(bool, bool initial) {
-  auto& m = WinMain::instance();
-  if (initial) {
-    left = m.Left();
-    top = m.Top() + m.Height() + 26;
-  }
-  if (left < 0) left = 0;
-  if (top < 68) top = 60;
-}
-HeldWindowPlace& HeldWinDetails() {
-  static HeldWindowPlace w;
-  return w;
-}
-HeldWindowPlace& HeldWinSocket() {
-  static HeldWindowPlace w;
-  return w;
-}
 void App::AffCpteMess(bool global, bool, bool, bool) { WinCptMessGlobal = global; }

@@ -43,7 +43,8 @@ void SaveAtQuit() {
   App& app = App::instance();
   auto& w = MainWindow();
   app.MemParamSauv[0] = w.SegButtCpteMess()->SegmentAt(0)->Selected() ? QStringLiteral("True") : QStringLiteral("False");
-  for (auto [index, window] : {std::pair{1, &DetailsWindow()}, std::pair{2, &SocketWindow()}})
+  for (auto [index, window] : {std::pair<int, platform::DesktopWindow*>{1, &DetailsWindow()},
+                              std::pair<int, platform::DesktopWindow*>{2, &SocketWindow()}})
     app.MemParamSauv[index] = QStringLiteral("%1,%2,%3,%4")
                                   .arg(window->Left())
                                   .arg(window->Top())
