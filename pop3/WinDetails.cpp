@@ -174,7 +174,9 @@ void WinDetails::Event_Moved() {
 
 bool WinDetails::Event_CancelClosing(bool appQuitting) {
   App& app = App::instance();
-  if (app.DrapOkQuit) {
+  // The quit asks the main window first, which keeps this window's place; a quit
+  // always ends the program.
+  if (app.DrapOkQuit || appQuitting) {
     if (SliderPause()->Value() != app.ValSlidPause)
       MessageBox(QStringLiteral("Error ! Please contact the authors, WinDetails.Close\nSliderPause.Value and "
                                 "App.ValSlidPause should be equal.\n%1 ≠ %2")
@@ -182,11 +184,6 @@ bool WinDetails::Event_CancelClosing(bool appQuitting) {
                      .arg(app.ValSlidPause));
     Fncts::WAcrashWinClose(this);
     return false;
-  }
-  if (appQuitting) {
-    // The quit goes through the main window's two-step close.
-    WinMain::instance().TimerQuit()->setRunMode(Timer::RunModes::Single);
-    return true;
   }
   // Closed by the window manager: the window only hides, and its toggle follows.
   Hide();

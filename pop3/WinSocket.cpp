@@ -128,13 +128,11 @@ void WinSocket::Event_Opening() { Fncts::DecPosCtrl(this); }
 
 bool WinSocket::Event_CancelClosing(bool appQuitting) {
   App& app = App::instance();
-  if (app.ResetSocket || app.DrapOkQuit) {
+  // The quit asks the main window first, which keeps this window's place; a quit
+  // always ends the program.
+  if (app.ResetSocket || app.DrapOkQuit || appQuitting) {
     Fncts::WAcrashWinClose(this);
     return false;
-  }
-  if (appQuitting) {
-    WinMain::instance().TimerQuit()->setRunMode(Timer::RunModes::Single);
-    return true;
   }
   // Closed by the window manager: the window only hides, and its toggle follows.
   Hide();
