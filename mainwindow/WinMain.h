@@ -243,6 +243,9 @@ public:
   void RelMessTsCptes();
   void ReleverMessages();
   void ConnectServeur(bool connect);
+  void SuppMessTsCptes();
+  void SupprimerMessages(int first);
+  QString FaireHist(int index, int row);
   // The mailbox: from a worker, queues the request for TimerThr and waits until it has
   // been carried out; on the main thread, carries it out at once.
   void PostThr(int number, const QString& text, const QString& textB = QString());

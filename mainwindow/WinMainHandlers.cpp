@@ -51,8 +51,6 @@ void WinMain::PushButtRelever_Pressed(DesktopButton*) {}
 bool WinMain::PushButtRelever_ConstructContextualMenu(DesktopButton*, DesktopMenuItem*, int, int) { return false; }
 bool WinMain::PushButtRelever_ContextualMenuItemSelected(DesktopButton*, DesktopMenuItem*) { return false; }
 void WinMain::PushButtPurger_Pressed(DesktopButton*) {}
-void WinMain::ThreadSuppMess_Run(Thread*) {}
-void WinMain::TimerFinSuppMess_Action(Timer*) {}
 void WinMain::TimerVerMaJ_Action(Timer*) {}
 void WinMain::TimerQuit_Action(Timer*) {}
 void WinMain::PushButtTest_Pressed(DesktopButton*) {}

@@ -223,8 +223,9 @@ void WinSocket::TCPSocketPop3_MessageCount(std::int64_t count) {
   Stamp();
 }
 
-void WinSocket::TCPSocketPop3_MessageDeleted(std::int64_t) {
+void WinSocket::TCPSocketPop3_MessageDeleted(std::int64_t number) {
   WinMain& w = WinMain::instance();
+  Supprimes << number;
   w.ReceptEnCours = false;
   w.ResumeWorker(w.ThreadSuppMess(), false);
   Stamp();
@@ -232,6 +233,8 @@ void WinSocket::TCPSocketPop3_MessageDeleted(std::int64_t) {
 
 void WinSocket::TCPSocketPop3_Disconnected() {
   WinMain& w = WinMain::instance();
+  // After QUIT the socket reports an unconfirmed QUIT as an error first.
+  if (QuitEnvoye) QuitConfirme = true;
   w.DeconnectEnCours = true;
   if (w.CpteActuel >= 0) {
     Fncts::Pause(10);
@@ -249,6 +252,8 @@ void WinSocket::TCPSocketPop3_ServerError(std::int64_t code, const QString& text
                                                     std::numeric_limits<std::int32_t>::max()));
   TexteErrMess = text;
   DrapRelanceThread = true;
+  // Whatever fails once QUIT is on its way leaves the deletions uncommitted.
+  if (QuitEnvoye) QuitEnvoye = false;
   ServeurErr();
 }
 
@@ -283,6 +288,7 @@ void WinSocket::ServeurErr() {
       DrapRelanceThread = false;
       w.DeconnectEnCours = true;
       if (report()) SetStatus(Localisation::Txt_Deconnexion_de() + AccountName());
+      QuitEnvoye = true;
       socket_->DisconnectFromServer();
     }
   } else {

@@ -66,6 +66,11 @@ public:
   std::int32_t CodeErrNo = 0;
   QString TexteErrMess;
   bool DrapRelanceThread = false;
+  // This session's deletions: the numbers whose DELE the server accepted, and whether
+  // its QUIT (which commits them) was confirmed.
+  QList<std::int64_t> Supprimes;
+  bool QuitEnvoye = false;
+  bool QuitConfirme = false;
 
 private:
   template <class T>

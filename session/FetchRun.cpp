@@ -25,6 +25,10 @@ const QString kDeveloperError = QStringLiteral("Error ! Please contact the autho
 
 }  // namespace
 
+// The purge's records of this account's session go into the history once QUIT has
+// committed their deletions (session/Purge.cpp).
+void ValiderSuppressions();
+
 void WinMain::RelMessTsCptes() {
   App& app = App::instance();
   EmailNo.clear();
@@ -221,6 +225,7 @@ void WinMain::ConnectServeur(bool connect) {
     if (Connecte) {
       DeconnectEnCours = true;
       PostThr(3, Localisation::Txt_Deconnexion_de() + name);
+      WinSocket::instance().QuitEnvoye = true;
       WinSocket::instance().TCPSocketPop3()->DisconnectFromServer();
       // Until the server closes, a stop, or its silence reaches the time-out.
       while (Connecte && !Fncts::ArretUrg && !ArretUrg2 && !AttendreServeur()) {
@@ -246,6 +251,7 @@ void WinMain::ConnectServeur(bool connect) {
     PostThr(0, kDeveloperError + QStringLiteral("\nConnectServeur(False) should be False\nConnecte : True"));
     Connecte = false;
   }
+  if (SupprOn) ValiderSuppressions();
   WinSocket::instance().TCPSocketPop3()->Close();
   SleepMs(60);
   PostThr(13, QStringLiteral("Close"));

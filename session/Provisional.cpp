@@ -5,3 +5,4 @@
 
 __attribute__((weak)) void App::EnableMenuBoutons() {}
 __attribute__((weak)) void App::RefreshCpteMess(int, int, bool) {}
+__attribute__((weak)) void App::HistSauver(const platform::FolderItem&, const platform::TextEncoding&) {}
