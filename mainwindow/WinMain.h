@@ -257,6 +257,10 @@ public:
   // Worker side: waits for the server's next event, at most until its silence reaches the
   // time-out. Answers true once the server has been silent for 300 ticks.
   bool AttendreServeur();
+  // Worker side, after a command: waits until its answer has been handled, the connection
+  // is gone or a stop is asked; a server silent for 300 ticks is reported as the time-out.
+  // Then settles settleMs and polls every 10 ms as long as the answer is still awaited.
+  void AttendreReponse(int settleMs);
 
   // ---- Main window behaviour (mainwindow/).
   void InitBevButtRel(bool idle);

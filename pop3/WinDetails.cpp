@@ -36,13 +36,7 @@ void place(DesktopControl* c, int left, int top, int width, int height, bool loc
 
 }  // namespace
 
-template <class T>
-T* WinDetails::own(T* control) {
-  owned_.emplace_back(control);
-  return control;
-}
-
-WinDetails::WinDetails() : DesktopWindow(QStringLiteral("WinDetails")) {
+WinDetails::WinDetails() : SessionWindow(QStringLiteral("WinDetails")) {
   Layout();
   CreateControls();
 }
@@ -119,26 +113,8 @@ void WinDetails::CreateControls() {
   c_.StaticTextPause =
       label("StaticTextPause", Localisation::StText_Pause(), 12, 109, 108, 16, true, false, 11, 11, A::Default);
 
-  auto* block0 = own(new ::LabBlockUI(this, 0));
-  block0->ApplyDesign();
-  block0->TabIndex = 12;
-  block0->Opening = [this, block0] { LabBlockUI_Opening(block0); };
+  MakeBlockLabel(12);
   applyTabOrder();
-}
-
-DesktopLabel* WinDetails::LabBlockUI(int index) const {
-  return dynamic_cast<DesktopLabel*>(Control(QStringLiteral("LabBlockUI"), index));
-}
-
-void WinDetails::LabBlockUI_Opening(::LabBlockUI* element) {
-  if (LabBlockUI(1)) {
-    if (LabBlockUI(2))
-      MessageBox(QStringLiteral("Error !\nPlease contact the authors.\nLabBlockUI, LabBlockUI(2) is not Nil"));
-    return;
-  }
-  auto* element1 = own(::LabBlockUI::NextElement(this));
-  element1->Opening = [this, element1] { LabBlockUI_Opening(element1); };
-  Fncts::CmLabBlockUI(0, this, element, element1);
 }
 
 void WinDetails::CheckBoxPasSupp_ValueChanged(DesktopCheckBox* box) {
@@ -154,9 +130,7 @@ void WinDetails::SliderPause_ValueChanged(DesktopSlider* slider) {
 }
 
 bool WinDetails::Event_KeyDown(const QString& key) {
-  const WinMain* main = WinMain::existing();
-  if (main && (main->BtnReleverMessOn || main->BtnSupprMessOn) && key == QString(QChar(27)))
-    WinMain::instance().TraitArretUrg();
+  StopOnEscape(key);
   return key != QString(QChar(9));
 }
 
@@ -174,27 +148,13 @@ void WinDetails::Event_Moved() {
 
 bool WinDetails::Event_CancelClosing(bool appQuitting) {
   App& app = App::instance();
-  // The quit asks the main window first, which keeps this window's place; a quit
-  // always ends the program.
-  if (app.DrapOkQuit || appQuitting) {
-    if (SliderPause()->Value() != app.ValSlidPause)
-      MessageBox(QStringLiteral("Error ! Please contact the authors, WinDetails.Close\nSliderPause.Value and "
-                                "App.ValSlidPause should be equal.\n%1 ≠ %2")
-                     .arg(SliderPause()->Value())
-                     .arg(app.ValSlidPause));
-    Fncts::WAcrashWinClose(this);
-    return false;
-  }
-  // Closed by the window manager: the window only hides, and its toggle follows.
-  Hide();
-  if (WinMain* main = WinMain::existing()) main->SegButtDetails()->SegmentAt(0)->setSelected(false);
-  return true;
-}
-
-void WinDetails::Event_Activated() {
-  App& app = App::instance();
-  if (app.DrapOkQuit) return;
-  if (Fncts::CmLabBlockUI(2, this, nullptr, nullptr)) app.NomFenetrFront.clear();
+  if (app.DrapOkQuit && SliderPause()->Value() != app.ValSlidPause)
+    MessageBox(QStringLiteral("Error ! Please contact the authors, WinDetails.Close\nSliderPause.Value and "
+                              "App.ValSlidPause should be equal.\n%1 ≠ %2")
+                   .arg(SliderPause()->Value())
+                   .arg(app.ValSlidPause));
+  WinMain* main = WinMain::existing();
+  return HideUnlessQuitting(appQuitting, main ? main->SegButtDetails() : nullptr);
 }
 
 void WinDetails::AffIDs(const QString& sent, const QString& received) {

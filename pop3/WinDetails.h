@@ -4,17 +4,14 @@
 // count, the pause slider and the option not to delete a message whose number changed.
 // A small floating window that follows the main window.
 
-#include "common/LabBlockUI.h"
 #include "platform/controls/DesktopCheckBox.h"
 #include "platform/controls/DesktopSlider.h"
 #include "platform/controls/DesktopTextField.h"
-#include "platform/core/DesktopWindow.h"
+#include "pop3/SessionWindow.h"
 
 #include <QStringList>
-#include <memory>
-#include <vector>
 
-class WinDetails : public platform::DesktopWindow, public platform::ImplicitInstance<WinDetails> {
+class WinDetails : public SessionWindow, public platform::ImplicitInstance<WinDetails> {
   Q_OBJECT
 public:
   WinDetails();
@@ -35,17 +32,14 @@ public:
   platform::DesktopLabel* StaticTextNbSpam() const { return c_.StaticTextNbSpam; }
   platform::DesktopSlider* SliderPause() const { return c_.SliderPause; }
   platform::DesktopLabel* StaticTextPause() const { return c_.StaticTextPause; }
-  platform::DesktopLabel* LabBlockUI(int index) const;
 
   void CheckBoxPasSupp_ValueChanged(platform::DesktopCheckBox* control);
   void SliderPause_ValueChanged(platform::DesktopSlider* control);
-  void LabBlockUI_Opening(::LabBlockUI* element);
 
   bool Event_KeyDown(const QString& key) override;
   void Event_Opening() override;
   void Event_Moved() override;
   bool Event_CancelClosing(bool appQuitting) override;
-  void Event_Activated() override;
 
   // The two numbers, and the match sign between them when neither is empty.
   void AffIDs(const QString& sent, const QString& received);
@@ -55,9 +49,6 @@ public:
   void RePosFenetr(bool follow, bool initial);
 
 private:
-  template <class T>
-  T* own(T* control);
-
   struct Controls {
     platform::DesktopLabel* StaticTextIDenv = nullptr;
     platform::DesktopTextField* EditFieldCpte = nullptr;
@@ -72,6 +63,5 @@ private:
     platform::DesktopSlider* SliderPause = nullptr;
     platform::DesktopLabel* StaticTextPause = nullptr;
   } c_;
-  std::vector<std::unique_ptr<platform::DesktopControl>> owned_;
   QStringList MemRctCtrlNomHlpTgTxt;
 };

@@ -40,13 +40,7 @@ QString Dec(std::int64_t n) { return QString::number(n); }
 
 }  // namespace
 
-template <class T>
-T* WinSocket::own(T* control) {
-  owned_.emplace_back(control);
-  return control;
-}
-
-WinSocket::WinSocket() : DesktopWindow(QStringLiteral("WinSocket")) {
+WinSocket::WinSocket() : SessionWindow(QStringLiteral("WinSocket")) {
   Layout();
   CreateControls();
 }
@@ -100,26 +94,8 @@ void WinSocket::CreateControls() {
   timerError_ = timer("TimerError");
   timerError_->Action = [this] { TimerError_Action(); };
 
-  auto* block0 = own(new ::LabBlockUI(this, 0));
-  block0->ApplyDesign();
-  block0->TabIndex = 2;
-  block0->Opening = [this, block0] { LabBlockUI_Opening(block0); };
+  MakeBlockLabel(2);
   applyTabOrder();
-}
-
-DesktopLabel* WinSocket::LabBlockUI(int index) const {
-  return dynamic_cast<DesktopLabel*>(Control(QStringLiteral("LabBlockUI"), index));
-}
-
-void WinSocket::LabBlockUI_Opening(::LabBlockUI* element) {
-  if (LabBlockUI(1)) {
-    if (LabBlockUI(2))
-      MessageBox(QStringLiteral("Error !\nPlease contact the authors.\nLabBlockUI, LabBlockUI(2) is not Nil"));
-    return;
-  }
-  auto* element1 = own(::LabBlockUI::NextElement(this));
-  element1->Opening = [this, element1] { LabBlockUI_Opening(element1); };
-  Fncts::CmLabBlockUI(0, this, element, element1);
 }
 
 void WinSocket::CanvasConnect_Paint(QPainter& g) { g.drawPixmap(0, 0, ImgConnect()); }
@@ -127,35 +103,23 @@ void WinSocket::CanvasConnect_Paint(QPainter& g) { g.drawPixmap(0, 0, ImgConnect
 void WinSocket::Event_Opening() { Fncts::DecPosCtrl(this); }
 
 bool WinSocket::Event_CancelClosing(bool appQuitting) {
-  App& app = App::instance();
-  // The quit asks the main window first, which keeps this window's place; a quit
-  // always ends the program.
-  if (app.ResetSocket || app.DrapOkQuit || appQuitting) {
+  // Each account's session ends with a new window.
+  if (App::instance().ResetSocket) {
     Fncts::WAcrashWinClose(this);
     return false;
   }
-  // Closed by the window manager: the window only hides, and its toggle follows.
-  Hide();
-  if (WinMain* main = WinMain::existing()) main->SegButtConnect()->SegmentAt(0)->setSelected(false);
-  return true;
+  WinMain* main = WinMain::existing();
+  return HideUnlessQuitting(appQuitting, main ? main->SegButtConnect() : nullptr);
 }
 
 bool WinSocket::Event_KeyDown(const QString& key) {
-  const WinMain* main = WinMain::existing();
-  if (main && (main->BtnReleverMessOn || main->BtnSupprMessOn) && key == QString(QChar(27)))
-    WinMain::instance().TraitArretUrg();
+  StopOnEscape(key);
   return true;
 }
 
 void WinSocket::Event_Moved() {
   if (!Fncts::AinitProg) return;
   RePosFenetr(false, KeyModifiers().testFlag(Qt::AltModifier));
-}
-
-void WinSocket::Event_Activated() {
-  App& app = App::instance();
-  if (app.DrapOkQuit) return;
-  if (Fncts::CmLabBlockUI(2, this, nullptr, nullptr)) app.NomFenetrFront.clear();
 }
 
 void WinSocket::RePosFenetr(bool follow, bool initial) {

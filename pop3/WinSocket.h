@@ -5,17 +5,14 @@
 // socket event runs here on the main thread. A fresh instance (with a fresh socket) is
 // made for every account's session.
 
-#include "common/LabBlockUI.h"
 #include "platform/controls/DesktopCanvas.h"
-#include "platform/core/DesktopWindow.h"
+#include "pop3/SessionWindow.h"
 #include "platform/core/Timer.h"
 #include "platform/mail/POP3SecureSocket.h"
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
-class WinSocket : public platform::DesktopWindow, public platform::ImplicitInstance<WinSocket> {
+class WinSocket : public SessionWindow, public platform::ImplicitInstance<WinSocket> {
   Q_OBJECT
 public:
   WinSocket();
@@ -28,7 +25,6 @@ public:
   platform::DesktopCanvas* CanvasConnect() const { return canvas_; }
   platform::Timer* TimerConnect() const { return timerConnect_; }
   platform::Timer* TimerError() const { return timerError_; }
-  platform::DesktopLabel* LabBlockUI(int index) const;
 
   // Socket events.
   void TCPSocketPop3_TopLinesRetrieved(std::int64_t number, const platform::EmailMessage& message);
@@ -42,13 +38,11 @@ public:
   void CanvasConnect_Paint(QPainter& g);
   void TimerConnect_Action();
   void TimerError_Action();
-  void LabBlockUI_Opening(::LabBlockUI* element);
 
   void Event_Opening() override;
   bool Event_CancelClosing(bool appQuitting) override;
   bool Event_KeyDown(const QString& key) override;
   void Event_Moved() override;
-  void Event_Activated() override;
 
   void RePosFenetr(bool follow, bool initial);
 
@@ -73,8 +67,6 @@ public:
   bool QuitConfirme = false;
 
 private:
-  template <class T>
-  T* own(T* control);
   // Activity stamp.
   static void Stamp();
   void SetStatus(const QString& text);
@@ -84,5 +76,4 @@ private:
   platform::DesktopCanvas* canvas_ = nullptr;
   platform::Timer* timerConnect_ = nullptr;
   platform::Timer* timerError_ = nullptr;
-  std::vector<std::unique_ptr<platform::DesktopControl>> owned_;
 };

@@ -7,6 +7,7 @@
 #include "platform/core/System.h"
 #include "platform/mail/MailErrors.h"
 #include "pop3/WinSocket.h"
+#include "session/WrapUp.h"
 #include "texts/Localisation.h"
 
 #include <algorithm>
@@ -25,9 +26,6 @@ const QString kDeveloperError = QStringLiteral("Error ! Please contact the autho
 
 }  // namespace
 
-// The purge's records of this account's session go into the history once QUIT has
-// committed their deletions (session/Purge.cpp).
-void ValiderSuppressions();
 
 void WinMain::RelMessTsCptes() {
   App& app = App::instance();
@@ -91,6 +89,14 @@ void SessionTimedOut() {
 
 }  // namespace
 
+void WinMain::AttendreReponse(int settleMs) {
+  bool silent = false;
+  while (ReceptEnCours && Connecte && !Fncts::ArretUrg && !silent) silent = AttendreServeur();
+  if (silent && ReceptEnCours && Connecte && !Fncts::ArretUrg) SessionTimedOut();
+  SleepMs(settleMs);
+  while (ReceptEnCours && Connecte && !Fncts::ArretUrg) SleepMs(10);
+}
+
 void WinMain::ReleverMessages() {
   const int k = CpteActuel;
   const QString name = UserCpte.value(k);
@@ -108,11 +114,7 @@ void WinMain::ReleverMessages() {
 
     ReceptEnCours = true;
     WinSocket::instance().TCPSocketPop3()->RetrieveLines(i, NbLignChargees);
-    bool silent = false;
-    while (ReceptEnCours && Connecte && !Fncts::ArretUrg && !silent) silent = AttendreServeur();
-    if (silent && ReceptEnCours && Connecte && !Fncts::ArretUrg) SessionTimedOut();
-    SleepMs((PauseFactor() + 4) * 15);
-    while (ReceptEnCours && Connecte && !Fncts::ArretUrg) SleepMs(10);
+    AttendreReponse(int((PauseFactor() + 4) * 15));
 
     bool ended = false;
     if (Fncts::ArretUrg || !Connecte || DeconnectEnCours) {

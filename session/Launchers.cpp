@@ -6,6 +6,7 @@
 #include "platform/core/MessageDialog.h"
 #include "platform/core/System.h"
 #include "pop3/WinDetails.h"
+#include "session/WrapUp.h"
 #include "storage/PrefsText.h"
 #include "texts/Localisation.h"
 
@@ -36,6 +37,24 @@ void ShowRunTexts(WinMain& w, const QString& status) {
 }
 
 }  // namespace
+
+bool BeginWrapUp(WinMain& w, Timer* timer) {
+  if (Fncts::DrapDiagBox) {
+    // A dialog is up: the wrap-up comes once it has gone.
+    timer->setPeriod(1000);
+    timer->setRunMode(Timer::RunModes::Single);
+    return false;
+  }
+  if (timer->Period() != 100) {
+    timer->setPeriod(100);
+    timer->setRunMode(Timer::RunModes::Off);
+  }
+  w.ProgWheelCpte()->setVisible(false);
+  platform::DesktopLabel* sign = WinDetails::instance().StaticTextTest();
+  sign->setTextColor(w.ErreurID ? QColor(255, 0, 0) : QColor(0, 200, 0));
+  sign->setText(w.ErreurID ? QStringLiteral("≠") : QStringLiteral("="));
+  return true;
+}
 
 void WinMain::BevBtnRelAct(int a, bool automatic) {
   std::int64_t& stamp = FetchPressTicks();
@@ -186,20 +205,9 @@ void WinMain::TimerRelAuto_Action(Timer*) {
 }
 
 void WinMain::TimerFinRelMess_Action(Timer* timer) {
-  if (Fncts::DrapDiagBox) {
-    timer->setPeriod(1000);
-    timer->setRunMode(Timer::RunModes::Single);
-    return;
-  }
-  if (timer->Period() != 100) {
-    timer->setPeriod(100);
-    timer->setRunMode(Timer::RunModes::Off);
-  }
+  if (!BeginWrapUp(*this, timer)) return;
   App& app = App::instance();
-  ProgWheelCpte()->setVisible(false);
   WinDetails& d = WinDetails::instance();
-  d.StaticTextTest()->setTextColor(ErreurID ? QColor(255, 0, 0) : QColor(0, 200, 0));
-  d.StaticTextTest()->setText(ErreurID ? QStringLiteral("≠") : QStringLiteral("="));
   if (Fncts::ArretUrg) {
     Fncts::BeepNbT(1);
     Infos()->setText(Localisation::Txt_Releve_a_ete_annule());

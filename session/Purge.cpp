@@ -9,6 +9,7 @@
 #include "platform/core/System.h"
 #include "pop3/WinDetails.h"
 #include "pop3/WinSocket.h"
+#include "session/WrapUp.h"
 #include "texts/Localisation.h"
 
 #include <algorithm>
@@ -133,16 +134,7 @@ void WinMain::SupprimerMessages(int first) {
       ReceptEnCours = true;
       CtrlMail = false;
       WinSocket::instance().TCPSocketPop3()->RetrieveLines(IdMessage, 20);
-      bool silent = false;
-      while (ReceptEnCours && Connecte && !Fncts::ArretUrg && !silent) silent = AttendreServeur();
-      if (silent && ReceptEnCours) {
-        // No answer: the row fails, and the connection is dropped as after any silence.
-        ReceptEnCours = false;
-        WinSocket::instance().TCPSocketPop3()->Close();
-        Connecte = false;
-      }
-      SleepMs((PauseFactor() + 4) * 15);
-      while (ReceptEnCours && Connecte && !Fncts::ArretUrg) SleepMs(10);
+      AttendreReponse(int((PauseFactor() + 4) * 15));
       if (IdMessage != i - first + 1 || ThrListBoxM[1].trimmed().toInt() != i + 1) CtrlMail = false;
       if (CtrlMail)
         confirmed << IdMessage;
@@ -162,15 +154,7 @@ void WinMain::SupprimerMessages(int first) {
     PendingRecords()[number] = FaireHist(r, r);
     ReceptEnCours = true;
     WinSocket::instance().TCPSocketPop3()->RemoveMessageAt(number);
-    bool silent = false;
-    while (ReceptEnCours && Connecte && !Fncts::ArretUrg && !silent) silent = AttendreServeur();
-    if (silent && ReceptEnCours) {
-      ReceptEnCours = false;
-      WinSocket::instance().TCPSocketPop3()->Close();
-      Connecte = false;
-    }
-    SleepMs(60);
-    while (ReceptEnCours && Connecte && !Fncts::ArretUrg) SleepMs(10);
+    AttendreReponse(60);
     Thread::YieldToNext();
   }
 }
@@ -193,20 +177,9 @@ QString WinMain::FaireHist(int index, int row) {
 }
 
 void WinMain::TimerFinSuppMess_Action(Timer* timer) {
-  if (Fncts::DrapDiagBox) {
-    timer->setPeriod(1000);
-    timer->setRunMode(Timer::RunModes::Single);
-    return;
-  }
-  if (timer->Period() != 100) {
-    timer->setPeriod(100);
-    timer->setRunMode(Timer::RunModes::Off);
-  }
+  if (!BeginWrapUp(*this, timer)) return;
   App& app = App::instance();
-  ProgWheelCpte()->setVisible(false);
   WinDetails& d = WinDetails::instance();
-  d.StaticTextTest()->setTextColor(ErreurID ? QColor(255, 0, 0) : QColor(0, 200, 0));
-  d.StaticTextTest()->setText(ErreurID ? QStringLiteral("≠") : QStringLiteral("="));
   auto noFetchFollows = [this] { return Fncts::ArretUrg || !CheckBoxRelApPurge()->Value(); };
   if (noFetchFollows()) {
     ResetListe(false);

@@ -200,4 +200,31 @@ TEST_F(Faults, AStopDuringAFetchQuitsAndLeavesLaterAccountsAlone) {
   EXPECT_EQ(win().Infos()->Text(), Localisation::Txt_Deconnecte());
 }
 
+TEST_F(Faults, TheStatusLineFollowsTheSession) {
+  struct Step {
+    QByteArray stallOn;
+    QString status;
+  };
+  const QString name = QStringLiteral("Steps");
+  for (const Step& step :
+       {Step{"USER", Localisation::Txt_ConnexAuthentif() + name},
+        Step{"STAT", Localisation::Txt_Connexion_etablie_avec() + name},
+        Step{"TOP 2", Localisation::Txt_Recept_message() + "2" + Localisation::Txt_TiretEsp() + "2" +
+                          Localisation::Txt_Slash() + "2" + Localisation::Txt_de_exped() + name}}) {
+    SCOPED_TRACE(step.stallOn.toStdString());
+    ScriptedPop3Server s;
+    s.handler = [&step](const QByteArray& line) -> std::optional<Reply> {
+      if (line.startsWith(step.stallOn)) return Reply::Silence();
+      return std::nullopt;
+    };
+    clearAccounts();
+    serve(s, name);
+    win().BevBtnRelAct(0, true);
+    EXPECT_TRUE(kgtest::WaitFor([&] { return win().Infos()->Text() == step.status; }, 10000))
+        << win().Infos()->Text().toStdString();
+    ASSERT_TRUE(runClockUntilIdle());
+    EXPECT_EQ(win().Infos()->Text(), Localisation::Txt_Deconnecte());
+  }
+}
+
 }  // namespace

@@ -59,6 +59,16 @@ protected:
   WinMain& win() { return WinMain::instance(); }
   App& app() { return *app_; }
 
+  void clearAccounts() {
+    WinMain& w = win();
+    for (QStringList* l : {&w.UserCpte, &w.UserEmail, &w.UserNameIn, &w.UserPassIn, &w.ServerPOP, &w.UserNameOut,
+                           &w.UserPassOut, &w.ServerSMTP, &w.SignaturEm})
+      l->clear();
+    for (QList<bool>* l : {&w.PassCrypt, &w.SecureSLin, &w.Include, &w.SecureSLout, &w.AuthentifOut}) l->clear();
+    for (QList<std::int16_t>* l : {&w.SSLTypeIn, &w.SSLTypeOut, &w.ModeSMTP}) l->clear();
+    for (QList<int>* l : {&w.PortIn, &w.PortOut, &w.NbMessage}) l->clear();
+  }
+
   void addAccount(const AccountSpec& a) {
     WinMain& w = win();
     w.UserCpte << a.name;
