@@ -2,6 +2,8 @@
 #include "app/Startup.h"
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
+#include "pop3/WinDetails.h"
+#include "pop3/WinSocket.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +40,12 @@ TEST(Startup, FollowsTheStartOrderAndMakesOneMainWindow) {
 
   Startup::_LateStartup();
   EXPECT_EQ(WinMain::existing(), first);
-  EXPECT_EQ(app.WindowCount(), 1);
+  // One main window; the preferences placed the details and connection windows, hidden.
+  EXPECT_EQ(app.WindowCount(), 3);
+  ASSERT_NE(WinDetails::existing(), nullptr);
+  ASSERT_NE(WinSocket::existing(), nullptr);
+  EXPECT_FALSE(WinDetails::existing()->Visible());
+  EXPECT_FALSE(WinSocket::existing()->Visible());
   EXPECT_FALSE(Fncts::DrapMenu) << "start-up is not finished yet";
   Startup::Shutdown();
 }
