@@ -128,4 +128,34 @@ TEST_F(Launchers, TheAutomaticDelayIsWholeMinutesFrom1To999) {
   QLocale::setDefault(QLocale::c());
 }
 
+TEST_F(Launchers, TheMailboxLosesNoRequestAndTheMainThreadActsAtOnce) {
+  WinMain& w = win();
+  // Two workers post at the same time; each goes on only once its own request is done.
+  QStringList seenByWorker;
+  platform::Thread a, b;
+  a.Run = [&] {
+    w.PostThr(7, QStringLiteral("Account A"));
+    seenByWorker << WinDetails::instance().EditFieldCpte()->Text();
+    w.PostThr(3, QStringLiteral("status A"));
+  };
+  b.Run = [&] {
+    w.PostThr(8, QStringLiteral("12\t13"));
+    seenByWorker << WinDetails::instance().EditFieldIDrecu()->Text();
+  };
+  a.Start();
+  b.Start();
+  ASSERT_TRUE(kgtest::WaitFor([&] {
+    return a.ThreadState() == platform::Thread::ThreadStates::NotRunning &&
+           b.ThreadState() == platform::Thread::ThreadStates::NotRunning;
+  }));
+  EXPECT_EQ(seenByWorker.size(), 2);
+  EXPECT_TRUE(seenByWorker.contains("Account A"));
+  EXPECT_TRUE(seenByWorker.contains("13"));
+  EXPECT_EQ(w.Infos()->Text(), "status A");
+  EXPECT_EQ(WinDetails::instance().StaticTextTest()->Text(), "≠");
+  // On the main thread the request is carried out before PostThr returns.
+  w.PostThr(3, QStringLiteral("at once"));
+  EXPECT_EQ(w.Infos()->Text(), "at once");
+}
+
 }  // namespace
