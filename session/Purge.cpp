@@ -220,5 +220,15 @@ void WinMain::TimerFinSuppMess_Action(Timer* timer) {
     BtnSupprMessOn = false;
     BevBtnRelAct(CpteArelever + 3, DrapRelAuto);
   }
+  if (CheckBoxLappApPurge()->Value()) {
+    // Started as a program (or through its desktop entry), never through a shell.
+    const FolderItem mailApp = Fncts::GetFitemAbsPath(app.FaireMailAppPath(QString()), false);
+    if (!Fncts::PasNil_Existe_Alias(mailApp, true) || !mailApp.Open()) {
+      Fncts::BeepNbT(1);
+      Fncts::MyDialogBox(Localisation::Txt_ImpoTrouvAppli(), app.MailAppPath, Localisation::Btn_Ok(), QString(),
+                         QString(), 0, nullptr, true);
+      CheckBoxLappApPurge()->setValue(false);
+    }
+  }
   RefreshPtitRond();
 }

@@ -135,4 +135,30 @@ TEST_F(Purge, DovecotLosesExactlyTheSpamMessages) {
   EXPECT_EQ(cell(0, 5), "Dove 2");
 }
 
+TEST_F(Purge, TheMailApplicationStartsAfterwardsWhenAsked) {
+  ScriptedPop3Server s;
+  serve(s, 2);
+  const QString mailApp = kgtest::WriteFile(kgtest::TempHome() + "/apps/mailer", "#!/bin/true\n");
+  QFile::setPermissions(mailApp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  // Kept as the colon display path the preferences hold.
+  app().MailAppPath = Fncts::AbsPath_f(platform::FolderItem(mailApp), false);
+  win().CheckBoxLappApPurge()->setValue(true);
+  platform::testing::ClearOpenedUrls();
+  fetchAndMark({0});
+  ASSERT_TRUE(purge());
+  EXPECT_EQ(platform::testing::OpenedUrls(), QStringList({QUrl::fromLocalFile(mailApp).toString()}));
+  EXPECT_TRUE(win().CheckBoxLappApPurge()->Value());
+
+  // Gone: said once, and the option is unticked.
+  app().MailAppPath = Fncts::AbsPath_f(platform::FolderItem(kgtest::TempHome() + "/apps"), true) + "gone/mailer";
+  fetchAndMark({0});
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+    EXPECT_EQ(r.message, Localisation::Txt_ImpoTrouvAppli());
+  });
+  ASSERT_TRUE(purge());
+  EXPECT_EQ(dialogs.pending(), 0);
+  EXPECT_FALSE(win().CheckBoxLappApPurge()->Value());
+}
+
 }  // namespace
