@@ -78,8 +78,9 @@ void WinMain::TimerThr_Action(Timer*) {
   App& app = App::instance();
   Request r;
   if (Queue().empty()) {
-    // Posted straight into the fields (the end of start-up).
-    r = {ThrNo, ThrText, ThrTextB, nullptr, nullptr};
+    // Posted straight into the fields (the end of start-up, or a poster that paused the
+    // run's worker itself): that worker goes on once it is done.
+    r = {ThrNo, ThrText, ThrTextB, Worker(), nullptr};
   } else {
     r = Queue().front();
     Queue().pop_front();

@@ -44,7 +44,11 @@ TEST_F(Launchers, StopsComeOnlyOutsideThePressInterval) {
     platform::testing::AdvanceClock(ticks * 1000 / 60);
     w.BevBtnRelAct(-1, false);
   };
-  // A run without accounts: it ends soon, but is going when the presses come.
+  // A run that lasts: its server never greets.
+  ScriptedPop3Server s;
+  s.greeting.clear();
+  ASSERT_TRUE(s.listen());
+  addAccount({.name = QStringLiteral("Mute"), .port = s.port(), .include = true});
   w.BevBtnRelAct(0, false);
   ASSERT_TRUE(w.BtnReleverMessOn);
   press(5);
@@ -52,14 +56,13 @@ TEST_F(Launchers, StopsComeOnlyOutsideThePressInterval) {
   press(7);  // 12 ticks after the start
   EXPECT_TRUE(Fncts::ArretUrg);
   EXPECT_FALSE(w.ArretUrg2);
-  // As if the run were still going.
-  ASSERT_TRUE(waitIdle());
-  Fncts::ArretUrg = true;
-  w.BtnReleverMessOn = true;
+  ASSERT_TRUE(w.BtnReleverMessOn);  // still closing
   press(30);
   EXPECT_FALSE(w.ArretUrg2);
   press(40);  // more than 60 ticks after the stop
   EXPECT_TRUE(w.ArretUrg2);
+  // The second stop cuts the wait for the server to close.
+  ASSERT_TRUE(waitIdle(10000));
   // The purge command keeps a stamp of its own.
   w.BtnReleverMessOn = false;
   w.BtnSupprMessOn = true;

@@ -34,7 +34,9 @@ protected:
   void SetUp() override {
     app_ = std::make_unique<App>();
     app_->setMenuBar(&MenuBar1::instance());
-    WinMain::instance();
+    // After a fetch the list is sorted back by list number, so rows stand in fetch order.
+    WinMain::instance().LBmessSortCol = 1;
+    WinMain::instance().LBmessSortDirAsc = true;
     Fncts::DrapMenu = true;
     Fncts::ArretUrg = false;
     Fncts::AinitProg = true;
