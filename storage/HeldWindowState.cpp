@@ -22,8 +22,3 @@ HeldWindowPlace& HeldWinSocket() {
   static HeldWindowPlace w;
   return w;
 }
-// The count button's first segment stands for the shown count window: the quit saves it.
-void App::AffCpteMess(bool global, bool, bool show, bool) {
-  WinCptMessGlobal = global;
-  WinMain::instance().SegButtCpteMess()->SegmentAt(0)->setSelected(show);
-}

@@ -1,6 +1,5 @@
 #pragma once
-// The details and connection windows, the splitter move and the count window are not
-// built yet: until they are, the preferences keep their values here.
+// The details and connection windows and the splitter move are not built yet: until they are, the preferences keep their values here.
 
 #include <QString>
 
