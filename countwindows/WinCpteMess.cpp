@@ -13,6 +13,7 @@
 #include "texts/Localisation.h"
 
 #include <QPainter>
+#include <QTreeView>
 #include <algorithm>
 
 using namespace platform;
@@ -69,6 +70,8 @@ void WinCpteMess::CreateControls() {
   list->setFontSize(11);
   list->setHasBorder(true);
   list->setHasVerticalScrollbar(true);
+  // The scroll bar shows only when the accounts do not fit.
+  list->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   list->setHasHorizontalScrollbar(false);
   list->setRowSelectionType(DesktopListBox::RowSelectionTypes::Single);
   list->setColumnsResizable(false);

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <ostream>
+#include <utility>
 
 // Readable QString values in assertion messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -78,7 +79,10 @@ inline void SaveAtQuit() {
   for (auto [index, window] : {std::pair{1, &Storage::DetailsWindow()}, std::pair{2, &Storage::SocketWindow()}})
     app.MemParamSauv[index] =
         QStringLiteral("%1,%2,%3,%4").arg(window->Left()).arg(window->Top()).arg(window->Width()).arg(window->Height());
+  // The saving pass runs while the program is idle: the count window closes then.
+  const bool idle = std::exchange(Fncts::DrapMenu, true);
   app.AffCpteMess(app.WinCptMessGlobal, counts, false, false);
+  Fncts::DrapMenu = idle;
   app.PrefsSauver(true);
 }
 
