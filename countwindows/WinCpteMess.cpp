@@ -78,15 +78,7 @@ void WinCpteMess::CreateControls() {
   list->setAllowRowReordering(false);
   list->Opening = [this, list] { ListBoxCpteMess_Opening(list); };
 
-  auto timer = [this](const char* name, int period) {
-    auto* t = new Timer(this);
-    t->setObjectName(QString::fromLatin1(name));
-    registerMember(QString::fromLatin1(name), t);
-    t->setRunMode(Timer::RunModes::Off);
-    t->setPeriod(period);
-    return t;
-  };
-  auto* timerList = c_.TimerList = timer("TimerList", 1);
+  auto* timerList = c_.TimerList = WindowKit::NewTimer(this, "TimerList", 1);
   timerList->Action = [this, timerList] { TimerList_Action(timerList); };
 
   auto button = [&](const char* name, const QString& caption, int left, const char* locks, int tabIndex) {
@@ -126,8 +118,8 @@ void WinCpteMess::CreateControls() {
       g.drawRoundedRect(QRectF(0, 0, marker->Width(), marker->Height()), 8, 8);
     };
   };
-  auto makeBlinkTimer = [this, &timer] {
-    auto* t = c_.TimerBounceRect = timer("TimerBounceRect", 250);
+  auto makeBlinkTimer = [this] {
+    auto* t = c_.TimerBounceRect = WindowKit::NewTimer(this, "TimerBounceRect", 250);
     t->Action = [this, t] { TimerBounceRect_Action(t); };
   };
   if (global_) {

@@ -398,6 +398,13 @@ TEST_F(CountWindowTest, PicturesInFrenchAndEnglish) {
     EXPECT_FALSE(w.PushButtRel()->Caption().startsWith(u'‡')) << lang;
     const QString path = folder + "/count-window-" + lang + ".png";
     ASSERT_TRUE(w.widget()->grab().toImage().save(path));
+    // The marker at its first step of a blink, over the whole list.
+    kgtest::WaitFor([&] { return w.TimerBounceRect()->RunMode() == Timer::RunModes::Off; }, 2000);
+    app().RefreshCpteMess(2, -1, false);
+    w.TampNbre() = 0;
+    w.TimerBounceRect_Action(w.TimerBounceRect());
+    settle();
+    ASSERT_TRUE(w.widget()->grab().toImage().save(folder + "/count-window-blinking-" + lang + ".png"));
     ASSERT_TRUE(w.Close());
     kgtest::WaitFor([] { return !WinCpteMessN::existing(); }, 2000);
   }
