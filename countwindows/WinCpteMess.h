@@ -6,7 +6,7 @@
 // application, WinCpteMessN above the program's own windows. The rest of the program
 // drives them only through App::AffCpteMess and App::RefreshCpteMess.
 
-#include "history/WindowKit.h"
+#include "common/WindowKit.h"
 #include "platform/controls/DesktopButton.h"
 #include "platform/controls/DesktopCanvas.h"
 #include "platform/controls/DesktopListBox.h"
