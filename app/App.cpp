@@ -34,9 +34,9 @@ bool App::StartupFinished() const { return Fncts::AinitProg; }
 
 void App::Event_Activated() {
   AppIsFront = true;
-  // The count window's blinking ends here too once that window is built (RefreshCpteMess
-  // with 1, -1, False while segment 0 of SegButtCpteMess is selected).
   auto* main = WinMain::existing();
+  // New mail that came while the program was in the background stops blinking.
+  if (main && main->SegButtCpteMess()->SegmentAt(0)->Selected()) RefreshCpteMess(1, -1, false);
   if (main && Fncts::AinitProg && !main->Visible() && AutoActivWin) main->Show();
   DerAppTicks = platform::Ticks();
 }

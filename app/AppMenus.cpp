@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "app/MenuBar1.h"
 #include "common/Fncts.h"
+#include "countwindows/WinCpteMess.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/MessageDialog.h"
 #include "platform/core/System.h"
@@ -135,8 +136,9 @@ void App::EnableMenuBoutons() {
            w.CheckBoxAutoRel(), w.EdFieldAutoRelDelai()})
     c->setEnabled(idle);
   w.CheckBoxAutoPurg()->setEnabled(idle && w.CheckBoxAutoRel()->Value());
-  // The count window's fetch button follows idle too, once the count windows are built
-  // (only while segment 0 of SegButtCpteMess is selected).
+  // The count window's fetch button follows idle too.
+  if (w.SegButtCpteMess()->SegmentAt(0)->Selected())
+    if (WinCpteMess* counts = CurrentCountWindow()) counts->PushButtRel()->setEnabled(idle);
 
   w.ResumePendingQuit();
 }

@@ -17,6 +17,15 @@ void Place(platform::DesktopControl* c, int left, int top, int width, int height
   c->TabIndex = tabIndex;
 }
 
+platform::Timer* NewTimer(platform::DesktopWindow* window, const char* name, int period) {
+  auto* t = new platform::Timer(window);
+  t->setObjectName(QString::fromLatin1(name));
+  window->registerMember(QString::fromLatin1(name), t);
+  t->setRunMode(platform::Timer::RunModes::Off);
+  t->setPeriod(period);
+  return t;
+}
+
 Fenetre::~Fenetre() = default;
 
 platform::DesktopLabel* Fenetre::LabBlockUI(int index) const {

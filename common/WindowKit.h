@@ -4,6 +4,7 @@
 
 #include "common/LabBlockUI.h"
 #include "platform/core/DesktopWindow.h"
+#include "platform/core/Timer.h"
 
 #include <memory>
 #include <vector>
@@ -13,6 +14,10 @@ namespace WindowKit {
 // Place and size in the window's content coordinates, the anchors as letters of "LTRB",
 // and the keyboard order.
 void Place(platform::DesktopControl* c, int left, int top, int width, int height, const char* locks, int tabIndex);
+
+// A timer of the window, off, with its period; the window finds it among its members by
+// name, and it goes with the window.
+platform::Timer* NewTimer(platform::DesktopWindow* window, const char* name, int period);
 
 // A window that owns its controls and holds a "LabBlockUI" set: element 0 is made with
 // the controls, element 1 ("LabBlockUI1") when the window opens.

@@ -86,7 +86,7 @@ TEST_F(PrefsFile, AWholeFileReadsAndWritesBackByteForByte) {
       L("Taille Texte EdField", "10"),
       L("Fenetre CpteMess Globale", "True"),
       L("Aff CpteMess", "True"),
-      L("Fenetre CpteMess", "1200,60,210,160"),
+      L("Fenetre CpteMess", "1200,80,210,160"),
       L("Aff Details", "True"),
       L("Fenetre Details", "400,500,260,150"),
       L("Aff Socket", "True"),

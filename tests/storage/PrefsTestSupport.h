@@ -3,11 +3,13 @@
 
 #include "app/App.h"
 #include "common/Fncts.h"
+#include "countwindows/WinCpteMess.h"
 #include "platform/core/Testing.h"
 #include "storage/Storage.h"
 #include "tests/storage/StorageTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -53,6 +55,11 @@ protected:
   bool Load(const QByteArray& content) {
     WriteFile(content);
     ClearAccounts();
+    // A fresh start has no count window yet (an earlier load may have shown one, and the
+    // quit closed it).
+    delete WinCpteMessG::existing();
+    delete WinCpteMessN::existing();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return app.PrefsCharger();
   }
 

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <ostream>
+#include <utility>
 
 // Readable QString values in assertion messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -80,7 +81,10 @@ inline void SaveAtQuit() {
   };
   app.MemParamSauv[1] = frame(Storage::DetailsWindow());
   app.MemParamSauv[2] = frame(Storage::SocketWindow());
+  // The saving pass runs while the program is idle: the count window closes then.
+  const bool idle = std::exchange(Fncts::DrapMenu, true);
   app.AffCpteMess(app.WinCptMessGlobal, counts, false, false);
+  Fncts::DrapMenu = idle;
   app.PrefsSauver(true);
 }
 

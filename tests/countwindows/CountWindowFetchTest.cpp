@@ -1,0 +1,86 @@
+// The count window during real fetches against dovecot: its fetch button fetches the
+// included accounts, the rows follow each account's count, and new mail that comes while
+// the program is in the background blinks the marker until the program is activated.
+
+#include "countwindows/WinCpteMess.h"
+#include "platform/controls/DesktopSegmentedButton.h"
+#include "tests/servers/DovecotServer.h"
+#include "tests/session/SessionFixture.h"
+
+namespace {
+
+class CountWindowFetch : public SessionTest {
+protected:
+  static void SetUpTestSuite() {
+    server_ = new kgtest::DovecotServer;
+    if (!server_->start()) setupError_ = server_->error();
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    SessionTest::SetUp();
+    ASSERT_TRUE(setupError_.isEmpty()) << setupError_.toStdString();
+    prefix_ = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower();
+    platform::testing::SetScreenRect(QRect(0, 0, 1440, 900));
+    app().WinCpteMessC = {-1, -1, 0, 0};
+  }
+  void account(const QString& name, int n, bool include) {
+    const QString user = prefix_ + QLatin1Char('_') + name.toLower();
+    QList<QByteArray> messages;
+    for (int i = 1; i <= n; ++i)
+      messages << Message("<s" + QByteArray::number(i) + "@kg.test>", name.toUtf8() + " " + QByteArray::number(i));
+    ASSERT_TRUE(server_->addUser(user, QStringLiteral("s3cret"), messages));
+    addAccount({.name = name, .port = server_->pop3Port(), .user = user, .include = include});
+  }
+  WinCpteMess& openCounts() {
+    win().SegButtCpteMess()->SegmentAt(0)->setSelected(true);
+    win().SegButtCpteMess_Pressed(win().SegButtCpteMess(), 0);
+    WinCpteMess* w = CurrentCountWindow();
+    EXPECT_TRUE(w);
+    kgtest::WaitFor([&] { return w->TimerBounceRect()->RunMode() == platform::Timer::RunModes::Off; }, 2000);
+    return *w;
+  }
+  QStringList shown(WinCpteMess& w) {
+    QStringList out;
+    for (int i = 0; i < w.ListBoxCpteMess()->RowCount(); ++i)
+      out << w.ListBoxCpteMess()->CellTextAt(i, 0) + "|" + w.ListBoxCpteMess()->CellTextAt(i, 1);
+    return out;
+  }
+  static inline kgtest::DovecotServer* server_ = nullptr;
+  static inline QString setupError_;
+  QString prefix_;
+};
+
+TEST_F(CountWindowFetch, TheFetchButtonFetchesTheIncludedAccountsAndTheRowsFollow) {
+  account(QStringLiteral("Work"), 2, true);
+  account(QStringLiteral("Home"), 3, false);
+  account(QStringLiteral("Club"), 1, true);
+  WinCpteMess& w = openCounts();
+  EXPECT_EQ(shown(w), (QStringList{" |Work", " |Home", " |Club"}));
+
+  app().BounceDock = true;
+  app().AppIsFront = false;
+  w.PushButtRel()->Press();
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(win().CpteArelever, -3) << "the included accounts, as asked by the user";
+  kgtest::WaitFor([&] { return shown(w) == QStringList{"2|Work", " |Home", "1|Club"}; }, 2000);
+  EXPECT_EQ(shown(w), (QStringList{"2|Work", " |Home", "1|Club"}));
+  EXPECT_TRUE(w.PushButtRel()->Enabled()) << "idle again";
+
+  // New mail in the background: the marker blinks until the program comes to the front.
+  EXPECT_EQ(w.TimerBounceRect()->RunMode(), platform::Timer::RunModes::Multiple);
+  app().Event_Activated();
+  EXPECT_EQ(w.TimerBounceRect()->RunMode(), platform::Timer::RunModes::Single);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return w.TimerBounceRect()->RunMode() == platform::Timer::RunModes::Off; }, 2000));
+  EXPECT_FALSE(w.RectangleBounce()->Visible());
+
+  // A fetch of every account fills every row; nothing blinks with the program in front.
+  ASSERT_TRUE(fetch(1));
+  kgtest::WaitFor([&] { return shown(w) == QStringList{"2|Work", "3|Home", "1|Club"}; }, 2000);
+  EXPECT_EQ(shown(w), (QStringList{"2|Work", "3|Home", "1|Club"}));
+  EXPECT_EQ(w.TimerBounceRect()->RunMode(), platform::Timer::RunModes::Off);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// The real program, offscreen: a count window shown at the last quit is shown again at
+// the next start, at its place, and both survive the quit's save.
+
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+const QByteArray kAccount = "Nom Compte :@: Ann\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
+
+TEST(CountWindowProgram, ShownAtTheQuitShownAgainAtItsPlace) {
+  QTemporaryDir home;
+  const QProcessEnvironment env = kgtest::ProgramEnvironment(home.path());
+  const QString folder = home.path() + "/xdg_data_home/org.kestrelgate.Kestrelgate Datas";
+  const QString prefs = folder + "/Kestrelgate Prefs.txt";
+  QDir().mkpath(folder);
+  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QByteArray prepared = "Fenetr Main Visibl :@: False\nAuto Check Update :@: False\n"
+                              "Aff CpteMess :@: True\nFenetre CpteMess :@: 300,100,210,160\n" +
+                              kAccount;
+  auto read = [&] {
+    QFile f(prefs);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  // Two runs: each ends with SIGTERM once start-up has finished (the file is then written).
+  QByteArray saved = prepared;
+  for (int run = 1; run <= 2; ++run) {
+    QFile f(prefs);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(saved);
+    f.close();
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    const QByteArray before = read();
+    // The end of start-up rewrites nothing; wait until the program listens, then a little.
+    ASSERT_TRUE(kgtest::WaitFor(
+        [&] {
+          return !QDir(home.path() + "/xdg_runtime_dir").entryList({"org.kestrelgate.Kestrelgate-*"}, QDir::System).isEmpty();
+        },
+        15000));
+    kgtest::WaitFor([] { return false; }, 1500);
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(15000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    saved = read();
+    ASSERT_NE(saved, before) << "run " << run << ": the quit saved the preferences";
+    EXPECT_TRUE(saved.contains("\nAff CpteMess :@: True\n")) << "run " << run;
+    EXPECT_TRUE(saved.contains("\nFenetre CpteMess :@: 300,100,210,160\n")) << "run " << run;
+  }
+}
+
+}  // namespace
