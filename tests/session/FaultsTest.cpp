@@ -188,7 +188,9 @@ TEST_F(Faults, AStopDuringAFetchQuitsAndLeavesLaterAccountsAlone) {
   ASSERT_TRUE(kgtest::WaitFor([&] { return Has(a.lines(), "TOP 2"); }, 10000));
   platform::testing::AdvanceClock(200);  // past the press interval
   win().BevBtnRelAct(-1, false);
-  EXPECT_TRUE(Fncts::ArretUrg);
+  // The stop's sound plays to its end, so the run may already have wrapped up (which
+  // clears the flag): what it left shows the stop.
+  EXPECT_TRUE(Fncts::ArretUrg || !win().BtnReleverMessOn);
   ASSERT_TRUE(waitIdle());
   const int listed = win().NbMessage[0];
   EXPECT_GE(listed, 1);
