@@ -4,15 +4,11 @@
 //   ShowConnection: show ? WinSocket::instance().Show()  : (WinSocket::existing() ? ->Hide())
 //   FollowMainWindow: WinDetails::instance().RePosFenetr(true, false), then the same on
 //                   WinSocket::instance()
-//   ComposeReply:   the message window of composer/ (WinMessage): TampIndex = account, then
-//                   PopupMenuCompte's selected row = account; append "", to, cc, "",
-//                   subject, body to App's reply queue (WmessDestNom, WmessDestEmail,
-//                   WmessDestEmCc, WmessDestEmBcc, WmessObjet, WmessCorpsM); TxtAreaMessage
-//                   takes textSize (font and every run of its text); UpdtMeFenetr;
-//                   ShowModal.
 
 #include "mainwindow/CompanionWindows.h"
 
+#include "app/App.h"
+#include "composer/WinMessage.h"
 #include "history/WinLog.h"
 
 namespace CompanionWindows {
@@ -24,7 +20,22 @@ void ShowLog(bool show) {
   else if (auto* log = WinLog::existing()) log->Close();
 }
 void FollowMainWindow() {}
-void ComposeReply(int, const QString&, const QString&, const QString&, const QString&, int) {}
+void ComposeReply(int account, const QString& to, const QString& cc, const QString& subject, const QString& body,
+                  int textSize) {
+  WinMessage& w = WinMessage::instance();
+  w.TampIndex = account;
+  w.PopupMenuCompte()->setSelectedRowIndex(account);
+  App& app = App::instance();
+  app.WmessDestNom.append(QString());
+  app.WmessDestEmail.append(to);
+  app.WmessDestEmCc.append(cc);
+  app.WmessDestEmBcc.append(QString());
+  app.WmessObjet.append(subject);
+  app.WmessCorpsM.append(body);
+  if (textSize > 0) w.TxtAreaMessage()->setFontSize(textSize);
+  w.UpdtMeFenetr();
+  w.ShowModal();
+}
 platform::DesktopTextArea* LogText() {
   auto* log = WinLog::existing();
   return log ? log->EditFieldLog() : nullptr;
