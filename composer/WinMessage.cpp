@@ -204,6 +204,10 @@ void WinMessage::CreateControls() {
   };
   list->DoublePressed = [this, list] { ListboxPJ_DoublePressed(list); };
   timeout->Action = [this, timeout] { TimerTimeOut_Action(timeout); };
+  list->DropObject = [this, list](const std::vector<FolderItem>& items) { ListboxPJ_DropObject(list, items); };
+  list->DragEnter = [this, list](const std::vector<FolderItem>& items) { return ListboxPJ_DragEnter(list, items); };
+  list->DragExit = [this, list] { ListboxPJ_DragExit(list); };
+  drag->Paint = [this, drag](QPainter& g) { CanvDrag_Paint(drag, g); };
 }
 
 // ---- Opening, closing, activation
@@ -229,6 +233,7 @@ void WinMessage::Event_Opening() {
   setLeft(f[0]);
   setTop(f[1]);
 
+  ListboxPJ()->setAcceptFileDrop(true);
   TimerTimeOut()->setPeriod(int(app.BatchTmOutEml) * 1000);
   UpdtListPJ(false);
   CheckBoxExpCc()->setValue(app.EmCcMoi);
@@ -318,15 +323,31 @@ void WinMessage::FiltreChamp(DesktopTextField* field, int maxLength, const QStri
   }
 }
 
-void WinMessage::EditFieldDestEmail_TextChanged(DesktopTextField* control) {
-  FiltreChamp(control, 300, QStringLiteral("\t\""));
+// An address list beyond its limit loses its end back to the last whole address: a cut
+// inside an address would send to a different, wrong one.
+QString CoupeAdresses(const QString& list, int maxLength) {
+  if (list.size() <= maxLength) return list;
+  const auto separator = [](QChar c) { return c == QLatin1Char(',') || c == QLatin1Char(' ') || c == QLatin1Char(';'); };
+  if (separator(list.at(maxLength))) return list.left(maxLength);
+  qsizetype end = maxLength;
+  while (end > 0 && !separator(list.at(end - 1))) --end;
+  // One address longer than the limit: nothing whole to keep, so the plain cut.
+  if (end == 0) end = maxLength;
+  if (list.at(end - 1).isHighSurrogate()) --end;
+  return list.left(end);
 }
-void WinMessage::EditFieldDestEmCc_TextChanged(DesktopTextField* control) {
-  FiltreChamp(control, 300, QStringLiteral("\t\""));
+
+void WinMessage::FiltreAdresses(DesktopTextField* field) {
+  const QString clean = CoupeAdresses(Fncts::PurgeTexte(field->Text(), 0, QStringLiteral("\t\""), QString(), false, true), 300);
+  if (clean != field->Text()) {
+    Fncts::BeepNbT(1);
+    field->setText(clean);
+  }
 }
-void WinMessage::EditFieldDestEmBcc_TextChanged(DesktopTextField* control) {
-  FiltreChamp(control, 300, QStringLiteral("\t\""));
-}
+
+void WinMessage::EditFieldDestEmail_TextChanged(DesktopTextField* control) { FiltreAdresses(control); }
+void WinMessage::EditFieldDestEmCc_TextChanged(DesktopTextField* control) { FiltreAdresses(control); }
+void WinMessage::EditFieldDestEmBcc_TextChanged(DesktopTextField* control) { FiltreAdresses(control); }
 void WinMessage::EditFieldObjet_TextChanged(DesktopTextField* control) { FiltreChamp(control, 55, kTab); }
 
 int WinMessage::FormatTxtFields() {
@@ -414,7 +435,8 @@ void WinMessage::PushButtAddPJ_Pressed(DesktopButton*) {
   App& app = App::instance();
   const FolderItem start = app.WmessPJ.isEmpty() ? FolderItem() : app.WmessPJ.last();
   const FolderItem chosen =
-      Fncts::MyDialogLoad(start, Localisation::Txt_SelectFichier(), FileTypes::Any()->text(), nullptr, true);
+      Fncts::MyDialogLoad(start, Localisation::Txt_SelectFichier(), FileTypes::Any() ? FileTypes::Any()->text() : QString(),
+                          nullptr, true);
   if (chosen.isNull()) return;
   app.WmessPJ.append(chosen);
   UpdtListPJ(true);
@@ -530,4 +552,60 @@ void WinMessage::PopupMenuCompte_SelectionChanged(DesktopPopupMenu* control) {
   TxtAreaMessage()->setText(body);
   TxtAreaMessage()->setSelectionStart(0);
   TxtAreaMessage()->setSelectionLength(0);
+}
+
+// ---- Drag and drop of attachments
+
+bool WinMessage::ListboxPJ_DragEnter(DesktopListBox* control, const std::vector<FolderItem>& items) {
+  static QStringList TpTabExt;
+  if (TpTabExt.isEmpty())
+    TpTabExt = FileTypes::Any() ? FileTypes::Any()->Extensions.split(QLatin1Char(';')) : QStringList{QStringLiteral(".*")};
+  if (!PushButtAddPJ()->Enabled()) return true;
+  for (const FolderItem& item : items) {
+    if (item.isNull() || !item.Exists()) continue;
+    if (Fncts::RetAcceptFilDrop(item.IsFolder(), item.IsAlias(), Fncts::Extension_f(item, true), true, true, TpTabExt)) {
+      AffCanvDrag(control->Left(), control->Top(), control->Width(), control->Height(), control->LockLeft,
+                  control->LockTop, control->LockRight, control->LockBottom);
+      return false;
+    }
+  }
+  return true;
+}
+
+void WinMessage::ListboxPJ_DropObject(DesktopListBox*, const std::vector<FolderItem>& items) {
+  AffCanvDrag(0, 0, -1, -1, false, false, false, false);
+  if (!PushButtAddPJ()->Enabled()) {
+    Fncts::BeepNbT(1);
+    return;
+  }
+  auto& pj = App::instance().WmessPJ;
+  for (const FolderItem& item : items) {
+    if (!item.isNull() && item.Exists()) pj.append(item.IsAlias() ? Fncts::GetItemMoT_f(item, true) : item);
+    else pj.append(FolderItem());
+  }
+  UpdtListPJ(true);
+}
+
+void WinMessage::ListboxPJ_DragExit(DesktopListBox*) { AffCanvDrag(0, 0, -1, -1, false, false, false, false); }
+
+void WinMessage::AffCanvDrag(int left, int top, int width, int height, bool lockLeft, bool lockTop, bool lockRight,
+                             bool lockBottom) {
+  DesktopCanvas* canvas = CanvDrag();
+  if (width < 0 || height < 0) {
+    canvas->setVisible(false);
+    canvas->Refresh();
+    canvas->setBounds(0, 18, 16, 16);
+    canvas->setLocks(true, true, false, false);
+  } else {
+    canvas->setBounds(left, top, width, height);
+    canvas->setLocks(lockLeft, lockTop, lockRight, lockBottom);
+    canvas->setVisible(true);
+  }
+}
+
+void WinMessage::CanvDrag_Paint(DesktopCanvas* control, QPainter& g) {
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(Qt::NoPen);
+  g.setBrush(QColor(0, 0, 0, int(255 * 0.3)));
+  g.drawRoundedRect(QRectF(0, 0, control->Width(), control->Height()), 4, 4);
 }

@@ -83,6 +83,10 @@ public:
   bool ListboxPJ_CellPressed(platform::DesktopListBox* control, int row, int column, int x, int y);
   void ListboxPJ_DoublePressed(platform::DesktopListBox* control);
   void TimerTimeOut_Action(platform::Timer* sender);
+  void ListboxPJ_DropObject(platform::DesktopListBox* control, const std::vector<platform::FolderItem>& items);
+  bool ListboxPJ_DragEnter(platform::DesktopListBox* control, const std::vector<platform::FolderItem>& items);
+  void ListboxPJ_DragExit(platform::DesktopListBox* control);
+  void CanvDrag_Paint(platform::DesktopCanvas* control, QPainter& g);
 
   void Event_Opening() override;
   bool Event_CancelClosing(bool appQuitting) override;
@@ -106,7 +110,9 @@ private:
   int FormatTxtFields();
   void WM_SocketVideReset(int lastIndex);
   void FiltreChamp(platform::DesktopTextField* field, int maxLength, const QString& extra);
-  void FinSend();
+  void FiltreAdresses(platform::DesktopTextField* field);
+  void AffCanvDrag(int left, int top, int width, int height, bool lockLeft, bool lockTop, bool lockRight,
+                   bool lockBottom);
 
   struct Controls {
     platform::DesktopTextArea* TxtAreaMessage = nullptr;

@@ -4,6 +4,7 @@
 // drives it).
 
 #include "app/App.h"
+#include "app/FileTypes.h"
 #include "app/MenuBar1.h"
 #include "common/Fncts.h"
 #include "composer/WinMessage.h"
@@ -20,6 +21,7 @@ protected:
   void SetUp() override {
     app_ = std::make_unique<App>();
     app_->setMenuBar(&MenuBar1::instance());
+    FileTypes::_Initialize();
     app_->BatchTmOutEml = 10;
     app_->WinMessC = WindowFrame{-1, 0, 0, 0};
     platform::testing::SetScreenRect(QRect(0, 0, 1440, 900));

@@ -6,7 +6,12 @@
 #include "mainwindow/CompanionWindows.h"
 #include "texts/Localisation.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QTimer>
+#include <QUrl>
+#include <QTreeView>
 
 namespace pt = platform::testing;
 
@@ -184,4 +189,156 @@ TEST_F(ComposerTest, ChangingTheAccountSwapsTheSignature) {
     if (c.to != 0) EXPECT_EQ(w.TxtAreaMessage()->SelectionStart(), 0);
     delete &w;
   }
+}
+
+TEST_F(ComposerTest, AddressListsAreCutAtTheLastWholeAddress) {
+  WinMessage& w = open(0, "", "", "s", "");
+  QString list;
+  while (list.size() < 290) list += "someone" + QString::number(list.size()) + "@example.org , ";
+  list += "last.person@example.org";
+  ASSERT_GT(list.size(), 300);
+  pt::ResetBeepCount();
+  w.EditFieldDestEmail()->setText(list);
+  const QString kept = w.EditFieldDestEmail()->Text();
+  EXPECT_LE(kept.size(), 300);
+  EXPECT_TRUE(list.startsWith(kept));
+  EXPECT_FALSE(kept.contains("last")) << "no piece of a cut address";
+  EXPECT_TRUE(kept.endsWith(' ') || kept.endsWith(',')) << kept.toStdString();
+  EXPECT_EQ(pt::BeepCount(), 1);
+}
+
+TEST_F(ComposerTest, AttachmentsAreAddedRemovedAndKeptBetweenReplies) {
+  const QString a = kgtest::WriteFile(kgtest::TempHome() + "/pj/a.pdf", "A");
+  const QString b = kgtest::WriteFile(kgtest::TempHome() + "/pj/b.txt", "B");
+  const QString gone = kgtest::WriteFile(kgtest::TempHome() + "/pj/gone.txt", "G");
+  app().WmessPJ = {platform::FolderItem(gone)};
+  QFile::remove(gone);
+  WinMessage& w = open(0, "a@b.cd", "", "s", "");
+  EXPECT_EQ(w.ListboxPJ()->RowCount(), 0) << "a file gone since is dropped without a word";
+  EXPECT_TRUE(w.PushButtAddPJ()->Enabled());
+  EXPECT_FALSE(w.PushButtSuppPJ()->Enabled());
+
+  {
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answerPath(a).answerPath(b).answerPath(a);
+    for (int i = 0; i < 3; ++i) w.PushButtAddPJ()->Press();
+  }
+  ASSERT_EQ(w.ListboxPJ()->RowCount(), 3) << "the same file may be attached twice";
+  EXPECT_EQ(w.ListboxPJ()->CellTextAt(2, 1), "02");
+  EXPECT_TRUE(w.PushButtSuppPJ()->Enabled());
+
+  {
+    // A folder chosen is refused with the notice.
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answerPath(kgtest::TempHome() + "/pj").answer(1, [](const pt::DialogRequest& r) {
+      EXPECT_EQ(r.message, Localisation::Txt_PJqueFich());
+    });
+    w.PushButtAddPJ()->Press();
+  }
+  EXPECT_EQ(w.ListboxPJ()->RowCount(), 3);
+
+  w.ListboxPJ()->setRowSelectedAt(0, true);
+  w.ListboxPJ()->setRowSelectedAt(2, true);
+  w.PushButtSuppPJ()->Press();
+  ASSERT_EQ(w.ListboxPJ()->RowCount(), 1);
+  EXPECT_EQ(w.ListboxPJ()->CellTextAt(0, 0), "b.txt");
+  EXPECT_EQ(w.ListboxPJ()->CellTextAt(0, 1), "00");
+  pt::ResetBeepCount();
+  w.PushButtSuppPJ()->Press();
+  EXPECT_EQ(pt::BeepCount(), 1) << "nothing selected";
+  delete &w;
+  WinMessage& again = open(0, "a@b.cd", "", "s", "");
+  EXPECT_EQ(again.ListboxPJ()->RowCount(), 1);
+
+  // The limit of 101 files.
+  app().WmessPJ.clear();
+  for (int i = 0; i < 103; ++i) app().WmessPJ << platform::FolderItem(b);
+  {
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1);
+    again.UpdtListPJ(true);
+  }
+  EXPECT_EQ(again.ListboxPJ()->RowCount(), 101);
+  EXPECT_EQ(again.ListboxPJ()->CellTextAt(100, 1), "100");
+  EXPECT_FALSE(again.PushButtAddPJ()->Enabled());
+}
+
+namespace {
+
+// Sends a drag of these URLs (or of plain text) over the list, then drops it or leaves.
+bool drag(WinMessage& w, const QList<QUrl>& urls, bool drop) {
+  QMimeData data;
+  if (urls.isEmpty()) data.setText("some text");
+  else data.setUrls(urls);
+  QWidget* viewport = w.ListboxPJ()->view()->viewport();
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &enter);
+  const bool accepted = enter.isAccepted();
+  if (drop && accepted) {
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &dropped);
+  } else if (accepted) {
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(viewport, &leave);
+  }
+  return accepted;
+}
+
+}  // namespace
+
+TEST_F(ComposerTest, FilesDroppedOnTheListAreAttached) {
+  const QString a = kgtest::WriteFile(kgtest::TempHome() + "/drop/a.pdf", "A");
+  const QString link = kgtest::TempHome() + "/drop/link-to-a";
+  QFile::link(a, link);
+  WinMessage& w = open(0, "a@b.cd", "", "s", "");
+
+  EXPECT_FALSE(drag(w, {}, false)) << "text is refused";
+  EXPECT_FALSE(w.CanvDrag()->Visible());
+
+  // Accepted: the shade covers the list until the drag leaves.
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(a)});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w.ListboxPJ()->view()->viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  EXPECT_TRUE(w.CanvDrag()->Visible());
+  EXPECT_EQ(w.CanvDrag()->Width(), w.ListboxPJ()->Width());
+  QDragLeaveEvent leave;
+  QCoreApplication::sendEvent(w.ListboxPJ()->view()->viewport(), &leave);
+  EXPECT_FALSE(w.CanvDrag()->Visible());
+
+  // A missing item, a file, a link and a folder: the folder and the missing item are
+  // dropped with the notice; the link gives its target.
+  {
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1, [](const pt::DialogRequest& r) { EXPECT_EQ(r.message, Localisation::Txt_PJqueFich()); });
+    EXPECT_TRUE(drag(w,
+                     {QUrl::fromLocalFile(kgtest::TempHome() + "/drop/none"), QUrl::fromLocalFile(a),
+                      QUrl::fromLocalFile(link), QUrl::fromLocalFile(kgtest::TempHome() + "/drop")},
+                     true));
+  }
+  ASSERT_EQ(app().WmessPJ.size(), 2);
+  EXPECT_EQ(app().WmessPJ[1].NativePath(), QFileInfo(a).canonicalFilePath());
+  EXPECT_FALSE(w.CanvDrag()->Visible());
+
+  // While a send runs the add button is off: drags are refused.
+  w.PushButtAddPJ()->setEnabled(false);
+  EXPECT_FALSE(drag(w, {QUrl::fromLocalFile(a)}, true));
+  EXPECT_EQ(app().WmessPJ.size(), 2);
+}
+
+TEST_F(ComposerTest, HelpTagsFollowTheSettingAndTheOverlayLabelIsMade) {
+  {
+    Fncts::AffHelpTag = false;
+    WinMessage& w = open(0, "a@b.cd", "", "s", "");
+    EXPECT_EQ(w.ListboxPJ()->Tooltip(), "");
+    ASSERT_TRUE(w.LabBlockUI(1));
+    EXPECT_EQ(w.LabBlockUI(1)->Name(), "LabBlockUI");
+    EXPECT_FALSE(w.LabBlockUI(1)->Visible());
+    EXPECT_FALSE(w.LabBlockUI(2));
+    delete &w;
+  }
+  Fncts::AffHelpTag = true;
+  WinMessage& w = open(0, "a@b.cd", "", "s", "");
+  EXPECT_EQ(w.ListboxPJ()->Tooltip(), Localisation::ListboxPJ_HT()) << "restored from the store";
 }
