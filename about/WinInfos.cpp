@@ -6,7 +6,7 @@
 #include "app/MenuBar1.h"
 #include "app/Resources.h"
 #include "common/Fncts.h"
-#include "history/WindowKit.h"
+#include "common/WindowKit.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/System.h"
 #include "texts/Localisation.h"

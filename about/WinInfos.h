@@ -3,7 +3,7 @@
 // the about text, the maker's links, the toolkit's logo and OK. Shown modally with
 // WinInfos::instance().ShowModal(); it closes only through OK.
 
-#include "history/WindowKit.h"
+#include "common/WindowKit.h"
 #include "platform/controls/DesktopButton.h"
 #include "platform/controls/DesktopCanvas.h"
 #include "platform/controls/DesktopTextArea.h"

@@ -4,7 +4,7 @@
 
 #include "app/App.h"
 #include "common/Fncts.h"
-#include "history/WindowKit.h"
+#include "common/WindowKit.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/System.h"
 #include "texts/Localisation.h"

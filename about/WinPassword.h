@@ -2,7 +2,7 @@
 // The launch-password window: asks the launch password at the end of start-up, three
 // attempts. The outcome is left in App::AppPassW (see WinPassword::Demander).
 
-#include "history/WindowKit.h"
+#include "common/WindowKit.h"
 #include "platform/controls/DesktopButton.h"
 #include "platform/controls/DesktopTextField.h"
 

@@ -4,7 +4,7 @@
 // a Stop button, attachments (button or drop) and the account's signature. One instance,
 // WinMessage::instance(), opened by the main window's reply command.
 
-#include "history/WindowKit.h"
+#include "common/WindowKit.h"
 #include "platform/controls/DesktopButton.h"
 #include "platform/controls/DesktopCanvas.h"
 #include "platform/controls/DesktopCheckBox.h"

@@ -7,7 +7,7 @@
 #include "app/MenuBar1.h"
 #include "common/Fncts.h"
 #include "history/HistoryStore.h"
-#include "history/WindowKit.h"
+#include "common/WindowKit.h"
 #include "mainwindow/WinMain.h"
 #include "platform/controls/DesktopMenuItem.h"
 #include "platform/core/MessageDialog.h"

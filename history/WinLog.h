@@ -3,7 +3,7 @@
 // them, with the export to a file in a chosen encoding, the clearing of the history and
 // its size limit. One instance, WinLog::instance(), built (and shown) on first use.
 
-#include "history/WindowKit.h"
+#include "common/WindowKit.h"
 #include "platform/controls/DesktopButton.h"
 #include "platform/controls/DesktopCanvas.h"
 #include "platform/controls/DesktopPopupMenu.h"

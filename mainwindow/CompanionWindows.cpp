@@ -1,25 +1,31 @@
-// TO CONNECT: these windows are built in other folders; until they are merged here each
-// request does nothing. Once they exist the bodies are:
-//   ShowDetails:    show ? WinDetails::instance().Show() : (WinDetails::existing() ? ->Hide())
-//   ShowConnection: show ? WinSocket::instance().Show()  : (WinSocket::existing() ? ->Hide())
-//   FollowMainWindow: WinDetails::instance().RePosFenetr(true, false), then the same on
-//                   WinSocket::instance()
+// The windows the main window shows, hides and moves with it.
 
 #include "mainwindow/CompanionWindows.h"
 
 #include "app/App.h"
 #include "composer/WinMessage.h"
 #include "history/WinLog.h"
+#include "pop3/WinDetails.h"
+#include "pop3/WinSocket.h"
 
 namespace CompanionWindows {
 
-void ShowDetails(bool) {}
-void ShowConnection(bool) {}
+void ShowDetails(bool show) {
+  if (show) WinDetails::instance().Show();
+  else if (auto* details = WinDetails::existing()) details->Hide();
+}
+void ShowConnection(bool show) {
+  if (show) WinSocket::instance().Show();
+  else if (auto* socket = WinSocket::existing()) socket->Hide();
+}
 void ShowLog(bool show) {
   if (show) WinLog::instance().Show();
   else if (auto* log = WinLog::existing()) log->Close();
 }
-void FollowMainWindow() {}
+void FollowMainWindow() {
+  WinDetails::instance().RePosFenetr(true, false);
+  WinSocket::instance().RePosFenetr(true, false);
+}
 void ComposeReply(int account, const QString& to, const QString& cc, const QString& subject, const QString& body,
                   int textSize) {
   WinMessage& w = WinMessage::instance();

@@ -238,6 +238,29 @@ public:
   void TraitArretUrg();
   void ChgTimerRelAuto();
   QString RetDateRelev();
+  void L_ThreadRelMess();
+  void L_ThreadSuppMess();
+  void RelMessTsCptes();
+  void ReleverMessages();
+  void ConnectServeur(bool connect);
+  void SuppMessTsCptes();
+  void SupprimerMessages(int first);
+  QString FaireHist(int index, int row);
+  // The mailbox: from a worker, queues the request for TimerThr and waits until it has
+  // been carried out; on the main thread, carries it out at once.
+  void PostThr(int number, const QString& text, const QString& textB = QString());
+  // The worker of the current run: the purge thread during a purge, else the fetch thread.
+  platform::Thread* Worker() const;
+  // Lets a worker that waits for the main thread or the server go on (clearing
+  // App::DrapAttThread when it did, or always with forceClear).
+  void ResumeWorker(platform::Thread* worker, bool forceClear);
+  // Worker side: waits for the server's next event, at most until its silence reaches the
+  // time-out. Answers true once the server has been silent for 300 ticks.
+  bool AttendreServeur();
+  // Worker side, after a command: waits until its answer has been handled, the connection
+  // is gone or a stop is asked; a server silent for 300 ticks is reported as the time-out.
+  // Then settles settleMs and polls every 10 ms as long as the answer is still awaited.
+  void AttendreReponse(int settleMs);
 
   // ---- Main window behaviour (mainwindow/).
   void InitBevButtRel(bool idle);

@@ -7,6 +7,7 @@
 #include "about/WinPassword.h"
 #include "history/WinLog.h"
 #include "mainwindow/WinMain.h"
+#include "pop3/WinDetails.h"
 #include "preferences/WinPrefs.h"
 #include "texts/Localisation.h"
 
@@ -116,11 +117,12 @@ void WinMain::CloseLogWindow() {
 }
 
 void WinMain::PrepareDetailsWindow() {
-  // WinDetails (created here when missing): StaticTextFin = Localisation::Txt_Attente_Releve();
-  // StaticTextNbSpam = NbSpam + Localisation::Txt_spam(), its tip "? : " + NbInconnu + "\n• : "
-  // + NbConnu through WinDetails.AffMasqHelpTag; StaticTextTest = "=".
+  WinDetails& details = WinDetails::instance();
+  details.StaticTextFin()->setText(Localisation::Txt_Attente_Releve());
+  details.StaticTextNbSpam()->setText(QString::number(NbSpam) + Localisation::Txt_spam());
+  details.AffMasqHelpTag(details.StaticTextNbSpam()->Name(), QStringLiteral("? : ") + QString::number(NbInconnu) +
+                                                                 QStringLiteral("\n• : ") + QString::number(NbConnu));
+  details.StaticTextTest()->setText(QStringLiteral("="));
 }
 
-void WinMain::ShowDetailsWindow() {
-  // WinDetails::instance().Show();
-}
+void WinMain::ShowDetailsWindow() { WinDetails::instance().Show(); }

@@ -1,3 +1,4 @@
+#include "pop3/WinDetails.h"
 #include "messages/MessagesShared.h"
 
 #include "app/Resources.h"
@@ -40,8 +41,15 @@ WordMatcher& SharedWordMatcher(WinMain& window) {
   return matcher;
 }
 
-void ShowSpamCount(const QString& labelText) { gSpamText = labelText; }
-void ShowSpamCountHelpTag(const QString& helpTag) { gSpamTip = helpTag; }
+void ShowSpamCount(const QString& labelText) {
+  gSpamText = labelText;
+  WinDetails::instance().StaticTextNbSpam()->setText(labelText);
+}
+void ShowSpamCountHelpTag(const QString& helpTag) {
+  gSpamTip = helpTag;
+  WinDetails& details = WinDetails::instance();
+  details.AffMasqHelpTag(details.StaticTextNbSpam()->Name(), helpTag);
+}
 
 QString LastSpamCountText() { return gSpamText; }
 QString LastSpamCountHelpTag() { return gSpamTip; }

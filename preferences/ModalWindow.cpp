@@ -3,7 +3,7 @@
 #include "common/Fncts.h"
 #include "platform/core/MessageDialog.h"
 
-ModalWindow::ModalWindow(const QString& name) : platform::DesktopWindow(name) {}
+ModalWindow::ModalWindow(const QString& name) : WindowKit::Fenetre(name) {}
 
 ModalWindow::~ModalWindow() = default;
 
@@ -44,30 +44,6 @@ platform::DesktopLabel* ModalWindow::TopLabel(const char* name, const QString& t
   return l;
 }
 
-void ModalWindow::PlaceBlockLabel(int tabIndex) {
-  blockTabIndex_ = tabIndex;
-  auto* block0 = own(new ::LabBlockUI(this, 0));
-  block0->setTextColor(QColor(255, 0, 0));
-  block0->ApplyDesign();
-  block0->TabIndex = tabIndex;
-  block0->Opening = [this, block0] { LabBlockUI_Opening(block0); };
-}
-
-platform::DesktopLabel* ModalWindow::LabBlockUI(int index) const {
-  return dynamic_cast<platform::DesktopLabel*>(Control(QStringLiteral("LabBlockUI"), index));
-}
-
-void ModalWindow::LabBlockUI_Opening(::LabBlockUI* element) {
-  if (!LabBlockUI(1)) {
-    auto* element1 = own(::LabBlockUI::NextElement(this));
-    element1->TabIndex = blockTabIndex_;
-    element1->Opening = [this, element1] { LabBlockUI_Opening(element1); };
-    Fncts::CmLabBlockUI(0, this, element, element1);
-  } else if (LabBlockUI(2)) {
-    platform::MessageBox(QStringLiteral("Error !\nPlease contact the authors.\nLabBlockUI, LabBlockUI(2) is not Nil"));
-  }
-}
-
 void ModalWindow::EnterModal() {
   Fncts::DecPosCtrl(this);
   DrapMovableModal = true;
@@ -81,10 +57,7 @@ void ModalWindow::EndModal() {
 }
 
 bool ModalWindow::Event_CancelClosing(bool) {
-  if (DrapMovableModal) {
-    Fncts::BeepNbT(1);
-    return true;
-  }
+  if (WindowKit::RefuseModalClose(DrapMovableModal)) return true;
   Closing();
   Fncts::DrapMenu = DrapMenuTemp;
   Fncts::WAcrashWinClose(this);

@@ -5,13 +5,14 @@
 // window owns.
 
 #include "common/LabBlockUI.h"
+#include "common/WindowKit.h"
 #include "platform/controls/DesktopButton.h"
 #include "platform/core/DesktopWindow.h"
 
 #include <memory>
 #include <vector>
 
-class ModalWindow : public platform::DesktopWindow {
+class ModalWindow : public WindowKit::Fenetre {
   Q_OBJECT
 public:
   explicit ModalWindow(const QString& name);
@@ -21,11 +22,6 @@ public:
   bool DrapMovableModal = false;
   // Fncts::DrapMenu as it was when the window opened.
   bool DrapMenuTemp = false;
-
-  // An element of the blocking label set (none for an index without a member).
-  platform::DesktopLabel* LabBlockUI(int index) const;
-  // Element 0 opening makes "LabBlockUI1"; a third element is a developer error.
-  void LabBlockUI_Opening(::LabBlockUI* element);
 
   bool Event_CancelClosing(bool appQuitting) override;
   void Event_Activated() override;
@@ -42,21 +38,11 @@ protected:
   platform::DesktopLabel* TopLabel(const char* name, const QString& text, int left, int top, int width, int height,
                                    int fontSize, int tabIndex);
   // Element 0 of the blocking labels, with its keyboard order.
-  void PlaceBlockLabel(int tabIndex);
+  void PlaceBlockLabel(int tabIndex) { CreerLabBlockUI(tabIndex); }
   // The opening's common steps: the nudge, then the modal state.
   void EnterModal();
   // A button of the window ends it.
   void EndModal();
   // Called by the close request once the close is allowed, before the menus come back.
   virtual void Closing() {}
-
-  template <class T>
-  T* own(T* control) {
-    owned_.emplace_back(control);
-    return control;
-  }
-
-private:
-  int blockTabIndex_ = 0;
-  std::vector<std::unique_ptr<platform::DesktopControl>> owned_;
 };

@@ -1,29 +1,12 @@
-// Stand-ins for the windows not built yet (see the header).
-#include "storage/HeldWindowState.h"
+// Until the count windows exist, the count button's first segment stands for the shown
+// count window (the quit saves it), and their rows have nothing to refresh.
 
 #include "app/App.h"
 #include "mainwindow/WinMain.h"
 
-void HeldSeparFenetres(int newTop) { WinMain::instance().SeparFenetres(newTop); }
-void HeldWindowPlace::RePosFenetr(bool, bool initial) {
-  auto& m = WinMain::instance();
-  if (initial) {
-    left = m.Left();
-    top = m.Top() + m.Height() + 26;
-  }
-  if (left < 0) left = 0;
-  if (top < 68) top = 60;
-}
-HeldWindowPlace& HeldWinDetails() {
-  static HeldWindowPlace w;
-  return w;
-}
-HeldWindowPlace& HeldWinSocket() {
-  static HeldWindowPlace w;
-  return w;
-}
-// The count button's first segment stands for the shown count window: the quit saves it.
 void App::AffCpteMess(bool global, bool, bool show, bool) {
   WinCptMessGlobal = global;
   WinMain::instance().SegButtCpteMess()->SegmentAt(0)->setSelected(show);
 }
+
+void App::RefreshCpteMess(int, int, bool) {}

@@ -454,8 +454,9 @@ bool App::PrefsCharger() {
     }
   }
 
-  // Only the main window may be open while the preferences are read.
-  Fncts::CtrlFenetrOuv({&Storage::Accounts()});
+  // Only the main window, and the two windows the preferences place, may be open while
+  // the preferences are read.
+  Fncts::CtrlFenetrOuv({&Storage::Accounts(), WinDetails::existing(), WinSocket::existing()});
 
   // Defaults of every setting a line may replace; controls keep the state they were
   // built with.

@@ -5,7 +5,8 @@
 // with whatever element types its arrays have.
 
 #include "mainwindow/WinMain.h"
-#include "storage/HeldWindowState.h"
+#include "pop3/WinDetails.h"
+#include "pop3/WinSocket.h"
 
 #include <algorithm>
 
@@ -14,10 +15,10 @@ namespace Storage {
 inline WinMain& Accounts() { return WinMain::instance(); }
 // The windows whose controls the preferences read and set.
 inline WinMain& MainWindow() { return WinMain::instance(); }
-inline auto& DetailsWindow() { return HeldWinDetails(); }
-inline auto& SocketWindow() { return HeldWinSocket(); }
+inline WinDetails& DetailsWindow() { return WinDetails::instance(); }
+inline WinSocket& SocketWindow() { return WinSocket::instance(); }
 // Moves the main window's splitter within the window's height.
-inline void SeparFenetres(int newTop) { HeldSeparFenetres(newTop); }
+inline void SeparFenetres(int newTop) { WinMain::instance().SeparFenetres(newTop); }
 
 template <class A>
 qsizetype Count(const A& a) {

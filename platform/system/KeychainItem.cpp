@@ -1,5 +1,7 @@
 #include "platform/system/KeychainItem.h"
 
+#include <algorithm>
+
 #include "platform/core/Application.h"
 #include "platform/core/Testing.h"
 
@@ -63,6 +65,10 @@ guint PromptLimitSeconds() {
     const long seconds = value ? std::strtol(value, nullptr, 10) : 0;
     return seconds > 0 ? guint(seconds) : guint(120);
   }();
+  // Once SIGTERM or the end of the session asked the program to quit, nobody is there to
+  // answer a prompt: the quit must end soon.
+  const auto* app = DesktopApplication::current();
+  if (app && app->ForcedQuitAsked()) return std::min<guint>(limit, 5);
   return limit;
 }
 
@@ -180,7 +186,12 @@ template <class Op>
 bool WithService(KeychainError& error, Op&& op) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     ErrorSlot e;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &e);
+    // Reaching the service can hang as long as a prompt (a daemon being started): bounded too.
+    GAsyncResult* r = AwaitBounded([](GCancellable* c, GAsyncReadyCallback done, gpointer out) {
+      secret_service_get(SECRET_SERVICE_OPEN_SESSION, c, done, out);
+    });
+    SecretService* service = secret_service_get_finish(r, &e);
+    g_object_unref(r);
     bool ok = false;
     if (service) {
       ok = op(service, &e);

@@ -132,11 +132,15 @@ TEST_F(PrefsFile, AWholeFileReadsAndWritesBackByteForByte) {
   EXPECT_FALSE(QFile::exists(FilePath() + ".bak")) << "a good file needs no backup";
 
   // The quit's own save path, over two more restarts: every setting comes back as it was,
-  // the count window's too. The stand-in windows keep their own size.
+  // the count window's too. The session windows keep their own size.
   QByteArray expected = original;
   expected.replace("420,520,300,200", QStringLiteral("420,520,%1,%2")
                                           .arg(Storage::SocketWindow().Width())
                                           .arg(Storage::SocketWindow().Height())
+                                          .toUtf8());
+  expected.replace("400,500,260,150", QStringLiteral("400,500,%1,%2")
+                                          .arg(Storage::DetailsWindow().Width())
+                                          .arg(Storage::DetailsWindow().Height())
                                           .toUtf8());
   QByteArray previous = written;
   Fncts::AinitProg = true;

@@ -75,9 +75,11 @@ inline void SaveAtQuit() {
   auto& w = Storage::MainWindow();
   const bool counts = w.SegButtCpteMess()->SegmentAt(0)->Selected();
   app.MemParamSauv[0] = counts ? QStringLiteral("True") : QStringLiteral("False");
-  for (auto [index, window] : {std::pair{1, &Storage::DetailsWindow()}, std::pair{2, &Storage::SocketWindow()}})
-    app.MemParamSauv[index] =
-        QStringLiteral("%1,%2,%3,%4").arg(window->Left()).arg(window->Top()).arg(window->Width()).arg(window->Height());
+  auto frame = [](const platform::DesktopWindow& window) {
+    return QStringLiteral("%1,%2,%3,%4").arg(window.Left()).arg(window.Top()).arg(window.Width()).arg(window.Height());
+  };
+  app.MemParamSauv[1] = frame(Storage::DetailsWindow());
+  app.MemParamSauv[2] = frame(Storage::SocketWindow());
   app.AffCpteMess(app.WinCptMessGlobal, counts, false, false);
   app.PrefsSauver(true);
 }

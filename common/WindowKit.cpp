@@ -1,6 +1,4 @@
-#include "history/WindowKit.h"
-
-#include "platform/core/Application.h"
+#include "common/WindowKit.h"
 
 #include "common/Fncts.h"
 #include "platform/core/MessageDialog.h"
@@ -56,13 +54,13 @@ void FenetreModale::FermeFentr() {
   Close();
 }
 
-bool FenetreModale::Event_CancelClosing(bool appQuitting) {
-  // A forced quit (SIGTERM, the end of the session) closes a modal window too.
-  const auto* app = platform::DesktopApplication::current();
-  if (DrapMovableModal && !(appQuitting && app && app->ForcedQuitAsked())) {
-    Fncts::BeepNbT(1);
-    return true;
-  }
+bool RefuseModalClose(bool drapMovableModal) {
+  if (drapMovableModal) Fncts::BeepNbT(1);
+  return drapMovableModal;
+}
+
+bool FenetreModale::Event_CancelClosing(bool) {
+  if (RefuseModalClose(DrapMovableModal)) return true;
   Fncts::DrapMenu = DrapMenuTemp;
   Fncts::WAcrashWinClose(this);
   return false;

@@ -1,7 +1,6 @@
 #pragma once
-// What the history, about and launch-password windows share: placing a control, owning
-// the controls, the blocking-label set and, for the two modal ones, the modal-window
-// convention.
+// What the program's secondary windows share: placing a control, owning the controls,
+// the blocking-label set and, for the modal ones, the modal-window convention.
 
 #include "common/LabBlockUI.h"
 #include "platform/core/DesktopWindow.h"
@@ -45,6 +44,10 @@ private:
 // A modal window: while DrapMovableModal is set every close request is refused with a
 // beep (a quit's included); the program counts as busy (Fncts::DrapMenu false) from the
 // opening to the close, which puts the flag back.
+// Whether a modal window refuses a close request now (one beep when it does): while its
+// own buttons have not ended it. A quit that must go on hides the window instead.
+bool RefuseModalClose(bool drapMovableModal);
+
 class FenetreModale : public Fenetre {
 public:
   using Fenetre::Fenetre;

@@ -1,0 +1,265 @@
+#include "pop3/WinSocket.h"
+
+#include "app/App.h"
+#include "app/Resources.h"
+#include "common/Fncts.h"
+#include "mainwindow/WinMain.h"
+#include "platform/core/MessageDialog.h"
+#include "platform/core/System.h"
+#include "platform/mail/MailErrors.h"
+#include "pop3/Placement.h"
+#include "pop3/WinDetails.h"
+#include "texts/Localisation.h"
+
+#include <QPainter>
+#include <QStringDecoder>
+#include <limits>
+
+using namespace platform;
+
+namespace {
+
+// Kept for the whole run: every account's session gets a new window at the same place.
+pop3::PlacementMemory& SocketPlacement() {
+  static pop3::PlacementMemory memory;
+  return memory;
+}
+
+// A server's text: its bytes as UTF-8 when they are valid UTF-8, else as Latin 1. The
+// socket hands the bytes over read as Latin 1.
+QString ServerText(const QString& latin1) {
+  for (QChar c : latin1)
+    if (c.unicode() > 0xFF) return latin1;  // a text of our own
+  const QByteArray bytes = latin1.toLatin1();
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8(bytes);
+  return utf8.hasError() ? latin1 : text;
+}
+
+QString Dec(std::int64_t n) { return QString::number(n); }
+
+}  // namespace
+
+WinSocket::WinSocket() : SessionWindow(QStringLiteral("WinSocket")) {
+  Layout();
+  CreateControls();
+}
+
+WinSocket::~WinSocket() = default;
+
+void WinSocket::Layout() {
+  setType(Types::Floating);
+  setTitle(QStringLiteral("✆"));
+  setWidth(64);
+  setHeight(64);
+  setMinimumSize(64, 64);
+  setMaximumSize(64, 64);
+  setResizeable(false);
+  setDefaultVisible(false);
+}
+
+void WinSocket::CreateControls() {
+  auto* s = socket_ = new POP3SecureSocket(this);
+  s->setObjectName(QStringLiteral("TCPSocketPop3"));
+  registerMember(QStringLiteral("TCPSocketPop3"), s);
+  s->setSSLConnectionType(1);
+  s->TopLinesRetrieved = [this](std::int64_t n, const EmailMessage& m) { TCPSocketPop3_TopLinesRetrieved(n, m); };
+  s->MessageCount = [this](std::int64_t n) { TCPSocketPop3_MessageCount(n); };
+  s->LoginSuccessful = [this] { TCPSocketPop3_LoginSuccessful(); };
+  s->Disconnected = [this] { TCPSocketPop3_Disconnected(); };
+  s->ConnectionEstablished = [this] { TCPSocketPop3_ConnectionEstablished(); };
+  s->ServerError = [this](std::int64_t code, const QString& text, std::int64_t n) {
+    TCPSocketPop3_ServerError(code, text, n);
+  };
+  s->MessageDeleted = [this](std::int64_t n) { TCPSocketPop3_MessageDeleted(n); };
+
+  auto* canvas = canvas_ = own(new DesktopCanvas(this, QStringLiteral("CanvasConnect")));
+  canvas->setBounds(7, 9, 50, 50);
+  canvas->setLocks(true, false, false, true);
+  canvas->setTransparent(true);
+  canvas->setAllowFocus(false);
+  canvas->TabIndex = 1;
+  canvas->Paint = [this](QPainter& g) { CanvasConnect_Paint(g); };
+
+  auto timer = [this](const char* name) {
+    auto* t = new Timer(this);
+    t->setObjectName(QString::fromLatin1(name));
+    registerMember(QString::fromLatin1(name), t);
+    t->setRunMode(Timer::RunModes::Off);
+    t->setPeriod(10);
+    return t;
+  };
+  timerConnect_ = timer("TimerConnect");
+  timerConnect_->Action = [this] { TimerConnect_Action(); };
+  timerError_ = timer("TimerError");
+  timerError_->Action = [this] { TimerError_Action(); };
+
+  MakeBlockLabel(2);
+  applyTabOrder();
+}
+
+void WinSocket::CanvasConnect_Paint(QPainter& g) { g.drawPixmap(0, 0, ImgConnect()); }
+
+void WinSocket::Event_Opening() { Fncts::DecPosCtrl(this); }
+
+bool WinSocket::Event_CancelClosing(bool appQuitting) {
+  // Each account's session ends with a new window.
+  if (App::instance().ResetSocket) {
+    Fncts::WAcrashWinClose(this);
+    return false;
+  }
+  WinMain* main = WinMain::existing();
+  return HideUnlessQuitting(appQuitting, main ? main->SegButtConnect() : nullptr);
+}
+
+bool WinSocket::Event_KeyDown(const QString& key) {
+  StopOnEscape(key);
+  return true;
+}
+
+void WinSocket::Event_Moved() {
+  if (!Fncts::AinitProg) return;
+  RePosFenetr(false, KeyModifiers().testFlag(Qt::AltModifier));
+}
+
+void WinSocket::RePosFenetr(bool follow, bool initial) {
+  pop3::RePosBesideMain(*this, SocketPlacement(), follow, initial, true);
+}
+
+// ---- Socket events.
+
+void WinSocket::Stamp() { App::instance().DerServeurTicks = Ticks(); }
+
+void WinSocket::SetStatus(const QString& text) { WinMain::instance().Infos()->setText(text); }
+
+QString WinSocket::AccountName() const {
+  const WinMain& w = WinMain::instance();
+  return w.UserCpte.value(w.CpteActuel);
+}
+
+void WinSocket::TCPSocketPop3_ConnectionEstablished() {
+  WinMain& w = WinMain::instance();
+  w.Connecte = true;
+  if (w.CpteActuel >= 0) {
+    SetStatus(Localisation::Txt_ConnexAuthentif() + AccountName());
+    // The socket speaks TLS from the start when asked and reports the connection only
+    // after the handshake; should it ever not, nothing more is said on this line.
+    if (w.SecureSLin.value(w.CpteActuel) && !socket_->SSLConnected()) {
+      socket_->Close();
+      w.Connecte = false;
+      CodeErrNo = MailError::TlsHandshakeFailed;
+      TexteErrMess = QStringLiteral("TLS was asked but the connection is not encrypted");
+      DrapRelanceThread = true;
+      ServeurErr();
+      return;
+    }
+  }
+  Stamp();
+}
+
+void WinSocket::TCPSocketPop3_LoginSuccessful() {
+  WinMain& w = WinMain::instance();
+  if (w.ConnectEnCours && w.CpteActuel >= 0) {
+    const App& app = App::instance();
+    Fncts::Pause(std::uint16_t(app.ValSlidPause));
+    SetStatus(Localisation::Txt_Connexion_etablie_avec() + AccountName());
+    Fncts::Pause(std::uint16_t(app.ValSlidPause));
+    if (w.SupprOn) {
+      w.ConnectEnCours = false;
+      w.ResumeWorker(w.ThreadSuppMess(), false);
+    } else {
+      socket_->CountMessages();
+    }
+  }
+  Stamp();
+}
+
+void WinSocket::TCPSocketPop3_MessageCount(std::int64_t count) {
+  WinMain& w = WinMain::instance();
+  if (w.ConnectEnCours && w.CpteActuel >= 0) {
+    // The list holds at most 32,767 rows; the status line tells the real count.
+    const std::int64_t real = std::max<std::int64_t>(0, count);
+    w.NbMessage[w.CpteActuel] = int(std::min<std::int64_t>(real, 32767));
+    SetStatus(Dec(real) + Localisation::Txt_message_sur_le_cpte() + AccountName());
+    w.ConnectEnCours = false;
+    w.ResumeWorker(w.ThreadRelMess(), false);
+  }
+  Stamp();
+}
+
+void WinSocket::TCPSocketPop3_MessageDeleted(std::int64_t number) {
+  WinMain& w = WinMain::instance();
+  Supprimes << number;
+  w.ReceptEnCours = false;
+  w.ResumeWorker(w.ThreadSuppMess(), false);
+  Stamp();
+}
+
+void WinSocket::TCPSocketPop3_Disconnected() {
+  WinMain& w = WinMain::instance();
+  // After QUIT the socket reports an unconfirmed QUIT as an error first.
+  if (QuitEnvoye) QuitConfirme = true;
+  w.DeconnectEnCours = true;
+  if (w.CpteActuel >= 0) {
+    Fncts::Pause(10);
+    Fncts::Pause(std::uint16_t(App::instance().ValSlidPause));
+    if (w.ConnectEnCours && !Fncts::ArretUrg) SetStatus(Localisation::Txt_PasDeReponse() + AccountName());
+  }
+  w.Connecte = false;
+  w.ResumeWorker(w.Worker(), true);
+  w.DeconnectEnCours = false;
+  Stamp();
+}
+
+void WinSocket::TCPSocketPop3_ServerError(std::int64_t code, const QString& text, std::int64_t) {
+  CodeErrNo = std::int32_t(std::clamp<std::int64_t>(code, std::numeric_limits<std::int32_t>::min(),
+                                                    std::numeric_limits<std::int32_t>::max()));
+  TexteErrMess = text;
+  DrapRelanceThread = true;
+  // Whatever fails once QUIT is on its way leaves the deletions uncommitted.
+  if (QuitEnvoye) QuitEnvoye = false;
+  ServeurErr();
+}
+
+void WinSocket::TimerConnect_Action() { socket_->Connect(); }
+
+void WinSocket::TimerError_Action() { ServeurErr(); }
+
+void WinSocket::ServeurErr() {
+  WinMain& w = WinMain::instance();
+  const QString text = ServerText(TexteErrMess);
+  auto report = [&w] { return !Fncts::ArretUrg && w.CpteActuel >= 0; };
+
+  int answer = 2;
+  if (report()) {
+    SetStatus(Localisation::Txt_Erreur() + Dec(CodeErrNo) + Localisation::Txt_sur() + AccountName());
+    Fncts::BeepNbT(1);
+    if (w.DrapRelAuto) {
+      answer = 1;
+    } else {
+      const QString question = Localisation::Txt_Message_erreur_serveur_sur_cpte();
+      answer = Fncts::MyDialogBox(Fncts::FracTexte(question, 1) + AccountName() + Fncts::FracTexte(question, 2),
+                                  Localisation::Txt_Code_erreur() + Dec(CodeErrNo) + QStringLiteral(" : ") + text,
+                                  Localisation::Btn_Continuer(), Localisation::Btn_Arreter(), QString(), 0, nullptr,
+                                  true);
+    }
+  }
+
+  w.ConnectEnCours = false;
+  w.ReceptEnCours = false;
+  if (socket_->IsConnected()) {
+    if (w.Connecte && !w.DeconnectEnCours) {
+      DrapRelanceThread = false;
+      w.DeconnectEnCours = true;
+      if (report()) SetStatus(Localisation::Txt_Deconnexion_de() + AccountName());
+      QuitEnvoye = true;
+      socket_->DisconnectFromServer();
+    }
+  } else {
+    if (report()) SetStatus(Localisation::Txt_Deconnecte_de() + AccountName());
+    w.Connecte = false;
+  }
+  if (DrapRelanceThread) w.ResumeWorker(w.Worker(), true);
+  Stamp();
+  if (answer == 2) Fncts::ArretUrg = true;
+}

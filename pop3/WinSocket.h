@@ -1,0 +1,79 @@
+#pragma once
+// The connection window: a tiny floating window with the connection picture, shown while
+// an account's session is open. It owns the POP3 socket and the two timers through
+// which the session engine has the main thread connect and report a time-out, so every
+// socket event runs here on the main thread. A fresh instance (with a fresh socket) is
+// made for every account's session.
+
+#include "platform/controls/DesktopCanvas.h"
+#include "pop3/SessionWindow.h"
+#include "platform/core/Timer.h"
+#include "platform/mail/POP3SecureSocket.h"
+
+#include <cstdint>
+
+class WinSocket : public SessionWindow, public platform::ImplicitInstance<WinSocket> {
+  Q_OBJECT
+public:
+  WinSocket();
+  ~WinSocket() override;
+
+  void Layout();
+  void CreateControls();
+
+  platform::POP3SecureSocket* TCPSocketPop3() const { return socket_; }
+  platform::DesktopCanvas* CanvasConnect() const { return canvas_; }
+  platform::Timer* TimerConnect() const { return timerConnect_; }
+  platform::Timer* TimerError() const { return timerError_; }
+
+  // Socket events.
+  void TCPSocketPop3_TopLinesRetrieved(std::int64_t number, const platform::EmailMessage& message);
+  void TCPSocketPop3_MessageCount(std::int64_t count);
+  void TCPSocketPop3_LoginSuccessful();
+  void TCPSocketPop3_Disconnected();
+  void TCPSocketPop3_ConnectionEstablished();
+  void TCPSocketPop3_ServerError(std::int64_t code, const QString& text, std::int64_t number);
+  void TCPSocketPop3_MessageDeleted(std::int64_t number);
+
+  void CanvasConnect_Paint(QPainter& g);
+  void TimerConnect_Action();
+  void TimerError_Action();
+
+  void Event_Opening() override;
+  bool Event_CancelClosing(bool appQuitting) override;
+  bool Event_KeyDown(const QString& key) override;
+  void Event_Moved() override;
+
+  void RePosFenetr(bool follow, bool initial);
+
+  // The subject as the list shows it: RFC 2047 encoded words decoded one by one, the
+  // "no subject" text for an empty one.
+  QString CreerSujet(const QByteArray& subject, bool base64);
+  // The sender as the list shows it.
+  static QString TexteExpediteur(const QByteArray& from);
+  // Reports the stored error, asks whether to go on (not in an automatic run), ends the
+  // connection and lets the waiting worker go on.
+  void ServeurErr();
+
+  // Shared with the session engine.
+  bool TLRetrievEnCours = false;
+  std::int32_t CodeErrNo = 0;
+  QString TexteErrMess;
+  bool DrapRelanceThread = false;
+  // This session's deletions: the numbers whose DELE the server accepted, and whether
+  // its QUIT (which commits them) was confirmed.
+  QList<std::int64_t> Supprimes;
+  bool QuitEnvoye = false;
+  bool QuitConfirme = false;
+
+private:
+  // Activity stamp.
+  static void Stamp();
+  void SetStatus(const QString& text);
+  QString AccountName() const;
+
+  platform::POP3SecureSocket* socket_ = nullptr;
+  platform::DesktopCanvas* canvas_ = nullptr;
+  platform::Timer* timerConnect_ = nullptr;
+  platform::Timer* timerError_ = nullptr;
+};

@@ -1,0 +1,230 @@
+// Servers that misbehave, from the scripted server: silence at the start and in the
+// middle of a session, a repeated reply, refusals, TLS that does not verify.
+
+#include "platform/mail/MailErrors.h"
+#include "tests/servers/ScriptedPop3Server.h"
+#include "tests/servers/TestCertificates.h"
+#include "tests/session/SessionFixture.h"
+#include "texts/Localisation.h"
+
+#include <optional>
+
+namespace {
+
+using kgtest::ScriptedPop3Server;
+using Reply = ScriptedPop3Server::Reply;
+
+bool Has(const QList<QByteArray>& lines, const QByteArray& prefix) {
+  for (const QByteArray& l : lines)
+    if (l.startsWith(prefix)) return true;
+  return false;
+}
+
+// The answer to TOP as a server gives it (the whole message: it is short).
+QByteArray TopReply(const QByteArray& message) { return "+OK\r\n" + message + ".\r\n"; }
+
+class Faults : public SessionTest {
+protected:
+  void serve(ScriptedPop3Server& s, const QString& name, bool include = true, int n = 2) {
+    for (int i = 1; i <= n; ++i)
+      s.messages << Message("<s" + QByteArray::number(i) + "@kg.test>", name.toUtf8() + " " + QByteArray::number(i));
+    ASSERT_TRUE(s.listen());
+    addAccount({.name = name, .port = s.port(), .include = include});
+  }
+  // Runs the clock forward whenever the run waits, while cond holds (by default, until
+  // the run has ended).
+  bool runClockUntilIdle(int timeoutMs = 30000, std::function<bool()> cond = {}) {
+    if (!cond) cond = [this] { return win().BtnReleverMessOn || !Fncts::DrapMenu; };
+    QElapsedTimer t;
+    t.start();
+    while (cond()) {
+      if (t.elapsed() > timeoutMs) return false;
+      kgtest::WaitFor([] { return false; }, 250);
+      if (!cond()) break;
+      platform::testing::AdvanceClock(6000);
+    }
+    return true;
+  }
+};
+
+TEST_F(Faults, AServerThatAcceptsAndStaysSilentIsTriedThreeTimesThenReported) {
+  ScriptedPop3Server s;
+  s.greeting.clear();
+  serve(s, QStringLiteral("Mute"), false);
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+    EXPECT_EQ(r.explanation, Localisation::Txt_Code_erreur() + "-23016 : Timeout Error");
+  });
+  win().BevBtnRelAct(1, false);
+  ASSERT_TRUE(runClockUntilIdle());
+  EXPECT_EQ(s.connections(), 3);
+  EXPECT_EQ(dialogs.pending(), 0);
+  EXPECT_EQ(win().NbMessage, QList<int>({-1}));
+  EXPECT_FALSE(win().Connecte);
+  EXPECT_FALSE(win().ConnectEnCours);
+}
+
+TEST_F(Faults, SilenceInTheMiddleOfATopReplyEndsThatAccountAndTheRunGoesOn) {
+  ScriptedPop3Server a;
+  a.handler = [](const QByteArray& line) -> std::optional<Reply> {
+    if (line.startsWith("TOP 2")) return Reply::Send("+OK\r\nFrom: <half@kg.test>\r\n");
+    return std::nullopt;
+  };
+  serve(a, QStringLiteral("Stalls"));
+  ScriptedPop3Server b;
+  serve(b, QStringLiteral("Fine"));
+  win().BevBtnRelAct(0, true);  // automatic: reported by a beep, no question
+  ASSERT_TRUE(kgtest::WaitFor([&] { return Has(a.lines(), "TOP 2"); }, 10000));
+  // Only the first account's silence is made to last.
+  ASSERT_TRUE(runClockUntilIdle(30000, [this] { return win().CpteActuel == 0; }));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(win().NbMessage, QList<int>({1, 2}));
+  ASSERT_EQ(rows(), 3);
+  EXPECT_EQ(cell(0, 5), "Stalls 1");
+  EXPECT_EQ(cell(1, 3), "Fine");
+  EXPECT_EQ(cell(1, 5), "Fine 1");
+  EXPECT_EQ(cell(2, 5), "Fine 2");
+  EXPECT_GE(platform::testing::BeepCount(), 1);
+  EXPECT_FALSE(Fncts::ArretUrg);
+}
+
+TEST_F(Faults, ARepeatedReplyEndsTheSessionWithoutShiftingRows) {
+  ScriptedPop3Server s;
+  s.messages << Message("<one@kg.test>", "One") << Message("<two@kg.test>", "Two") << Message("<three@kg.test>", "Three");
+  const QByteArray first = TopReply(s.messages[0]);
+  s.handler = [first](const QByteArray& line) -> std::optional<Reply> {
+    if (line.startsWith("TOP 1")) return Reply::Send(first + first);
+    return std::nullopt;
+  };
+  ASSERT_TRUE(s.listen());
+  addAccount({.name = QStringLiteral("Echo"), .port = s.port(), .include = true});
+  ASSERT_TRUE(fetch(0, true));
+  ASSERT_EQ(rows(), 1);
+  EXPECT_EQ(cell(0, 5), "One");
+  EXPECT_EQ(win().NbMessage, QList<int>({1}));
+  EXPECT_FALSE(Has(s.lines(), "TOP 3"));
+  EXPECT_EQ(platform::testing::BeepCount(), 1);
+}
+
+TEST_F(Faults, ARefusedLoginAnsweredStopEndsTheRun) {
+  ScriptedPop3Server a;
+  a.handler = [](const QByteArray& line) -> std::optional<Reply> {
+    if (line.startsWith("PASS")) return Reply::Send("-ERR Mot de passe refus\xc3\xa9\r\n");
+    return std::nullopt;
+  };
+  serve(a, QStringLiteral("Refuses"));
+  ScriptedPop3Server b;
+  serve(b, QStringLiteral("Later"));
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(2, [](const platform::testing::DialogRequest& r) {
+    // The server's UTF-8 text reads as UTF-8.
+    EXPECT_EQ(r.explanation, Localisation::Txt_Code_erreur() + "201 : Mot de passe refusé");
+  });
+  ASSERT_TRUE(fetch(1));
+  EXPECT_EQ(dialogs.pending(), 0);
+  EXPECT_EQ(b.connections(), 0);
+  EXPECT_EQ(win().NbMessage, QList<int>({-1, -1}));
+  EXPECT_FALSE(Fncts::ArretUrg);  // cleared by the wrap-up
+  EXPECT_TRUE(Has(a.lines(), "QUIT"));
+}
+
+TEST_F(Faults, ApopWithoutATimestampSendsNoPassword) {
+  ScriptedPop3Server s;
+  s.greeting = "+OK ready\r\n";
+  serve(s, QStringLiteral("NoStamp"));
+  win().PassCrypt[0] = true;
+  ASSERT_TRUE(fetch(0, true));
+  EXPECT_FALSE(Has(s.lines(), "PASS"));
+  EXPECT_FALSE(Has(s.lines(), "APOP"));
+  EXPECT_FALSE(s.rawReceived().contains("s3cret"));
+  EXPECT_EQ(win().NbMessage, QList<int>({-1}));
+  EXPECT_EQ(win().Infos()->Text(), Localisation::Txt_Deconnecte());
+}
+
+struct TlsCase {
+  const char* name;
+  const char* host;
+  bool trustCa;
+};
+
+class TlsRefused : public Faults, public ::testing::WithParamInterface<TlsCase> {};
+
+TEST_P(TlsRefused, NoUserNameLeaves) {
+  const TlsCase& c = GetParam();
+  if (c.trustCa) ASSERT_TRUE(kgtest::TestCertificates::TrustForTests());
+  ScriptedPop3Server s;
+  s.messages << Message("<a@kg.test>", "A");
+  ASSERT_TRUE(s.listen(ScriptedPop3Server::TlsConfiguration()));
+  addAccount({.name = QStringLiteral("Tls"), .port = s.port(), .tls = true, .include = true,
+              .host = QString::fromLatin1(c.host)});
+  ASSERT_TRUE(fetch(0, true));
+  EXPECT_TRUE(s.lines().isEmpty()) << s.lines().join(' ').toStdString();
+  EXPECT_EQ(win().NbMessage, QList<int>({-1}));
+  EXPECT_EQ(platform::testing::BeepCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TlsRefused,
+                         ::testing::Values(TlsCase{"self_signed", "localhost", false},
+                                           TlsCase{"wrong_host_name", "127.0.0.1", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Faults, TheTlsAccountIsFetchedWhenTheCertificateVerifies) {
+  ASSERT_TRUE(kgtest::TestCertificates::TrustForTests());
+  ScriptedPop3Server s;
+  s.messages << Message("<a@kg.test>", "Secret");
+  ASSERT_TRUE(s.listen(ScriptedPop3Server::TlsConfiguration()));
+  addAccount({.name = QStringLiteral("Tls"), .port = s.port(), .tls = true, .include = true});
+  ASSERT_TRUE(fetch(0, true));
+  ASSERT_EQ(rows(), 1);
+  EXPECT_EQ(cell(0, 5), "Secret");
+}
+
+TEST_F(Faults, AStopDuringAFetchQuitsAndLeavesLaterAccountsAlone) {
+  ScriptedPop3Server a;
+  serve(a, QStringLiteral("First"), true, 4);
+  ScriptedPop3Server b;
+  serve(b, QStringLiteral("Second"));
+  win().BevBtnRelAct(1, false);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return Has(a.lines(), "TOP 2"); }, 10000));
+  platform::testing::AdvanceClock(200);  // past the press interval
+  win().BevBtnRelAct(-1, false);
+  EXPECT_TRUE(Fncts::ArretUrg);
+  ASSERT_TRUE(waitIdle());
+  const int listed = win().NbMessage[0];
+  EXPECT_GE(listed, 1);
+  EXPECT_LE(listed, 3);
+  EXPECT_EQ(rows(), listed);
+  EXPECT_EQ(win().NbMessage[1], -1);
+  EXPECT_EQ(b.connections(), 0);
+  EXPECT_TRUE(Has(a.lines(), "QUIT"));
+  EXPECT_EQ(win().Infos()->Text(), Localisation::Txt_Deconnecte());
+}
+
+TEST_F(Faults, TheStatusLineFollowsTheSession) {
+  struct Step {
+    QByteArray stallOn;
+    QString status;
+  };
+  const QString name = QStringLiteral("Steps");
+  for (const Step& step :
+       {Step{"USER", Localisation::Txt_ConnexAuthentif() + name},
+        Step{"STAT", Localisation::Txt_Connexion_etablie_avec() + name},
+        Step{"TOP 2", Localisation::Txt_Recept_message() + "2" + Localisation::Txt_TiretEsp() + "2" +
+                          Localisation::Txt_Slash() + "2" + Localisation::Txt_de_exped() + name}}) {
+    SCOPED_TRACE(step.stallOn.toStdString());
+    ScriptedPop3Server s;
+    s.handler = [&step](const QByteArray& line) -> std::optional<Reply> {
+      if (line.startsWith(step.stallOn)) return Reply::Silence();
+      return std::nullopt;
+    };
+    clearAccounts();
+    serve(s, name);
+    win().BevBtnRelAct(0, true);
+    EXPECT_TRUE(kgtest::WaitFor([&] { return win().Infos()->Text() == step.status; }, 10000))
+        << win().Infos()->Text().toStdString();
+    ASSERT_TRUE(runClockUntilIdle());
+    EXPECT_EQ(win().Infos()->Text(), Localisation::Txt_Deconnecte());
+  }
+}
+
+}  // namespace
