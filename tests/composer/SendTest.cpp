@@ -199,6 +199,8 @@ TEST_F(SendTest, LargeAttachmentIsNotCutByTheTimeOut) {
   for (int i = 0; i < big.size(); i += 4096) big[i] = char(i / 4096);
   app().WmessPJ = {platform::FolderItem(file("big.bin", big))};
   WinMessage& w = open(0, "bob@example.org", "", "Re: big", "text");
+  // Far shorter than the whole transfer: only a count of silence lets it through.
+  w.TimerTimeOut()->setPeriod(800);
   w.PushButtonSend()->Press();
   ASSERT_TRUE(WaitFor([&] { return !WinMessage::existing() || !w.DrapEnvMail; }, 120000));
   ASSERT_TRUE(closed()) << "sent, not timed out";
