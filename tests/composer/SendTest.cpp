@@ -210,3 +210,27 @@ TEST_F(SendTest, LargeAttachmentIsNotCutByTheTimeOut) {
   ASSERT_EQ(files.size(), 1);
   EXPECT_EQ(QByteArray::fromBase64(files[0].toArray()[2].toString().toLatin1()), big);
 }
+
+TEST_F(SendTest, ConnectionErrorIsShownThenTheComposerIsEditableAgain) {
+  quint16 closedPort = 0;
+  {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    closedPort = probe.serverPort();
+  }
+  useServer(closedPort);
+  WinMessage& w = open(0, "bob@example.org", "", "Re: x", "text");
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const pt::DialogRequest& r) {
+    EXPECT_EQ(r.message, Localisation::Txt_Erreur() + "WM_SocketSMTP");
+    EXPECT_TRUE(r.explanation.startsWith(QString::fromUtf8("Err-Ex n° "))) << r.explanation.toStdString();
+    EXPECT_EQ(r.icon, 1);
+  });
+  w.PushButtonSend()->Press();
+  ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 5000));
+  EXPECT_EQ(dialogs.pending(), 0);
+  EXPECT_TRUE(w.PushButtonSend()->Enabled());
+  EXPECT_EQ(w.TimerTimeOut()->Period(), 10000) << "the short time-out of the error is undone";
+  EXPECT_EQ(w.TimerTimeOut()->RunMode(), platform::Timer::RunModes::Off);
+  EXPECT_FALSE(w.IsClosed());
+}
