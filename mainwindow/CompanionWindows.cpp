@@ -1,15 +1,9 @@
 // The windows the main window shows, hides and moves with it.
-// TO CONNECT: the reply composer is not built yet; until it is, ComposeReply does nothing.
-// Once it exists:
-//   ComposeReply:   the message window of composer/ (WinMessage): TampIndex = account, then
-//                   PopupMenuCompte's selected row = account; append "", to, cc, "",
-//                   subject, body to App's reply queue (WmessDestNom, WmessDestEmail,
-//                   WmessDestEmCc, WmessDestEmBcc, WmessObjet, WmessCorpsM); TxtAreaMessage
-//                   takes textSize (font and every run of its text); UpdtMeFenetr;
-//                   ShowModal.
 
 #include "mainwindow/CompanionWindows.h"
 
+#include "app/App.h"
+#include "composer/WinMessage.h"
 #include "history/WinLog.h"
 #include "pop3/WinDetails.h"
 #include "pop3/WinSocket.h"
@@ -32,7 +26,22 @@ void FollowMainWindow() {
   WinDetails::instance().RePosFenetr(true, false);
   WinSocket::instance().RePosFenetr(true, false);
 }
-void ComposeReply(int, const QString&, const QString&, const QString&, const QString&, int) {}
+void ComposeReply(int account, const QString& to, const QString& cc, const QString& subject, const QString& body,
+                  int textSize) {
+  WinMessage& w = WinMessage::instance();
+  w.TampIndex = account;
+  w.PopupMenuCompte()->setSelectedRowIndex(account);
+  App& app = App::instance();
+  app.WmessDestNom.append(QString());
+  app.WmessDestEmail.append(to);
+  app.WmessDestEmCc.append(cc);
+  app.WmessDestEmBcc.append(QString());
+  app.WmessObjet.append(subject);
+  app.WmessCorpsM.append(body);
+  if (textSize > 0) w.TxtAreaMessage()->setFontSize(textSize);
+  w.UpdtMeFenetr();
+  w.ShowModal();
+}
 platform::DesktopTextArea* LogText() {
   auto* log = WinLog::existing();
   return log ? log->EditFieldLog() : nullptr;

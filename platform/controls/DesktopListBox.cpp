@@ -4,6 +4,9 @@
 #include "platform/core/System.h"
 
 #include <QAbstractTableModel>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -249,6 +252,30 @@ protected:
     QTreeView::resizeEvent(e);
     if (auto* c = control()) c->applyColumnWidths();
   }
+  // Files dragged from another application.
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    auto* c = control();
+    if (!c || !c->AcceptFileDrop()) return QTreeView::dragEnterEvent(e);
+    const bool refused = !c->DragEnter || c->DragEnter(DraggedItems(e->mimeData()));
+    if (refused) e->ignore();
+    else e->acceptProposedAction();
+  }
+  void dragMoveEvent(QDragMoveEvent* e) override {
+    auto* c = control();
+    if (!c || !c->AcceptFileDrop()) return QTreeView::dragMoveEvent(e);
+    e->acceptProposedAction();
+  }
+  void dragLeaveEvent(QDragLeaveEvent* e) override {
+    auto* c = control();
+    if (!c || !c->AcceptFileDrop()) return QTreeView::dragLeaveEvent(e);
+    if (c->DragExit) c->DragExit();
+  }
+  void dropEvent(QDropEvent* e) override {
+    auto* c = control();
+    if (!c || !c->AcceptFileDrop()) return QTreeView::dropEvent(e);
+    e->acceptProposedAction();
+    if (c->DropObject) c->DropObject(DraggedItems(e->mimeData()));
+  }
 
 private:
   int dragRow_ = -1;
@@ -292,6 +319,21 @@ DesktopListBox::DesktopListBox(DesktopWindow* window, const QString& name, QWidg
 DesktopListBox::~DesktopListBox() {
   // The model goes first: the view must not keep reading it.
   if (widget()) view()->setModel(nullptr);
+}
+
+std::vector<FolderItem> DraggedItems(const QMimeData* data) {
+  std::vector<FolderItem> items;
+  if (!data) return items;
+  for (const QUrl& url : data->urls()) items.push_back(url.isLocalFile() ? FolderItem(url.toLocalFile()) : FolderItem());
+  if (items.empty() && (data->hasText() || data->hasImage() || !data->formats().isEmpty())) items.push_back(FolderItem());
+  return items;
+}
+
+void DesktopListBox::setAcceptFileDrop(bool accept) {
+  acceptFileDrop_ = accept;
+  view()->setAcceptDrops(accept);
+  view()->viewport()->setAcceptDrops(accept);
+  if (accept) view()->setDragDropMode(QAbstractItemView::DropOnly);
 }
 
 QTreeView* DesktopListBox::view() const { return static_cast<QTreeView*>(widget()); }

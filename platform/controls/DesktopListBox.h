@@ -5,6 +5,7 @@
 // single or multiple selection, and sorting through the RowComparison hook.
 
 #include "platform/controls/DesktopControl.h"
+#include "platform/system/FolderItem.h"
 
 #include <QPixmap>
 #include <QStringList>
@@ -15,12 +16,18 @@
 
 class QTreeView;
 
+class QMimeData;
+
 namespace platform {
 
 namespace detail {
 class ListModel;
 class ListView;
 }  // namespace detail
+
+// The items of a drag or drop: one per URL (null for one that is no local file), or one
+// null item for data without URLs.
+std::vector<FolderItem> DraggedItems(const QMimeData* data);
 
 class DesktopListBox : public DesktopControl {
 public:
@@ -119,6 +126,15 @@ public:
   std::function<void()> SelectionChanged;
   std::function<bool(int column)> HeaderPressed;
 
+  // Files dropped from outside. With AcceptFileDrop, DragEnter answers whether a drag is
+  // refused (true) and DropObject takes the items; each item of the drag is a file-system
+  // item, or a null FolderItem for data that is not one (text, a picture).
+  bool AcceptFileDrop() const { return acceptFileDrop_; }
+  void setAcceptFileDrop(bool accept);
+  std::function<bool(const std::vector<FolderItem>& items)> DragEnter;
+  std::function<void(const std::vector<FolderItem>& items)> DropObject;
+  std::function<void()> DragExit;
+
   QTreeView* view() const;
 
 private:
@@ -138,6 +154,7 @@ private:
   int lastAdded_ = -1;
   bool applyingWidths_ = false;
   bool allowReordering_ = false;
+  bool acceptFileDrop_ = false;
 };
 
 }  // namespace platform

@@ -85,6 +85,8 @@ void SMTPSecureSocket::SendMail() {
   connect(socket_, &QSslSocket::disconnected, this, &SMTPSecureSocket::onDisconnected);
   connect(socket_, &QSslSocket::errorOccurred, this, &SMTPSecureSocket::onError);
   connect(socket_, &QSslSocket::sslErrors, this, &SMTPSecureSocket::onSslErrors);
+  connect(socket_, &QSslSocket::encryptedBytesWritten, this, [this] { if (Progress) Progress(); });
+  connect(socket_, &QSslSocket::bytesWritten, this, [this] { if (Progress) Progress(); });
   step_ = Step::Connecting;
   if (sslEnabled_ && mode_ == 1) {
     socket_->connectToHostEncrypted(address_.trimmed(), quint16(port_));
@@ -161,6 +163,7 @@ void SMTPSecureSocket::onDisconnected() {
 void SMTPSecureSocket::onReadyRead() {
   if (!socket_) return;
   buffer_.append(socket_->readAll());
+  if (Progress) Progress();
   if (!started_) return;
   QSslSocket* const socket = socket_;
   qsizetype pos = 0;

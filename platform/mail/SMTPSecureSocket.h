@@ -83,6 +83,9 @@ public:
   std::function<void(std::int64_t code, const QString& text, const EmailMessage& message)> ServerError;
   std::function<void(const RuntimeException& error)> Error;
   std::function<void()> MailSent;
+  // The session moved on: bytes went out or the server answered. A watcher of silence
+  // restarts its count on it.
+  std::function<void()> Progress;
 
 private:
   enum class Step {

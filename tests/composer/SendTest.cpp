@@ -1,0 +1,236 @@
+// Sending a reply to aiosmtpd on loopback and reading it back with Python's email
+// package; a refused recipient, a silent server (time-out and Stop) and a large
+// attachment that takes longer than the time-out to go out.
+
+#include "tests/composer/ComposerFixture.h"
+
+#include "platform/mail/SecureConnection.h"
+#include "tests/servers/SmtpServer.h"
+#include "tests/servers/TestCertificates.h"
+#include "texts/Localisation.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTcpServer>
+
+namespace pt = platform::testing;
+using kgtest::SmtpServer;
+using kgtest::WaitFor;
+
+namespace {
+
+// The message as a mail reader sees it (Python's email package, policy default).
+QJsonObject readBack(const QByteArray& data) {
+  static const char* script = R"(
+import sys, json, base64, email
+from email import policy
+m = email.message_from_bytes(sys.stdin.buffer.read().replace(b'\r\n', b'\n'), policy=policy.default)
+body = m.get_body(('plain',))
+print(json.dumps({
+  'subject': str(m['subject']), 'xmailer': str(m['x-mailer']), 'cc': str(m['cc'] or ''),
+  'to': str(m['to']), 'bcc': m['bcc'] is not None, 'mimeVersions': len(m.get_all('MIME-Version') or []),
+  'text': body.get_content() if body is not None else None,
+  'files': [[p.get_filename(), p.get_content_type(), base64.b64encode(p.get_payload(decode=True)).decode()]
+            for p in m.iter_attachments()]}))
+)";
+  QProcess py;
+  py.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script)});
+  py.waitForStarted();
+  py.write(data);
+  py.closeWriteChannel();
+  py.waitForFinished(60000);
+  EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+  return QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+}
+
+class SendTest : public ComposerTest {
+protected:
+  void SetUp() override {
+    ComposerTest::SetUp();
+    ASSERT_TRUE(kgtest::TestCertificates::TrustForTests());
+  }
+  void TearDown() override {
+    platform::testing::ForgetTrustedAuthorities();
+    ComposerTest::TearDown();
+  }
+  void useServer(quint16 port, bool tls = false, int mode = 0, const QString& user = {}, const QString& password = {}) {
+    main().ServerSMTP[0] = "localhost";  // the name the test certificate carries
+    main().PortOut[0] = port;
+    main().SecureSLout[0] = tls;
+    main().ModeSMTP[0] = std::int16_t(mode);
+    main().AuthentifOut[0] = !user.isEmpty();
+    main().UserNameOut[0] = user;
+    main().UserPassOut[0] = password;
+  }
+  QString file(const QString& name, const QByteArray& content) {
+    return kgtest::WriteFile(kgtest::TempHome() + "/files/" + name, content);
+  }
+};
+
+struct ServerCase {
+  const char* name;
+  SmtpServer::Tls tls;
+  int mode;
+  bool login;
+};
+
+class SendOverEachConnection : public SendTest, public ::testing::WithParamInterface<ServerCase> {};
+
+}  // namespace
+
+TEST_P(SendOverEachConnection, ReplyArrivesWithItsSubjectTextAndAttachments) {
+  const ServerCase& c = GetParam();
+  SmtpServer server;
+  SmtpServer::Options options;
+  options.tls = c.tls;
+  if (c.login) {
+    options.user = "me";
+    options.password = "secret";
+  }
+  ASSERT_TRUE(server.start(options)) << server.error().toStdString();
+  useServer(server.port(), c.tls != SmtpServer::Tls::None, c.mode, c.login ? "me" : "", c.login ? "secret" : "");
+
+  QByteArray binary(70000, '\0');
+  for (int i = 0; i < binary.size(); ++i) binary[i] = char(QRandomGenerator::global()->bounded(256));
+  const QString longName = QString::fromUtf8("Relevé de comptes annuel détaillé – exercice «2026» définitif.pdf");
+  app().WmessPJ = {platform::FolderItem(file(longName, binary)), platform::FolderItem(file("notes.txt", "a\nb\n"))};
+
+  WinMessage& w = open(0, "bob@example.org", "", "Re: Déjà vu", "\n--\r\nMe");
+  ASSERT_EQ(w.ListboxPJ()->RowCount(), 2);
+  w.TxtAreaMessage()->setText("Bonjour, ça va ?\r\n.\n..\n--\nMe");
+  w.EditFieldDestEmBcc()->setText("hidden@example.org");
+  w.CheckBoxExpCc()->setValue(true);
+  w.PushButtonSend()->Press();
+  EXPECT_TRUE(w.ProgBarSend()->Visible());
+  EXPECT_FALSE(w.PushButtAddPJ()->Enabled());
+  EXPECT_FALSE(w.EditFieldObjet()->Enabled());
+  EXPECT_EQ(w.PushButtonCancel()->Caption(), Localisation::Btn_Arreter());
+
+  ASSERT_TRUE(closed()) << "a confirmed send closes the window";
+  const auto got = server.received();
+  ASSERT_EQ(got.size(), 1);
+  EXPECT_EQ(got[0].sender, "me@example.org");
+  EXPECT_EQ(got[0].recipients, (QStringList{"bob@example.org", "me@example.org", "hidden@example.org"}));
+  const QJsonObject m = readBack(got[0].data);
+  EXPECT_EQ(m["subject"].toString(), QString::fromUtf8("Re: Déjà vu"));
+  EXPECT_EQ(m["text"].toString(), QString::fromUtf8("Bonjour, ça va ?\n.\n..\n--\nMe\n"));
+  EXPECT_EQ(m["xmailer"].toString(), "Kestrelgate 3.3.1");
+  EXPECT_EQ(m["cc"].toString(), "me@example.org");
+  EXPECT_FALSE(m["bcc"].toBool()) << "no Bcc header";
+  EXPECT_EQ(m["mimeVersions"].toInt(), 1);
+  const QJsonArray files = m["files"].toArray();
+  ASSERT_EQ(files.size(), 2);
+  EXPECT_EQ(files[0].toArray()[0].toString(), longName);
+  EXPECT_EQ(files[0].toArray()[1].toString(), "application/pdf");
+  EXPECT_EQ(QByteArray::fromBase64(files[0].toArray()[2].toString().toLatin1()), binary);
+  EXPECT_EQ(files[1].toArray()[0].toString(), "notes.txt");
+  EXPECT_EQ(files[1].toArray()[1].toString(), "text/plain");
+  EXPECT_EQ(QByteArray::fromBase64(files[1].toArray()[2].toString().toLatin1()), QByteArray("a\nb\n"));
+  EXPECT_EQ(app().WmessPJ.size(), 2) << "the attachments stay for the next reply";
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, SendOverEachConnection,
+                         ::testing::Values(ServerCase{"plain", SmtpServer::Tls::None, 0, false},
+                                           ServerCase{"starttls_login", SmtpServer::Tls::StartTls, 0, true},
+                                           ServerCase{"direct_tls", SmtpServer::Tls::Direct, 1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SendTest, RefusedRecipientDeliversNothingAndTheWindowStaysEditable) {
+  SmtpServer server;
+  SmtpServer::Options options;
+  options.refuse = "nobody";
+  ASSERT_TRUE(server.start(options)) << server.error().toStdString();
+  useServer(server.port());
+  WinMessage& w = open(0, "bob@example.org , nobody@example.org", "", "Re: x", "text");
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const pt::DialogRequest& r) {
+    EXPECT_EQ(r.message, Localisation::Txt_Erreur() + "WM_SocketSMTP");
+    EXPECT_TRUE(r.explanation.startsWith(QString::fromUtf8("Err-Id n° 550 - "))) << r.explanation.toStdString();
+  });
+  w.PushButtonSend()->Press();
+  ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 10000));
+  EXPECT_EQ(dialogs.pending(), 0);
+  EXPECT_TRUE(server.received().isEmpty()) << "a refusal means nothing was delivered";
+  EXPECT_TRUE(w.PushButtonSend()->Enabled());
+  EXPECT_EQ(w.PushButtonCancel()->Caption(), Localisation::Btn_Annuler());
+  EXPECT_TRUE(w.TabDestEmlErr.isEmpty());
+  EXPECT_EQ(w.EditFieldObjet()->Text(), "Re: x");
+  EXPECT_FALSE(w.IsClosed());
+}
+
+TEST_F(SendTest, SilentServerTimesOutAndStopEndsASend) {
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  useServer(silent.serverPort());
+  app().BatchTmOutEml = 1;
+  WinMessage& w = open(0, "bob@example.org", "", "Re: x", "text");
+
+  // Nothing heard for the time-out: back to editing.
+  w.PushButtonSend()->Press();
+  ASSERT_TRUE(w.DrapEnvMail);
+  ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 5000));
+  EXPECT_TRUE(w.PushButtonSend()->Enabled());
+  EXPECT_FALSE(w.ProgBarSend()->Visible());
+  EXPECT_TRUE(w.WM_SocketSMTP()->Messages().isEmpty());
+  EXPECT_EQ(w.TimerTimeOut()->Period(), 1000);
+
+  // Stop during a send.
+  w.PushButtonSend()->Press();
+  ASSERT_TRUE(w.DrapEnvMail);
+  w.PushButtonCancel()->Press();
+  EXPECT_FALSE(w.DrapEnvMail);
+  EXPECT_EQ(w.TimerTimeOut()->RunMode(), platform::Timer::RunModes::Off);
+  EXPECT_EQ(w.PushButtonCancel()->Caption(), Localisation::Btn_Annuler());
+  EXPECT_TRUE(w.PushButtonSend()->Enabled());
+  EXPECT_TRUE(w.TabDestEmlErr.isEmpty());
+  EXPECT_FALSE(w.IsClosed());
+}
+
+TEST_F(SendTest, LargeAttachmentIsNotCutByTheTimeOut) {
+  SmtpServer server;
+  ASSERT_TRUE(server.start({})) << server.error().toStdString();
+  useServer(server.port());
+  app().BatchTmOutEml = 1;
+  QByteArray big(20 * 1024 * 1024, '\0');
+  for (int i = 0; i < big.size(); i += 4096) big[i] = char(i / 4096);
+  app().WmessPJ = {platform::FolderItem(file("big.bin", big))};
+  WinMessage& w = open(0, "bob@example.org", "", "Re: big", "text");
+  // Far shorter than the whole transfer: only a count of silence lets it through.
+  w.TimerTimeOut()->setPeriod(800);
+  w.PushButtonSend()->Press();
+  ASSERT_TRUE(WaitFor([&] { return !WinMessage::existing() || !w.DrapEnvMail; }, 120000));
+  ASSERT_TRUE(closed()) << "sent, not timed out";
+  const auto got = server.received();
+  ASSERT_EQ(got.size(), 1);
+  const QJsonArray files = readBack(got[0].data)["files"].toArray();
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_EQ(QByteArray::fromBase64(files[0].toArray()[2].toString().toLatin1()), big);
+}
+
+TEST_F(SendTest, ConnectionErrorIsShownThenTheComposerIsEditableAgain) {
+  quint16 closedPort = 0;
+  {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    closedPort = probe.serverPort();
+  }
+  useServer(closedPort);
+  WinMessage& w = open(0, "bob@example.org", "", "Re: x", "text");
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const pt::DialogRequest& r) {
+    EXPECT_EQ(r.message, Localisation::Txt_Erreur() + "WM_SocketSMTP");
+    EXPECT_TRUE(r.explanation.startsWith(QString::fromUtf8("Err-Ex n° "))) << r.explanation.toStdString();
+    EXPECT_EQ(r.icon, 1);
+  });
+  w.PushButtonSend()->Press();
+  ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 5000));
+  EXPECT_EQ(dialogs.pending(), 0);
+  EXPECT_TRUE(w.PushButtonSend()->Enabled());
+  EXPECT_EQ(w.TimerTimeOut()->Period(), 10000) << "the short time-out of the error is undone";
+  EXPECT_EQ(w.TimerTimeOut()->RunMode(), platform::Timer::RunModes::Off);
+  EXPECT_FALSE(w.IsClosed());
+}
