@@ -27,7 +27,8 @@ bool WinMain::Event_KeyDown(const QString& key) {
 void WinMain::Event_Activated() {
   App& app = App::instance();
   if (Fncts::CmLabBlockUI(2, this, nullptr, nullptr)) app.NomFenetrFront = QStringLiteral("WinMain");
-  if (Fncts::AinitProg) app.WMvisible = true;
+  // An activation queued before the window was hidden does not make it shown again.
+  if (Fncts::AinitProg && Visible()) app.WMvisible = true;
   RefreshPtitRond();
   Fncts::WrkArrSegButBugF(this);
 }
