@@ -241,6 +241,8 @@ TEST_F(StartupQuitTest, AQuitWhileIdleSavesEverythingOnceAndKeepsTheOneMainWindo
 TEST_F(StartupQuitTest, TheCloseBoxHidesWhenAskedAndAQuitStillSaves) {
   WinMain& w = StartIdle();
   app().PasQuitQdClose = true;
+  // Activating the program would show the hidden window again (the option's purpose).
+  app().AutoActivWin = false;
   w.Close();
   EXPECT_FALSE(w.Visible());
   EXPECT_FALSE(app().WMvisible);
