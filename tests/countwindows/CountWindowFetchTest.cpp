@@ -9,16 +9,8 @@
 
 namespace {
 
-class CountWindowFetch : public SessionTest {
+class CountWindowFetch : public kgtest::WithSuiteDovecot<SessionTest> {
 protected:
-  static void SetUpTestSuite() {
-    server_ = new kgtest::DovecotServer;
-    if (!server_->start()) setupError_ = server_->error();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
     SessionTest::SetUp();
     ASSERT_TRUE(setupError_.isEmpty()) << setupError_.toStdString();
@@ -48,8 +40,6 @@ protected:
       out << w.ListBoxCpteMess()->CellTextAt(i, 0) + "|" + w.ListBoxCpteMess()->CellTextAt(i, 1);
     return out;
   }
-  static inline kgtest::DovecotServer* server_ = nullptr;
-  static inline QString setupError_;
   QString prefix_;
 };
 

@@ -54,16 +54,8 @@ const QByteArray kSecond = crlf(
 const QByteArray kThird = crlf("From: carol@example.org\nSubject: Third\n\nshort\n");
 
 // One dovecot for the whole suite; each test has its own user, so mailboxes never mix.
-class DovecotPop3 : public ::testing::Test {
+class DovecotPop3 : public kgtest::WithSuiteDovecot<::testing::Test> {
 protected:
-  static void SetUpTestSuite() {
-    server_ = new kgtest::DovecotServer;
-    if (!server_->start()) setupError_ = server_->error();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
     ASSERT_TRUE(setupError_.isEmpty()) << setupError_.toStdString();
     ASSERT_TRUE(kgtest::TestCertificates::TrustForTests());
@@ -92,8 +84,6 @@ protected:
 
   QString log() const { return server_->log(); }
 
-  static inline kgtest::DovecotServer* server_ = nullptr;
-  static inline QString setupError_;
   QString user_;
 };
 

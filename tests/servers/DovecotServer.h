@@ -56,4 +56,21 @@ private:
 // A free port on the loopback interface (bound and released at once).
 quint16 FreeLoopbackPort();
 
+// One dovecot for a whole test suite: the suite's class derives from
+// WithSuiteDovecot<its base>; each test adds users of its own, so mailboxes never mix.
+template <class Base>
+class WithSuiteDovecot : public Base {
+protected:
+  static void SetUpTestSuite() {
+    server_ = new DovecotServer;
+    if (!server_->start()) setupError_ = server_->error();
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  static inline DovecotServer* server_ = nullptr;
+  static inline QString setupError_;
+};
+
 }  // namespace kgtest

@@ -8,16 +8,8 @@
 
 namespace {
 
-class DovecotFetch : public SessionTest {
+class DovecotFetch : public kgtest::WithSuiteDovecot<SessionTest> {
 protected:
-  static void SetUpTestSuite() {
-    server_ = new kgtest::DovecotServer;
-    if (!server_->start()) setupError_ = server_->error();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
     SessionTest::SetUp();
     ASSERT_TRUE(setupError_.isEmpty()) << setupError_.toStdString();
@@ -39,8 +31,6 @@ protected:
                 .tls = tls,
                 .include = include});
   }
-  static inline kgtest::DovecotServer* server_ = nullptr;
-  static inline QString setupError_;
   QString prefix_;
 };
 
