@@ -1,6 +1,9 @@
 // Fetch runs against dovecot: which accounts are contacted, the rows in server order,
 // the connection window made anew for every account.
 
+#include "app/App.h"
+#include "platform/system/DockItem.h"
+#include "platform/system/Sound.h"
 #include "tests/servers/DovecotServer.h"
 #include "tests/servers/TestCertificates.h"
 #include "tests/session/SessionFixture.h"
@@ -125,6 +128,42 @@ TEST_F(DovecotFetch, AKilledServerInAnAutomaticRunBeepsWithoutADialog) {
   EXPECT_EQ(win().NbMessage, QList<int>({-1}));
   EXPECT_GE(platform::testing::BeepCount(), 1);
   EXPECT_FALSE(Fncts::ArretUrg);
+}
+
+}  // namespace
+
+namespace {
+
+int Plays(const QString& name) {
+  int n = 0;
+  for (const auto& p : platform::testing::SoundPlays()) n += p.name == name;
+  return n;
+}
+
+// The automatic fetch's wrap-up: the badge and launcher count follow the total; with the
+// "only new mail" option the chime rings once per fetch that brought more mail, and
+// nothing rings after a fetch that brought none.
+TEST_F(DovecotFetch, TheAutomaticWrapUpRingsOnlyForNewMail) {
+  App& app = App::instance();
+  app.DrBadgeIcon = true;
+  app.QueSiNouvMess = true;
+  account(QStringLiteral("First"), 2, false, true);
+  platform::testing::ClearSoundPlays();
+
+  ASSERT_TRUE(fetch(0, true));
+  EXPECT_EQ(platform::testing::LauncherCount(), 2);
+  EXPECT_EQ(Plays(QStringLiteral("Glass_t")), 1);
+
+  ASSERT_TRUE(fetch(0, true));
+  EXPECT_EQ(platform::testing::LauncherCount(), 2);
+  EXPECT_EQ(Plays(QStringLiteral("Glass_t")), 1) << "no new mail, no chime";
+  EXPECT_EQ(Plays(QStringLiteral("Bop")), 0) << "an automatic fetch stays quiet";
+
+  // Mail arrives between two ticks (here on a second included account).
+  account(QStringLiteral("Second"), 1, false, true);
+  ASSERT_TRUE(fetch(0, true));
+  EXPECT_EQ(platform::testing::LauncherCount(), 3);
+  EXPECT_EQ(Plays(QStringLiteral("Glass_t")), 2);
 }
 
 }  // namespace
