@@ -1,0 +1,221 @@
+// The main road as a user lives it: the real program, started from its preferences file
+// and word lists with automatic fetch and purge on, fetches two dovecot mailboxes (plain
+// and TLS), classes what it lists, deletes the spam on the server and records it, and
+// ends on SIGTERM leaving its preferences as it found them.
+
+#include "tests/e2e/ProgramRun.h"
+#include "tests/servers/DovecotServer.h"
+#include "texts/Localisation.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using kgtest::Mail;
+
+struct Seeded {
+  QByteArray mail;
+  QByteArray subject;  // as the list shows it, decoded
+  bool spam;
+};
+
+QByteArray Base64Lines(const QByteArray& text) {
+  QByteArray b = text.toBase64(), out;
+  for (qsizetype i = 0; i < b.size(); i += 76) out += b.mid(i, 76) + "\r\n";
+  return out;
+}
+
+// Ann's mailbox: one message of each kind the classification meets. Twenty body lines are
+// fetched; the block words are "casino", "lottery" and "viagra", the pass entry
+// "example.com", and the recipient check wants ann@kg.test.
+QList<Seeded> AnnMessages() {
+  QByteArray longBody;
+  for (int i = 1; i <= 30; ++i) longBody += "Plain line " + QByteArray::number(i) + " of the report.\r\n";
+  longBody += "Ask about the casino trip at the end.\r\n";
+  const QByteArray ann = "Ann <ann@kg.test>";
+  return {
+      {Mail("a1", "Friend <friend@example.com>", ann, "Lunch on Friday", "Content-Type: text/plain\r\n",
+            "See you at noon.\r\n"),
+       "Lunch on Friday", false},
+      // Only the decoded subject holds the block word.
+      {Mail("a2", "Shop <deals@shop.test>", ann, "=?UTF-8?B?" + QByteArray("Cheap Viagra now").toBase64() + "?=",
+            "Content-Type: text/plain\r\n", "Hello.\r\n"),
+       "Cheap Viagra now", true},
+      // The block word split by a soft line break of a quoted-printable HTML body.
+      {Mail("a3", "Club <club@games.test>", ann, "Tonight", "Content-Type: text/html; charset=utf-8\r\n"
+                                                              "Content-Transfer-Encoding: quoted-printable\r\n",
+            "<html><body><p>Win at the ca=\r\nsino tonight =E2=80=94 free</p></body></html>\r\n"),
+       "Tonight", true},
+      {Mail("a4", "Luck <luck@games.test>", ann, "Your ticket",
+            "Content-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n",
+            Base64Lines("<html><body><p>The best <b>lottery</b> deal.</p></body></html>")),
+       "Your ticket", true},
+      // The block word stands beyond the twenty fetched lines: never seen, kept.
+      {Mail("a5", "Office <office@work.test>", ann, "Quarterly report", "Content-Type: text/plain\r\n", longBody),
+       "Quarterly report", false},
+      // Not addressed to Ann: the recipient check classes it spam.
+      {Mail("a6", "Someone <someone@work.test>", "Other <other@elsewhere.test>", "Minutes",
+            "Content-Type: text/plain\r\n", "The minutes.\r\n"),
+       "Minutes", true},
+      {Mail("a7", "Office <office@work.test>", ann, "=?ISO-8859-1?Q?R=E9union_de_lundi?=",
+            "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n",
+            "Salle 3, =E0 10 h.\r\n"),
+       QByteArray("R\xc3\xa9union de lundi"), false},
+  };
+}
+
+QList<Seeded> BobMessages() {
+  const QByteArray bob = "bob@kg.test";
+  return {
+      {Mail("b1", "Prize <prize@games.test>", bob, "Lottery winner", "Content-Type: text/plain\r\n", "Claim now.\r\n"),
+       "Lottery winner", true},
+      {Mail("b2", "Sister <sis@example.com>", bob, "Photos", "Content-Type: text/plain\r\n", "Here they are.\r\n"),
+       "Photos", false},
+  };
+}
+
+QList<QByteArray> Mails(const QList<Seeded>& seeded) {
+  QList<QByteArray> out;
+  for (const Seeded& s : seeded) out << s.mail;
+  return out;
+}
+
+QByteArray IdOf(const QByteArray& mail) {
+  const QRegularExpression re(QStringLiteral("Message-ID: <([^>]+)>"));
+  return re.match(QString::fromLatin1(mail)).captured(1).toLatin1();
+}
+
+QList<QByteArray> SortedIds(const QList<QByteArray>& mails) {
+  QList<QByteArray> ids;
+  for (const QByteArray& m : mails) ids << IdOf(m);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+QList<QByteArray> KeptIds(const QList<Seeded>& seeded) {
+  QList<QByteArray> ids;
+  for (const Seeded& s : seeded)
+    if (!s.spam) ids << IdOf(s.mail);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+const QString kSeparator = QString(89, QLatin1Char('*'));
+
+// The records of a history text, each without its separator line.
+QStringList Records(const QString& history) {
+  QStringList out;
+  const QString end = QLatin1Char('\n') + kSeparator + QLatin1Char('\n');
+  qsizetype start = 0;
+  for (qsizetype p = history.indexOf(end); p >= 0; p = history.indexOf(end, start)) {
+    out << history.mid(start, p - start);
+    start = p + end.size();
+  }
+  EXPECT_EQ(start, history.size()) << "the history ends with a separator line";
+  return out;
+}
+
+class EndToEnd : public kgtest::ProgramRun {
+protected:
+  void SetUp() override {
+    ProgramRun::SetUp();
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+  }
+
+  // The settings of a user who lets the program fetch and purge by itself.
+  static QList<std::pair<QByteArray, QByteArray>> AutoSettings(bool keychain = false) {
+    return {{"Relever Auto", "True"},           {"Purger Auto", "True"},
+            {"Verifier Destinataires", "True"}, {"Nbre Ligne a Charger", "20"},
+            {"Relever apres Purge", "False"},   {"Launch App apres Purge", "False"},
+            {"Auto Check Update", "False"},     {"Utiliser Trousseau d'acces", keychain ? "True" : "False"}};
+  }
+
+  void WriteWordLists() {
+    Write(FilePath(QStringLiteral("Dico Block Word.txt")), "casino\nlottery\nviagra\n");
+    Write(FilePath(QStringLiteral("Dico LetPass Word.txt")), "example.com\n");
+  }
+
+  // Runs the program once over both mailboxes and checks what it left on the servers and
+  // in its history; the preferences it wrote are returned.
+  QByteArray RunOverBothMailboxes(const QByteArray& prefs) {
+    const QList<Seeded> ann = AnnMessages(), bob = BobMessages();
+    EXPECT_TRUE(server.addUser(QStringLiteral("ann"), QStringLiteral("ann-pw"), Mails(ann)));
+    EXPECT_TRUE(server.addUser(QStringLiteral("bob"), QStringLiteral("bob-pw"), Mails(bob)));
+    Write(PrefsPath(), prefs);
+    WriteWordLists();
+    const QByteArray blockList = Read(FilePath(QStringLiteral("Dico Block Word.txt")));
+
+    Start();
+    if (HasFatalFailure()) return {};
+    // The purge's history is written as soon as the deletions are committed.
+    const bool purged = kgtest::WaitFor(
+        [&] {
+          return Read(HistoryPath()).count(kSeparator.toLatin1()) >= 5 && server.mailboxSize(QStringLiteral("ann")) == 3 &&
+                 server.mailboxSize(QStringLiteral("bob")) == 1;
+        },
+        40000);
+    EXPECT_TRUE(purged) << "ann " << server.mailboxSize(QStringLiteral("ann")) << ", bob "
+                        << server.mailboxSize(QStringLiteral("bob")) << "\n"
+                        << Read(HistoryPath()).toStdString() << server.log().toStdString();
+    EXPECT_TRUE(Running());
+    Terminate();
+
+    EXPECT_EQ(SortedIds(server.mailboxMessages(QStringLiteral("ann"))), KeptIds(ann));
+    EXPECT_EQ(SortedIds(server.mailboxMessages(QStringLiteral("bob"))), KeptIds(bob));
+
+    // One record per deleted message, each in the record's shape.
+    const QString history = QString::fromUtf8(Read(HistoryPath()));
+    const QStringList records = Records(history);
+    EXPECT_EQ(records.size(), 5) << history.toStdString();
+    QList<Seeded> spam;
+    for (const Seeded& s : ann + bob)
+      if (s.spam) spam << s;
+    for (const Seeded& s : spam) {
+      const QString subject = QString::fromUtf8(s.subject);
+      const QString subjectLine = Localisation::StText_Objet() + subject + QLatin1Char('\n');
+      const auto it = std::find_if(records.begin(), records.end(),
+                                   [&](const QString& r) { return r.contains(subjectLine); });
+      if (it == records.end()) {
+        ADD_FAILURE() << "no record for " << s.subject.toStdString() << "\n" << history.toStdString();
+        continue;
+      }
+      const QStringList lines = it->split(QLatin1Char('\n'));
+      SCOPED_TRACE(s.subject.toStdString());
+      if (lines.size() < 6) {
+        ADD_FAILURE() << it->toStdString();
+        continue;
+      }
+      EXPECT_TRUE(lines[0].startsWith(Localisation::Txt_Date()));
+      EXPECT_TRUE(lines[1].startsWith(Localisation::StText_Exped()));
+      EXPECT_TRUE(lines[2].startsWith(Localisation::StText_Destinat()));
+      EXPECT_EQ(lines[3], Localisation::StText_Objet() + subject);
+      EXPECT_TRUE(lines[4].startsWith(Localisation::Txt_Taille()) && lines[4].endsWith(Localisation::Txt_octets()));
+      EXPECT_EQ(lines[5], Localisation::Txt_PiecesJointes() + Localisation::Txt_Aucune());
+    }
+    for (const Seeded& s : ann + bob) {
+      if (!s.spam) EXPECT_FALSE(history.contains(QString::fromUtf8(s.subject))) << s.subject.toStdString();
+    }
+    // The HTML bodies are recorded as text, decoded.
+    EXPECT_TRUE(history.contains(QString::fromUtf8("Win at the casino tonight \xe2\x80\x94 free"))) << history.toStdString();
+    EXPECT_TRUE(history.contains(QStringLiteral("The best lottery deal."))) << history.toStdString();
+
+    EXPECT_EQ(Read(FilePath(QStringLiteral("Dico Block Word.txt"))), blockList);
+    return Read(PrefsPath());
+  }
+
+  kgtest::DovecotServer server;
+};
+
+TEST_F(EndToEnd, AutomaticFetchAndPurgeLeaveExactlyTheGoodMailAndOneRecordPerDeletion) {
+  const QByteArray base = Bootstrap();
+  ASSERT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
+  const QByteArray prefs = WithAccounts(
+      base, AutoSettings(),
+      {{"Ann", "ann@kg.test", "ann", "ann-pw", server.pop3Port(), false},
+       {"Bob", "bob@kg.test", "bob", "bob-pw", server.pop3sPort(), true}});
+  const QByteArray after = RunOverBothMailboxes(prefs);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Stable(after), Stable(prefs));
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#pragma once
+// The real program as a user runs it: its own HOME and XDG folders, offscreen, started
+// from a preferences file and word lists written beforehand, ended by SIGTERM.
+
+#include "common/FnctsCoDec.h"
+#include "common/Settings.h"
+#include "tests/servers/TestCertificates.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+
+namespace kgtest {
+
+// One account of the preferences file.
+struct ProgramAccount {
+  QByteArray name, email, user, password;
+  quint16 port = 0;
+  bool tls = false;
+};
+
+// A message as a POP3 server holds it.
+inline QByteArray Mail(const QByteArray& id, const QByteArray& from, const QByteArray& to, const QByteArray& subject,
+                       const QByteArray& headers, const QByteArray& body) {
+  return "Message-ID: <" + id + "@kg.test>\r\nDate: Mon, 14 Dec 2026 10:00:00 +0000\r\nFrom: " + from + "\r\nTo: " + to +
+         "\r\nSubject: " + subject + "\r\nMIME-Version: 1.0\r\n" + headers + "\r\n" + body;
+}
+
+class ProgramRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(home.isValid());
+    env = ProgramEnvironment(home.path());
+    const TestCertificates& certs = TestCertificates::get();
+    ASSERT_TRUE(certs.ok) << certs.error.toStdString();
+    // The test authority, for this run of the program only.
+    env.insert(QStringLiteral("KESTRELGATE_TEST_CA_FILE"), certs.caFile);
+    ready = home.path() + QStringLiteral("/started");
+    env.insert(QStringLiteral("KESTRELGATE_READY_FILE"), ready);
+  }
+  void TearDown() override {
+    if (program && program->state() != QProcess::NotRunning) {
+      program->kill();
+      program->waitForFinished(5000);
+    }
+  }
+
+  QString Folder() const { return home.path() + QStringLiteral("/xdg_data_home/org.kestrelgate.Kestrelgate Datas"); }
+  QString FilePath(const QString& name) const { return Folder() + QLatin1Char('/') + name; }
+  QString PrefsPath() const { return FilePath(QStringLiteral("Kestrelgate Prefs.txt")); }
+  QString HistoryPath() const { return FilePath(QStringLiteral("Historic Removed Mess.txt")); }
+  QByteArray Read(const QString& path) const {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  void Write(const QString& path, const QByteArray& content) {
+    QDir().mkpath(Folder());
+    QFile::setPermissions(Folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+  }
+
+  // Starts the program and waits for the end of its start-up.
+  void Start() {
+    QFile::remove(ready);
+    program = std::make_unique<QProcess>();
+    program->setProcessEnvironment(env);
+    program->start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
+    ASSERT_TRUE(program->waitForStarted(10000));
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(ready) || program->state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(QFile::exists(ready)) << "start-up did not finish: " << program->readAllStandardError().toStdString();
+  }
+  // SIGTERM until it ends (a later one answers a report the quit may put up); exit code 0.
+  void Terminate() {
+    ASSERT_TRUE(program);
+    const bool ended = WaitFor(
+        [&] {
+          if (program->state() == QProcess::Running) ::kill(pid_t(program->processId()), SIGTERM);
+          // The event loop keeps turning meanwhile: a server of this process may be in
+          // the middle of a session with the program.
+          return WaitFor([&] { return program->state() == QProcess::NotRunning; }, 1000);
+        },
+        20000);
+    ASSERT_TRUE(ended) << "the program did not end on SIGTERM";
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+  }
+  bool Running() const { return program && program->state() == QProcess::Running; }
+
+  // The full file a run leaves from a bare one, so that later runs start from exactly
+  // what the program writes.
+  QByteArray Bootstrap() {
+    Write(PrefsPath(), "Date Launch :@: 2025-01-01 10:00:00\nAuto Check Update :@: False\nNom Compte :@: First\n"
+                       "@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n");
+    Start();
+    Terminate();
+    return Read(PrefsPath());
+  }
+
+  // The bootstrap file with these global settings and these accounts (passwords in the
+  // file, scrambled as the program does).
+  static QByteArray WithAccounts(const QByteArray& base, const QList<std::pair<QByteArray, QByteArray>>& settings,
+                                 const QList<ProgramAccount>& accounts, bool passwordsInFile = true) {
+    QByteArray out;
+    for (QByteArray line : base.split('\n')) {
+      if (line.isEmpty()) continue;
+      const QByteArray key = line.left(line.indexOf(" :@: "));
+      for (const auto& [k, v] : settings)
+        if (key == k) line = k + " :@: " + v;
+      // The bare account block and password lines give way to ours.
+      static const QList<QByteArray> accountKeys = {
+          "Nom Compte",    "Adr Email",         "Nom Util",      "Passe Crypt",    "Nom Serveur",
+          "Port Email",    "Secure SL",         "SSL Type",      "Inclure ds Relever", "Nom Smtp Util",
+          "Nom Smtp Serveur", "Port Smtp",      "Secure Smtp SL", "SSL Smtp Type", "Smtp Mode",
+          "Smtp Authentification", "Signature Email", "@##@ @##@ @##@ @##@ @##@ @##@", "TousLesCptes", "TousLesMdPs"};
+      if (accountKeys.contains(key)) continue;
+      out += line + '\n';
+    }
+    // The writer puts the password lines before the account blocks.
+    QStringList logins, passwords;
+    QByteArray blocks;
+    for (const ProgramAccount& a : accounts) {
+      blocks += "Nom Compte :@: " + a.name + "\nAdr Email :@: " + a.email + "\nNom Util :@: " + a.user +
+                "\nPasse Crypt :@: False\nNom Serveur :@: localhost\nPort Email :@: " + QByteArray::number(a.port) +
+                "\nSecure SL :@: " + (a.tls ? "True" : "False") +
+                "\nSSL Type :@: 1\nInclure ds Relever :@: True\nNom Smtp Util :@: " + a.user +
+                "\nNom Smtp Serveur :@: smtp.kg.test\nPort Smtp :@: 25\nSecure Smtp SL :@: False\nSSL Smtp Type :@: 1\n"
+                "Smtp Mode :@: 1\nSmtp Authentification :@: False\nSignature Email :@: \n"
+                "@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
+      logins << QString::fromUtf8(a.user + "§localhost") << QString::fromUtf8(a.user + "§smtp.kg.test");
+      passwords << Fncts::CoDec(QString::fromUtf8(a.password), Settings::CoDecDefaultKey, true, 1)
+                << Fncts::CoDec(QStringLiteral("smtp-pw"), Settings::CoDecDefaultKey, true, 1);
+    }
+    if (passwordsInFile)
+      out += "TousLesCptes :@: " + logins.join(QLatin1Char('\t')).toUtf8() + "\nTousLesMdPs :@: " +
+             passwords.join(QLatin1Char('\t')).toUtf8() + '\n';
+    out += blocks;
+    return out;
+  }
+
+  // The lines of a preferences file but those a run always rewrites (its launch date).
+  static std::string Stable(const QByteArray& prefs) {
+    QByteArray out;
+    for (const QByteArray& line : prefs.split('\n'))
+      if (!line.startsWith("Date Launch :@: ") && !line.startsWith("Lancement Passe v4 :@: ")) out += line + '\n';
+    return out.toStdString();
+  }
+
+  QTemporaryDir home;
+  QProcessEnvironment env;
+  QString ready;
+  std::unique_ptr<QProcess> program;
+};
+
+}  // namespace kgtest
