@@ -3,8 +3,11 @@
 // and TLS), classes what it lists, deletes the spam on the server and records it, and
 // ends on SIGTERM leaving its preferences as it found them.
 
+#include "app/App.h"
+#include "storage/Storage.h"
 #include "tests/e2e/ProgramRun.h"
 #include "tests/servers/DovecotServer.h"
+#include "tests/storage/SecretServiceSession.h"
 #include "texts/Localisation.h"
 
 #include <QRegularExpression>
@@ -216,6 +219,44 @@ TEST_F(EndToEnd, AutomaticFetchAndPurgeLeaveExactlyTheGoodMailAndOneRecordPerDel
   const QByteArray after = RunOverBothMailboxes(prefs);
   if (HasFatalFailure()) return;
   EXPECT_EQ(Stable(after), Stable(prefs));
+}
+
+// The same road with the passwords in the desktop's keychain (a private gnome-keyring)
+// instead of the file: the program reads them there and puts them back there.
+class EndToEndKeychain : public EndToEnd {
+protected:
+  // Made before the fixture reads the environment: it points the session bus at its own.
+  struct Bus {
+    Bus() : session(std::make_unique<kgtest::SecretServiceSession>()) {}
+    std::unique_ptr<kgtest::SecretServiceSession> session;
+  };
+  static Bus& bus() {
+    static Bus b;
+    return b;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(bus().session->ok()) << bus().session->error().toStdString();
+    EndToEnd::SetUp();
+  }
+  App app;
+};
+
+TEST_F(EndToEndKeychain, PasswordsComeFromTheKeychainAndStayThere) {
+  const QByteArray base = Bootstrap();
+  ASSERT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
+  const QByteArray prefs = WithAccounts(
+      base, AutoSettings(true),
+      {{"Ann", "ann@kg.test", "ann", "ann-pw", server.pop3Port(), false},
+       {"Bob", "bob@kg.test", "bob", "bob-pw", server.pop3sPort(), true}},
+      false);
+  const QString logins = QString::fromUtf8("ann§localhost\tann§smtp.kg.test\tbob§localhost\tbob§smtp.kg.test");
+  const QString passwords = QStringLiteral("ann-pw\tsmtp-pw\tbob-pw\tsmtp-pw");
+  ASSERT_EQ(app.CreerAppKey(Storage::kKeychainService, logins, passwords, true), "+");
+  const QByteArray after = RunOverBothMailboxes(prefs);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Stable(after), Stable(prefs));
+  EXPECT_FALSE(after.contains("TousLesMdPs")) << "no password in the file";
+  EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), QLatin1Char('=') + logins + QLatin1Char('\n') + passwords);
 }
 
 }  // namespace
