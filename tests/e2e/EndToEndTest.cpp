@@ -7,6 +7,7 @@
 #include "storage/Storage.h"
 #include "tests/e2e/ProgramRun.h"
 #include "tests/servers/DovecotServer.h"
+#include "tests/servers/ScriptedPop3Server.h"
 #include "tests/storage/SecretServiceSession.h"
 #include "texts/Localisation.h"
 
@@ -258,5 +259,152 @@ TEST_F(EndToEndKeychain, PasswordsComeFromTheKeychainAndStayThere) {
   EXPECT_FALSE(after.contains("TousLesMdPs")) << "no password in the file";
   EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), QLatin1Char('=') + logins + QLatin1Char('\n') + passwords);
 }
+
+// ---- The same program against a server that fails at the worst moments.
+
+using kgtest::ScriptedPop3Server;
+using Reply = ScriptedPop3Server::Reply;
+
+struct FaultCase {
+  const char* name;
+  // Installs the fault on the server for the first run.
+  std::function<void(ScriptedPop3Server&)> fault;
+  // True once the first run has done what the fault lets it do.
+  std::function<bool(const ScriptedPop3Server&, const QByteArray& history)> done;
+};
+
+bool SawLine(const ScriptedPop3Server& s, const QByteArray& prefix) {
+  return std::any_of(s.lines().begin(), s.lines().end(), [&](const QByteArray& l) { return l.startsWith(prefix); });
+}
+
+class ProgramFaults : public EndToEnd, public ::testing::WithParamInterface<FaultCase> {
+protected:
+  // Moves the deletions the server committed since the last call out of its mailbox, as
+  // a real server would, and keeps their subjects.
+  void TakeCommitted() {
+    QList<int> numbers = server_.committedDeletions().mid(taken_);
+    taken_ = int(server_.committedDeletions().size());
+    std::sort(numbers.begin(), numbers.end(), std::greater<int>());
+    for (int n : numbers) {
+      deleted_ << subjectOf(server_.messages[n - 1]);
+      server_.messages.removeAt(n - 1);
+    }
+  }
+  static QByteArray subjectOf(const QByteArray& mail) {
+    const qsizetype at = mail.indexOf("\r\nSubject: ") + 11;
+    return mail.mid(at, mail.indexOf("\r\n", at) - at);
+  }
+  QStringList HistorySubjects() {
+    QStringList out;
+    for (const QString& r : Records(QString::fromUtf8(Read(HistoryPath())))) {
+      const qsizetype at = r.indexOf(Localisation::StText_Objet());
+      if (at >= 0) out << r.mid(at + Localisation::StText_Objet().size()).section(QLatin1Char('\n'), 0, 0);
+    }
+    out.sort();
+    return out;
+  }
+  QStringList Deleted() const {
+    QStringList out;
+    for (const QByteArray& s : deleted_) out << QString::fromUtf8(s);
+    out.sort();
+    return out;
+  }
+
+  ScriptedPop3Server server_;
+  int taken_ = 0;
+  QList<QByteArray> deleted_;
+};
+
+TEST_P(ProgramFaults, NothingIsRecordedThatTheServerDidNotCommitAndALaterRunWorks) {
+  const QByteArray ann = "ann@kg.test";
+  server_.messages = {Mail("f1", "Shop <deals@shop.test>", ann, "Viagra for less", "Content-Type: text/plain\r\n", "x\r\n"),
+                      Mail("f2", "Office <office@work.test>", ann, "Agenda", "Content-Type: text/plain\r\n", "y\r\n"),
+                      Mail("f3", "Club <club@games.test>", ann, "Casino night", "Content-Type: text/plain\r\n", "z\r\n"),
+                      Mail("f4", "Office <office@work.test>", ann, "Budget", "Content-Type: text/plain\r\n", "w\r\n")};
+  ASSERT_TRUE(server_.listen());
+  const QByteArray base = Bootstrap();
+  ASSERT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
+  kgtest::ProgramAccount account{"Ann", ann, "ann", "ann-pw", server_.port(), false};
+  account.server = "127.0.0.1";
+  Write(PrefsPath(), WithAccounts(base, AutoSettings(), {account}));
+  WriteWordLists();
+
+  GetParam().fault(server_);
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(kgtest::WaitFor([&] { return GetParam().done(server_, Read(HistoryPath())); }, 40000))
+      << server_.lines().join("\n").toStdString();
+  EXPECT_TRUE(Running()) << "no crash";
+  Terminate();
+  ASSERT_FALSE(HasFatalFailure());
+  TakeCommitted();
+  EXPECT_EQ(HistorySubjects(), Deleted()) << "one record for each committed deletion, none for the others";
+
+  // The server behaves again: the next run deletes what is left of the spam.
+  server_.handler = nullptr;
+  server_.greeting = "+OK ready <1896.697170952@kg.test>\r\n";
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(kgtest::WaitFor(
+      [&] { return server_.committedDeletions().size() - taken_ + deleted_.size() >= 2 && server_.openConnections() == 0 &&
+                   Read(HistoryPath()).count(kSeparator.toLatin1()) >= 2; },
+      30000))
+      << server_.lines().join("\n").toStdString();
+  Terminate();
+  TakeCommitted();
+  EXPECT_EQ(Deleted(), QStringList({"Casino night", "Viagra for less"}));
+  EXPECT_EQ(HistorySubjects(), Deleted());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ProgramFaults,
+    ::testing::Values(
+        FaultCase{"connection_dropped_before_quit_in_purge",
+                  [](ScriptedPop3Server& s) {
+                    s.handler = [&s](const QByteArray& line) -> std::optional<Reply> {
+                      if (line == "QUIT" && SawLine(s, "DELE")) return Reply::SendAndClose({});
+                      return std::nullopt;
+                    };
+                  },
+                  [](const ScriptedPop3Server& s, const QByteArray&) {
+                    return SawLine(s, "DELE") && s.openConnections() == 0 && s.lines().last() == "QUIT";
+                  }},
+        FaultCase{"dele_refused",
+                  [](ScriptedPop3Server& s) {
+                    s.handler = [](const QByteArray& line) -> std::optional<Reply> {
+                      if (line == "DELE 3") return Reply::Send("-ERR locked\r\n");
+                      return std::nullopt;
+                    };
+                  },
+                  // The refusal stops the purge: QUIT follows at once.
+                  [](const ScriptedPop3Server& s, const QByteArray&) {
+                    return SawLine(s, "DELE 3") && s.openConnections() == 0 && s.lines().last() == "QUIT";
+                  }},
+        FaultCase{"silent_server_during_purge",
+                  [](ScriptedPop3Server& s) {
+                    s.handler = [&s](const QByteArray& line) -> std::optional<Reply> {
+                      if (SawLine(s, "DELE") && line.startsWith("DELE 1")) return Reply::Silence();
+                      return std::nullopt;
+                    };
+                  },
+                  [](const ScriptedPop3Server& s, const QByteArray&) {
+                    return SawLine(s, "DELE 1") && s.openConnections() == 0;
+                  }},
+        FaultCase{"connection_dropped_mid_top",
+                  [](ScriptedPop3Server& s) {
+                    s.handler = [](const QByteArray& line) -> std::optional<Reply> {
+                      if (line.startsWith("TOP 3 ")) return Reply::SendAndClose("+OK\r\nMessage-ID: <f3@kg");
+                      return std::nullopt;
+                    };
+                  },
+                  [](const ScriptedPop3Server& s, const QByteArray&) {
+                    return SawLine(s, "TOP 3 ") && s.openConnections() == 0;
+                  }},
+        FaultCase{"silent_server",
+                  [](ScriptedPop3Server& s) { s.greeting.clear(); },
+                  [](const ScriptedPop3Server& s, const QByteArray&) {
+                    return s.connections() >= 3 && s.openConnections() == 0;
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

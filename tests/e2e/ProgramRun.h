@@ -25,6 +25,7 @@ struct ProgramAccount {
   QByteArray name, email, user, password;
   quint16 port = 0;
   bool tls = false;
+  QByteArray server = "localhost";
 };
 
 // A message as a POP3 server holds it.
@@ -130,13 +131,13 @@ protected:
     QByteArray blocks;
     for (const ProgramAccount& a : accounts) {
       blocks += "Nom Compte :@: " + a.name + "\nAdr Email :@: " + a.email + "\nNom Util :@: " + a.user +
-                "\nPasse Crypt :@: False\nNom Serveur :@: localhost\nPort Email :@: " + QByteArray::number(a.port) +
+                "\nPasse Crypt :@: False\nNom Serveur :@: " + a.server + "\nPort Email :@: " + QByteArray::number(a.port) +
                 "\nSecure SL :@: " + (a.tls ? "True" : "False") +
                 "\nSSL Type :@: 1\nInclure ds Relever :@: True\nNom Smtp Util :@: " + a.user +
                 "\nNom Smtp Serveur :@: smtp.kg.test\nPort Smtp :@: 25\nSecure Smtp SL :@: False\nSSL Smtp Type :@: 1\n"
                 "Smtp Mode :@: 1\nSmtp Authentification :@: False\nSignature Email :@: \n"
                 "@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
-      logins << QString::fromUtf8(a.user + "§localhost") << QString::fromUtf8(a.user + "§smtp.kg.test");
+      logins << QString::fromUtf8(a.user + "§" + a.server) << QString::fromUtf8(a.user + "§smtp.kg.test");
       passwords << Fncts::CoDec(QString::fromUtf8(a.password), Settings::CoDecDefaultKey, true, 1)
                 << Fncts::CoDec(QStringLiteral("smtp-pw"), Settings::CoDecDefaultKey, true, 1);
     }
