@@ -197,7 +197,9 @@ protected:
       EXPECT_EQ(lines[5], Localisation::Txt_PiecesJointes() + Localisation::Txt_Aucune());
     }
     for (const Seeded& s : ann + bob) {
-      if (!s.spam) EXPECT_FALSE(history.contains(QString::fromUtf8(s.subject))) << s.subject.toStdString();
+      if (!s.spam) {
+        EXPECT_FALSE(history.contains(QString::fromUtf8(s.subject))) << s.subject.toStdString();
+      }
     }
     // The HTML bodies are recorded as text, decoded.
     EXPECT_TRUE(history.contains(QString::fromUtf8("Win at the casino tonight \xe2\x80\x94 free"))) << history.toStdString();
@@ -213,7 +215,7 @@ protected:
 TEST_F(EndToEnd, AutomaticFetchAndPurgeLeaveExactlyTheGoodMailAndOneRecordPerDeletion) {
   const QByteArray base = Bootstrap();
   ASSERT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
-  const QByteArray prefs = WithAccounts(
+  const QByteArray prefs = kgtest::WithAccounts(
       base, AutoSettings(),
       {{"Ann", "ann@kg.test", "ann", "ann-pw", server.pop3Port(), false},
        {"Bob", "bob@kg.test", "bob", "bob-pw", server.pop3sPort(), true}});
@@ -245,7 +247,7 @@ protected:
 TEST_F(EndToEndKeychain, PasswordsComeFromTheKeychainAndStayThere) {
   const QByteArray base = Bootstrap();
   ASSERT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
-  const QByteArray prefs = WithAccounts(
+  const QByteArray prefs = kgtest::WithAccounts(
       base, AutoSettings(true),
       {{"Ann", "ann@kg.test", "ann", "ann-pw", server.pop3Port(), false},
        {"Bob", "bob@kg.test", "bob", "bob-pw", server.pop3sPort(), true}},
@@ -272,6 +274,8 @@ struct FaultCase {
   // True once the first run has done what the fault lets it do.
   std::function<bool(const ScriptedPop3Server&, const QByteArray& history)> done;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 bool SawLine(const ScriptedPop3Server& s, const QByteArray& prefix) {
   return std::any_of(s.lines().begin(), s.lines().end(), [&](const QByteArray& l) { return l.startsWith(prefix); });
@@ -326,7 +330,7 @@ TEST_P(ProgramFaults, NothingIsRecordedThatTheServerDidNotCommitAndALaterRunWork
   ASSERT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
   kgtest::ProgramAccount account{"Ann", ann, "ann", "ann-pw", server_.port(), false};
   account.server = "127.0.0.1";
-  Write(PrefsPath(), WithAccounts(base, AutoSettings(), {account}));
+  Write(PrefsPath(), kgtest::WithAccounts(base, AutoSettings(), {account}));
   WriteWordLists();
 
   GetParam().fault(server_);

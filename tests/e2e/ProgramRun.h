@@ -2,8 +2,7 @@
 // The real program as a user runs it: its own HOME and XDG folders, offscreen, started
 // from a preferences file and word lists written beforehand, ended by SIGTERM.
 
-#include "common/FnctsCoDec.h"
-#include "common/Settings.h"
+#include "tests/e2e/ProgramPrefs.h"
 #include "tests/servers/TestCertificates.h"
 #include "tests/support/TestSupport.h"
 
@@ -19,14 +18,6 @@
 #include <memory>
 
 namespace kgtest {
-
-// One account of the preferences file.
-struct ProgramAccount {
-  QByteArray name, email, user, password;
-  quint16 port = 0;
-  bool tls = false;
-  QByteArray server = "localhost";
-};
 
 // A message as a POP3 server holds it.
 inline QByteArray Mail(const QByteArray& id, const QByteArray& from, const QByteArray& to, const QByteArray& subject,
@@ -105,47 +96,6 @@ protected:
     Start();
     Terminate();
     return Read(PrefsPath());
-  }
-
-  // The bootstrap file with these global settings and these accounts (passwords in the
-  // file, scrambled as the program does).
-  static QByteArray WithAccounts(const QByteArray& base, const QList<std::pair<QByteArray, QByteArray>>& settings,
-                                 const QList<ProgramAccount>& accounts, bool passwordsInFile = true) {
-    QByteArray out;
-    for (QByteArray line : base.split('\n')) {
-      if (line.isEmpty()) continue;
-      const QByteArray key = line.left(line.indexOf(" :@: "));
-      for (const auto& [k, v] : settings)
-        if (key == k) line = k + " :@: " + v;
-      // The bare account block and password lines give way to ours.
-      static const QList<QByteArray> accountKeys = {
-          "Nom Compte",    "Adr Email",         "Nom Util",      "Passe Crypt",    "Nom Serveur",
-          "Port Email",    "Secure SL",         "SSL Type",      "Inclure ds Relever", "Nom Smtp Util",
-          "Nom Smtp Serveur", "Port Smtp",      "Secure Smtp SL", "SSL Smtp Type", "Smtp Mode",
-          "Smtp Authentification", "Signature Email", "@##@ @##@ @##@ @##@ @##@ @##@", "TousLesCptes", "TousLesMdPs"};
-      if (accountKeys.contains(key)) continue;
-      out += line + '\n';
-    }
-    // The writer puts the password lines before the account blocks.
-    QStringList logins, passwords;
-    QByteArray blocks;
-    for (const ProgramAccount& a : accounts) {
-      blocks += "Nom Compte :@: " + a.name + "\nAdr Email :@: " + a.email + "\nNom Util :@: " + a.user +
-                "\nPasse Crypt :@: False\nNom Serveur :@: " + a.server + "\nPort Email :@: " + QByteArray::number(a.port) +
-                "\nSecure SL :@: " + (a.tls ? "True" : "False") +
-                "\nSSL Type :@: 1\nInclure ds Relever :@: True\nNom Smtp Util :@: " + a.user +
-                "\nNom Smtp Serveur :@: smtp.kg.test\nPort Smtp :@: 25\nSecure Smtp SL :@: False\nSSL Smtp Type :@: 1\n"
-                "Smtp Mode :@: 1\nSmtp Authentification :@: False\nSignature Email :@: \n"
-                "@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
-      logins << QString::fromUtf8(a.user + "§" + a.server) << QString::fromUtf8(a.user + "§smtp.kg.test");
-      passwords << Fncts::CoDec(QString::fromUtf8(a.password), Settings::CoDecDefaultKey, true, 1)
-                << Fncts::CoDec(QStringLiteral("smtp-pw"), Settings::CoDecDefaultKey, true, 1);
-    }
-    if (passwordsInFile)
-      out += "TousLesCptes :@: " + logins.join(QLatin1Char('\t')).toUtf8() + "\nTousLesMdPs :@: " +
-             passwords.join(QLatin1Char('\t')).toUtf8() + '\n';
-    out += blocks;
-    return out;
   }
 
   // The lines of a preferences file but those a run always rewrites (its launch date).
