@@ -99,14 +99,10 @@ protected:
   }
 
   // The lines of a preferences file but those a run always rewrites (its launch date).
-  // The connection window's place is left out too: after a run that connected, the file
-  // holds 0,0 for it (a known fault, not yet mended).
   static std::string Stable(const QByteArray& prefs) {
     QByteArray out;
     for (const QByteArray& line : prefs.split('\n'))
-      if (!line.startsWith("Date Launch :@: ") && !line.startsWith("Lancement Passe v4 :@: ") &&
-          !line.startsWith("Fenetre Socket :@: "))
-        out += line + '\n';
+      if (!line.startsWith("Date Launch :@: ") && !line.startsWith("Lancement Passe v4 :@: ")) out += line + '\n';
     return out.toStdString();
   }
 

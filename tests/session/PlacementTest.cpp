@@ -29,15 +29,20 @@ TEST_F(Placement, FirstPlaceIsUnderTheMainWindow) {
 // Each account's session ends with a fresh connection window: it stands where the last one
 // stood, and that is where the preferences keep it.
 TEST_F(Placement, TheFreshConnectionWindowKeepsThePlace) {
-  platform::testing::SetScreenRect(QRect(0, 0, 1440, 900));
-  mainAt(100, 100, 800, 600);
+  platform::testing::SetScreenRect(QRect(0, 0, 800, 600));
+  mainAt(10, 68, 700, 600);
   WinSocket* old = &WinSocket::instance();
-  old->setLeft(500);
-  old->setTop(700);
+  old->setLeft(646);
+  old->setTop(500);
   win().PostThr(13, QStringLiteral("Close"));
   kgtest::WaitFor([] { return false; }, 50);
   ASSERT_NE(WinSocket::existing(), nullptr);
-  EXPECT_EQ(at(WinSocket::instance()), QPoint(500, 700));
+  EXPECT_EQ(at(WinSocket::instance()), QPoint(646, 500));
+  // Kept on the screen.
+  WinSocket::instance().setTop(694);
+  win().PostThr(13, QStringLiteral("Close"));
+  kgtest::WaitFor([] { return false; }, 50);
+  EXPECT_EQ(at(WinSocket::instance()), QPoint(646, 536));
 }
 
 TEST_F(Placement, NeverOffASmallScreen) {
