@@ -87,7 +87,9 @@ bool WinMain::Event_CancelClosing(bool appQuitting) {
     // The saving pass.
     app.MemParamSauv[0] = SegButtCpteMess()->SegmentAt(0)->Selected() ? QStringLiteral("True") : QStringLiteral("False");
     app.MemParamSauv[1] = Frame(Storage::DetailsWindow());
-    app.MemParamSauv[2] = Frame(Storage::SocketWindow());
+    // The quit may have closed the connection window already; a new one would stand at 0,0.
+    app.MemParamSauv[2] = WinSocket::existing() || WinSocket::ClosedFrame.isEmpty() ? Frame(Storage::SocketWindow())
+                                                                                    : WinSocket::ClosedFrame;
     app.DrapOkQuit = true;
     if (Fncts::AinitProg) {
       Fncts::AinitProg = false;

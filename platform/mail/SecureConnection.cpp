@@ -9,8 +9,13 @@
 namespace platform {
 
 namespace {
+// The tests that run the program itself name their own authority in
+// KESTRELGATE_TEST_CA_FILE (a PEM file); nothing else widens the trust.
 QList<QSslCertificate>& testAuthorities() {
-  static QList<QSslCertificate> list;
+  static QList<QSslCertificate> list = [] {
+    const QString file = qEnvironmentVariable("KESTRELGATE_TEST_CA_FILE");
+    return file.isEmpty() ? QList<QSslCertificate>() : QSslCertificate::fromPath(file, QSsl::Pem);
+  }();
   return list;
 }
 }  // namespace

@@ -178,6 +178,19 @@ int DovecotServer::mailboxSize(const QString& name) const {
              QDir(maildir + QStringLiteral("/cur")).entryList(QDir::Files).size());
 }
 
+QList<QByteArray> DovecotServer::mailboxMessages(const QString& name) const {
+  const QString maildir = path(QStringLiteral("home/") + name + QStringLiteral("/Maildir"));
+  QList<QByteArray> out;
+  for (const QString& sub : {QStringLiteral("/new"), QStringLiteral("/cur")}) {
+    const QDir dir(maildir + sub);
+    for (const QString& file : dir.entryList(QDir::Files)) {
+      QFile f(dir.filePath(file));
+      if (f.open(QIODevice::ReadOnly)) out << f.readAll();
+    }
+  }
+  return out;
+}
+
 QString DovecotServer::log() const {
   QFile f(path(QStringLiteral("dovecot.log")));
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();

@@ -36,6 +36,8 @@ public:
   bool addUser(const QString& name, const QString& password, const QList<QByteArray>& messages);
   // Messages left in the user's mailbox.
   int mailboxSize(const QString& name) const;
+  // The messages left in the user's mailbox, as stored (in no particular order).
+  QList<QByteArray> mailboxMessages(const QString& name) const;
   // The server's log, for failure messages.
   QString log() const;
 

@@ -43,10 +43,12 @@ quint16 ScriptedPop3Server::port() const { return server_ ? server_->serverPort(
 void ScriptedPop3Server::accept() {
   while (QTcpSocket* socket = server_->nextPendingConnection()) {
     ++connections_;
+    ++open_;
     pending_.clear();
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+      --open_;
       buffers_.remove(socket);
       socket->deleteLater();
     });

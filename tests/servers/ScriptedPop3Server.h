@@ -46,6 +46,8 @@ public:
   const QList<QByteArray>& lines() const { return lines_; }
   const QByteArray& rawReceived() const { return raw_; }
   int connections() const { return connections_; }
+  // Connections still open.
+  int openConnections() const { return open_; }
   // Messages deleted by DELE and committed by QUIT.
   const QList<int>& committedDeletions() const { return committed_; }
 
@@ -62,6 +64,7 @@ private:
   QList<QByteArray> lines_;
   QByteArray raw_;
   int connections_ = 0;
+  int open_ = 0;
   QList<int> pending_;
   QList<int> committed_;
 };

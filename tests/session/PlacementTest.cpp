@@ -26,6 +26,25 @@ TEST_F(Placement, FirstPlaceIsUnderTheMainWindow) {
   EXPECT_EQ(at(WinDetails::instance()), QPoint(100, 726));  // left edges aligned
 }
 
+// Each account's session ends with a fresh connection window: it stands where the last one
+// stood, and that is where the preferences keep it.
+TEST_F(Placement, TheFreshConnectionWindowKeepsThePlace) {
+  platform::testing::SetScreenRect(QRect(0, 0, 800, 600));
+  mainAt(10, 68, 700, 600);
+  WinSocket* old = &WinSocket::instance();
+  old->setLeft(646);
+  old->setTop(500);
+  win().PostThr(13, QStringLiteral("Close"));
+  kgtest::WaitFor([] { return false; }, 50);
+  ASSERT_NE(WinSocket::existing(), nullptr);
+  EXPECT_EQ(at(WinSocket::instance()), QPoint(646, 500));
+  // Kept on the screen.
+  WinSocket::instance().setTop(694);
+  win().PostThr(13, QStringLiteral("Close"));
+  kgtest::WaitFor([] { return false; }, 50);
+  EXPECT_EQ(at(WinSocket::instance()), QPoint(646, 536));
+}
+
 TEST_F(Placement, NeverOffASmallScreen) {
   platform::testing::SetScreenRect(QRect(0, 0, 800, 600));
   mainAt(10, 68, 700, 500);

@@ -1,0 +1,185 @@
+// The real program's automatic fetch of 1,000 messages from a loopback dovecot, pause
+// slider at 0. Measured from the end of start-up (the fetch has begun) to the server's
+// logout: the wall time, the sum of the waits the fetch is meant to make over that span,
+// their ratio, the CPU time the program used, and its memory once the list is full.
+// Run: build/bench/program/bench_program_fetch
+
+#include "tests/e2e/ProgramPrefs.h"
+#include "tests/servers/DovecotServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMessages = 1000;
+
+QByteArray makeMessage(int i) {
+  const QByteArray n = QByteArray::number(i);
+  QByteArray m = "Message-ID: <" + n + "@bench.test>\r\nDate: Mon, 1 Jan 2024 10:00:00 +0100\r\n"
+                 "From: =?UTF-8?Q?Exp=C3=A9diteur_" + n + "?= <sender" + n + "@bench.test>\r\n"
+                 "To: user@bench.test\r\nSubject: =?UTF-8?B?TWVzc2FnZSBudW3DqXJv?= " + n + "\r\n"
+                 "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                 "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
+  for (int l = 0; l < 40; ++l) m += "Ligne " + QByteArray::number(l) + " du message, caf=C3=A9 cr=C3=A8me.\r\n";
+  return m;
+}
+
+bool waitFor(const std::function<bool()>& cond, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!cond()) {
+    if (deadline.hasExpired()) return cond();
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+// User and system CPU time of a process, in ms.
+double cpuMs(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray s = f.readAll();
+  const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
+  const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();  // utime, stime
+  return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+}
+
+long rssKb(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
+struct Program {
+  QProcessEnvironment env;
+  QString ready, folder;
+  QProcess p;
+
+  bool start() {
+    QFile::remove(ready);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
+    return p.waitForStarted(10000) && waitFor([&] { return QFile::exists(ready); }, 20000);
+  }
+  bool stop() {
+    return waitFor(
+        [&] {
+          if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGTERM);
+          return p.waitForFinished(500);
+        },
+        20000);
+  }
+  QString prefs() const { return folder + QStringLiteral("/Kestrelgate Prefs.txt"); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication qapp(argc, argv);
+  QTemporaryDir home;
+  kgtest::DovecotServer server;
+  if (!server.start()) {
+    std::fprintf(stderr, "dovecot: %s\n", qPrintable(server.error()));
+    return 2;
+  }
+  QList<QByteArray> messages;
+  for (int i = 1; i <= kMessages; ++i) messages << makeMessage(i);
+  if (!server.addUser(QStringLiteral("bench"), QStringLiteral("bench-pw"), messages)) return 2;
+
+  Program program;
+  program.env = QProcessEnvironment::systemEnvironment();
+  program.env.insert(QStringLiteral("HOME"), home.path());
+  for (const char* sub : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+    const QString path = home.path() + QLatin1Char('/') + QString::fromLatin1(sub).toLower();
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    program.env.insert(QString::fromLatin1(sub), path);
+  }
+  program.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  program.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.path() + "/none");
+  program.ready = home.path() + QStringLiteral("/started");
+  program.env.insert(QStringLiteral("KESTRELGATE_READY_FILE"), program.ready);
+  program.folder = home.path() + QStringLiteral("/xdg_data_home/org.kestrelgate.Kestrelgate Datas");
+  QDir().mkpath(program.folder);
+  QFile::setPermissions(program.folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+  // A first run from a bare file, for the full file the program writes.
+  {
+    QFile f(program.prefs());
+    if (!f.open(QIODevice::WriteOnly)) return 2;
+    f.write("Date Launch :@: 2025-01-01 10:00:00\nAuto Check Update :@: False\nNom Compte :@: First\n"
+            "@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n");
+  }
+  if (!program.start() || !program.stop()) {
+    std::fprintf(stderr, "the bare run failed\n");
+    return 2;
+  }
+  QByteArray base;
+  {
+    QFile f(program.prefs());
+    if (!f.open(QIODevice::ReadOnly)) return 2;
+    base = f.readAll();
+  }
+  kgtest::ProgramAccount account{"Bench", "user@bench.test", "bench", "bench-pw", server.pop3Port(), false};
+  const QByteArray prefs = kgtest::WithAccounts(
+      base,
+      {{"Relever Auto", "True"}, {"Purger Auto", "False"}, {"Verifier Destinataires", "False"},
+       {"Nbre Ligne a Charger", "20"}, {"Auto Check Update", "False"}, {"Utiliser Trousseau d'acces", "False"}},
+      {account});
+  {
+    QFile f(program.prefs());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 2;
+    f.write(prefs);
+  }
+
+  const qsizetype logStart = server.log().size();
+  if (!program.start()) {
+    std::fprintf(stderr, "the program did not start\n");
+    return 2;
+  }
+  QElapsedTimer wall;
+  wall.start();
+  const qint64 pid = program.p.processId();
+  const double cpuStart = cpuMs(pid);
+  // Dovecot logs the session's end when the program's QUIT arrives.
+  if (!waitFor([&] { return server.log().mid(logStart).contains("Logged out"); }, 300000)) {
+    std::fprintf(stderr, "no logout within 300 s\n%s\n", qPrintable(server.log().mid(logStart)));
+    program.stop();
+    return 2;
+  }
+  const double wallMs = double(wall.elapsed());
+  const double cpu = cpuMs(pid) - cpuStart;
+  // The list is full: what the program holds now.
+  waitFor([] { return false; }, 1500);
+  const long rss = rssKb(pid);
+  program.stop();
+
+  // The waits of that span at pause 0: 60 ms before the first connection, 150 ms of
+  // settling after the opening requests, 450 ms after the connection, 60 ms before the
+  // first TOP, then 60 ms after each TOP.
+  const double designed = 60 + 150 + 450 + 60 + 60.0 * kMessages;
+  std::printf("messages              %d\n", kMessages);
+  std::printf("wall time             %.0f ms\n", wallMs);
+  std::printf("designed waits        %.0f ms\n", designed);
+  std::printf("ratio                 %.3f (goal <= 1.05)\n", wallMs / designed);
+  std::printf("CPU time              %.0f ms (%.2f %% of one core)\n", cpu, 100.0 * cpu / wallMs);
+  std::printf("memory after listing  %.1f MB resident (goal < 150 MB)\n", rss / 1024.0);
+  const bool ok = wallMs / designed <= 1.05 && rss < 150 * 1024;
+  return ok ? 0 : 1;
+}

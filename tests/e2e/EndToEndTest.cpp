@@ -1,0 +1,414 @@
+// The main road as a user lives it: the real program, started from its preferences file
+// and word lists with automatic fetch and purge on, fetches two dovecot mailboxes (plain
+// and TLS), classes what it lists, deletes the spam on the server and records it, and
+// ends on SIGTERM leaving its preferences as it found them.
+
+#include "app/App.h"
+#include "storage/Storage.h"
+#include "tests/e2e/ProgramRun.h"
+#include "tests/servers/DovecotServer.h"
+#include "tests/servers/ScriptedPop3Server.h"
+#include "tests/storage/SecretServiceSession.h"
+#include "texts/Localisation.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using kgtest::Mail;
+
+struct Seeded {
+  QByteArray mail;
+  QByteArray subject;  // as the list shows it, decoded
+  bool spam;
+};
+
+QByteArray Base64Lines(const QByteArray& text) {
+  QByteArray b = text.toBase64(), out;
+  for (qsizetype i = 0; i < b.size(); i += 76) out += b.mid(i, 76) + "\r\n";
+  return out;
+}
+
+// Ann's mailbox: one message of each kind the classification meets. Twenty body lines are
+// fetched; the block words are "casino", "lottery" and "viagra", the pass entry
+// "example.com", and the recipient check wants ann@kg.test.
+QList<Seeded> AnnMessages() {
+  QByteArray longBody;
+  for (int i = 1; i <= 30; ++i) longBody += "Plain line " + QByteArray::number(i) + " of the report.\r\n";
+  longBody += "Ask about the casino trip at the end.\r\n";
+  const QByteArray ann = "Ann <ann@kg.test>";
+  return {
+      {Mail("a1", "Friend <friend@example.com>", ann, "Lunch on Friday", "Content-Type: text/plain\r\n",
+            "See you at noon.\r\n"),
+       "Lunch on Friday", false},
+      // Only the decoded subject holds the block word.
+      {Mail("a2", "Shop <deals@shop.test>", ann, "=?UTF-8?B?" + QByteArray("Cheap Viagra now").toBase64() + "?=",
+            "Content-Type: text/plain\r\n", "Hello.\r\n"),
+       "Cheap Viagra now", true},
+      // The block word split by a soft line break of a quoted-printable HTML body.
+      {Mail("a3", "Club <club@games.test>", ann, "Tonight", "Content-Type: text/html; charset=utf-8\r\n"
+                                                              "Content-Transfer-Encoding: quoted-printable\r\n",
+            "<html><body><p>Win at the ca=\r\nsino tonight =E2=80=94 free</p></body></html>\r\n"),
+       "Tonight", true},
+      {Mail("a4", "Luck <luck@games.test>", ann, "Your ticket",
+            "Content-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n",
+            Base64Lines("<html><body><p>The best <b>lottery</b> deal.</p></body></html>")),
+       "Your ticket", true},
+      // The block word stands beyond the twenty fetched lines: never seen, kept.
+      {Mail("a5", "Office <office@work.test>", ann, "Quarterly report", "Content-Type: text/plain\r\n", longBody),
+       "Quarterly report", false},
+      // Not addressed to Ann: the recipient check classes it spam.
+      {Mail("a6", "Someone <someone@work.test>", "Other <other@elsewhere.test>", "Minutes",
+            "Content-Type: text/plain\r\n", "The minutes.\r\n"),
+       "Minutes", true},
+      {Mail("a7", "Office <office@work.test>", ann, "=?ISO-8859-1?Q?R=E9union_de_lundi?=",
+            "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n",
+            "Salle 3, =E0 10 h.\r\n"),
+       QByteArray("R\xc3\xa9union de lundi"), false},
+  };
+}
+
+QList<Seeded> BobMessages() {
+  const QByteArray bob = "bob@kg.test";
+  return {
+      {Mail("b1", "Prize <prize@games.test>", bob, "Lottery winner", "Content-Type: text/plain\r\n", "Claim now.\r\n"),
+       "Lottery winner", true},
+      {Mail("b2", "Sister <sis@example.com>", bob, "Photos", "Content-Type: text/plain\r\n", "Here they are.\r\n"),
+       "Photos", false},
+  };
+}
+
+QList<QByteArray> Mails(const QList<Seeded>& seeded) {
+  QList<QByteArray> out;
+  for (const Seeded& s : seeded) out << s.mail;
+  return out;
+}
+
+QByteArray IdOf(const QByteArray& mail) {
+  const QRegularExpression re(QStringLiteral("Message-ID: <([^>]+)>"));
+  return re.match(QString::fromLatin1(mail)).captured(1).toLatin1();
+}
+
+QList<QByteArray> SortedIds(const QList<QByteArray>& mails) {
+  QList<QByteArray> ids;
+  for (const QByteArray& m : mails) ids << IdOf(m);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+QList<QByteArray> KeptIds(const QList<Seeded>& seeded) {
+  QList<QByteArray> ids;
+  for (const Seeded& s : seeded)
+    if (!s.spam) ids << IdOf(s.mail);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+const QString kSeparator = QString(89, QLatin1Char('*'));
+
+// The records of a history text, each without its separator line.
+QStringList Records(const QString& history) {
+  QStringList out;
+  const QString end = QLatin1Char('\n') + kSeparator + QLatin1Char('\n');
+  qsizetype start = 0;
+  for (qsizetype p = history.indexOf(end); p >= 0; p = history.indexOf(end, start)) {
+    out << history.mid(start, p - start);
+    start = p + end.size();
+  }
+  EXPECT_EQ(start, history.size()) << "the history ends with a separator line";
+  return out;
+}
+
+class EndToEnd : public kgtest::ProgramRun {
+protected:
+  void SetUp() override {
+    ProgramRun::SetUp();
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+  }
+
+  // The settings of a user who lets the program fetch and purge by itself.
+  static QList<std::pair<QByteArray, QByteArray>> AutoSettings(bool keychain = false) {
+    return {{"Relever Auto", "True"},           {"Purger Auto", "True"},
+            {"Verifier Destinataires", "True"}, {"Nbre Ligne a Charger", "20"},
+            {"Relever apres Purge", "False"},   {"Launch App apres Purge", "False"},
+            {"Auto Check Update", "False"},     {"Utiliser Trousseau d'acces", keychain ? "True" : "False"}};
+  }
+
+  void WriteWordLists() {
+    Write(FilePath(QStringLiteral("Dico Block Word.txt")), "casino\nlottery\nviagra\n");
+    Write(FilePath(QStringLiteral("Dico LetPass Word.txt")), "example.com\n");
+  }
+
+  // Runs the program once over both mailboxes and checks what it left on the servers and
+  // in its history; the preferences it wrote are returned.
+  QByteArray RunOverBothMailboxes(const QByteArray& prefs) {
+    const QList<Seeded> ann = AnnMessages(), bob = BobMessages();
+    EXPECT_TRUE(server.addUser(QStringLiteral("ann"), QStringLiteral("ann-pw"), Mails(ann)));
+    EXPECT_TRUE(server.addUser(QStringLiteral("bob"), QStringLiteral("bob-pw"), Mails(bob)));
+    Write(PrefsPath(), prefs);
+    WriteWordLists();
+    const QByteArray blockList = Read(FilePath(QStringLiteral("Dico Block Word.txt")));
+
+    Start();
+    if (HasFatalFailure()) return {};
+    // The purge's history is written as soon as the deletions are committed.
+    const bool purged = kgtest::WaitFor(
+        [&] {
+          return Read(HistoryPath()).count(kSeparator.toLatin1()) >= 5 && server.mailboxSize(QStringLiteral("ann")) == 3 &&
+                 server.mailboxSize(QStringLiteral("bob")) == 1;
+        },
+        40000);
+    EXPECT_TRUE(purged) << "ann " << server.mailboxSize(QStringLiteral("ann")) << ", bob "
+                        << server.mailboxSize(QStringLiteral("bob")) << "\n"
+                        << Read(HistoryPath()).toStdString() << server.log().toStdString();
+    EXPECT_TRUE(Running());
+    Terminate();
+
+    EXPECT_EQ(SortedIds(server.mailboxMessages(QStringLiteral("ann"))), KeptIds(ann));
+    EXPECT_EQ(SortedIds(server.mailboxMessages(QStringLiteral("bob"))), KeptIds(bob));
+
+    // One record per deleted message, each in the record's shape.
+    const QString history = QString::fromUtf8(Read(HistoryPath()));
+    const QStringList records = Records(history);
+    EXPECT_EQ(records.size(), 5) << history.toStdString();
+    QList<Seeded> spam;
+    for (const Seeded& s : ann + bob)
+      if (s.spam) spam << s;
+    for (const Seeded& s : spam) {
+      const QString subject = QString::fromUtf8(s.subject);
+      const QString subjectLine = Localisation::StText_Objet() + subject + QLatin1Char('\n');
+      const auto it = std::find_if(records.begin(), records.end(),
+                                   [&](const QString& r) { return r.contains(subjectLine); });
+      if (it == records.end()) {
+        ADD_FAILURE() << "no record for " << s.subject.toStdString() << "\n" << history.toStdString();
+        continue;
+      }
+      const QStringList lines = it->split(QLatin1Char('\n'));
+      SCOPED_TRACE(s.subject.toStdString());
+      if (lines.size() < 6) {
+        ADD_FAILURE() << it->toStdString();
+        continue;
+      }
+      EXPECT_TRUE(lines[0].startsWith(Localisation::Txt_Date()));
+      EXPECT_TRUE(lines[1].startsWith(Localisation::StText_Exped()));
+      EXPECT_TRUE(lines[2].startsWith(Localisation::StText_Destinat()));
+      EXPECT_EQ(lines[3], Localisation::StText_Objet() + subject);
+      EXPECT_TRUE(lines[4].startsWith(Localisation::Txt_Taille()) && lines[4].endsWith(Localisation::Txt_octets()));
+      EXPECT_EQ(lines[5], Localisation::Txt_PiecesJointes() + Localisation::Txt_Aucune());
+    }
+    for (const Seeded& s : ann + bob) {
+      if (!s.spam) {
+        EXPECT_FALSE(history.contains(QString::fromUtf8(s.subject))) << s.subject.toStdString();
+      }
+    }
+    // The HTML bodies are recorded as text, decoded.
+    EXPECT_TRUE(history.contains(QString::fromUtf8("Win at the casino tonight \xe2\x80\x94 free"))) << history.toStdString();
+    EXPECT_TRUE(history.contains(QStringLiteral("The best lottery deal."))) << history.toStdString();
+
+    EXPECT_EQ(Read(FilePath(QStringLiteral("Dico Block Word.txt"))), blockList);
+    return Read(PrefsPath());
+  }
+
+  kgtest::DovecotServer server;
+};
+
+TEST_F(EndToEnd, AutomaticFetchAndPurgeLeaveExactlyTheGoodMailAndOneRecordPerDeletion) {
+  const QByteArray base = Bootstrap();
+  ASSERT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
+  const QByteArray prefs = kgtest::WithAccounts(
+      base, AutoSettings(),
+      {{"Ann", "ann@kg.test", "ann", "ann-pw", server.pop3Port(), false},
+       {"Bob", "bob@kg.test", "bob", "bob-pw", server.pop3sPort(), true}});
+  const QByteArray after = RunOverBothMailboxes(prefs);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Stable(after), Stable(prefs));
+}
+
+// The same road with the passwords in the desktop's keychain (a private gnome-keyring)
+// instead of the file: the program reads them there and puts them back there.
+class EndToEndKeychain : public EndToEnd {
+protected:
+  // Made before the fixture reads the environment: it points the session bus at its own.
+  struct Bus {
+    Bus() : session(std::make_unique<kgtest::SecretServiceSession>()) {}
+    std::unique_ptr<kgtest::SecretServiceSession> session;
+  };
+  static Bus& bus() {
+    static Bus b;
+    return b;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(bus().session->ok()) << bus().session->error().toStdString();
+    EndToEnd::SetUp();
+  }
+  App app;
+};
+
+TEST_F(EndToEndKeychain, PasswordsComeFromTheKeychainAndStayThere) {
+  const QByteArray base = Bootstrap();
+  ASSERT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
+  const QByteArray prefs = kgtest::WithAccounts(
+      base, AutoSettings(true),
+      {{"Ann", "ann@kg.test", "ann", "ann-pw", server.pop3Port(), false},
+       {"Bob", "bob@kg.test", "bob", "bob-pw", server.pop3sPort(), true}},
+      false);
+  const QString logins = QString::fromUtf8("ann§localhost\tann§smtp.kg.test\tbob§localhost\tbob§smtp.kg.test");
+  const QString passwords = QStringLiteral("ann-pw\tsmtp-pw\tbob-pw\tsmtp-pw");
+  ASSERT_EQ(app.CreerAppKey(Storage::kKeychainService, logins, passwords, true), "+");
+  const QByteArray after = RunOverBothMailboxes(prefs);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Stable(after), Stable(prefs));
+  EXPECT_FALSE(after.contains("TousLesMdPs")) << "no password in the file";
+  EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), QLatin1Char('=') + logins + QLatin1Char('\n') + passwords);
+}
+
+// ---- The same program against a server that fails at the worst moments.
+
+using kgtest::ScriptedPop3Server;
+using Reply = ScriptedPop3Server::Reply;
+
+struct FaultCase {
+  const char* name;
+  // Installs the fault on the server for the first run.
+  std::function<void(ScriptedPop3Server&)> fault;
+  // True once the first run has done what the fault lets it do.
+  std::function<bool(const ScriptedPop3Server&, const QByteArray& history)> done;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+bool SawLine(const ScriptedPop3Server& s, const QByteArray& prefix) {
+  return std::any_of(s.lines().begin(), s.lines().end(), [&](const QByteArray& l) { return l.startsWith(prefix); });
+}
+
+class ProgramFaults : public EndToEnd, public ::testing::WithParamInterface<FaultCase> {
+protected:
+  // Moves the deletions the server committed since the last call out of its mailbox, as
+  // a real server would, and keeps their subjects.
+  void TakeCommitted() {
+    QList<int> numbers = server_.committedDeletions().mid(taken_);
+    taken_ = int(server_.committedDeletions().size());
+    std::sort(numbers.begin(), numbers.end(), std::greater<int>());
+    for (int n : numbers) {
+      deleted_ << subjectOf(server_.messages[n - 1]);
+      server_.messages.removeAt(n - 1);
+    }
+  }
+  static QByteArray subjectOf(const QByteArray& mail) {
+    const qsizetype at = mail.indexOf("\r\nSubject: ") + 11;
+    return mail.mid(at, mail.indexOf("\r\n", at) - at);
+  }
+  QStringList HistorySubjects() {
+    QStringList out;
+    for (const QString& r : Records(QString::fromUtf8(Read(HistoryPath())))) {
+      const qsizetype at = r.indexOf(Localisation::StText_Objet());
+      if (at >= 0) out << r.mid(at + Localisation::StText_Objet().size()).section(QLatin1Char('\n'), 0, 0);
+    }
+    out.sort();
+    return out;
+  }
+  QStringList Deleted() const {
+    QStringList out;
+    for (const QByteArray& s : deleted_) out << QString::fromUtf8(s);
+    out.sort();
+    return out;
+  }
+
+  ScriptedPop3Server server_;
+  int taken_ = 0;
+  QList<QByteArray> deleted_;
+};
+
+TEST_P(ProgramFaults, NothingIsRecordedThatTheServerDidNotCommitAndALaterRunWorks) {
+  const QByteArray ann = "ann@kg.test";
+  server_.messages = {Mail("f1", "Shop <deals@shop.test>", ann, "Viagra for less", "Content-Type: text/plain\r\n", "x\r\n"),
+                      Mail("f2", "Office <office@work.test>", ann, "Agenda", "Content-Type: text/plain\r\n", "y\r\n"),
+                      Mail("f3", "Club <club@games.test>", ann, "Casino night", "Content-Type: text/plain\r\n", "z\r\n"),
+                      Mail("f4", "Office <office@work.test>", ann, "Budget", "Content-Type: text/plain\r\n", "w\r\n")};
+  ASSERT_TRUE(server_.listen());
+  const QByteArray base = Bootstrap();
+  ASSERT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
+  kgtest::ProgramAccount account{"Ann", ann, "ann", "ann-pw", server_.port(), false};
+  account.server = "127.0.0.1";
+  Write(PrefsPath(), kgtest::WithAccounts(base, AutoSettings(), {account}));
+  WriteWordLists();
+
+  GetParam().fault(server_);
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(kgtest::WaitFor([&] { return GetParam().done(server_, Read(HistoryPath())); }, 40000))
+      << server_.lines().join("\n").toStdString();
+  EXPECT_TRUE(Running()) << "no crash";
+  Terminate();
+  ASSERT_FALSE(HasFatalFailure());
+  TakeCommitted();
+  EXPECT_EQ(HistorySubjects(), Deleted()) << "one record for each committed deletion, none for the others";
+
+  // The server behaves again: the next run deletes what is left of the spam.
+  server_.handler = nullptr;
+  server_.greeting = "+OK ready <1896.697170952@kg.test>\r\n";
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(kgtest::WaitFor(
+      [&] { return server_.committedDeletions().size() - taken_ + deleted_.size() >= 2 && server_.openConnections() == 0 &&
+                   Read(HistoryPath()).count(kSeparator.toLatin1()) >= 2; },
+      30000))
+      << server_.lines().join("\n").toStdString();
+  Terminate();
+  TakeCommitted();
+  EXPECT_EQ(Deleted(), QStringList({"Casino night", "Viagra for less"}));
+  EXPECT_EQ(HistorySubjects(), Deleted());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ProgramFaults,
+    ::testing::Values(
+        FaultCase{"connection_dropped_before_quit_in_purge",
+                  [](ScriptedPop3Server& s) {
+                    s.handler = [&s](const QByteArray& line) -> std::optional<Reply> {
+                      if (line == "QUIT" && SawLine(s, "DELE")) return Reply::SendAndClose({});
+                      return std::nullopt;
+                    };
+                  },
+                  [](const ScriptedPop3Server& s, const QByteArray&) {
+                    return SawLine(s, "DELE") && s.openConnections() == 0 && s.lines().last() == "QUIT";
+                  }},
+        FaultCase{"dele_refused",
+                  [](ScriptedPop3Server& s) {
+                    s.handler = [](const QByteArray& line) -> std::optional<Reply> {
+                      if (line == "DELE 3") return Reply::Send("-ERR locked\r\n");
+                      return std::nullopt;
+                    };
+                  },
+                  // The refusal stops the purge: QUIT follows at once.
+                  [](const ScriptedPop3Server& s, const QByteArray&) {
+                    return SawLine(s, "DELE 3") && s.openConnections() == 0 && s.lines().last() == "QUIT";
+                  }},
+        FaultCase{"silent_server_during_purge",
+                  [](ScriptedPop3Server& s) {
+                    s.handler = [&s](const QByteArray& line) -> std::optional<Reply> {
+                      if (SawLine(s, "DELE") && line.startsWith("DELE 1")) return Reply::Silence();
+                      return std::nullopt;
+                    };
+                  },
+                  [](const ScriptedPop3Server& s, const QByteArray&) {
+                    return SawLine(s, "DELE 1") && s.openConnections() == 0;
+                  }},
+        FaultCase{"connection_dropped_mid_top",
+                  [](ScriptedPop3Server& s) {
+                    s.handler = [](const QByteArray& line) -> std::optional<Reply> {
+                      if (line.startsWith("TOP 3 ")) return Reply::SendAndClose("+OK\r\nMessage-ID: <f3@kg");
+                      return std::nullopt;
+                    };
+                  },
+                  [](const ScriptedPop3Server& s, const QByteArray&) {
+                    return SawLine(s, "TOP 3 ") && s.openConnections() == 0;
+                  }},
+        FaultCase{"silent_server",
+                  [](ScriptedPop3Server& s) { s.greeting.clear(); },
+                  [](const ScriptedPop3Server& s, const QByteArray&) {
+                    return s.connections() >= 3 && s.openConnections() == 0;
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
