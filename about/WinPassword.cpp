@@ -2,6 +2,8 @@
 
 #include "about/WinPassword.h"
 
+#include "storage/Storage.h"
+
 #include "app/App.h"
 #include "common/Fncts.h"
 #include "common/WindowKit.h"
@@ -118,6 +120,8 @@ void WinPassword::PushButtOk_Pressed(DesktopButton*) {
       for (auto& p : main->UserPassIn) p.clear();
       for (auto& p : main->UserPassOut) p.clear();
     }
+    // What is stored stays as it is: only the passwords in memory are gone.
+    Storage::HoldStoredPasswords();
     FermeFentr();
     return;
   }

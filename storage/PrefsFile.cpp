@@ -87,6 +87,8 @@ struct Pending {
   // The launch line as read when its password could not be confirmed: written back
   // unchanged with the held passwords, which only its password unscrambles.
   QString heldLaunchLine;
+  // The stored lines of the last reading, as read: what a later hold keeps.
+  QString readKeys, readPasswords, readLaunchLine;
 } g_pending;
 
 QString FrameText(const WindowFrame& f) {
@@ -607,8 +609,23 @@ bool App::PrefsCharger() {
   } else {
     AffectClefsCptes(true, r.keys, r.passwords, scramble);
   }
+  g_pending.readKeys = r.keys;
+  g_pending.readPasswords = r.passwords;
+  g_pending.readLaunchLine = r.launchRaw;
   return firstRun;
 }
+
+namespace Storage {
+
+void HoldStoredPasswords() {
+  g_pending.holdPasswords = true;
+  g_pending.heldLinesKnown = !g_pending.readKeys.isEmpty() || !g_pending.readPasswords.isEmpty();
+  g_pending.heldKeys = g_pending.readKeys;
+  g_pending.heldPasswords = g_pending.readPasswords;
+  g_pending.heldLaunchLine = g_pending.readLaunchLine;
+}
+
+}  // namespace Storage
 
 bool App::PrefsSauver(bool alsoKeychain) {
   if (Fncts::DossierPref.isNull()) return false;

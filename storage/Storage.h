@@ -34,4 +34,9 @@ void ReportFailure(const QString& routine, const QString& detail);
 // resolve it), else the data folder, made when missing. False when neither can be had.
 bool ChoosePrefsFolder();
 
+// The passwords in memory were dropped (the launch password was not given): the stored
+// lines of the last reading, and the launch line they are bound to, are written back as
+// they were until the user types new passwords.
+void HoldStoredPasswords();
+
 }  // namespace Storage

@@ -93,6 +93,37 @@ TEST_F(PrefsPasswords, UnconfirmedLaunchPasswordKeepsTheStoredPasswordsAsTheyWer
   EXPECT_EQ(Line("TousLesMdPs"), stored);
 }
 
+// Three wrong launch passwords drop the passwords from memory; the stored ones, and the
+// launch line they are bound to, must come back unchanged at the next save and start.
+TEST_F(PrefsPasswords, PasswordsDroppedAfterThreeWrongLaunchPasswordsStayStored) {
+  ClearAccounts();
+  app.PrefsCharger();
+  Accounts();
+  app.UtilTroussAcces = false;
+  app.AppPassW = QStringLiteral("clé");
+  SaveAndReload(true);
+  ExpectPasswords("ann-pop", "bob-pop");
+  const QString stored = Line("TousLesMdPs");
+  const QString launch = Line("Lancement Passe v4");
+  ASSERT_FALSE(launch.isEmpty());
+
+  // What the launch-password window does after the third wrong entry.
+  for (auto* list : {&Storage::Accounts().UserPassIn, &Storage::Accounts().UserPassOut})
+    for (auto& p : *list) p.clear();
+  app.AppPassW.clear();
+  Storage::HoldStoredPasswords();
+  app.PrefsSauver(true);
+  EXPECT_EQ(Line("TousLesMdPs"), stored);
+  EXPECT_EQ(Line("Lancement Passe v4"), launch);
+
+  // The next start with the right launch password has them all.
+  const QByteArray file = ReadBack();
+  app.AppPassW.clear();
+  Load(file);
+  EXPECT_EQ(app.AppPassW, "clé");
+  ExpectPasswords("ann-pop", "bob-pop");
+}
+
 class PrefsKeychain : public PrefsPasswords {
 protected:
   void SetUp() override {
