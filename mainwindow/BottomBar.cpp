@@ -36,7 +36,7 @@ void WinMain::SegButtConnect_Pressed(DesktopSegmentedButton* toggle, int) {
 }
 
 void WinMain::AffMasqHelpTag(const QString& controlName, const QString& tip) {
-  // The designed help tags, captured at the first call, for the whole run.
+  // The help tags as built, captured at the first call, for the whole run.
   static QStringList MemRctCtrlNomHlpTgTxt;
   MemRctCtrlNomHlpTgTxt = Fncts::CmAffMasqHelpTag(this, MemRctCtrlNomHlpTgTxt, controlName, tip);
 }

@@ -1,6 +1,6 @@
 // Answering the selected message: "@" hands a mailto link to the user's mail application,
 // "✎" opens the program's own message window with the reply (with Ctrl and Alt held it
-// gives the message list its designed column widths back instead).
+// gives the message list its built column widths back instead).
 
 #include "app/App.h"
 #include "common/Fncts.h"

@@ -1,5 +1,5 @@
 // Construction of the Preferences window: its own settings, then its 45 controls in their
-// creation order. Each control gets its texts, its designed settings and last its
+// creation order. Each control gets its texts, its settings and last its
 // handler, so that no handler runs while the window is built.
 
 #include "common/Fncts.h"

@@ -173,13 +173,13 @@ int main(int argc, char** argv) {
   // The waits of that span at pause 0: 60 ms before the first connection, 150 ms of
   // settling after the opening requests, 450 ms after the connection, 60 ms before the
   // first TOP, then 60 ms after each TOP.
-  const double designed = 60 + 150 + 450 + 60 + 60.0 * kMessages;
+  const double waits = 60 + 150 + 450 + 60 + 60.0 * kMessages;
   std::printf("messages              %d\n", kMessages);
   std::printf("wall time             %.0f ms\n", wallMs);
-  std::printf("designed waits        %.0f ms\n", designed);
-  std::printf("ratio                 %.3f (goal <= 1.05)\n", wallMs / designed);
+  std::printf("waits of the run      %.0f ms\n", waits);
+  std::printf("ratio                 %.3f (goal <= 1.05)\n", wallMs / waits);
   std::printf("CPU time              %.0f ms (%.2f %% of one core)\n", cpu, 100.0 * cpu / wallMs);
   std::printf("memory after listing  %.1f MB resident (goal < 150 MB)\n", rss / 1024.0);
-  const bool ok = wallMs / designed <= 1.05 && rss < 150 * 1024;
+  const bool ok = wallMs / waits <= 1.05 && rss < 150 * 1024;
   return ok ? 0 : 1;
 }

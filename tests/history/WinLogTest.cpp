@@ -88,19 +88,19 @@ TEST_F(WinLogTest, AsBuiltAndFollowingAResize) {
   EXPECT_EQ(w.MinimumWidth(), 770);
   EXPECT_EQ(w.MinimumHeight(), 400);
   EXPECT_EQ(w.MenuBar(), &MenuBar1::instance());
-  struct Designed {
+  struct Built {
     const char* name;
     QRect bounds;
   };
-  // At the default frame, 770 x 400: the bottom row is 100 higher than designed, and
+  // At the default frame, 770 x 400: the bottom row is 100 higher than built, and
   // the slider 2 lower (the opening's nudge).
-  const Designed controls[] = {
+  const Built controls[] = {
       {"BoutonFermer", {650, 365, 100, 20}}, {"BoutonEnreg", {488, 365, 150, 20}},
       {"EditFieldLog", {20, 14, 730, 339}},  {"BoutonEffacer", {376, 365, 100, 20}},
       {"SliderHistMaxTaille", {20, 367, 118, 23}}, {"PopupEncodSrc", {164, 365, 200, 20}},
       {"CanvFocus", {754, 0, 16, 20}},
   };
-  for (const Designed& d : controls) {
+  for (const Built& d : controls) {
     DesktopControl* c = w.Control(QString::fromLatin1(d.name));
     ASSERT_TRUE(c) << d.name;
     EXPECT_EQ(QRect(c->Left(), c->Top(), c->Width(), c->Height()), d.bounds) << d.name;

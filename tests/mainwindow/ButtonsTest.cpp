@@ -116,8 +116,8 @@ TEST_F(MainWindowTest, TogglesNeverKeepTheKeyboardFocus) {
 
 TEST_F(MainWindowTest, HelpTagsGoAndComeBackWithTheirChanges) {
   WinMain& w = window();
-  const QString designed = w.PushButtPurger()->Tooltip();
-  ASSERT_FALSE(designed.isEmpty());
+  const QString asBuilt = w.PushButtPurger()->Tooltip();
+  ASSERT_FALSE(asBuilt.isEmpty());
 
   Fncts::AffHelpTag = false;
   w.AffMasqHelpTag("", "");
@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, HelpTagsGoAndComeBackWithTheirChanges) {
 
   Fncts::AffHelpTag = true;
   w.AffMasqHelpTag("", "");
-  EXPECT_EQ(w.PushButtPurger()->Tooltip(), designed);
+  EXPECT_EQ(w.PushButtPurger()->Tooltip(), asBuilt);
   EXPECT_EQ(w.SegButtDetails()->Tooltip(), Localisation::BevBtn_Details_HT());
   EXPECT_EQ(w.PushButtRelever()->Tooltip(), "ce texte helptag");
 }
