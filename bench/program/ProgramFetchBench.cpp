@@ -165,21 +165,38 @@ int main(int argc, char** argv) {
   }
   const double wallMs = double(wall.elapsed());
   const double cpu = cpuMs(pid) - cpuStart;
-  // The list is full: what the program holds now.
+  // The list is full: what the program holds now, and what it costs while it waits for
+  // the next automatic fetch.
   waitFor([] { return false; }, 1500);
   const long rss = rssKb(pid);
+  const double idleStart = cpuMs(pid);
+  QElapsedTimer idle;
+  idle.start();
+  waitFor([] { return false; }, 5000);
+  const double idleCpu = cpuMs(pid) - idleStart;
+  const double idleMs = double(idle.elapsed());
   program.stop();
 
-  // The waits of that span at pause 0: 60 ms before the first connection, 150 ms of
+  // The sleeps of that span at pause 0: 60 ms before the first connection, 150 ms of
   // settling after the opening requests, 450 ms after the connection, 60 ms before the
   // first TOP, then 60 ms after each TOP.
-  const double waits = 60 + 150 + 450 + 60 + 60.0 * kMessages;
+  const double sleeps = 60 + 150 + 450 + 60 + 60.0 * kMessages;
+  // The timers the worker waits on: the connection timer (10 ms) and the mailbox timer
+  // (1 ms) of each request: account, details and connection window at the opening, the
+  // count window after it, status line and numbers for each message, the status line
+  // before QUIT.
+  const double timers = 10 + 1.0 * (3 + 1 + 2 * kMessages + 1);
+  const double waits = sleeps + timers;
   std::printf("messages              %d\n", kMessages);
   std::printf("wall time             %.0f ms\n", wallMs);
-  std::printf("waits of the run      %.0f ms\n", waits);
-  std::printf("ratio                 %.3f (goal <= 1.05)\n", wallMs / waits);
-  std::printf("CPU time              %.0f ms (%.2f %% of one core)\n", cpu, 100.0 * cpu / wallMs);
+  std::printf("waits of the run      %.0f ms (sleeps %.0f ms, timers %.0f ms)\n", waits, sleeps, timers);
+  std::printf("ratio                 %.3f (goal <= 1.05); %.3f to the sleeps alone\n", wallMs / waits,
+              wallMs / sleeps);
+  std::printf("CPU time              %.0f ms (%.2f %% of one core, %.2f ms a message)\n", cpu, 100.0 * cpu / wallMs,
+              cpu / kMessages);
+  std::printf("CPU while waiting     %.0f ms over %.0f ms (%.2f %% of one core, goal < 1 %%)\n", idleCpu, idleMs,
+              100.0 * idleCpu / idleMs);
   std::printf("memory after listing  %.1f MB resident (goal < 150 MB)\n", rss / 1024.0);
-  const bool ok = wallMs / waits <= 1.05 && rss < 150 * 1024;
+  const bool ok = wallMs / waits <= 1.05 && rss < 150 * 1024 && idleCpu < 0.01 * idleMs;
   return ok ? 0 : 1;
 }
