@@ -6,6 +6,9 @@
 
 #include <QLocale>
 
+#include <cctype>
+#include <string>
+
 namespace {
 
 using kgtest::ScriptedPop3Server;
@@ -36,7 +39,14 @@ INSTANTIATE_TEST_SUITE_P(Fields, LineCount,
                          ::testing::Values(LinesCase{"7", "20", "20"}, LinesCase{"abc", "20", "20"},
                                            LinesCase{"350", "350", "350"}, LinesCase{"20.9", "20", "20.9"},
                                            LinesCase{"40000", "40000", "40000"},
-                                           LinesCase{"99999999999999999999", "999999", "999999"}));
+                                           LinesCase{"99999999999999999999", "999999", "999999"}),
+                         [](const ::testing::TestParamInfo<LinesCase>& info) {
+                           // Named by the field's text, its letters and digits only.
+                           std::string name = "field_";
+                           for (const char* p = info.param.field; *p; ++p)
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           return name;
+                         });
 
 TEST_F(Launchers, StopsComeOnlyOutsideThePressInterval) {
   WinMain& w = win();
