@@ -209,6 +209,21 @@ protected:
   void keyPressEvent(QKeyEvent* e) override {
     if (auto* c = control(); c && c->KeyDown)
       if (const QString key = KeyText(e); !key.isEmpty() && c->KeyDown(key)) return;
+    // These keys only scroll. The program follows the selection through the arrow keys
+    // and the clicks it hears of; a selection moved by them alone would leave it showing
+    // one row while its commands act on another.
+    QAbstractSlider::SliderAction scroll = QAbstractSlider::SliderNoAction;
+    switch (e->key()) {
+      case Qt::Key_Home: scroll = QAbstractSlider::SliderToMinimum; break;
+      case Qt::Key_End: scroll = QAbstractSlider::SliderToMaximum; break;
+      case Qt::Key_PageUp: scroll = QAbstractSlider::SliderPageStepSub; break;
+      case Qt::Key_PageDown: scroll = QAbstractSlider::SliderPageStepAdd; break;
+      default: break;
+    }
+    if (scroll != QAbstractSlider::SliderNoAction) {
+      verticalScrollBar()->triggerAction(scroll);
+      return;
+    }
     QTreeView::keyPressEvent(e);
   }
   void mousePressEvent(QMouseEvent* e) override {

@@ -203,6 +203,42 @@ TEST_F(ListBoxTest, KeysAndPressesReachTheProgramFirst) {
   EXPECT_GT(changes, 0);
 }
 
+TEST_F(ListBoxTest, PageAndEndKeysScrollWithoutMovingTheSelection) {
+  QStringList rows;
+  for (int i = 0; i < 100; ++i) rows << QString::number(i);
+  fill(rows);
+  window.Show();
+  list.SetFocus();
+  list.setSelectedRowIndex(3);
+  const struct {
+    Qt::Key key;
+    const char* expect;  // where the top row must go
+  } cases[] = {{Qt::Key_End, "last page"}, {Qt::Key_PageUp, "up"}, {Qt::Key_Home, "top"}, {Qt::Key_PageDown, "down"}};
+  for (const auto& c : cases) {
+    const int before = list.ScrollPosition();
+    QTest::keyClick(list.view(), c.key);
+    const int after = list.ScrollPosition();
+    const std::string what = c.expect;
+    if (what == "last page") {
+      EXPECT_GT(after, 80);
+    }
+    if (what == "up") {
+      EXPECT_LT(after, before);
+    }
+    if (what == "top") {
+      EXPECT_EQ(after, 0);
+    }
+    if (what == "down") {
+      EXPECT_GT(after, before);
+    }
+    EXPECT_EQ(list.SelectedRowIndex(), 3) << what;
+    EXPECT_EQ(list.SelectedRowCount(), 1) << what;
+  }
+  // The arrows still move it from where it was.
+  QTest::keyClick(list.view(), Qt::Key_Down);
+  EXPECT_EQ(list.SelectedRowIndex(), 4);
+}
+
 TEST_F(ListBoxTest, MultipleSelection) {
   list.setRowSelectionType(DesktopListBox::RowSelectionTypes::Multiple);
   fill({"a", "b", "c", "d"});
