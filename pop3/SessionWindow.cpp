@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
+#include "platform/core/Timer.h"
 
 using namespace platform;
 
@@ -19,9 +20,16 @@ void SessionWindow::StopOnEscape(const QString& key) {
 }
 
 bool SessionWindow::HideUnlessQuitting(bool appQuitting, DesktopSegmentedButton* toggle) {
-  if (App::instance().DrapOkQuit || appQuitting) {
+  WinMain* main = WinMain::existing();
+  // Before the end of start-up nothing is saved: nothing to wait for.
+  if (App::instance().DrapOkQuit || !main || main->ProcessEnding() || !Fncts::AinitProg) {
     Fncts::WAcrashWinClose(this);
     return false;
+  }
+  if (appQuitting) {
+    // The main window saves this window's place and options first: it closes it later.
+    main->TimerQuit()->setRunMode(Timer::RunModes::Single);
+    return true;
   }
   Hide();
   if (toggle) toggle->SegmentAt(0)->setSelected(false);

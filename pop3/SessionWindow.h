@@ -20,7 +20,8 @@ protected:
   void MakeBlockLabel(int tabIndex) { CreerLabBlockUI(tabIndex); }
   // Escape while a fetch or a purge runs stops it.
   static void StopOnEscape(const QString& key);
-  // The quit closes the window (after the main window, which keeps its place); the
-  // window manager's close only hides it and deselects its toggle. True: refused.
+  // The quit closes the window once the main window has saved its place and options (a
+  // quit that asks this window first hands over to the main window's quit); the window
+  // manager's close only hides it and deselects its toggle. True: refused.
   bool HideUnlessQuitting(bool appQuitting, platform::DesktopSegmentedButton* toggle);
 };

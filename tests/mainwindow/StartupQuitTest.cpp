@@ -10,6 +10,8 @@
 #include "about/WinPassword.h"
 #include "mainwindow/WinMain.h"
 #include "preferences/WinPrefs.h"
+#include "pop3/WinSocket.h"
+#include "pop3/WinDetails.h"
 #include "platform/core/MessageDialog.h"
 #include "platform/core/System.h"
 #include "platform/core/Testing.h"
@@ -237,6 +239,36 @@ TEST_F(StartupQuitTest, AQuitWhileIdleSavesEverythingOnceAndKeepsTheOneMainWindo
   kgtest::WaitFor([] { return false; }, 50);
   EXPECT_FALSE(QFile::exists(PrefsPath()));
 }
+
+// The user clicked the session windows last: the quit asks them before the main window,
+// which must still save their places and the details window's option.
+class SessionWindowsInFront : public StartupQuitTest {
+protected:
+  void QuitAndCheck(bool forced) {
+    WinMain& w = StartIdle();
+    WinDetails& details = WinDetails::instance();
+    details.setLeft(300);
+    details.setTop(400);
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1, [](const DialogRequest&) {});  // the advice to keep it ticked
+    details.CheckBoxPasSupp()->setValue(false);
+    WinSocket& connection = WinSocket::instance();
+    connection.setLeft(520);
+    connection.setTop(430);
+    app().windowActivated(&connection);
+    app().windowActivated(&details);
+    ASSERT_EQ(app().Window(0), &details);
+    app().RequestQuit(forced);
+    ASSERT_TRUE(Ended(w));
+    const QByteArray saved = Prefs();
+    EXPECT_TRUE(saved.contains("\nFenetre Details :@: 300,400,")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\nFenetre Socket :@: 520,430,"));
+    EXPECT_TRUE(saved.contains("\nPas Supp si ID diff :@: False\n"));
+  }
+};
+
+TEST_F(SessionWindowsInFront, AQuitStillSavesTheirPlacesAndOption) { QuitAndCheck(false); }
+TEST_F(SessionWindowsInFront, SigtermStillSavesTheirPlacesAndOption) { QuitAndCheck(true); }
 
 TEST_F(StartupQuitTest, TheCloseBoxHidesWhenAskedAndAQuitStillSaves) {
   WinMain& w = StartIdle();

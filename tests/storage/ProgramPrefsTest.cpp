@@ -195,6 +195,23 @@ TEST_F(ProgramPrefs, SettingsAccountsAndPasswordsSurviveARestart) {
             "=ann§pop.example.org\tann§smtp.example.org\npop-pw\tsmtp-pw");
 }
 
+// The quit may ask a session window before the main window: the main window still saves
+// their places and the details window's option, not those of new windows.
+TEST_F(ProgramPrefs, TheSessionWindowsPlacesAndOptionSurviveAQuitThatAsksThemFirst) {
+  Prepare();
+  RunOnce();
+  const std::pair<QByteArray, QByteArray> kept[] = {{"Aff Details", "True"},
+                                                    {"Fenetre Details", "300,400,292,134"},
+                                                    {"Fenetre Socket", "520,430,64,64"},
+                                                    {"Pas Supp si ID diff", "False"}};
+  WritePrefs(WithAccount(Prefs(), {std::begin(kept), std::end(kept)}));
+  for (int run = 0; run < 2; ++run) {
+    RunOnce();
+    const QByteArray saved = Prefs();
+    for (const auto& [key, value] : kept) EXPECT_EQ(Line(saved, key), key + " :@: " + value) << "run " << run;
+  }
+}
+
 // One start in a session without a keychain must not cost the passwords kept in it.
 TEST_F(ProgramPrefs, AStartWithoutKeychainLeavesThePasswordsInIt) {
   RunOnce();
