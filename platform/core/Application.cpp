@@ -1,4 +1,5 @@
 #include "platform/core/Application.h"
+#include "platform/core/Testing.h"
 
 #include "platform/core/DesktopWindow.h"
 
@@ -82,7 +83,10 @@ void DesktopApplication::windowActivated(DesktopWindow* w) {
   windows_.insert(windows_.begin(), w);
 }
 
-void DesktopApplication::Quit(int exitCode) { QCoreApplication::exit(exitCode); }
+void DesktopApplication::Quit(int exitCode) {
+  if (testing::Enabled()) testing::NoteQuit();
+  QCoreApplication::exit(exitCode);
+}
 
 void DesktopApplication::RequestQuit(bool forced) {
   if (forced) forcedQuit_ = true;

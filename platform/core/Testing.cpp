@@ -1,5 +1,7 @@
 #include "platform/core/Testing.h"
 
+#include <utility>
+
 #include <QDebug>
 
 namespace platform::testing {
@@ -9,6 +11,7 @@ bool g_enabled = false;
 DialogResponder g_responder;
 std::function<void(const QString&)> g_failure;
 int g_beeps = 0;
+bool g_quit = false;
 std::int64_t g_clockOffset = 0;
 std::optional<std::int64_t> g_wallOffset;
 std::optional<QRect> g_screen;
@@ -44,6 +47,8 @@ void ReportFailure(const QString& what) {
     qWarning().noquote() << "test failure:" << what;
 }
 
+void NoteQuit() { g_quit = true; }
+bool TakeQuit() { return std::exchange(g_quit, false); }
 int BeepCount() { return g_beeps; }
 void ResetBeepCount() { g_beeps = 0; }
 void CountBeep() { ++g_beeps; }

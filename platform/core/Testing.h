@@ -47,6 +47,11 @@ DialogAnswer AnswerDialog(const DialogRequest& request);
 void SetFailureHandler(std::function<void(const QString&)> handler);
 void ReportFailure(const QString& what);
 
+// The program's quit, which exits Qt's event loops: until the application's loop runs
+// again no other loop runs. True once after each quit.
+void NoteQuit();
+bool TakeQuit();
+
 // Beeps.
 int BeepCount();
 void ResetBeepCount();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,17 @@
 
 namespace {
 QString g_home;
+
+// A test that ended the program (the platform's quit exits the event loop) leaves Qt
+// refusing to run any loop until the application's own loop starts again: one short
+// pass of it lets the next test of the same process run its loops.
+class QuitReset : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    if (!platform::testing::TakeQuit()) return;
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+  }
+};
 }
 
 namespace kgtest {
@@ -42,5 +54,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   platform::testing::Enable();
   platform::testing::SetFailureHandler([](const QString& what) { ADD_FAILURE() << what.toStdString(); });
+  ::testing::UnitTest::GetInstance()->listeners().Append(new QuitReset);
   return RUN_ALL_TESTS();
 }
