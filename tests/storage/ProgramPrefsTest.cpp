@@ -195,9 +195,9 @@ TEST_F(ProgramPrefs, SettingsAccountsAndPasswordsSurviveARestart) {
             "=ann§pop.example.org\tann§smtp.example.org\npop-pw\tsmtp-pw");
 }
 
-// The quit may ask a session window before the main window: the main window still saves
-// their places and the details window's option, not those of new windows.
-TEST_F(ProgramPrefs, TheSessionWindowsPlacesAndOptionSurviveAQuitThatAsksThemFirst) {
+// The session windows shown, placed away from their defaults, the details option off:
+// each quit writes them back as they were.
+TEST_F(ProgramPrefs, TheSessionWindowsPlacesAndOptionSurviveRestarts) {
   Prepare();
   RunOnce();
   const std::pair<QByteArray, QByteArray> kept[] = {{"Aff Details", "True"},
