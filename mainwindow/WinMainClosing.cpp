@@ -87,9 +87,7 @@ bool WinMain::Event_CancelClosing(bool appQuitting) {
     // The saving pass.
     app.MemParamSauv[0] = SegButtCpteMess()->SegmentAt(0)->Selected() ? QStringLiteral("True") : QStringLiteral("False");
     app.MemParamSauv[1] = Frame(Storage::DetailsWindow());
-    // The quit may have closed the connection window already; a new one would stand at 0,0.
-    app.MemParamSauv[2] = WinSocket::existing() || WinSocket::ClosedFrame.isEmpty() ? Frame(Storage::SocketWindow())
-                                                                                    : WinSocket::ClosedFrame;
+    app.MemParamSauv[2] = Frame(Storage::SocketWindow());
     app.DrapOkQuit = true;
     if (Fncts::AinitProg) {
       Fncts::AinitProg = false;

@@ -20,16 +20,18 @@ void SessionWindow::StopOnEscape(const QString& key) {
 }
 
 bool SessionWindow::HideUnlessQuitting(bool appQuitting, DesktopSegmentedButton* toggle) {
-  WinMain* main = WinMain::existing();
-  // Before the end of start-up nothing is saved: nothing to wait for.
-  if (App::instance().DrapOkQuit || !main || main->ProcessEnding() || !Fncts::AinitProg) {
+  if (appQuitting && !App::instance().DrapOkQuit) {
+    // The main window saves this window's place and options first, then closes it. Before
+    // the end of start-up nothing is saved: nothing to wait for.
+    WinMain* main = WinMain::existing();
+    if (main && !main->ProcessEnding() && Fncts::AinitProg) {
+      main->TimerQuit()->setRunMode(Timer::RunModes::Single);
+      return true;
+    }
+  }
+  if (App::instance().DrapOkQuit || appQuitting) {
     Fncts::WAcrashWinClose(this);
     return false;
-  }
-  if (appQuitting) {
-    // The main window saves this window's place and options first: it closes it later.
-    main->TimerQuit()->setRunMode(Timer::RunModes::Single);
-    return true;
   }
   Hide();
   if (toggle) toggle->SegmentAt(0)->setSelected(false);

@@ -109,9 +109,7 @@ bool WinSocket::Event_CancelClosing(bool appQuitting) {
     return false;
   }
   WinMain* main = WinMain::existing();
-  const bool refused = HideUnlessQuitting(appQuitting, main ? main->SegButtConnect() : nullptr);
-  if (!refused) ClosedFrame = QStringLiteral("%1,%2,%3,%4").arg(Left()).arg(Top()).arg(Width()).arg(Height());
-  return refused;
+  return HideUnlessQuitting(appQuitting, main ? main->SegButtConnect() : nullptr);
 }
 
 bool WinSocket::Event_KeyDown(const QString& key) {

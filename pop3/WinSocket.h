@@ -41,8 +41,6 @@ public:
 
   void Event_Opening() override;
   bool Event_CancelClosing(bool appQuitting) override;
-  // Left, top, width and height when a quit closed it: the preferences are saved after.
-  static inline QString ClosedFrame;
   bool Event_KeyDown(const QString& key) override;
   void Event_Moved() override;
 

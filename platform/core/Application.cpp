@@ -84,7 +84,7 @@ void DesktopApplication::windowActivated(DesktopWindow* w) {
 }
 
 void DesktopApplication::Quit(int exitCode) {
-  if (testing::Enabled()) testing::NoteQuit();
+  testing::NoteQuit();
   QCoreApplication::exit(exitCode);
 }
 
