@@ -155,7 +155,9 @@ TEST_F(StartupQuitTest, StartUpShowsNothingUntilItsEndThenLeavesTheWindowAsTheUs
     EXPECT_TRUE(Fncts::AlertVerAjour) << "no automatic check: a check from the menu reports everything";
     EXPECT_EQ(w.Visible(), c.visible);
     EXPECT_EQ(app().WMvisible, c.visible);
-    if (!c.visible) EXPECT_FALSE(w.WinProgMenu()->HasCheckMark());
+    if (!c.visible) {
+      EXPECT_FALSE(w.WinProgMenu()->HasCheckMark());
+    }
     EXPECT_EQ(w.TimerThr()->Period(), 1);
     EXPECT_EQ(w.TimerThr()->RunMode(), platform::Timer::RunModes::Off);
     EXPECT_EQ(w.ListBoxMessages()->SortingColumn(), 1);
@@ -403,7 +405,9 @@ TEST_F(StartupQuitTest, TheReopenRequestShowsOrHidesTheMainWindowOnlyAfterStartU
     app().DerAppTicks = platform::Ticks() - 11;
     EXPECT_FALSE(app().Event_AppleEventReceived(c.eventClass, "rapp"));
     EXPECT_EQ(w.Visible(), c.visibleAfter);
-    if (c.visible && !c.visibleAfter) EXPECT_FALSE(app().WMvisible);
+    if (c.visible && !c.visibleAfter) {
+      EXPECT_FALSE(app().WMvisible);
+    }
   }
   // Right after an activation (10 ticks or less) a reopen is ignored.
   w.Hide();

@@ -131,13 +131,17 @@ TEST_F(PrefsWindowTest, OkCommitsTheOptionsWhichHoldAcrossARestart) {
   EXPECT_TRUE(w.StaticTextNomUser()->Tooltip().isEmpty());
   PressOk(w);
 
-  EXPECT_FALSE(app().MotsGras);
-  EXPECT_TRUE(app().AutoCheckUpdt);
-  EXPECT_TRUE(app().BounceDock);
-  EXPECT_FALSE(Fncts::AffHelpTag);
-  EXPECT_EQ(main().LBmessSortCol, 6);
-  EXPECT_FALSE(main().LBmessSortDirAsc);
-  EXPECT_EQ(app().DefVolSon(-1, false), 0);
+  // What OK committed, then what a restart after the orderly quit reads back.
+  auto expectCommitted = [&] {
+    EXPECT_FALSE(app().MotsGras);
+    EXPECT_TRUE(app().AutoCheckUpdt);
+    EXPECT_TRUE(app().BounceDock);
+    EXPECT_FALSE(Fncts::AffHelpTag);
+    EXPECT_EQ(main().LBmessSortCol, 6);
+    EXPECT_FALSE(main().LBmessSortDirAsc);
+    EXPECT_EQ(app().DefVolSon(-1, false), 0);
+  };
+  expectCommitted();
   EXPECT_EQ(app().AppPassW, "Secret");
   // A new launch password rewrote the file at once: a kill now loses nothing.
   Restart();
@@ -146,13 +150,7 @@ TEST_F(PrefsWindowTest, OkCommitsTheOptionsWhichHoldAcrossARestart) {
   // The rest is stored by the orderly quit.
   kgtest::SaveAtQuit();
   Restart();
-  EXPECT_FALSE(app().MotsGras);
-  EXPECT_TRUE(app().AutoCheckUpdt);
-  EXPECT_TRUE(app().BounceDock);
-  EXPECT_FALSE(Fncts::AffHelpTag);
-  EXPECT_EQ(main().LBmessSortCol, 6);
-  EXPECT_FALSE(main().LBmessSortDirAsc);
-  EXPECT_EQ(app().DefVolSon(-1, false), 0);
+  expectCommitted();
 }
 
 TEST_F(PrefsWindowTest, LaunchPasswordInLetterCaseOnlyIsAChange) {

@@ -151,7 +151,9 @@ class TlsRefused : public Faults, public ::testing::WithParamInterface<TlsCase> 
 
 TEST_P(TlsRefused, NoUserNameLeaves) {
   const TlsCase& c = GetParam();
-  if (c.trustCa) ASSERT_TRUE(kgtest::TestCertificates::TrustForTests());
+  if (c.trustCa) {
+    ASSERT_TRUE(kgtest::TestCertificates::TrustForTests());
+  }
   ScriptedPop3Server s;
   s.messages << Message("<a@kg.test>", "A");
   ASSERT_TRUE(s.listen(ScriptedPop3Server::TlsConfiguration()));
