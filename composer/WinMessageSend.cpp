@@ -12,6 +12,7 @@
 #include "common/FnctsSystem.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/MessageDialog.h"
+#include "platform/mail/TransferEncodings.h"
 #include "texts/Localisation.h"
 
 using namespace platform;
@@ -154,9 +155,11 @@ void WinMessage::SendMessage(int, int) {
   } else {
     EmailMessage m;
     m.setFromAddress(sender);
-    // The mail model encodes the subject, the text and the attachment names by the MIME
-    // rules; a text given already encoded would be encoded twice.
-    m.setSubject(subject);
+    // The subject goes wrapped in one word, so that the model takes it as typed (text that
+    // looks like encoded words included) and encodes it by the MIME rules; the model
+    // encodes the text and the attachment names too.
+    m.setSubject(QStringLiteral("=?UTF-8?Q?") + QString::fromLatin1(EncodeQuotedPrintable(subject.toUtf8())) +
+                 QStringLiteral("?="));
     m.setBodyPlainText(body.toUtf8());
     m.Headers().AddHeader(QStringLiteral("Content-Type"), QStringLiteral("text/plain; charset=UTF-8"));
     m.Headers().AddHeader(QStringLiteral("X-Mailer"), QStringLiteral("Kestrelgate ") + (app.Version.isEmpty() ? QStringLiteral("3.3.1") : app.Version));

@@ -3,26 +3,16 @@
 #include "platform/mail/TransferEncodings.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace MailText {
 
-platform::TextEncoding EncodingOf(const QString& label) {
-  QString name = label.trimmed();
-  if (name.size() >= 2 && (name.front() == u'"' || name.front() == u'\'') && name.back() == name.front())
-    name = name.mid(1, name.size() - 2).trimmed();
-  if (name.isEmpty()) return {};
-  platform::TextEncoding e(name);
-  return e.isAvailable() ? e : platform::TextEncoding();
-}
+platform::TextEncoding EncodingOf(const QString& label) { return platform::MailCharset(label); }
 
 QString ToText(const QByteArray& bytes, const QString& charset) {
   if (bytes.isEmpty()) return {};
   const platform::TextEncoding e = EncodingOf(charset);
   if (!e.isNull()) return e.toUnicode(bytes);
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = utf8.decode(bytes);
-  return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+  return platform::UndeclaredText(bytes);
 }
 
 QByteArray Undo(const QByteArray& body, const QString& transferEncoding) {

@@ -10,12 +10,13 @@
 
 namespace MailText {
 
-// The encoding a charset label names, by any alias the converters know (gb2312, latin1,
-// ks_c_5601-1987, utf8, ...); nil when the label is empty or names nothing usable.
+// The encoding a charset label names (platform::MailCharset, the resolver of header words
+// too); nil when the label is empty or names nothing usable.
 platform::TextEncoding EncodingOf(const QString& label);
 
 // Bytes to text in that charset label. Without a usable charset: UTF-8 when the bytes are
-// valid UTF-8, else the default mail charset (ISO 8859-1). Never fails.
+// valid UTF-8, else windows-1252 (the default mail charset as mail readers read it).
+// Never fails.
 QString ToText(const QByteArray& bytes, const QString& charset);
 
 // The bytes of a part body undone from its transfer encoding (base64, quoted-printable;

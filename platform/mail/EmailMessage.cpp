@@ -1,5 +1,6 @@
 #include "platform/mail/EmailMessage.h"
 
+#include "platform/mail/TextEncoding.h"
 #include "platform/mail/TransferEncodings.h"
 
 #include <QFile>
@@ -236,12 +237,8 @@ void cutDeepGroupsInFields(char* data, qsizetype n) {
 
 
 // A decoded file name: GMime gives UTF-8 after RFC 2231 and RFC 2047; raw bytes that are
-// not valid UTF-8 are read as Latin-1.
-QString nameOf(const QByteArray& bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = utf8.decode(bytes);
-  return utf8.hasError() ? QString::fromLatin1(bytes) : text;
-}
+// not valid UTF-8 are read as windows-1252.
+QString nameOf(const QByteArray& bytes) { return UndeclaredText(bytes); }
 
 struct PartWalk {
   QByteArray plain, html;
@@ -318,11 +315,11 @@ void walk(GMimeObject* object, PartWalk& w) {
   }
 }
 
-// A text given as encoded words, decoded to UTF-8; nothing when it is no such text.
+// A text given as encoded words, decoded; nothing when it is no such text.
 // One word is read leniently (blanks, soft breaks and long lines allowed, "_" kept), since
 // it is the composer's own wrapping of quoted-printable or base64 text; several words
 // are read as RFC 2047 has them.
-std::optional<QByteArray> decodeWrappedWord(const QByteArray& text) {
+std::optional<QString> decodeWrappedWord(const QByteArray& text) {
   static const QRegularExpression word(QStringLiteral("^=\\?([!-~]+?)\\?([BbQq])\\?(.*)\\?=$"),
                                        QRegularExpression::DotMatchesEverythingOption);
   for (const char c : text) {
@@ -330,21 +327,48 @@ std::optional<QByteArray> decodeWrappedWord(const QByteArray& text) {
   }
   const QRegularExpressionMatch m = word.match(QString::fromLatin1(text.trimmed()));
   if (!m.hasMatch()) return std::nullopt;
-  QByteArray charset = m.captured(1).toLatin1();
-  if (const int star = charset.indexOf('*'); star >= 0) charset.truncate(star);  // RFC 2231 language
   const QByteArray payload = m.captured(3).toLatin1();
   if (payload.contains("=?")) {  // no wrapping of ours: an "=" is always encoded there
-    QByteArray decoded = takeString(g_mime_utils_header_decode_text(nullptr, text.trimmed().constData()));
-    if (decoded.contains("=?")) return std::nullopt;
+    const QString decoded = DecodeHeaderText(text.trimmed());
+    if (decoded.contains(QLatin1String("=?"))) return std::nullopt;
     return decoded;
   }
+  const TextEncoding charset = MailCharset(m.captured(1));
+  if (charset.isNull()) return std::nullopt;
   const bool isBase64 = m.captured(2).compare(QStringLiteral("B"), Qt::CaseInsensitive) == 0;
-  const QByteArray bytes = isBase64 ? DecodeBase64(payload) : DecodeQuotedPrintable(payload);
-  // Hand GMime a well-formed word so that it converts from any charset it knows.
-  const QByteArray wellFormed = "=?" + charset + "?B?" + bytes.toBase64() + "?=";
-  QByteArray decoded = takeString(g_mime_utils_header_decode_text(nullptr, wellFormed.constData()));
-  if (decoded.startsWith("=?")) return std::nullopt;  // a charset GMime does not know
-  return decoded;
+  return charset.toUnicode(isBase64 ? DecodeBase64(payload) : DecodeQuotedPrintable(payload));
+}
+
+// A header value as RFC 2047 Q words of UTF-8 on folded lines ("Subject: " and a word stay
+// within 76 characters), split between characters; nothing when the text may go as it
+// stands: printable ASCII holding no "=?", which a reader would take for an encoded word.
+std::optional<QByteArray> encodedWords(const QString& text) {
+  bool plain = !text.contains(QLatin1String("=?"));
+  for (const QChar c : text) plain = plain && ((c.unicode() >= 0x20 && c.unicode() < 0x7F) || c == u'\t');
+  if (plain || text.isEmpty()) return std::nullopt;
+  constexpr qsizetype kMaxPayload = 66 - 12;  // "=?UTF-8?Q?" and "?=" around it
+  QByteArray value;
+  QByteArray payload;
+  auto endWord = [&] {
+    if (!payload.isEmpty()) value += " =?UTF-8?Q?" + payload + "?=\n";
+    payload.clear();
+  };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    qsizetype length = 1;
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) length = 2;
+    QByteArray piece;
+    for (const char c : text.mid(i, length).toUtf8()) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b == ' ') piece += '_';
+      else if (b < 0x80 && b > 0 && (std::isalnum(b) || std::strchr("!*+-/", c))) piece += c;
+      else piece += '=' + QByteArray::number(b, 16).toUpper().rightJustified(2, '0');
+    }
+    if (payload.size() + piece.size() > kMaxPayload) endWord();
+    payload += piece;
+    i += length - 1;
+  }
+  endWord();
+  return value;
 }
 
 QByteArray oneLine(const QString& value) {
@@ -537,8 +561,14 @@ QByteArray EmailMessage::build() const {
   for (const QString& a : cc_) addAddress(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_CC), a);
 
   // A decoded word may hold line breaks of its own: no value may start a header line.
-  const QByteArray subject = oneLine(QString::fromUtf8(decodeWrappedWord(subject_).value_or(subject_)));
+  const QByteArray subject = oneLine(decodeWrappedWord(subject_).value_or(QString::fromUtf8(subject_)));
   g_mime_message_set_subject(message.get(), subject.constData(), "utf-8");
+  // GMime would write text that looks like encoded words as it stands (a reader would
+  // decode it) and long text as one overlong word.
+  if (const std::optional<QByteArray> words = encodedWords(QString::fromUtf8(subject))) {
+    GMimeHeader* header = g_mime_header_list_get_header(g_mime_object_get_header_list(top), "Subject");
+    if (header) g_mime_header_set_raw_value(header, words->constData());
+  }
 
   GDateTime* now = g_date_time_new_now_local();
   g_mime_message_set_date(message.get(), now);
@@ -614,7 +644,7 @@ QByteArray EmailMessage::build() const {
       g_mime_part_set_content_encoding(part.get(), encodingNamed(a.contentEncoding_, GMIME_CONTENT_ENCODING_BASE64));
       g_mime_object_set_disposition(GMIME_OBJECT(part.get()), "attachment");
       const QByteArray rawName = a.name_.toUtf8();
-      const QByteArray name = oneLine(QString::fromUtf8(decodeWrappedWord(rawName).value_or(rawName)));
+      const QByteArray name = oneLine(decodeWrappedWord(rawName).value_or(a.name_));
       if (!name.isEmpty()) g_mime_part_set_filename(part.get(), name.constData());
       g_mime_multipart_add(mixed.get(), GMIME_OBJECT(part.get()));
     }
@@ -629,20 +659,97 @@ QByteArray EmailMessage::build() const {
   return out;
 }
 
+namespace {
+
+// An RFC 2047 encoded word at p: "=?" charset "?" B|Q "?" text "?=", no blank inside.
+struct EncodedWord {
+  QByteArray charset;  // the RFC 2231 language, if any, still on it
+  QByteArray bytes;    // the text undone from B or Q
+  qsizetype end = 0;   // just past its "?="
+};
+
+// `nextClose` keeps the last "?=" found (-1: none left), so that a long value of
+// unclosed words is not searched again for each of them.
+std::optional<EncodedWord> encodedWordAt(const QByteArray& text, qsizetype p, qsizetype& nextClose) {
+  if (!text.mid(p, 2).startsWith("=?")) return std::nullopt;
+  const qsizetype q1 = text.indexOf('?', p + 2);
+  if (q1 < 0 || q1 == p + 2 || q1 + 2 >= text.size() || text[q1 + 2] != '?') return std::nullopt;
+  const char letter = char(std::toupper(static_cast<unsigned char>(text[q1 + 1])));
+  if (letter != 'B' && letter != 'Q') return std::nullopt;
+  if (nextClose >= 0 && nextClose < q1 + 3) nextClose = text.indexOf("?=", q1 + 3);
+  const qsizetype close = nextClose;
+  if (close < 0) return std::nullopt;
+  const QByteArrayView charset(text.constData() + p + 2, q1 - p - 2);
+  const QByteArrayView payload(text.constData() + q1 + 3, close - q1 - 3);
+  for (const QByteArrayView part : {charset, payload})
+    for (const char c : part)
+      if (c == ' ' || c == '\t' || c == '?') return std::nullopt;
+  EncodedWord w;
+  w.charset = charset.toByteArray();
+  if (letter == 'B') {
+    w.bytes = DecodeBase64(payload.toByteArray());
+  } else {
+    QByteArray q = payload.toByteArray();
+    q.replace('_', ' ');
+    w.bytes = DecodeQuotedPrintable(q);
+  }
+  w.end = close + 2;
+  return w;
+}
+
+}  // namespace
+
 QString DecodeHeaderText(const QByteArray& raw) {
   if (raw.isEmpty()) return {};
-  initGMime();
-  static GMimeParserOptions* options = [] {
-    GMimeParserOptions* o = g_mime_parser_options_new();
-    static const char* fallback[] = {"UTF-8", "ISO-8859-1", nullptr};
-    g_mime_parser_options_set_fallback_charsets(o, fallback);
-    return o;
-  }();
-  // A NUL would end the C string early: keep what follows as text too.
-  QByteArray text = raw;
-  text.replace('\0', ' ');
-  GString_ decoded(g_mime_utils_header_decode_text(options, text.constData()));
-  return decoded ? QString::fromUtf8(decoded.get()) : QString::fromLatin1(raw);
+  // Unfolded first: a line break and the blank after it are one blank, so words on
+  // folded lines are adjacent. A NUL is a blank.
+  QByteArray text;
+  text.reserve(raw.size());
+  for (const char c : raw) {
+    if (c == '\r' || c == '\n') continue;
+    text.append(c == '\0' ? ' ' : c);
+  }
+  // Adjacent encoded words of one charset are decoded together (a character may be split
+  // between two words); the blanks between encoded words go.
+  QString out;
+  QByteArray runCharset, runBytes;
+  auto flushRun = [&] {
+    if (runBytes.isEmpty()) return;
+    const TextEncoding e = MailCharset(QString::fromLatin1(runCharset));
+    out += e.isNull() ? UndeclaredText(runBytes) : e.toUnicode(runBytes);
+    runBytes.clear();
+  };
+  qsizetype plainStart = 0;
+  qsizetype nextClose = 0;
+  bool afterWord = false;
+  auto plainUpTo = [&](qsizetype end) {
+    const QByteArray plain = text.mid(plainStart, end - plainStart);
+    bool blanksOnly = true;
+    for (const char c : plain) blanksOnly = blanksOnly && (c == ' ' || c == '\t');
+    if (afterWord && blanksOnly && end < text.size()) return;  // between two encoded words
+    flushRun();
+    out += UndeclaredText(plain);
+  };
+  for (qsizetype p = text.indexOf("=?"); p >= 0;) {
+    const std::optional<EncodedWord> w = encodedWordAt(text, p, nextClose);
+    if (!w) {
+      if (nextClose < 0) break;  // no word can close any more
+      p = text.indexOf("=?", p + 1);
+      continue;
+    }
+    plainUpTo(p);
+    if (runCharset.compare(w->charset, Qt::CaseInsensitive) != 0) flushRun();
+    runCharset = w->charset;
+    runBytes += w->bytes;
+    afterWord = true;
+    plainStart = w->end;
+    p = text.indexOf("=?", plainStart);
+  }
+  if (plainStart < text.size()) {
+    plainUpTo(text.size());
+  }
+  flushRun();
+  return out;
 }
 
 }  // namespace platform

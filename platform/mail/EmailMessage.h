@@ -43,7 +43,7 @@ public:
 
   // The file name. Setting an RFC 2047 encoded word (as "=?UTF-8?B?...?=") names the file
   // with its decoded text. On a fetched message: the name decoded, whichever of RFC 2231
-  // (any charset), RFC 2047 or raw bytes (UTF-8 when valid, else Latin-1) the sender used.
+  // (any charset), RFC 2047 or raw bytes (UTF-8 when valid, else windows-1252) the sender used.
   QString Name() const { return name_; }
   void setName(const QString& name) { name_ = name; }
   // "type/subtype"; application/octet-stream when unset or not a valid type.
@@ -64,10 +64,11 @@ private:
   QByteArray data_;
 };
 
-// Decodes a header value by RFC 2047: each encoded word with its own charset (any label
-// the converters know) and its own B or Q letter, blanks between adjacent encoded words
-// dropped, plain text around them kept. Raw 8-bit bytes are read as UTF-8 when valid,
-// else as Latin-1.
+// Decodes a header value by RFC 2047: the value unfolded first, then each encoded word
+// with its own B or Q letter and its charset found by MailCharset (the resolver of the
+// bodies too), adjacent words of one charset decoded together, blanks between adjacent
+// encoded words dropped, plain text around them kept. Raw 8-bit bytes are read as UTF-8
+// when valid, else as windows-1252.
 QString DecodeHeaderText(const QByteArray& raw);
 
 // How a body part of a fetched message declares itself: "type/subtype" (lower case),

@@ -580,3 +580,37 @@ TextEncoding Named(QStringView platformName) {
 }  // namespace Encodings
 
 }  // namespace platform
+namespace {
+
+// The names of ISO-8859-1 and US-ASCII (IANA's aliases and the WHATWG labels of
+// windows-1252), compared ignoring letter case.
+bool namesWindows1252(QStringView name) {
+  static const char* const labels[] = {
+      "iso-8859-1", "iso_8859-1", "iso_8859-1:1987", "iso8859-1", "iso88591", "latin1", "l1", "iso-ir-100",
+      "ibm819", "cp819", "csisolatin1", "us-ascii", "ascii", "us", "ansi_x3.4-1968", "ansi_x3.4-1986",
+      "iso_646.irv:1991", "iso646-us", "iso-ir-6", "ibm367", "cp367", "csascii", "cp1252", "x-cp1252"};
+  for (const char* l : labels)
+    if (name.compare(QLatin1String(l), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+TextEncoding MailCharset(QStringView label) {
+  QStringView name = label.trimmed();
+  if (name.size() >= 2 && (name.front() == u'"' || name.front() == u'\'') && name.back() == name.front())
+    name = name.mid(1, name.size() - 2).trimmed();
+  if (const qsizetype star = name.indexOf(u'*'); star >= 0) name = name.left(star);
+  if (name.isEmpty()) return {};
+  if (namesWindows1252(name)) return Encodings::Named(u"WindowsANSI");
+  const TextEncoding e(name.toString());
+  return e.isAvailable() ? e : TextEncoding();
+}
+
+QString UndeclaredText(QByteArrayView bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8.decode(bytes);
+  if (!utf8.hasError()) return text;
+  return Encodings::Named(u"WindowsANSI").toUnicode(bytes);
+}
+

@@ -69,6 +69,17 @@ private:
 TextEncoding GetTextEncoding(int base, int variant = 0, int format = 0);
 
 namespace Encodings {
+// The encoding of a charset label from mail (a Content-Type parameter, an encoded word),
+// by any alias the converters know; blanks, quotes and an RFC 2231 language ("*fr")
+// around the name are ignored. The labels of ISO-8859-1 and US-ASCII read as
+// windows-1252, as mail readers do (WHATWG Encoding Standard): senders label Windows
+// text so. Nil when the label names nothing a converter offers.
+TextEncoding MailCharset(QStringView label);
+
+// Bytes whose charset nobody declared: UTF-8 when they are valid UTF-8, else windows-1252
+// (the default of mail text, read as above).
+QString UndeclaredText(QByteArrayView bytes);
+
 // The platform's encoding of that name ("UTF8", "UTF16BE", "ISOLatin1", "DOSLatinUS",
 // "MacRoman", "WindowsANSI", ...); nil for a name the platform does not have.
 TextEncoding Named(QStringView platformName);

@@ -139,6 +139,26 @@ INSTANTIATE_TEST_SUITE_P(Connections, SendOverEachConnection,
                                            ServerCase{"direct_tls", SmtpServer::Tls::Direct, 1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The subject arrives as typed: text that looks like an encoded word, and text long enough
+// to need several words.
+TEST_F(SendTest, TypedSubjectsArriveAsTyped) {
+  SmtpServer server;
+  ASSERT_TRUE(server.start({})) << server.error().toStdString();
+  useServer(server.port());
+  const QString subjects[] = {QStringLiteral("=?UTF-8?B?w6l0w6k=?="),
+                              QStringLiteral("Re: 会議の議事録と次回の日程について、ご確認をお願いします😀")};
+  for (const QString& subject : subjects) {
+    SCOPED_TRACE(subject.toStdString());
+    const qsizetype before = server.received().size();
+    WinMessage& w = open(0, "bob@example.org", "", subject, "text");
+    ASSERT_EQ(w.EditFieldObjet()->Text(), subject);
+    w.PushButtonSend()->Press();
+    ASSERT_TRUE(closed());
+    ASSERT_EQ(server.received().size(), before + 1);
+    EXPECT_EQ(readBack(server.received().last().data)["subject"].toString(), subject);
+  }
+}
+
 TEST_F(SendTest, RefusedRecipientDeliversNothingAndTheWindowStaysEditable) {
   SmtpServer server;
   SmtpServer::Options options;

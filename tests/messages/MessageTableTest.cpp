@@ -31,6 +31,26 @@ QString Unquoted(QString s) {
   return s.simplified();
 }
 
+// Python reads text labelled ISO-8859-1 or US-ASCII, and undeclared 8-bit text, by the
+// letter: bytes 0x80-0x9F become C1 controls, 8-bit bytes in ASCII U+FFFD. We read them
+// as windows-1252, as mail readers do; only those characters may differ.
+bool SameButWindows1252(const QString& ours, const QString& python) {
+  if (ours.size() != python.size()) return false;
+  static const QString upperHalf = [] {
+    QByteArray bytes;
+    for (int b = 0x80; b <= 0xFF; ++b) bytes += char(b);
+    return platform::Encodings::Named(u"WindowsANSI").toUnicode(bytes);
+  }();
+  for (qsizetype i = 0; i < ours.size(); ++i) {
+    const char16_t p = python[i].unicode();
+    if (ours[i] == python[i]) continue;
+    if (p >= 0x80 && p <= 0x9F && ours[i] == upperHalf[p - 0x80]) continue;
+    if (p == 0xFFFD && upperHalf.contains(ours[i])) continue;
+    return false;
+  }
+  return true;
+}
+
 QString TrimmedLines(QString s) {
   s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   QStringList lines = s.split(u'\n');
@@ -59,7 +79,7 @@ TEST_F(MessagesTest, CorpusRowsAndTextsMatchPythonEmail) {
     const int k = int(w().EmailNo.size()) - 1;
     auto* list = w().ListBoxMessages();
     auto check = [&](const char* what, const QString& ours, const QString& python) {
-      if (ours != python) wrong << QStringLiteral("%1 %2: ours [%3] python [%4]").arg(name, QLatin1String(what), ours, python);
+      if (!SameButWindows1252(ours, python)) wrong << QStringLiteral("%1 %2: ours [%3] python [%4]").arg(name, QLatin1String(what), ours, python);
     };
     check("subject", list->CellTextAt(row, 5), py.value(QLatin1String("subject")).toString());
     check("from", Unquoted(list->CellTextAt(row, 4)), Unquoted(py.value(QLatin1String("from")).toString()));
@@ -90,6 +110,7 @@ TEST_F(MessagesTest, CellsAndSummaryOfChosenMessages) {
     const char16_t* to;
     const char16_t* names;  // attachments
     const char16_t* plainHas;
+    const char16_t* subject = nullptr;
   } cases[] = {
       {"03-latin1-qp.eml", u"Claire Martin <claire@example.org>", u"", u"La réunion a lieu au café"},
       {"04-cp1252-qp.eml", nullptr, u"", u"120 € “TTC”"},
@@ -101,11 +122,22 @@ TEST_F(MessagesTest, CellsAndSummaryOfChosenMessages) {
       {"52-attach-rfc2047.eml", nullptr, u"Résumé.pdf, notes.txt", nullptr},
       {"53-attach-koi8.eml", nullptr, u"Договор.doc", u"Документы во вложении."},
       {"57-body-to-line.eml", u"Claire Martin <claire@example.org>", u"", u"To: someone@else.example"},
+      {"58-folded-b-words.eml", nullptr, u"", nullptr, u"Nouvelle collection d'hiver – jusqu'à −50 %"},
+      {"59-csbig5-label.eml", nullptr, u"", u"各位同事好。", u"中文通知"},
+      // Bytes 0x80-0x9F under the labels ISO-8859-1, latin1 and US-ASCII are windows-1252.
+      {"60-cp1252-bytes-latin1-label.eml", nullptr, u"", u"Prix : 20 € – offre “spéciale”.",
+       u"La lettre du café – décembre"},
+      {"61-cp1252-bytes-ascii-label.eml", nullptr, u"", u"It’s the “last” call…", u"“Last” call"},
+      // Undeclared 8-bit text that is no UTF-8.
+      {"62-undeclared-8bit.eml", nullptr, u"", u"Le café est ouvert – venez."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    Add(FixtureMessage(QString::fromLatin1(c.file)));
+    const int row = Add(FixtureMessage(QString::fromLatin1(c.file)));
     const int k = int(w().EmailNo.size()) - 1;
+    if (c.subject) {
+      EXPECT_EQ(w().ListBoxMessages()->CellTextAt(row, 5), QString::fromUtf16(c.subject));
+    }
     if (c.to) {
       EXPECT_EQ(w().EmailDestA[k], QString::fromUtf16(c.to));
     }

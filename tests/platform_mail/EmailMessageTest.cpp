@@ -6,6 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using platform::EmailAttachment;
@@ -237,6 +241,74 @@ TEST(EmailMessage, SubjectsGivenEncodedAreWrittenAsTheyRead) {
   }
 }
 
+// The Subject as Python's email package (policy default) reads it.
+QString PythonSubject(const QByteArray& source) {
+  QProcess py;
+  py.start(QStringLiteral("python3"),
+           {QStringLiteral("-c"), QStringLiteral("import sys, json, email, email.policy\n"
+                                                 "m = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)\n"
+                                                 "print(json.dumps({'subject': str(m['subject'])}))")});
+  py.waitForStarted();
+  py.write(source);
+  py.closeWriteChannel();
+  py.waitForFinished(60000);
+  EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+  return QJsonDocument::fromJson(py.readAllStandardOutput()).object().value(QLatin1String("subject")).toString();
+}
+
+// The Subject field as written, its folded lines joined by LF.
+QByteArray SubjectField(const QByteArray& source) {
+  QByteArray field;
+  bool in = false;
+  for (QByteArray line : source.split('\n')) {
+    line.chop(line.endsWith('\r') ? 1 : 0);
+    if (line.isEmpty()) break;
+    if (in && (line.startsWith(' ') || line.startsWith('\t'))) {
+      field += '\n' + line;
+      continue;
+    }
+    in = line.startsWith("Subject:");
+    if (in) field = line;
+  }
+  return field;
+}
+
+TEST(EmailMessage, SubjectsThatLookEncodedOrRunLongGoOutAsShortEncodedWords) {
+  const QString longText = QStringLiteral("Réunion du comité – ordre du jour détaillé, « compte rendu » et pièces jointes "
+                                          "pour l’assemblée générale de décembre 😀 à Genève, Zürich et Montréal");
+  ASSERT_GT(longText.toUtf8().size(), 150);
+  const QString cases[] = {
+      // Typed text that a reader would take for encoded words.
+      QStringLiteral("=?UTF-8?B?w6l0w6k=?="),
+      QStringLiteral("Re: about =?utf-8?q?x?= in headers"),
+      QStringLiteral("=?iso-8859-1?Q?caf=E9?= et déjà =?"),
+      longText,
+      QString(QStringLiteral("日本語の件名😀")).repeated(8),
+  };
+  static const QRegularExpression word(QStringLiteral("=\\?[^?\\s]+\\?[BbQq]\\?[^?\\s]*\\?="));
+  for (const QString& text : cases) {
+    SCOPED_TRACE(text.toStdString());
+    EmailMessage m;
+    m.setFromAddress(QStringLiteral("me@example.org"));
+    // As the composer gives it: wrapped in one word.
+    m.setSubject(QStringLiteral("=?UTF-8?Q?") + QString::fromLatin1(platform::EncodeQuotedPrintable(text.toUtf8())) +
+                 QStringLiteral("?="));
+    m.AddRecipient(QStringLiteral("you@example.org"));
+    const QByteArray source = m.Source();
+    const QByteArray field = SubjectField(source);
+    ASSERT_FALSE(field.isEmpty());
+    for (const QByteArray& line : field.split('\n')) EXPECT_LE(line.size(), 76) << line.constData();
+    QString rest = QString::fromLatin1(field.mid(8));
+    int words = 0;
+    for (auto it = word.globalMatch(rest); it.hasNext(); ++words) EXPECT_LE(it.next().capturedLength(), 75);
+    EXPECT_GT(words, 0) << field.constData();
+    rest.remove(word);
+    EXPECT_TRUE(rest.trimmed().isEmpty()) << "nothing outside the words: " << field.constData();
+    EXPECT_EQ(kgtest::MimeReader(source).header("Subject"), text);
+    EXPECT_EQ(PythonSubject(source), text);
+  }
+}
+
 TEST(EmailMessage, PlainTextWithoutADeclaredEncodingIsEncodedForTheWire) {
   EmailMessage m;
   m.setFromAddress(QStringLiteral("Me <me@example.org>"));
@@ -276,6 +348,19 @@ TEST(DecodeHeaderText, EncodedWordsAndRawBytesBecomeText) {
       {"=?windows-1252?Q?=93quoted=94_=80?=", QStringLiteral("“quoted” €")},
       {"caf\xc3\xa9", QStringLiteral("café")},
       {"caf\xe9", QStringLiteral("café")},
+      // Words on folded lines, a padded one first: each word is decoded by itself.
+      {"=?UTF-8?B?Tm91dmVsbGUgY29sbGVjdGlvbiA=?=\r\n =?UTF-8?B?ZCdoaXZlciDigJMganVzcXUn?=\r\n =?UTF-8?B?w6Ag4oiSNTAgJQ==?=",
+       QStringLiteral("Nouvelle collection d'hiver – jusqu'à −50 %")},
+      // A character split between two words of one charset.
+      {"=?UTF-8?B?YeI=?= =?UTF-8?B?gJN6?=", QStringLiteral("a–z")},
+      // Any alias the converters know, and an RFC 2231 language.
+      {"=?csBig5?B?pKSk5Q==?=", QStringLiteral("中文")},
+      {"=?UTF-8*fr?Q?=C3=A9t=C3=A9?=", QStringLiteral("été")},
+      {"=?x-unknown?Q?caf=C3=A9?=", QStringLiteral("café")},
+      // ISO-8859-1, latin1 and US-ASCII are windows-1252, as are raw bytes that are no UTF-8.
+      {"=?ISO-8859-1?Q?caf=E9_=96_d=E9cembre?=", QStringLiteral("café – décembre")},
+      {"=?latin1?Q?=80?= =?us-ascii?Q?=93x=94?=", QStringLiteral("€“x”")},
+      {"caf\xe9 \x96 ouvert", QStringLiteral("café – ouvert")},
       {"", QString()},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::DecodeHeaderText(c.raw), c.text) << c.raw.toStdString();
