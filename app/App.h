@@ -96,7 +96,10 @@ public:
   static int SelLignListeRows(const std::function<bool(int)>& isSelected, int step, int lastRow, bool beep);
 
   // History.
-  void HistSauver(const platform::FolderItem& file, const platform::TextEncoding& encoding);
+  // `replaced` (when given) counts the characters the encoding could not hold, each
+  // written as "?".
+  void HistSauver(const platform::FolderItem& file, const platform::TextEncoding& encoding,
+                  qsizetype* replaced = nullptr);
   void HistCharger(const platform::FolderItem& file, const platform::TextEncoding& encoding);
 
   // Small helpers.

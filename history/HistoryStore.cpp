@@ -87,7 +87,8 @@ void App::HistCharger(const platform::FolderItem& file, const platform::TextEnco
   if (!PrefsText::WriteAtomically(cheminBak(path), bytes, nullptr)) g_aMettreDeCote = path;
 }
 
-void App::HistSauver(const platform::FolderItem& file, const platform::TextEncoding& encoding) {
+void App::HistSauver(const platform::FolderItem& file, const platform::TextEncoding& encoding, qsizetype* replaced) {
+  if (replaced) *replaced = 0;
   HistMessSupp = Hist::Rogner(HistMessSupp, HistMaxTaille);
   static const QString routine = QStringLiteral("HistSauver, problem while writing file!");
   if (file.isNull()) {
@@ -104,5 +105,11 @@ void App::HistSauver(const platform::FolderItem& file, const platform::TextEncod
   }
   if (path == g_aMettreDeCote) g_aMettreDeCote.clear();
   const platform::TextEncoding enc = encoding.isNull() ? platform::TextEncoding::UTF8() : encoding;
-  if (!PrefsText::WriteAtomically(path, enc.fromUnicode(HistMessSupp), nullptr)) erreur(routine);
+  qsizetype lacking = 0;
+  const QByteArray bytes = enc.fromUnicode(HistMessSupp, &lacking);
+  if (!PrefsText::WriteAtomically(path, bytes, nullptr)) {
+    erreur(routine);
+    return;
+  }
+  if (replaced) *replaced = lacking;
 }

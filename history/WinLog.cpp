@@ -294,7 +294,15 @@ void WinLog::BoutonEnreg_Pressed(DesktopButton*) {
   const int row = PopupEncodSrc()->SelectedRowIndex();
   const TextEncoding enc = row >= 0 && row < int(app.EncodFich.size()) ? app.EncodFich[std::size_t(row)]
                                                                         : TextEncoding::UTF8();
-  app.HistSauver(f, enc);
+  qsizetype replaced = 0;
+  app.HistSauver(f, enc, &replaced);
+  if (replaced > 0) {
+    // The file holds "?" where the history had characters that encoding lacks.
+    Fncts::BeepNbT(1);
+    const QString text = Localisation::Txt_CarRemplaces();
+    Fncts::MyDialogBox(Fncts::FracTexte(text, 1) + QString::number(replaced) + Fncts::FracTexte(text, 2), QString(),
+                       Localisation::Btn_Ok(), QString(), QString(), 1, nullptr, true);
+  }
 }
 
 void WinLog::BoutonEffacer_Pressed(DesktopButton*) {

@@ -9,6 +9,7 @@
 #include <iconv.h>
 #include <mutex>
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 #include <vector>
 
@@ -197,7 +198,8 @@ const Known kKnown[] = {
     {"JIS_X0208_90", 0x622, "JIS_X0208-1990", nullptr},
     {"JIS_X0212_90", 0x623, "JIS_X0212-1990", nullptr},
     {"JIS_C6226_78", 0x624, "JIS_C6226-1978", nullptr},
-    {"GB_2312_80", 0x630, "GB_2312-80", nullptr},
+    // The raw 94x94 set has no framing of its own: text in it is written as EUC-CN.
+    {"GB_2312_80", 0x630, "GB2312", nullptr},
     {"KSC_5601_87", 0x640, "KS_C_5601-1987", nullptr},
     {"ISO_2022_JP", 0x820, "ISO-2022-JP", nullptr},
     {"ISO_2022_JP_2", 0x821, "ISO-2022-JP-2", nullptr},
@@ -295,8 +297,34 @@ bool icuToText(UConverter* c, QByteArrayView bytes, QString* out) {
   return ok;
 }
 
-QByteArray icuFromText(UConverter* c, QStringView text) {
+// Writes one "?" (in the converter's own bytes) for each character it cannot hold, and
+// counts them.
+struct QuestionMarks {
+  qsizetype count = 0;
+  bool writing = false;
+};
+
+void U_CALLCONV questionMark(const void* context, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32,
+                             UConverterCallbackReason reason, UErrorCode* err) {
+  if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
+  auto* marks = static_cast<QuestionMarks*>(const_cast<void*>(context));
+  *err = U_ZERO_ERROR;
+  ++marks->count;
+  if (marks->writing) return;  // an encoding without "?" itself: the character is dropped
+  marks->writing = true;
+  static const UChar q = u'?';
+  const UChar* src = &q;
+  ucnv_cbFromUWriteUChars(args, &src, src + 1, 0, err);
+  marks->writing = false;
+}
+
+QByteArray icuFromText(UConverter* c, QStringView text, qsizetype* replaced) {
   ucnv_reset(c);
+  QuestionMarks marks;
+  UConverterFromUCallback oldAction;
+  const void* oldContext;
+  UErrorCode cbErr = U_ZERO_ERROR;
+  ucnv_setFromUCallBack(c, questionMark, &marks, &oldAction, &oldContext, &cbErr);
   const UChar* src = reinterpret_cast<const UChar*>(text.utf16());
   const UChar* srcEnd = src + text.size();
   QByteArray out;
@@ -315,7 +343,10 @@ QByteArray icuFromText(UConverter* c, QStringView text) {
     }
     break;
   }
+  cbErr = U_ZERO_ERROR;
+  ucnv_setFromUCallBack(c, oldAction, oldContext, nullptr, nullptr, &cbErr);
   out.resize(dst - base);
+  if (replaced) *replaced = marks.count;
   return out;
 }
 
@@ -376,7 +407,8 @@ bool iconvToText(iconv_t cd, QByteArrayView bytes, QString* out) {
   return ok;
 }
 
-QByteArray iconvFromText(iconv_t cd, QStringView text) {
+// Each character the encoding cannot hold becomes one "?" converted like the text.
+QByteArray iconvFromText(iconv_t cd, QStringView text, qsizetype* replaced) {
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   QByteArray out;
   out.resize(text.size() * 2 + 16);
@@ -385,6 +417,7 @@ QByteArray iconvFromText(iconv_t cd, QStringView text) {
   size_t oLeft = size_t(out.size());
   char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.utf16()));
   size_t inLeft = size_t(text.size()) * 2;
+  qsizetype count = 0;
   auto grow = [&] {
     const qsizetype used = o - base;
     out.resize(out.size() * 2);
@@ -399,9 +432,12 @@ QByteArray iconvFromText(iconv_t cd, QStringView text) {
       continue;
     }
     if (errno != EILSEQ) break;  // an unfinished pair at the end
-    if (oLeft < 1) grow();
-    *o++ = '?';
-    --oLeft;
+    if (oLeft < 16) grow();
+    static const char16_t q = u'?';
+    char* qIn = reinterpret_cast<char*>(const_cast<char16_t*>(&q));
+    size_t qLeft = 2;
+    iconv(cd, &qIn, &qLeft, &o, &oLeft);
+    ++count;
     const char16_t u = *reinterpret_cast<const char16_t*>(in);
     const size_t skip = (QChar::isHighSurrogate(u) && inLeft >= 4) ? 4 : 2;
     in += skip;
@@ -412,6 +448,7 @@ QByteArray iconvFromText(iconv_t cd, QStringView text) {
     grow();
   }
   out.resize(o - base);
+  if (replaced) *replaced = count;
   return out;
 }
 
@@ -534,28 +571,67 @@ QString TextEncoding::toUnicode(QByteArrayView bytes) const {
   return QString::fromLatin1(bytes);
 }
 
-QByteArray TextEncoding::fromUnicode(QStringView text) const {
+namespace {
+
+// UTF-8, or Latin-1 (one byte per code point below 256), with "?" for a lone surrogate
+// or a character beyond the encoding.
+QByteArray directFromText(QStringView text, bool utf8, qsizetype* replaced) {
+  QByteArray out;
+  out.reserve(text.size());
+  qsizetype count = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t u = text[i].unicode();
+    if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+      u = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+      ++i;
+    } else if (QChar::isSurrogate(u)) {
+      u = 0x110000;  // no character
+    }
+    if (utf8 && u < 0x110000) {
+      out.append(QString::fromUcs4(&u, 1).toUtf8());
+    } else if (!utf8 && u < 0x100) {
+      out.append(char(u));
+    } else {
+      out.append('?');
+      ++count;
+    }
+  }
+  if (replaced) *replaced = count;
+  return out;
+}
+
+}  // namespace
+
+QByteArray TextEncoding::fromUnicode(QStringView text, qsizetype* replaced) const {
+  if (replaced) *replaced = 0;
   if (text.isEmpty()) return QByteArray();
   const Backend b = d_ ? d_->backend : Backend::None;
   switch (b) {
-    case Backend::Utf8:
-      return text.toUtf8();
+    case Backend::Utf8: {
+      bool lone = false;
+      for (qsizetype i = 0; i < text.size() && !lone; ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) ++i;
+        else lone = QChar::isSurrogate(u);
+      }
+      return lone ? directFromText(text, true, replaced) : text.toUtf8();
+    }
     case Backend::Icu: {
       std::lock_guard<std::mutex> g(d_->lock);
-      if (UConverter* c = icuConverter(*d_)) return icuFromText(c, text);
+      if (UConverter* c = icuConverter(*d_)) return icuFromText(c, text, replaced);
       break;
     }
     case Backend::Iconv: {
       std::lock_guard<std::mutex> g(d_->lock);
       iconv_t cd = iconvOpen(d_->fromText, d_->converter.constData(), hostUtf16());
-      if (cd != iconv_t(-1)) return iconvFromText(cd, text);
+      if (cd != iconv_t(-1)) return iconvFromText(cd, text, replaced);
       break;
     }
     case Backend::Latin1:
     case Backend::None:
       break;
   }
-  return text.toLatin1();
+  return directFromText(text, false, replaced);
 }
 
 bool TextEncoding::operator==(const TextEncoding& o) const {
@@ -571,15 +647,6 @@ TextEncoding GetTextEncoding(int base, int variant, int format) {
   return detail::Access::make(adHoc(code, QString()));
 }
 
-namespace Encodings {
-TextEncoding Named(QStringView platformName) {
-  for (const InfoPtr& e : known())
-    if (e->platformName == platformName) return detail::Access::make(e);
-  return TextEncoding();
-}
-}  // namespace Encodings
-
-}  // namespace platform
 namespace {
 
 // The names of ISO-8859-1 and US-ASCII (IANA's aliases and the WHATWG labels of
@@ -614,3 +681,12 @@ QString UndeclaredText(QByteArrayView bytes) {
   return Encodings::Named(u"WindowsANSI").toUnicode(bytes);
 }
 
+namespace Encodings {
+TextEncoding Named(QStringView platformName) {
+  for (const InfoPtr& e : known())
+    if (e->platformName == platformName) return detail::Access::make(e);
+  return TextEncoding();
+}
+}  // namespace Encodings
+
+}  // namespace platform

@@ -50,8 +50,9 @@ public:
   // Bytes to text; malformed sequences become U+FFFD. Nil and unavailable encodings read
   // the bytes as ISO 8859-1, so that no byte is lost.
   QString toUnicode(QByteArrayView bytes) const;
-  // Text to bytes; characters the encoding cannot hold become its substitute character.
-  QByteArray fromUnicode(QStringView text) const;
+  // Text to bytes; each character the encoding cannot hold (a lone surrogate included)
+  // becomes one "?" written in the encoding, never a control byte; `replaced` counts them.
+  QByteArray fromUnicode(QStringView text, qsizetype* replaced = nullptr) const;
 
   // Two encodings are the same when their codes are (or, for encodings of no code, their
   // internet names, letter case ignored).
@@ -68,7 +69,6 @@ private:
 // does not know gives an encoding of that code with no internet name.
 TextEncoding GetTextEncoding(int base, int variant = 0, int format = 0);
 
-namespace Encodings {
 // The encoding of a charset label from mail (a Content-Type parameter, an encoded word),
 // by any alias the converters know; blanks, quotes and an RFC 2231 language ("*fr")
 // around the name are ignored. The labels of ISO-8859-1 and US-ASCII read as
@@ -80,6 +80,7 @@ TextEncoding MailCharset(QStringView label);
 // (the default of mail text, read as above).
 QString UndeclaredText(QByteArrayView bytes);
 
+namespace Encodings {
 // The platform's encoding of that name ("UTF8", "UTF16BE", "ISOLatin1", "DOSLatinUS",
 // "MacRoman", "WindowsANSI", ...); nil for a name the platform does not have.
 TextEncoding Named(QStringView platformName);

@@ -272,6 +272,10 @@ Continue without saving?</translation>
         <translation>Are you sure you want to delete the history?</translation>
     </message>
     <message>
+        <source>Txt_CarRemplaces</source>
+        <translation>Characters this encoding cannot hold, each written as “?”: ¿%</translation>
+    </message>
+    <message>
         <source>Txt_Rempl_Imposs</source>
         <translation>The file cannot be replaced!</translation>
     </message>

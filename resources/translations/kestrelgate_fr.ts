@@ -272,6 +272,10 @@ Continuer sans enregistrer ?</translation>
         <translation>Êtes vous sûr de vouloir supprimer l'historique ?</translation>
     </message>
     <message>
+        <source>Txt_CarRemplaces</source>
+        <translation>Caractères que cet encodage ne peut pas écrire, remplacés par « ? » : ¿%</translation>
+    </message>
+    <message>
         <source>Txt_Rempl_Imposs</source>
         <translation>Remplacement impossible !</translation>
     </message>

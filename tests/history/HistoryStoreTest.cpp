@@ -193,4 +193,54 @@ TEST_F(HistoryStore, ExportsInTheChosenEncodingReadBackByteForByte) {
   EXPECT_EQ(platform::testing::BeepCount(), 0);
 }
 
+// GB 2312 is written with its EUC framing (ASCII as ASCII), the form every reader knows.
+TEST_F(HistoryStore, GB2312ExportIsEucCnAndReadsBack) {
+  const QString history = "Objet : 会议通知, fin\n" + kSep;
+  const platform::TextEncoding enc = platform::GetTextEncoding(0x630);  // the list's GB_2312_80 entry
+  ASSERT_EQ(enc, platform::Encodings::Named(u"GB_2312_80"));
+  app().HistMessSupp = history;
+  qsizetype replaced = -1;
+  app().HistSauver(Item("export-gb.txt"), enc, &replaced);
+  const QByteArray back = ReadBack(Path("export-gb.txt"));
+  EXPECT_EQ(back.left(22).toHex(' '), QByteArray("4f 62 6a 65 74 20 3a 20 bb e1 d2 e9 cd a8 d6 aa 2c 20 66 69 6e 0a"));
+  EXPECT_EQ(back.mid(22), kSep.toLatin1());
+  EXPECT_EQ(enc.toUnicode(back), history);
+  EXPECT_EQ(platform::TextEncoding(QStringLiteral("GB2312")).toUnicode(back), history);
+  EXPECT_EQ(replaced, 0);
+}
+
+// What an encoding cannot hold becomes one "?" per character (a surrogate pair is one),
+// never a control byte, and the export counts them.
+TEST_F(HistoryStore, CharactersAnExportCannotHoldBecomeOneQuestionMarkEach) {
+  const QString history = "Objet : café 😀 日\n" + kSep;
+  const QString withE = "Objet : café ? ?\n" + kSep;
+  const QString withoutE = "Objet : caf? ? ?\n" + kSep;
+  const struct {
+    const char* name;
+    const QString& expected;
+    qsizetype replaced;
+  } cases[] = {
+      {"ISOLatin1", withE, 2},  {"DOSLatinUS", withE, 2}, {"EBCDIC_CP037", withE, 2},
+      {"MacIcelandic", withE, 2}, {"ASCII", withoutE, 3}, {"KOI8_R", withoutE, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::TextEncoding enc = platform::Encodings::Named(QString::fromLatin1(c.name));
+    ASSERT_TRUE(enc.isAvailable());
+    app().HistMessSupp = history;
+    qsizetype replaced = -1;
+    const QString name = QString("export-%1.txt").arg(c.name);
+    app().HistSauver(Item(name), enc, &replaced);
+    EXPECT_EQ(enc.toUnicode(ReadBack(Path(name))), c.expected);
+    EXPECT_EQ(replaced, c.replaced);
+  }
+  // The history file itself, in UTF-8, replaces nothing.
+  app().HistMessSupp = history;
+  qsizetype replaced = -1;
+  app().HistSauver(Item(), platform::TextEncoding::UTF8(), &replaced);
+  EXPECT_EQ(ReadBack(Path()), history.toUtf8());
+  EXPECT_EQ(replaced, 0);
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
+}
+
 }  // namespace

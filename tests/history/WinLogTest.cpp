@@ -277,6 +277,31 @@ TEST_F(WinLogTest, ExportWritesTheTrimmedHistoryInTheChosenEncoding) {
   EXPECT_EQ(app().HistEncIndex, 25);
 }
 
+TEST_F(WinLogTest, AnExportThatReplacedCharactersSaysHowMany) {
+  app().HistMaxTaille = 100;
+  WinLog& w = open();
+  const QString target = dir_ + "/Log Kestrelgate.txt";
+  kgtest::ScriptedDialogs dialogs;
+  w.PopupEncodSrc()->setSelectedRowIndex(25);  // ISO Latin 1
+  // Nothing replaced: no word.
+  app().HistMessSupp = "Objet : café\n" + QString(89, u'*') + "\n";
+  dialogs.answerPath(target);
+  w.BoutonEnreg()->Press();
+  EXPECT_EQ(dialogs.pending(), 0);
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
+  // Three characters Latin 1 lacks, one of them beyond 16 bits.
+  app().HistMessSupp = "Objet : café € 😀 日\n" + QString(89, u'*') + "\n";
+  const QString text = Localisation::Txt_CarRemplaces();
+  dialogs.answerPath(target).answer(1, [&](const DialogRequest& r) {
+    EXPECT_EQ(r.message, Fncts::FracTexte(text, 1) + "3" + Fncts::FracTexte(text, 2));
+    EXPECT_EQ(r.actionCaption, Localisation::Btn_Ok());
+  });
+  w.BoutonEnreg()->Press();
+  EXPECT_EQ(dialogs.pending(), 0);
+  EXPECT_EQ(ReadBack(target), QByteArray("Objet : caf\xe9 ? ? ?\n") + QByteArray(89, '*') + "\n");
+  EXPECT_EQ(platform::testing::BeepCount(), 1);
+}
+
 TEST_F(WinLogTest, ExportToAFolderOrAPlaceThatCannotBeWrittenFailsCleanly) {
   app().HistMessSupp = Records(2);
   WinLog& w = open();
