@@ -52,6 +52,9 @@ TEST_F(MessagesTest, ClassesByRuleTable) {
       {"sharp s ignores case", {"straße"}, {}, false, "", kHeaders, 0},
       {"a block word equal to a summary label", {Localisation::StText_Objet().toLower(), "objet", "date", "jet", "taille", "octets"}, {}, false, "", kHeaders, 1},
       {"a header line not in the summary", {"hidden-relay"}, {}, false, "", kHeaders, 1},
+      // The ASCII fold ends exactly at Z: "[" and "{" are no letters of one case pair.
+      {"Z and z are one letter", {"zoom"}, {}, false, "", "From: a@b.example\r\nSubject: ZOOM on prices", 0},
+      {"[ and { differ", {"{sale}"}, {}, false, "", "From: a@b.example\r\nSubject: [sale] today", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -61,6 +64,50 @@ TEST_F(MessagesTest, ClassesByRuleTable) {
     const int row = Add(Message(c.headers, kBody));
     EXPECT_EQ(w().isSpam(row, false, false, false), c.expected);
     EXPECT_EQ(w().isSpam(row, true, false, false), c.expected) << "the same with display";
+  }
+}
+
+// Sorting moves rows, not messages: a row is classed with the message its number names.
+TEST_F(MessagesTest, ASortedRowIsClassedWithItsOwnMessage) {
+  SetLists({"casino"}, {});
+  Add(Message(kHeaders, "Hello,\r\nour casino opens tonight.\r\n"));
+  Add(Message(kHeaders, "Hello,\r\nthe minutes of the meeting.\r\n"));
+  auto* list = w().ListBoxMessages();
+  list->setColumnSortDirectionAt(1, platform::DesktopListBox::SortDirections::Descending);
+  list->setSortingColumn(1);
+  list->Sort();
+  ASSERT_EQ(list->CellTextAt(0, 1), QStringLiteral("2")) << "the rows swapped";
+  EXPECT_EQ(w().isSpam(0, false, false, false), 1);
+  EXPECT_EQ(w().isSpam(1, false, false, false), 0);
+  EXPECT_EQ(w().isSpam(1, true, false, false), 0);
+  EXPECT_TRUE(w().TxtAreaSource()->Text().contains(QLatin1String("casino")));
+}
+
+// Each row is checked against the own addresses of its own account.
+TEST_F(MessagesTest, RecipientCheckUsesTheAddressesOfTheRowsAccount) {
+  w().UserCpte = QStringList{QStringLiteral("Home"), QStringLiteral("Work")};
+  w().UserEmail = QStringList{QStringLiteral("claire@example.org"), QStringLiteral("c.martin@work.example")};
+  w().NbMessage = QList<int>{-1, -1};
+  w().CheckBoxVerifDest()->setValue(true);
+  SetLists({}, {});
+  const QByteArray toWork = Message("From: a@b.example\r\nTo: C. Martin <c.martin@work.example>\r\nSubject: s", "x");
+  const QByteArray toHome = Message("From: a@b.example\r\nTo: Claire <claire@example.org>\r\nSubject: s", "x");
+  const struct {
+    const char* what;
+    QByteArray raw;
+    int account;
+    int expected;
+  } cases[] = {
+      {"work message in the home account", toWork, 0, 0},
+      {"work message in the work account", toWork, 1, 1},
+      {"home message in the home account", toHome, 0, 1},
+      {"home message in the work account", toHome, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int row = Add(c.raw, c.account);
+    EXPECT_EQ(w().isSpam(row, false, false, false), c.expected);
+    EXPECT_EQ(w().isSpam(row, false, true, true), c.expected) << "the source form";
   }
 }
 
@@ -74,6 +121,14 @@ TEST_F(MessagesTest, SourceFormSearchesTheWholeHeader) {
   SetLists({}, {});
   const int noTo = Add(Message("From: a@b.example\r\nSubject: s", "claire@example.org in the body"));
   EXPECT_EQ(w().isSpam(noTo, true, true, false), 0);
+  // The To and Cc search ends with the header block: lines of the body are no recipients.
+  const int bodyLines = Add(Message("From: a@b.example\r\nSubject: s", "To: claire@example.org\r\nCc: claire@example.org\r\n"));
+  for (const bool raw : {false, true}) {
+    SCOPED_TRACE(raw);
+    EXPECT_EQ(w().isSpam(bodyLines, false, true, raw), 0);
+  }
+  const int headerTo = Add(Message("From: a@b.example\r\nTo: claire@example.org\r\nSubject: s", "text"));
+  EXPECT_EQ(w().isSpam(headerTo, false, true, false), 1);
 }
 
 TEST_F(MessagesTest, DisplayColoursEveryHit) {
@@ -146,11 +201,14 @@ TEST_F(MessagesTest, ClicMessageAndVerifierMessages) {
 
 TEST(WordMatcher, FindsEveryOverlappingOccurrenceIgnoringCase) {
   Messages::WordMatcher m;
-  m.setWords({QStringLiteral("aa"), QString(), QStringLiteral("ÉTÉ")}, {QStringLiteral("a"), QStringLiteral("aa")});
-  const QString text = QStringLiteral("xAAAx été");
+  m.setWords({QStringLiteral("aa"), QString(), QStringLiteral("ÉTÉ"), QStringLiteral("zZ"), QStringLiteral("[")},
+             {QStringLiteral("a"), QStringLiteral("aa")});
+  const QString text = QStringLiteral("xAAAx été Zz {");
   const auto hits = m.findAll(Messages::Folded(text));
-  int blockAa = 0, passA = 0, passAa = 0, ete = 0;
+  int blockAa = 0, passA = 0, passAa = 0, ete = 0, zz = 0, bracket = 0;
   for (const auto& h : hits) {
+    if (!h.pass && h.index == 3) ++zz;
+    if (!h.pass && h.index == 4) ++bracket;
     if (!h.pass && h.index == 0) ++blockAa;
     if (h.pass && h.index == 0) ++passA;
     if (h.pass && h.index == 1) ++passAa;
@@ -164,6 +222,8 @@ TEST(WordMatcher, FindsEveryOverlappingOccurrenceIgnoringCase) {
   EXPECT_EQ(passAa, 2);
   EXPECT_EQ(passA, 3);
   EXPECT_EQ(ete, 1);
+  EXPECT_EQ(zz, 1) << "Z and z are one letter";
+  EXPECT_EQ(bracket, 0) << "[ and { are not";
 }
 
 TEST(WordMatcher, VeryVariedListsGiveTheSameHitsWithoutTheTable) {
