@@ -10,10 +10,10 @@
 #include "common/FnctsTexts.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/MessageDialog.h"
+#include "platform/system/AtomicFile.h"
 #include "texts/Localisation.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -97,20 +97,13 @@ bool loadList(platform::DesktopListBox* list, int& count, const QString& name, c
   return ok;
 }
 
-bool saveList(platform::DesktopListBox* list, int count, const QString& name) {
+bool saveList(platform::DesktopListBox* list, int count, const QString& name, QString* reason) {
   QByteArray text;
   for (int r = 0; r < count && r < list->RowCount(); ++r) {
     text += list->CellTextAt(r, 0).toUtf8();
     text += '\n';
   }
-  QSaveFile f(listFile(name).NativePath());
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  if (f.write(text) != text.size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
+  return platform::WriteFileAtomically(listFile(name).NativePath(), text, reason);
 }
 
 }  // namespace
@@ -139,8 +132,10 @@ void WinMain::DicosSauver() {
     const QString& name;
   } lists[] = {{ListBoxMotsBloquer(), NbBloquer, kBlockFile}, {ListBoxMotsPasser(), NbPasser, kPassFile}};
   for (const auto& l : lists) {
-    if (saveList(l.list, l.count, l.name)) continue;
+    QString reason;
+    if (saveList(l.list, l.count, l.name, &reason)) continue;
     Fncts::BeepNbT(3);
-    platform::MessageBox(Fncts::kErreurAuteurs + QStringLiteral("\nEnregistrerDicos, problem while writing file!"));
+    platform::MessageBox(Fncts::kErreurAuteurs + QStringLiteral("\nEnregistrerDicos, problem while writing file!\nError : ") +
+                         reason);
   }
 }

@@ -4,6 +4,10 @@
 #include "common/Fncts.h"
 #include "platform/controls/DesktopTextArea.h"
 #include "platform/controls/DesktopTextField.h"
+#include "storage/Storage.h"
+#include "texts/Localisation.h"
+
+#include <QLineEdit>
 
 #include <QRegularExpression>
 
@@ -27,6 +31,23 @@ int SockType(const QString& text, bool secure) {
 
 QString Line(const QString& text, int maxLength) {
   return Fncts::PurgeTexte(text, maxLength, QStringLiteral("\t"), QString(), false, true);
+}
+
+void Password(platform::DesktopTextField* field, int maxLength) {
+  static const char* const kAccepted = "kgAcceptedPassword";
+  QLineEdit* edit = field->lineEdit();
+  if (!Storage::Packable(field->Text())) {
+    const QString accepted = edit->property(kAccepted).toString();
+    // Back to what was there: this handler runs again on it and finds it clean.
+    field->setText(accepted);
+    Fncts::BeepNbT(1);
+    Fncts::MyDialogBox(Localisation::Txt_MdpSansTab(), QString(), Localisation::Btn_Ok(), QString(), QString(), 1,
+                       nullptr, true);
+    return;
+  }
+  const QString cleaned = Line(field->Text(), maxLength);
+  edit->setProperty(kAccepted, cleaned);
+  Apply(field, cleaned);
 }
 
 void Apply(platform::DesktopTextField* field, const QString& cleaned) {

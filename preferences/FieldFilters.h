@@ -20,6 +20,10 @@ int Port(const QString& text, int defaultPort);
 int SockType(const QString& text, bool secure);
 // One line of at most maxLength characters: no line ends, control characters or TAB.
 QString Line(const QString& text, int maxLength);
+// A password field: a TAB or a line end, typed, pasted or set, would break the packed
+// passwords, so the text holding one is refused with a message and the field gets back
+// its last accepted text; otherwise as Line.
+void Password(platform::DesktopTextField* field, int maxLength);
 // Writes cleaned into the field (one beep) when it differs from what the field shows.
 void Apply(platform::DesktopTextField* field, const QString& cleaned);
 void Apply(platform::DesktopTextArea* area, const QString& cleaned);

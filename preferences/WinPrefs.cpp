@@ -162,7 +162,7 @@ void WinPrefs::CheckBoxAffHlpTg_ValueChanged(platform::DesktopCheckBox* control)
 }
 
 void WinPrefs::EditFieldAppPassW_TextChanged(platform::DesktopTextField* control) {
-  FieldFilters::Apply(control, Fncts::PurgeTexte(control->Text(), LgMaxChamp, QStringLiteral("\t"), QString(), false, true));
+  FieldFilters::Password(control, LgMaxChamp);
 }
 
 void WinPrefs::PushButtLBsortDir_Pressed(platform::DesktopButton* control) {
@@ -271,10 +271,13 @@ void WinPrefs::Closing() {
     DrapCptesChgt = true;
   }
 
-  SaveAtClose(recordKey, eraseKey, choiceChanged);
+  // A moved folder is written at once: its file still holds what suited the old place
+  // (the passwords of the portable folder, which now go to the keychain).
+  const bool folderMoved = Fncts::DossierPref.URLPath() != here;
+  SaveAtClose(recordKey, eraseKey, choiceChanged, folderMoved);
 }
 
-void WinPrefs::SaveAtClose(bool recordKey, bool eraseKey, bool choiceChanged) {
+void WinPrefs::SaveAtClose(bool recordKey, bool eraseKey, bool choiceChanged, bool folderMoved) {
   App& app = App::instance();
   if (recordKey && eraseKey) {
     platform::MessageBox(Fncts::kErreurAuteurs +
@@ -283,26 +286,22 @@ void WinPrefs::SaveAtClose(bool recordKey, bool eraseKey, bool choiceChanged) {
   }
 
   bool recordFailed = false;
-  if (recordKey) {
-    const QString packed = app.AffectClefsCptes(false, QString(), QString(), !app.AppPassW.isEmpty());
-    const QString result = app.CreerAppKey(Storage::kKeychainService, packed.section(QLatin1Char('\n'), 0, 0),
-                                           packed.section(QLatin1Char('\n'), 1, 1), true);
-    if (result.startsWith(QLatin1Char('#'))) {
-      Fncts::BeepNbT(1);
-      recordFailed = true;
-    }
+  if (recordKey && Storage::RecordPasswordsInKeychain().startsWith(QLatin1Char('#'))) {
+    Fncts::BeepNbT(1);
+    recordFailed = true;
   }
 
   // The item goes only once the file in the folder now in use holds the passwords; a
   // refused record puts them in the file too. A new keychain choice is written at once,
   // so that the file and the keychain agree on where the passwords are.
-  const bool writeFile = DrapCptesChgt || eraseKey || recordFailed || choiceChanged;
+  const bool writeFile = DrapCptesChgt || eraseKey || recordFailed || choiceChanged || folderMoved;
   if (!writeFile) return;
   const bool keepChoice = app.UtilTroussAcces;
   if (recordFailed) app.UtilTroussAcces = false;
   const bool written = app.PrefsSauver(false);
   app.UtilTroussAcces = keepChoice;
-  if (!eraseKey) return;
+  // An item holding passwords that could not be read stays: the file lacks them.
+  if (!eraseKey || Storage::StoredPasswordsUnread()) return;
   const bool passwordsInFile =
       PrefsBesideApp() || !app.UtilTroussAcces || platform::KeychainItem::KeychainCount() <= 0;
   if (!written || !passwordsInFile) return;

@@ -153,7 +153,7 @@ private:
   void CheckShownAccount();
   void FillAccountPopup();
   // The closing sequence's keychain and file steps.
-  void SaveAtClose(bool recordKey, bool eraseKey, bool choiceChanged);
+  void SaveAtClose(bool recordKey, bool eraseKey, bool choiceChanged, bool folderMoved);
 
   struct Controls {
     platform::DesktopLabel* StaticTextNomUser = nullptr;

@@ -40,7 +40,7 @@ void WinPrefs::EditFieldUserNameIn_TextChanged(platform::DesktopTextField* contr
 }
 
 void WinPrefs::EditFieldUserPassIn_TextChanged(platform::DesktopTextField* control) {
-  FieldFilters::Apply(control, CleanField(control->Text()));
+  FieldFilters::Password(control, kMaxField);
 }
 
 void WinPrefs::EditFieldServerPOP_TextChanged(platform::DesktopTextField* control) {

@@ -161,7 +161,7 @@ void WinSMTP::EditFieldUserNameOut_TextChanged(platform::DesktopTextField* contr
 }
 
 void WinSMTP::EditFieldUserPassOut_TextChanged(platform::DesktopTextField* control) {
-  FieldFilters::Apply(control, FieldFilters::Line(control->Text(), kMaxField));
+  FieldFilters::Password(control, kMaxField);
 }
 
 void WinSMTP::TextAreaSignat_TextChanged(platform::DesktopTextArea* control) {

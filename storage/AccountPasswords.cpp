@@ -5,6 +5,7 @@
 #include "common/Settings.h"
 #include "platform/core/MessageDialog.h"
 #include "storage/SharedState.h"
+#include "storage/Storage.h"
 
 #include <QHash>
 #include <algorithm>
@@ -16,6 +17,10 @@ const QString kSection = QStringLiteral("§");
 QString Login(const QString& user, const QString& server) { return user + kSection + server; }
 
 }  // namespace
+
+bool Storage::Packable(const QString& value) {
+  return !value.contains(QLatin1Char('\t')) && !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'));
+}
 
 QString App::AffectClefsCptes(bool unpack, const QString& keys, const QString& passwords, bool scramble) {
   auto& t = Storage::Accounts();
@@ -38,9 +43,15 @@ QString App::AffectClefsCptes(bool unpack, const QString& keys, const QString& p
   if (!unpack) {
     QStringList logins, fields;
     for (qsizetype i = 0; i < accounts; ++i) {
-      logins << Login(t.UserNameIn[i], t.ServerPOP[i]) << Login(t.UserNameOut[i], t.ServerSMTP[i]);
-      for (const QString& p : {t.UserPassIn[i], t.UserPassOut[i]})
-        fields << (scramble ? Fncts::CoDec(p, key, true, 1) : p);
+      const std::pair<QString, QString> pairs[] = {{Login(t.UserNameIn[i], t.ServerPOP[i]), t.UserPassIn[i]},
+                                                   {Login(t.UserNameOut[i], t.ServerSMTP[i]), t.UserPassOut[i]}};
+      for (const auto& [login, password] : pairs) {
+        // Such a value never gets in through the fields; one that did is left out
+        // rather than shift the others.
+        if (!Storage::Packable(login) || !Storage::Packable(password)) continue;
+        logins << login;
+        fields << (scramble ? Fncts::CoDec(password, key, true, 1) : password);
+      }
     }
     return logins.join(QLatin1Char('\t')) + QLatin1Char('\n') + fields.join(QLatin1Char('\t'));
   }

@@ -69,6 +69,7 @@ struct Reader {
   bool countWindow = false;
   bool launchLine = false;
   QString launchRaw;
+  QString launchDateRaw;
   bool passwordLines = false;
   QString keys;
   QString passwords;
@@ -78,17 +79,23 @@ struct Reader {
 struct Pending {
   // The file read was damaged and could not be copied aside: the save renames it first.
   bool renameToBackup = false;
-  // The stored passwords could not be restored (launch password not confirmed, keychain
-  // refused): a save must not overwrite them with the empty ones in memory.
+  // Stored passwords are not in memory (launch password not confirmed, keychain refused
+  // or out of reach): a save must not overwrite them with the empty ones in memory, only
+  // with passwords typed since.
   bool holdPasswords = false;
-  bool heldLinesKnown = false;
+  // Some of them could not be read at all: their values are unknown, so the keychain item
+  // is neither rewritten nor erased, and what was typed goes to the file.
+  bool unread = false;
+  // The stored lines as read, kept as they were: only the launch password they are
+  // scrambled with unscrambles them.
   QString heldKeys;
   QString heldPasswords;
-  // The launch line as read when its password could not be confirmed: written back
-  // unchanged with the held passwords, which only its password unscrambles.
+  // The launch line they are bound to and the "Date Launch" it is bound to, both written
+  // back as read, so that the next start asks that launch password again.
   QString heldLaunchLine;
+  QString heldLaunchDate;
   // The stored lines of the last reading, as read: what a later hold keeps.
-  QString readKeys, readPasswords, readLaunchLine;
+  QString readKeys, readPasswords, readLaunchLine, readLaunchDate;
 } g_pending;
 
 QString FrameText(const WindowFrame& f) {
@@ -121,6 +128,125 @@ QString LaunchText(const App& app) {
   return s.left(p) + QLatin1Char('\t') + app.AppPassW + QLatin1Char('\t') + s.mid(p);
 }
 
+// ---- Stored passwords held back
+
+struct StoredPair {
+  QString login, field;
+};
+using StoredPairs = std::vector<StoredPair>;
+
+// The pairs of the two password lines, field k of one with field k of the other.
+StoredPairs PairsOf(const QString& keys, const QString& passwords) {
+  const QStringList k = keys.isEmpty() ? QStringList() : keys.split(QLatin1Char('\t'));
+  const QStringList p = passwords.isEmpty() ? QStringList() : passwords.split(QLatin1Char('\t'));
+  StoredPairs out;
+  for (qsizetype i = 0; i < std::min(k.size(), p.size()); ++i) out.push_back({k[i], p[i]});
+  return out;
+}
+
+std::pair<QString, QString> LinesOf(const StoredPairs& pairs) {
+  QStringList k, p;
+  for (const StoredPair& s : pairs) k << s.login, p << s.field;
+  return {k.join(QLatin1Char('\t')), p.join(QLatin1Char('\t'))};
+}
+
+QString Login(const QString& user, const QString& server) { return user + QStringLiteral("§") + server; }
+
+// Every login of the account table (POP3 and SMTP of each account) with its password in
+// memory.
+StoredPairs TableLogins() {
+  auto& t = Storage::Accounts();
+  using Storage::Count;
+  const qsizetype n = std::min({Count(t.UserNameIn), Count(t.ServerPOP), Count(t.UserPassIn), Count(t.UserNameOut),
+                                Count(t.ServerSMTP), Count(t.UserPassOut)});
+  StoredPairs out;
+  for (qsizetype i = 0; i < n; ++i) {
+    out.push_back({Login(t.UserNameIn[i], t.ServerPOP[i]), t.UserPassIn[i]});
+    out.push_back({Login(t.UserNameOut[i], t.ServerSMTP[i]), t.UserPassOut[i]});
+  }
+  return out;
+}
+
+// The passwords typed since the reading: a held password is never in memory. The first
+// one of a login wins, as when the lines are read; none that cannot be packed.
+StoredPairs TypedPasswords() {
+  QSet<QString> seen;
+  StoredPairs out;
+  for (const StoredPair& p : TableLogins()) {
+    if (p.field.isEmpty() || !Storage::Packable(p.login) || !Storage::Packable(p.field)) continue;
+    if (seen.contains(p.login.toCaseFolded())) continue;
+    seen.insert(p.login.toCaseFolded());
+    out.push_back(p);
+  }
+  return out;
+}
+
+bool SameLogin(const QString& a, const QString& b) { return a.toCaseFolded() == b.toCaseFolded(); }
+
+// A held password that no typed one replaces, or one whose value is unknown.
+bool HeldPasswordSurvives() {
+  if (g_pending.unread) return true;
+  const StoredPairs typed = TypedPasswords();
+  for (const StoredPair& h : PairsOf(g_pending.heldKeys, g_pending.heldPasswords)) {
+    if (h.field.isEmpty()) continue;
+    if (std::none_of(typed.begin(), typed.end(), [&](const StoredPair& t) { return SameLogin(t.login, h.login); }))
+      return true;
+  }
+  return false;
+}
+
+// The launch line read, and the "Date Launch" it is bound to, are written back as read
+// while passwords scrambled with its password are held: any other line would leave them
+// unreadable, or ask no launch password at the next start.
+bool LaunchLineHeld(const App& a) {
+  return g_pending.holdPasswords && !g_pending.heldLaunchLine.isEmpty() &&
+         (a.AppPassW.isEmpty() || HeldPasswordSurvives());
+}
+
+// The password of the held launch line: the held passwords are scrambled with it.
+QString HeldLaunchKey() {
+  const QStringList f =
+      Fncts::CoDec(g_pending.heldLaunchLine, Settings::CoDecLaunchPasswordKey, false, 1).split(QLatin1Char('\t'));
+  return f.size() == 3 && !f[1].isEmpty() ? f[1] : Settings::CoDecDefaultKey;
+}
+
+// The two password lines to store now. Without a hold, every account's from memory.
+// While stored passwords are held back, each keeps its stored field unless a password
+// was typed for its login since; while some could not be read at all, only the typed
+// ones are stored, so the unread ones stay where they are. forKeychain: the item's form
+// (plain unless a launch password is set) rather than the file's (always scrambled).
+std::pair<QString, QString> LinesToStore(App& a, bool forKeychain) {
+  auto fromMemory = [&]() -> std::pair<QString, QString> {
+    const QString packed = a.AffectClefsCptes(false, QString(), QString(), forKeychain ? !a.AppPassW.isEmpty() : true);
+    return {packed.section(QLatin1Char('\n'), 0, 0), packed.section(QLatin1Char('\n'), 1, 1)};
+  };
+  if (!g_pending.holdPasswords) return fromMemory();
+  const StoredPairs typed = TypedPasswords();
+  StoredPairs pairs;
+  if (LaunchLineHeld(a)) {
+    if (typed.empty()) return {g_pending.heldKeys, g_pending.heldPasswords};
+    const QString key = HeldLaunchKey();
+    pairs = PairsOf(g_pending.heldKeys, g_pending.heldPasswords);
+    for (const StoredPair& t : typed) {
+      const QString field = Fncts::CoDec(t.field, key, true, 1);
+      bool replaced = false;
+      for (StoredPair& h : pairs) {
+        if (!SameLogin(h.login, t.login)) continue;
+        h.field = field;
+        replaced = true;
+      }
+      if (!replaced) pairs.push_back({t.login, field});
+    }
+  } else if (g_pending.unread) {
+    const bool scramble = !forKeychain || !a.AppPassW.isEmpty();
+    const QString key = a.AppPassW.isEmpty() ? Settings::CoDecDefaultKey : a.AppPassW;
+    for (const StoredPair& t : typed) pairs.push_back({t.login, scramble ? Fncts::CoDec(t.field, key, true, 1) : t.field});
+  } else {
+    return fromMemory();
+  }
+  return LinesOf(pairs);
+}
+
 struct GlobalKey {
   QString key;
   bool App::*flag = nullptr;  // a Boolean setting of App, written and read as such
@@ -132,10 +258,16 @@ struct GlobalKey {
 const std::vector<GlobalKey>& GlobalKeys() {
   static const std::vector<GlobalKey> keys = {
       {.key = QStringLiteral("Date Launch"),
-       .write = [](App& a) { return SqlDateTime(a.DateDuJour); },
+       .write =
+           [](App& a) {
+             if (LaunchLineHeld(a))
+               return g_pending.heldLaunchDate.isEmpty() ? SqlDateTime(a.DateDerLaunch) : g_pending.heldLaunchDate;
+             return SqlDateTime(a.DateDuJour);
+           },
        .read =
-           [](App& a, Reader&, const QString& v) {
+           [](App& a, Reader& r, const QString& v) {
              if (auto d = ParseSqlDateTime(v)) a.DateDerLaunch = *d;
+             r.launchDateRaw = v;
            }},
       {.key = QStringLiteral("Auto Check Update"), .flag = &App::AutoCheckUpdt},
       {.key = QStringLiteral("Afficher HelpTag"), .write = [](App&) { return WriteBool(Fncts::AffHelpTag); }},
@@ -145,8 +277,7 @@ const std::vector<GlobalKey>& GlobalKeys() {
       {.key = QStringLiteral("Lancement Passe v4"),
        .write =
            [](App& a) {
-             if (g_pending.holdPasswords && !g_pending.heldLaunchLine.isEmpty() && a.AppPassW.isEmpty())
-               return g_pending.heldLaunchLine;
+             if (LaunchLineHeld(a)) return g_pending.heldLaunchLine;
              return Fncts::CoDec(LaunchText(a), Settings::CoDecLaunchPasswordKey, true, 1);
            },
        .read =
@@ -428,15 +559,6 @@ bool IsPortableFolder() {
   return false;
 }
 
-bool AnyPasswordInTable() {
-  auto& t = Storage::Accounts();
-  for (const auto& p : t.UserPassIn)
-    if (!QString(p).isEmpty()) return true;
-  for (const auto& p : t.UserPassOut)
-    if (!QString(p).isEmpty()) return true;
-  return false;
-}
-
 }  // namespace
 
 bool App::PrefsCharger() {
@@ -577,41 +699,58 @@ bool App::PrefsCharger() {
   // scrambled where they are stored, and are written back as they were.
   const bool unknownKey = !firstRun && r.launchLine && !launchConfirmed && !(launch.size() == 3 && launch[1].isEmpty());
 
-  bool scramble = true;
-  if (!r.passwordLines && platform::KeychainItem::KeychainCount() <= 0) {
+  // The file's lines give the passwords of the logins they hold; the keychain item those
+  // of the logins they lack (every login when the file holds neither line).
+  QSet<QString> inFile;
+  for (const QString& k : r.keys.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) inFile.insert(k.toCaseFolded());
+  bool lacking = !r.passwordLines;
+  if (!r.keys.isEmpty()) {
+    for (const StoredPair& p : TableLogins())
+      if (!inFile.contains(p.login.toCaseFolded())) lacking = true;
+  }
+  QString itemKeys, itemPasswords;
+  bool unread = false;
+  if (lacking && platform::KeychainItem::KeychainCount() <= 0) {
     // The passwords live in a keychain this session cannot reach: none of them may be
     // written back empty, to the file or to the keychain.
-    g_pending.holdPasswords = true;
-    r.keys.clear();
-    r.passwords.clear();
-    scramble = false;
-  } else if (!r.passwordLines) {
+    unread = true;
+  } else if (lacking) {
     const QString item = LireAppKey(Storage::kKeychainService);
     if (item.startsWith(QLatin1Char('#'))) {
       // A keychain that refused (not merely empty) must not lose its item at the next save.
-      if (!item.contains(QLatin1Char('\n'))) g_pending.holdPasswords = true;
-      r.keys.clear();
-      r.passwords.clear();
-      scramble = false;
+      unread = !item.contains(QLatin1Char('\n'));
     } else {
       const QString rest = item.mid(1);
-      r.keys = rest.section(QLatin1Char('\n'), 0, 0);
-      r.passwords = rest.section(QLatin1Char('\n'), 1, 1);
-      scramble = !AppPassW.isEmpty();
+      itemKeys = rest.section(QLatin1Char('\n'), 0, 0);
+      itemPasswords = rest.section(QLatin1Char('\n'), 1, 1);
     }
   }
+  // All that is stored, as read: the file's pairs first, since they win.
+  QString storedKeys = r.keys, storedPasswords = r.passwords;
+  StoredPairs fromItem;
+  for (const StoredPair& p : PairsOf(itemKeys, itemPasswords))
+    if (!inFile.contains(p.login.toCaseFolded())) fromItem.push_back(p);
+  if (!fromItem.empty()) {
+    StoredPairs all = PairsOf(r.keys, r.passwords);
+    all.insert(all.end(), fromItem.begin(), fromItem.end());
+    std::tie(storedKeys, storedPasswords) = LinesOf(all);
+  }
+  g_pending.unread = unread;
+  g_pending.holdPasswords = unread;
   if (unknownKey) {
     g_pending.holdPasswords = true;
-    g_pending.heldLinesKnown = !r.keys.isEmpty() || !r.passwords.isEmpty();
-    g_pending.heldKeys = r.keys;
-    g_pending.heldPasswords = r.passwords;
+    g_pending.heldKeys = storedKeys;
+    g_pending.heldPasswords = storedPasswords;
     g_pending.heldLaunchLine = r.launchRaw;
+    g_pending.heldLaunchDate = r.launchDateRaw;
   } else {
-    AffectClefsCptes(true, r.keys, r.passwords, scramble);
+    AffectClefsCptes(true, itemKeys, itemPasswords, !AppPassW.isEmpty());
+    AffectClefsCptes(true, r.keys, r.passwords, true);
   }
-  g_pending.readKeys = r.keys;
-  g_pending.readPasswords = r.passwords;
+  g_pending.readKeys = storedKeys;
+  g_pending.readPasswords = storedPasswords;
   g_pending.readLaunchLine = r.launchRaw;
+  g_pending.readLaunchDate = r.launchDateRaw;
   return firstRun;
 }
 
@@ -619,10 +758,21 @@ namespace Storage {
 
 void HoldStoredPasswords() {
   g_pending.holdPasswords = true;
-  g_pending.heldLinesKnown = !g_pending.readKeys.isEmpty() || !g_pending.readPasswords.isEmpty();
   g_pending.heldKeys = g_pending.readKeys;
   g_pending.heldPasswords = g_pending.readPasswords;
   g_pending.heldLaunchLine = g_pending.readLaunchLine;
+  g_pending.heldLaunchDate = g_pending.readLaunchDate;
+}
+
+bool StoredPasswordsUnread() { return g_pending.holdPasswords && g_pending.unread; }
+
+QString RecordPasswordsInKeychain() {
+  if (StoredPasswordsUnread()) return QStringLiteral("#");
+  App& a = App::instance();
+  const auto [keys, passwords] = LinesToStore(a, true);
+  // Held lines that were empty: nothing to keep, and nothing to overwrite.
+  if (g_pending.holdPasswords && keys.isEmpty() && passwords.isEmpty()) return QStringLiteral("=");
+  return a.CreerAppKey(kKeychainService, keys, passwords, true);
 }
 
 }  // namespace Storage
@@ -638,39 +788,26 @@ bool App::PrefsSauver(bool alsoKeychain) {
   const QString path = PrefsFilePath();
   const bool portable = IsPortableFolder();
 
-  // Passwords typed since the reading replace whatever was held back.
-  if (g_pending.holdPasswords && AnyPasswordInTable()) g_pending.holdPasswords = false;
-
   Writer w;
   for (const GlobalKey& g : GlobalKeys())
     w.Line(g.key, g.flag ? WriteBool(this->*(g.flag)) : g.write(*this));
 
+  // The password lines of the file; while passwords are held, only when there is
+  // something to keep.
+  auto passwordLines = [&] {
+    const auto [keys, passwords] = LinesToStore(*this, false);
+    if (g_pending.holdPasswords && keys.isEmpty() && passwords.isEmpty()) return;
+    w.Line(kKeysKey, keys);
+    w.Line(kPasswordsKey, passwords);
+  };
   // Without a reachable keychain the passwords would be lost: they go to the file, which
   // the next start reads first.
   if (portable || !UtilTroussAcces || platform::KeychainItem::KeychainCount() <= 0) {
-    if (!g_pending.holdPasswords) {
-      const QString packed = AffectClefsCptes(false, QString(), QString(), true);
-      w.Line(kKeysKey, packed.section(QLatin1Char('\n'), 0, 0));
-      w.Line(kPasswordsKey, packed.section(QLatin1Char('\n'), 1, 1));
-    } else if (g_pending.heldLinesKnown) {
-      w.Line(kKeysKey, g_pending.heldKeys);
-      w.Line(kPasswordsKey, g_pending.heldPasswords);
-    }
+    passwordLines();
   } else if (alsoKeychain) {
-    if (!g_pending.holdPasswords) {
-      const QString packed = AffectClefsCptes(false, QString(), QString(), !AppPassW.isEmpty());
-      const QString answer = CreerAppKey(Storage::kKeychainService, packed.section(QLatin1Char('\n'), 0, 0),
-                                         packed.section(QLatin1Char('\n'), 1, 1), true);
-      if (answer.startsWith(QLatin1Char('#'))) {
-        // The keychain refused or gave no answer (its report said so): the passwords go to
-        // the file, which the next start reads first, as without a keychain.
-        const QString inFile = AffectClefsCptes(false, QString(), QString(), true);
-        w.Line(kKeysKey, inFile.section(QLatin1Char('\n'), 0, 0));
-        w.Line(kPasswordsKey, inFile.section(QLatin1Char('\n'), 1, 1));
-      }
-    } else if (g_pending.heldLinesKnown) {
-      CreerAppKey(Storage::kKeychainService, g_pending.heldKeys, g_pending.heldPasswords, true);
-    }
+    // The keychain refused or gave no answer (its report said so), or holds passwords
+    // that could not be read: the passwords go to the file, as without a keychain.
+    if (Storage::RecordPasswordsInKeychain().startsWith(QLatin1Char('#'))) passwordLines();
   }
 
   const auto& accountKeys = AccountKeys();

@@ -39,4 +39,17 @@ bool ChoosePrefsFolder();
 // they were until the user types new passwords.
 void HoldStoredPasswords();
 
+// Some stored passwords could not be read at all (keychain refused or out of reach): the
+// keychain item must be neither rewritten nor erased until a start reads it.
+bool StoredPasswordsUnread();
+
+// Records the passwords to store in the program's keychain item and gives the keychain's
+// answer (App::CreerAppKey); "#" without asking it while StoredPasswordsUnread(), so that
+// the caller puts the typed passwords in the file instead.
+QString RecordPasswordsInKeychain();
+
+// A login or password can be packed: the packed lines separate fields with TAB and lines
+// with a line feed, so a value holding either (or CR) would shift every later field.
+bool Packable(const QString& value);
+
 }  // namespace Storage

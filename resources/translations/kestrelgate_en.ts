@@ -930,5 +930,9 @@ Hold down the Ctrl key while resizing the window to get the smallest size that k
         <source>Btn_Remplacer</source>
         <translation>Replace</translation>
     </message>
+    <message>
+        <source>Txt_MdpSansTab</source>
+        <translation>A password cannot contain a tab or a line break: this text was not accepted.</translation>
+    </message>
 </context>
 </TS>

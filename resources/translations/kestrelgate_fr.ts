@@ -930,5 +930,9 @@ Maintenir appuyée la touche Ctrl lors du redimensionnement de la fenêtre afin 
         <source>Btn_Remplacer</source>
         <translation>Remplacer</translation>
     </message>
+    <message>
+        <source>Txt_MdpSansTab</source>
+        <translation>Un mot de passe ne peut contenir ni tabulation ni saut de ligne : ce texte n'a pas été accepté.</translation>
+    </message>
 </context>
 </TS>

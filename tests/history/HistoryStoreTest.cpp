@@ -243,4 +243,39 @@ TEST_F(HistoryStore, CharactersAnExportCannotHoldBecomeOneQuestionMarkEach) {
   EXPECT_EQ(platform::testing::BeepCount(), 0);
 }
 
+// A full disk: the history file, and an export over an older one, keep their old
+// content and the failure is reported.
+TEST_F(HistoryStore, AFileThatCannotBeWrittenWholeKeepsItsOldContent) {
+  for (const QString& name : {Hist::kFileName, QStringLiteral("export.txt")}) {
+    SCOPED_TRACE(name.toStdString());
+    kgtest::WriteFile(Path(name), "old history\n");
+    app().HistMessSupp = Record(5000, 'n');
+    platform::testing::ResetBeepCount();
+    {
+      kgtest::FileSizeLimit limit(2000);
+      kgtest::ScriptedDialogs dialogs;
+      dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+        EXPECT_EQ(r.message, "Error ! Please contact the authors.\nHistSauver, problem while writing file!");
+      });
+      app().HistSauver(Item(name), Fncts::DefAppEncod);
+      EXPECT_EQ(dialogs.pending(), 0);
+    }
+    EXPECT_EQ(platform::testing::BeepCount(), 3);
+    EXPECT_EQ(ReadBack(Path(name)), "old history\n");
+    EXPECT_EQ(QDir(dir_).entryList(QDir::Files).size(), name == Hist::kFileName ? 1 : 2) << "no temporary file left";
+  }
+}
+
+// A link in the history file's place: the file it leads to is rewritten, the link stays.
+TEST_F(HistoryStore, ALinkAsTheFileIsKeptAndItsTargetWritten) {
+  const QString target = kgtest::WriteFile(Path("elsewhere/real history.txt"), "old\n");
+  ASSERT_TRUE(QFile::link(target, Path()));
+  app().HistMessSupp = Record(300, 'r');
+  app().HistSauver(Item(), Fncts::DefAppEncod);
+  EXPECT_TRUE(QFileInfo(Path()).isSymLink());
+  EXPECT_EQ(QFileInfo(Path()).symLinkTarget(), target);
+  EXPECT_EQ(ReadBack(target), Record(300, 'r').toUtf8());
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
+}
+
 }  // namespace

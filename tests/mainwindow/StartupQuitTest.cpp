@@ -6,6 +6,7 @@
 #include "app/MenuBar1.h"
 #include "app/Startup.h"
 #include "common/Fncts.h"
+#include "common/Settings.h"
 #include "about/WinInfos.h"
 #include "about/WinPassword.h"
 #include "mainwindow/WinMain.h"
@@ -22,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -214,6 +216,82 @@ TEST_F(StartupQuitTest, ARefusedLaunchPasswordEndsTheProgramWithoutSaving) {
   EXPECT_TRUE(app().DrapOkQuit);
   EXPECT_FALSE(w.Visible());
   EXPECT_EQ(Prefs(), kAccount);
+}
+
+// The file of a run on 2026-01-05 with the launch password given and one account: the
+// launch line is bound to that run's "Date Launch", the passwords scrambled with it.
+QByteArray WithLaunchPassword(const QString& launchPassword) {
+  const QString line = Fncts::CoDec(QStringLiteral("2026-01-05\t") + launchPassword + QStringLiteral("\t 10:00:00"),
+                                    Settings::CoDecLaunchPasswordKey, true, 1);
+  const QString passwords = Fncts::CoDec(QStringLiteral("pop-pw"), launchPassword, true, 1) + QStringLiteral("\t") +
+                            Fncts::CoDec(QStringLiteral("smtp-pw"), launchPassword, true, 1);
+  return "Date Launch :@: 2026-01-05 10:00:00\nLancement Passe v4 :@: " + line.toUtf8() +
+         "\nUtiliser Trousseau d'acces :@: False\nTousLesCptes :@: ann\xC2\xA7pop.kg.test\tann\xC2\xA7smtp.kg.test\n"
+         "TousLesMdPs :@: " + passwords.toUtf8() +
+         "\nNom Compte :@: Ann\nNom Util :@: ann\nNom Serveur :@: pop.kg.test\nNom Smtp Util :@: ann\n"
+         "Nom Smtp Serveur :@: smtp.kg.test\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
+}
+
+QByteArray LineOf(const QByteArray& prefs, const QByteArray& key) {
+  for (const QByteArray& line : prefs.split('\n'))
+    if (line.startsWith(key + " :@: ")) return line;
+  return {};
+}
+
+// Three wrong launch passwords leave the stored ones as they were; every later start, on
+// another day, asks the launch password again, and the right one brings them all back.
+TEST_F(StartupQuitTest, AfterThreeWrongLaunchPasswordsTheNextStartAsksAgainAndTheRightOneBringsAllBack) {
+  WritePrefs(WithLaunchPassword(QStringLiteral("Sesame")));
+  const struct {
+    QDate day;
+    QStringList typed;  // at the launch-password prompt
+    bool accepted;
+  } launches[] = {
+      {QDate(2026, 2, 10), {"one", "two", "three"}, false},
+      {QDate(2026, 2, 11), {"four", "five", "six"}, false},
+      {QDate(2026, 3, 15), {"Sesame"}, true},
+      {QDate(2026, 4, 20), {"Sesame"}, true},
+  };
+  for (const auto& launch : launches) {
+    SCOPED_TRACE(launch.day.toString(Qt::ISODate).toStdString());
+    const QByteArray before = Prefs();
+    End();
+    Begin();
+    WritePrefs(before);
+    platform::testing::SetNow(QDateTime(launch.day, QTime(9, 30, 0)));
+    kgtest::ScriptedDialogs dialogs;
+    for (qsizetype i = 1; i < launch.typed.size(); ++i) dialogs.answer(1);  // "not the right password"
+    int asked = 0;
+    QTimer prompt;
+    QObject::connect(&prompt, &QTimer::timeout, [&] {
+      auto* password = WinPassword::existing();
+      if (!password || !password->Visible()) return;
+      prompt.stop();
+      ++asked;
+      for (const QString& typed : launch.typed) {
+        QTest::keyClicks(password->EditFieldAppPassW()->lineEdit(), typed);
+        QTest::keyClick(password->EditFieldAppPassW()->lineEdit(), Qt::Key_Return);
+      }
+    });
+    prompt.start(20);
+    WinMain& w = Open();
+    ASSERT_TRUE(Started(w));
+    EXPECT_EQ(asked, 1) << "the launch password is asked";
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(w.UserPassIn.value(0), launch.accepted ? "pop-pw" : "");
+    EXPECT_EQ(w.UserPassOut.value(0), launch.accepted ? "smtp-pw" : "");
+    app().RequestQuit();
+    ASSERT_TRUE(Ended(w));
+    const QByteArray after = Prefs();
+    if (!launch.accepted) {
+      // Written back as read: the stored lines and the date their launch line is bound to.
+      for (const QByteArray key : {"Date Launch", "Lancement Passe v4", "TousLesCptes", "TousLesMdPs"})
+        EXPECT_EQ(LineOf(after, key), LineOf(before, key)) << key.constData();
+    } else {
+      EXPECT_TRUE(LineOf(after, "Date Launch").startsWith("Date Launch :@: " + launch.day.toString(Qt::ISODate).toUtf8()))
+          << LineOf(after, "Date Launch").toStdString();
+    }
+  }
 }
 
 TEST_F(StartupQuitTest, AQuitWhileIdleSavesEverythingOnceAndKeepsTheOneMainWindow) {

@@ -131,3 +131,36 @@ TEST_F(WordListsTest, AnUnreadableFileIsKeptAsideReportedAndNeverOverwritten) {
   EXPECT_EQ(Read(ListPath("Dico Block Word.txt") + QStringLiteral("/inside")), QByteArray("keep"));
   EXPECT_EQ(Read(ListPath("Dico LetPass Word.txt")), QByteArray("friend\n"));
 }
+
+// A full disk at the quit: a list that cannot be written whole keeps its old file, and
+// the failure is reported; the other list is written.
+TEST_F(WordListsTest, AListThatCannotBeWrittenWholeKeepsItsOldFile) {
+  const char* block = "Dico Block Word.txt";
+  const char* pass = "Dico LetPass Word.txt";
+  for (const char* tooLong : {block, pass}) {
+    SCOPED_TRACE(tooLong);
+    kgtest::WriteFile(ListPath(block), "old block\n");
+    kgtest::WriteFile(ListPath(pass), "old pass\n");
+    w().DicosCharger();
+    platform::DesktopListBox* list = tooLong == block ? w().ListBoxMotsBloquer() : w().ListBoxMotsPasser();
+    for (int i = 0; i < 400; ++i) list->AddRow(QStringLiteral("entry number %1").arg(i));
+    (tooLong == block ? w().NbBloquer : w().NbPasser) = list->RowCount();
+    platform::testing::ResetBeepCount();
+    {
+      kgtest::FileSizeLimit limit(2000);
+      kgtest::ScriptedDialogs dialogs;
+      dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+        EXPECT_TRUE(r.message.contains(QLatin1String("EnregistrerDicos, problem while writing file!")))
+            << r.message.toStdString();
+      });
+      w().DicosSauver();
+      EXPECT_EQ(dialogs.pending(), 0) << "the failure is reported";
+    }
+    EXPECT_EQ(platform::testing::BeepCount(), 3);
+    EXPECT_EQ(Read(ListPath(block)), QByteArray("old block\n"));
+    EXPECT_EQ(Read(ListPath(pass)), QByteArray("old pass\n"));
+    const QStringList left = QDir(Fncts::DossierPref.NativePath()).entryList(QDir::Files);
+    for (const QString& f : left)
+      EXPECT_FALSE(f.contains(QLatin1String("Dico")) && !f.endsWith(QLatin1String(".txt"))) << "left behind: " << f.toStdString();
+  }
+}

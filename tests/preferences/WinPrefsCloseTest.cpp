@@ -95,6 +95,73 @@ TEST_F(PrefsKeychainTest, ARefusedKeychainPutsThePasswordsInTheFile) {
   ExpectPasswordsOnDisk("keychain refused");
 }
 
+// Back from the portable folder with the keychain on: the passwords go to the keychain
+// and leave the file at once, as the move's other steps do, not at the next quit.
+TEST_F(PrefsKeychainTest, BackFromThePortableFolderThePasswordsLeaveTheFileAtOnce) {
+  const QString portable = AppFolder + "/KestrelgatePrefs";
+  QDir(DataFolder).removeRecursively();
+  QDir(portable).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(portable));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(DataFolder).path()));
+  app().UtilTroussAcces = true;
+  Start(TwoAccounts());
+  ASSERT_EQ(Fncts::DossierPref.NativePath(), portable);
+  ASSERT_TRUE(app().UtilTroussAcces);
+  ASSERT_TRUE(Read(PrefsFile()).contains("\nTousLesMdPs :@: "));
+
+  WinPrefs& w = Open();
+  w.CheckBoxMobPref()->setValue(false);
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1);  // move
+    PressOk(w);
+  }
+  ASSERT_EQ(Fncts::GetItemMoT_f(Fncts::DossierPref, true).NativePath(), DataFolder);
+  const QByteArray written = Read(PrefsFile());
+  EXPECT_TRUE(written.startsWith("Date Launch :@: "));
+  EXPECT_FALSE(written.contains("TousLesMdPs")) << "the scrambled passwords left the file";
+  EXPECT_FALSE(written.contains("TousLesCptes"));
+  EXPECT_TRUE(Item().startsWith("=ann§pop.example.org")) << Item().toStdString();
+  ExpectPasswordsOnDisk("moved back");
+}
+
+// The keyring refused its item at start: a password typed in the window and recorded at
+// the close must not replace the item with the empty others.
+TEST_F(PrefsKeychainTest, APasswordTypedWhileTheItemCouldNotBeReadJoinsTheStoredOnes) {
+  QDir(AppFolder + "/KestrelgatePrefs").removeRecursively();
+  app().UtilTroussAcces = true;
+  Start(TwoAccounts());
+  const QString stored = Item();
+  ASSERT_TRUE(stored.endsWith("\nann-pw\tann-smtp\tbob-pw\tbob-smtp")) << stored.toStdString();
+  ASSERT_TRUE(session.lockDefaultCollection());
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1, [](const auto& r) { EXPECT_TRUE(r.message.contains("LireAppKey")); });
+    Restart();
+  }
+  ASSERT_TRUE(Storage::Accounts().UserPassIn.value(0).isEmpty());
+
+  WinPrefs& w = Open();
+  Type(w.EditFieldUserPassIn(), "new-pw");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1).answer(1).answer(1);  // the change check; reports, were the keychain asked
+    PressOk(w);
+  }
+  session.stopKeyring();
+  ASSERT_TRUE(session.startKeyring());
+  EXPECT_EQ(Item(), stored) << "the item was left alone";
+
+  Restart();
+  EXPECT_EQ(Storage::Accounts().UserPassIn.value(0), "new-pw");
+  EXPECT_EQ(Storage::Accounts().UserPassOut.value(0), "ann-smtp");
+  EXPECT_EQ(Storage::Accounts().UserPassIn.value(1), "bob-pw");
+  EXPECT_EQ(Storage::Accounts().UserPassOut.value(1), "bob-smtp");
+  kgtest::SaveAtQuit();
+  EXPECT_TRUE(Item().endsWith("\nnew-pw\tann-smtp\tbob-pw\tbob-smtp")) << Item().toStdString();
+  EXPECT_FALSE(Read(PrefsFile()).contains("TousLesMdPs"));
+}
+
 TEST_F(PrefsWindowTest, MoveToThePortableFolderAndBack) {
   Start(TwoAccounts());
   const QString portable = AppFolder + "/KestrelgatePrefs";

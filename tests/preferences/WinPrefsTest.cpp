@@ -8,7 +8,10 @@
 #include "tests/preferences/PrefsFixture.h"
 #include "texts/Localisation.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 
 using namespace kgtest;
 using platform::testing::BeepCount;
@@ -222,14 +225,13 @@ TEST_F(PrefsWindowTest, FieldFiltersCleanWhatIsTypedOrPasted) {
       {w.EditFieldUserNameIn(), QString(61, 'u'), QString(60, 'u'), 1},
       {w.EditFieldUserNameIn(), "ann", "ann", 0},
       {w.EditFieldServerPOP(), "pop.\nexample.org", "pop.example.org", 1},
-      {w.EditFieldUserPassIn(), "Pa\tss", "Pass", 1},
       {w.EditFieldPortIn(), "0995", "995", 1},
       {w.EditFieldPortIn(), "8080", "8080", 0},
       {w.EditFieldPortIn(), "", "110", 1},
       {w.EditFieldPortIn(), "70000", "110", 1},
       {w.EditFieldPortIn(), "65535", "65535", 0},
       {w.EditFieldAppPassW(), QString(70, 'p'), QString(60, 'p'), 1},
-      {w.EditFieldAppPassW(), "a\tb\nc", "abc", 1},
+      {w.EditFieldUserPassIn(), QString("Pa") + QChar(7) + "ss", "Pass", 1},
   };
   for (const Case& c : cases) {
     ResetBeepCount();
@@ -249,6 +251,48 @@ TEST_F(PrefsWindowTest, FieldFiltersCleanWhatIsTypedOrPasted) {
   w.CheckBoxSSLin()->setValue(false);
   EXPECT_FALSE(w.EditFieldSSLTypeIn()->Enabled());
   EXPECT_EQ(w.EditFieldSSLTypeIn()->Text(), "1");
+}
+
+// A TAB or a line end in a password would shift every later field of the packed
+// passwords: pasted or set, such a text is refused with a message and the field keeps
+// what it had; the stored password too.
+TEST_F(PrefsWindowTest, PasswordFieldsRefuseTabsAndLineEndsWithAMessage) {
+  Start({Account("Home", "ann")});
+  WinPrefs& w = Open();
+  const QString refused[] = {"Pa\tss", "pass\n", "a\r\nb", "\r"};
+  auto check = [&](platform::DesktopTextField* field) {
+    const QString kept = field->Text();
+    for (const QString& bad : refused) {
+      SCOPED_TRACE(bad.toStdString());
+      kgtest::ScriptedDialogs dialogs;
+      auto message = [](const platform::testing::DialogRequest& r) {
+        EXPECT_EQ(r.message, Localisation::Txt_MdpSansTab());
+      };
+      dialogs.answer(1, message).answer(1, message);
+      ResetBeepCount();
+      QGuiApplication::clipboard()->setText(bad);
+      field->SetFocus();
+      field->lineEdit()->end(false);
+      QTest::keyClick(field->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+      EXPECT_EQ(field->Text(), kept) << "pasted";
+      field->setText(bad);
+      EXPECT_EQ(field->Text(), kept) << "set";
+      EXPECT_EQ(dialogs.pending(), 0);
+      EXPECT_EQ(BeepCount(), 2);
+    }
+  };
+  check(w.EditFieldUserPassIn());
+  check(w.EditFieldAppPassW());
+  OnModal<WinSMTP>([&](WinSMTP& d) {
+    d.CheckBoxAuthentif()->setValue(true);
+    check(d.EditFieldUserPassOut());
+    d.PushButtonFermer()->Press();
+  });
+  w.PushButtWsmtp()->Press();
+  PressOk(w);
+  EXPECT_EQ(Storage::Accounts().UserPassIn.value(0), "ann-pw");
+  EXPECT_EQ(Storage::Accounts().UserPassOut.value(0), "ann-smtp");
+  EXPECT_TRUE(app().AppPassW.isEmpty());
 }
 
 TEST_F(PrefsWindowTest, ArrowKeysOnTheCanvasStepThroughTheAccounts) {

@@ -48,7 +48,7 @@ TEST_F(AccountPasswords, RoundTripsUnderEachKeyAndAfterReordering) {
     SCOPED_TRACE(launchPassword.toStdString());
     kgtest::ClearAccounts();
     app.AppPassW = launchPassword;
-    AddAccount({"A", "ann", "pop.a.org", "pässwörd", "ann", "smtp.a.org", "x\ty"});
+    AddAccount({"A", "ann", "pop.a.org", "pässwörd", "ann", "smtp.a.org", "x y"});
     AddAccount({"B", "bob", "pop.b.org", "pb-in", "bob", "smtp.b.org", ""});
     for (bool scramble : {false, true}) {
       const QString packed = app.AffectClefsCptes(false, {}, {}, scramble);
@@ -58,19 +58,45 @@ TEST_F(AccountPasswords, RoundTripsUnderEachKeyAndAfterReordering) {
       AddAccount({"A", "ann", "pop.a.org", "", "ann", "smtp.a.org", ""});
       app.AffectClefsCptes(true, packed.section(QLatin1Char('\n'), 0, 0), packed.section(QLatin1Char('\n'), 1, 1),
                            scramble);
-      if (scramble) {
-        EXPECT_EQ(PassIn(0), "pb-in");
-        EXPECT_EQ(PassOut(0), "") << "an empty field empties the password";
-        EXPECT_EQ(PassIn(1), "pässwörd");
-        EXPECT_EQ(PassOut(1), "x\ty");
-      } else {
-        // Unscrambled, a TAB inside a password shifts the fields after it.
-        EXPECT_EQ(PassIn(1), "pässwörd");
-        EXPECT_EQ(PassOut(1), "x");
-      }
+      EXPECT_EQ(PassIn(0), "pb-in");
+      EXPECT_EQ(PassOut(0), "") << "an empty field empties the password";
+      EXPECT_EQ(PassIn(1), "pässwörd");
+      EXPECT_EQ(PassOut(1), "x y");
       kgtest::ClearAccounts();
-      AddAccount({"A", "ann", "pop.a.org", "pässwörd", "ann", "smtp.a.org", "x\ty"});
+      AddAccount({"A", "ann", "pop.a.org", "pässwörd", "ann", "smtp.a.org", "x y"});
       AddAccount({"B", "bob", "pop.b.org", "pb-in", "bob", "smtp.b.org", ""});
+    }
+  }
+}
+
+// A TAB or a line end inside a value would shift every later field: account 2's server
+// would receive account 1's SMTP password. Such a pair is left out; the others keep
+// their places, plain or scrambled.
+TEST_F(AccountPasswords, AValueHoldingATabOrALineEndIsLeftOutAndShiftsNothing) {
+  const struct {
+    const char* what;
+    kgtest::AccountValues first;
+  } cases[] = {
+      {"TAB in a POP3 password", {"A", "ann", "pop.a.org", "ab\tcd", "ann", "smtp.a.org", "pa-out"}},
+      {"line feed in a POP3 password", {"A", "ann", "pop.a.org", "ab\ncd", "ann", "smtp.a.org", "pa-out"}},
+      {"CR in an SMTP password", {"A", "ann", "pop.a.org", "pa-in", "ann", "smtp.a.org", "ab\rcd"}},
+      {"TAB in a user name", {"A", "a\tnn", "pop.a.org", "pa-in", "ann", "smtp.a.org", "pa-out"}},
+  };
+  for (const auto& c : cases) {
+    for (bool scramble : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (scramble ? ", scrambled" : ", plain"));
+      kgtest::ClearAccounts();
+      AddAccount(c.first);
+      AddAccount({"B", "bob", "pop.b.org", "pb-in", "bob", "smtp.b.org", "pb-out"});
+      const QString packed = app.AffectClefsCptes(false, {}, {}, scramble);
+      ASSERT_EQ(packed.count(QLatin1Char('\n')), 1);
+      const QString keys = packed.section(QLatin1Char('\n'), 0, 0), passwords = packed.section(QLatin1Char('\n'), 1, 1);
+      EXPECT_EQ(keys.count(QLatin1Char('\t')), 2) << "three logins";
+      EXPECT_EQ(passwords.count(QLatin1Char('\t')), 2) << "three fields";
+      ClearPasswords();
+      app.AffectClefsCptes(true, keys, passwords, scramble);
+      EXPECT_EQ(PassIn(1), "pb-in");
+      EXPECT_EQ(PassOut(1), "pb-out");
     }
   }
 }

@@ -517,6 +517,47 @@ TEST_F(PrefsFile, SaveFailuresAreReported) {
   }
 }
 
+// A full disk: a file that cannot be written whole leaves the old one, and says so.
+TEST_F(PrefsFile, ASaveThatCannotBeWrittenWholeKeepsTheOldFile) {
+  WriteFile(Lines({L("Hist Max Taille", "350"), L("Nom Compte", "Old"), L("@##@ @##@ @##@ @##@ @##@ @##@", "@##@")}));
+  const QByteArray before = ReadBack();
+  ClearAccounts();
+  app.PrefsCharger();
+  {
+    kgtest::FileSizeLimit limit(600);
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+      EXPECT_TRUE(r.message.startsWith("Error ! Please contact the authors.\nPrefsSauver, problem while writing file!"))
+          << r.message.toStdString();
+    });
+    EXPECT_FALSE(app.PrefsSauver(true));
+    EXPECT_EQ(dialogs.pending(), 0);
+  }
+  EXPECT_EQ(platform::testing::BeepCount(), 3);
+  EXPECT_EQ(ReadBack(), before);
+  for (const QString& f : QDir(folder).entryList(QDir::Files))
+    EXPECT_FALSE(f.startsWith(Storage::kPrefsFileName + ".") && !f.endsWith(".bak")) << "left behind: " << f.toStdString();
+}
+
+// A link in the file's place: the file it leads to is rewritten, the link stays.
+TEST_F(PrefsFile, ALinkAsThePreferencesFileIsKeptAndItsTargetWritten) {
+  const QString target = kgtest::WriteFile(kgtest::TempHome() + "/elsewhere/real prefs.txt",
+                                           Lines({L("Hist Max Taille", "350")}));
+  QFile::remove(FilePath());
+  ASSERT_TRUE(QFile::link(target, FilePath()));
+  ClearAccounts();
+  app.PrefsCharger();
+  EXPECT_EQ(app.HistMaxTaille, 350);
+  app.HistMaxTaille = 420;
+  ASSERT_TRUE(app.PrefsSauver(true));
+  EXPECT_TRUE(QFileInfo(FilePath()).isSymLink());
+  EXPECT_EQ(QFileInfo(FilePath()).symLinkTarget(), target);
+  const QByteArray written = ReadBack(target);
+  EXPECT_TRUE(written.startsWith("Date Launch :@: ")) << written.toStdString();
+  EXPECT_TRUE(written.contains("\nHist Max Taille :@: 420\n"));
+  QFile::remove(FilePath());
+}
+
 TEST_F(PrefsFile, NoValueCanBreakItsLine) {
   ClearAccounts();
   app.PrefsCharger();

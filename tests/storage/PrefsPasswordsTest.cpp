@@ -124,6 +124,57 @@ TEST_F(PrefsPasswords, PasswordsDroppedAfterThreeWrongLaunchPasswordsStayStored)
   ExpectPasswords("ann-pop", "bob-pop");
 }
 
+// Passwords held for a launch password that was not given: a password typed since is
+// stored beside the held ones, which stay as they were; the right launch password at a
+// later start brings them all back.
+TEST_F(PrefsPasswords, OnePasswordTypedWhileTheOthersAreHeldJoinsThem) {
+  const struct {
+    const char* what;
+    bool threeWrong;  // else: a launch line another launch wrote
+  } holds[] = {{"three wrong launch passwords", true}, {"an unconfirmed launch password", false}};
+  for (const auto& hold : holds) {
+    SCOPED_TRACE(hold.what);
+    app.DateDuJour = QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9));
+    ClearAccounts();
+    app.PrefsCharger();
+    Accounts();
+    app.UtilTroussAcces = false;
+    app.AppPassW = QStringLiteral("clé");
+    SaveAndReload(true);
+    ExpectPasswords("ann-pop", "bob-pop");
+    const QString launch = Line("Lancement Passe v4");
+    const QString date = Line("Date Launch");
+    if (hold.threeWrong) {
+      for (auto* list : {&Storage::Accounts().UserPassIn, &Storage::Accounts().UserPassOut})
+        for (auto& p : *list) p.clear();
+      app.AppPassW.clear();
+      Storage::HoldStoredPasswords();
+    } else {
+      QByteArray file = ReadBack();
+      file.replace("Date Launch :@: 2025-03-07 14:05:09", "Date Launch :@: 2025-03-07 14:05:10");
+      Load(file);
+      ASSERT_TRUE(app.AppPassW.isEmpty());
+    }
+    // The user types one password (fetches fail without them) and the program saves.
+    Storage::Accounts().UserPassIn[1] = QStringLiteral("bob-new");
+    app.DateDuJour = QDateTime(QDate(2025, 3, 8), QTime(9, 0, 0));
+    app.PrefsSauver(true);
+    EXPECT_EQ(Line("Lancement Passe v4"), launch);
+    EXPECT_EQ(Line("Date Launch"), hold.threeWrong ? date : QStringLiteral("2025-03-07 14:05:10"));
+
+    // The next start, with the right launch password: every password is there.
+    QByteArray file = ReadBack();
+    file.replace("Date Launch :@: 2025-03-07 14:05:10", "Date Launch :@: 2025-03-07 14:05:09");
+    app.AppPassW.clear();
+    Load(file);
+    EXPECT_EQ(app.AppPassW, "clé");
+    EXPECT_EQ(PassIn(0), "ann-pop");
+    EXPECT_EQ(PassOut(0), "ann-smtp");
+    EXPECT_EQ(PassIn(1), "bob-new");
+    EXPECT_EQ(PassOut(1), "bob-smtp");
+  }
+}
+
 class PrefsKeychain : public PrefsPasswords {
 protected:
   void SetUp() override {
@@ -223,6 +274,56 @@ TEST_F(PrefsKeychain, RefusedWriteIsReportedTheFileIsWrittenAndThePasswordsWaitI
   EXPECT_EQ(app.LireAppKey(kService), stored) << "the old item stays";
   app.PrefsSauver(true);
   EXPECT_TRUE(app.LireAppKey(kService).contains("bob-new"));
+}
+
+// A start whose keyring is out of reach holds the stored passwords back; one password
+// typed then must not cost the others: it waits in the file, and the next start with the
+// keyring back joins it to the item's.
+TEST_F(PrefsKeychain, OnePasswordTypedWhileTheKeyringIsAwayJoinsTheStoredOnes) {
+  const struct {
+    const char* what;
+    bool locked;  // else: the keyring stopped
+  } aways[] = {{"keyring stopped", false}, {"collection locked", true}};
+  for (const auto& away : aways) {
+    SCOPED_TRACE(away.what);
+    ClearAccounts();
+    app.PrefsCharger();
+    Accounts();
+    app.PrefsSauver(true);
+    const QByteArray file = ReadBack();
+    ASSERT_EQ(app.LireAppKey(kService),
+              "=ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org\tbob§smtp.b.org\nann-pop\tann-smtp\tbob-pop\tbob-smtp");
+
+    {
+      kgtest::ScriptedDialogs dialogs;
+      if (away.locked) {
+        ASSERT_TRUE(session.lockDefaultCollection());
+        dialogs.answer(1);  // the refused read is reported
+      } else {
+        session.stopKeyring();
+      }
+      Load(file);
+      EXPECT_TRUE(PassIn(0).isEmpty());
+      Storage::Accounts().UserPassIn[0] = QStringLiteral("ann-new");
+      if (away.locked) dialogs.answer(1);  // so is a refused write, were one tried
+      app.PrefsSauver(true);
+      EXPECT_FALSE(Line("TousLesMdPs").isEmpty()) << "the typed password waits in the file";
+      EXPECT_EQ(Line("TousLesCptes"), "ann§pop.a.org") << "and only it";
+      session.stopKeyring();
+      ASSERT_TRUE(session.startKeyring());
+    }
+    EXPECT_TRUE(app.LireAppKey(kService).endsWith("\nann-pop\tann-smtp\tbob-pop\tbob-smtp")) << "the item was left alone";
+
+    Load(ReadBack());
+    EXPECT_EQ(PassIn(0), "ann-new");
+    EXPECT_EQ(PassOut(0), "ann-smtp");
+    EXPECT_EQ(PassIn(1), "bob-pop");
+    EXPECT_EQ(PassOut(1), "bob-smtp");
+    app.PrefsSauver(true);
+    EXPECT_EQ(app.LireAppKey(kService),
+              "=ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org\tbob§smtp.b.org\nann-new\tann-smtp\tbob-pop\tbob-smtp");
+    EXPECT_FALSE(ReadBack().contains("TousLesMdPs")) << "back in the keychain only";
+  }
 }
 
 TEST_F(PrefsKeychain, RefusedReadIsReportedAndTheItemIsNotOverwritten) {

@@ -294,6 +294,61 @@ TEST_F(ProgramPrefs, ASaveThatCannotBeWrittenWholeKeepsTheOldFile) {
   EXPECT_TRUE(Prefs().contains("\nNom Compte :@: Restart\n"));
 }
 
+// A full disk at the quit: a word list that cannot be written whole keeps its old file,
+// so the next start still applies every word.
+TEST_F(ProgramPrefs, AWordListThatCannotBeWrittenWholeKeepsItsOldFile) {
+  RunOnce();
+  const QString folder = QFileInfo(PrefsPath()).path();
+  for (const char* name : {"Dico Block Word.txt", "Dico LetPass Word.txt"}) {
+    SCOPED_TRACE(name);
+    QByteArray words;
+    for (int i = 0; i < 400; ++i) words += "listed word " + QByteArray::number(i) + '\n';
+    kgtest::WriteFile(folder + "/" + name, words);
+    ASSERT_LT(Prefs().size(), 3000);
+    RunWith(env, 3000);
+    QFile f(folder + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), words);
+    const QStringList known{Storage::kPrefsFileName, "Dico Block Word.txt", "Dico LetPass Word.txt",
+                            "Historic Removed Mess.txt"};
+    for (const QString& left : QDir(folder).entryList(QDir::Files))
+      EXPECT_TRUE(known.contains(left)) << "left behind: " << left.toStdString();
+  }
+}
+
+// The preferences and history files as links to files elsewhere: each run rewrites the
+// files they lead to and keeps the links.
+TEST_F(ProgramPrefs, ThePreferencesAndHistoryAreWrittenThroughLinks) {
+  RunOnce();
+  const QString folder = QFileInfo(PrefsPath()).path();
+  const QString elsewhere = home.path() + "/synced";
+  const QString prefsTarget = kgtest::WriteFile(elsewhere + "/prefs.txt", WithAccount(Prefs(), {{"Hist Max Taille", "50"}}));
+  QByteArray history;
+  for (int i = 0; i < 150; ++i) history += QByteArray(909, 'a' + i % 26) + '\n' + QByteArray(89, '*') + '\n';
+  const QString historyTarget = kgtest::WriteFile(elsewhere + "/history.txt", history);
+  const QString historyPath = folder + "/Historic Removed Mess.txt";
+  QFile::remove(PrefsPath());
+  QFile::remove(historyPath);
+  ASSERT_TRUE(QFile::link(prefsTarget, PrefsPath()));
+  ASSERT_TRUE(QFile::link(historyTarget, historyPath));
+
+  RunOnce();
+  EXPECT_EQ(QFileInfo(PrefsPath()).symLinkTarget(), prefsTarget);
+  EXPECT_EQ(QFileInfo(historyPath).symLinkTarget(), historyTarget);
+  QFile prefs(prefsTarget), trimmed(historyTarget);
+  ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(trimmed.open(QIODevice::ReadOnly));
+  const QByteArray written = prefs.readAll();
+  EXPECT_TRUE(written.startsWith("Date Launch :@: ")) << written.toStdString();
+  EXPECT_TRUE(written.contains("\nHist Max Taille :@: 100\n")) << "rewritten: the smallest limit instead of 50";
+  EXPECT_TRUE(written.contains("\nNom Compte :@: Restart\n"));
+  // The history was cut to that limit (100 kB) at whole records.
+  const QByteArray kept = trimmed.readAll();
+  EXPECT_LE(kept.size(), 100'000);
+  EXPECT_GT(kept.size(), 90'000);
+  EXPECT_TRUE(history.endsWith(kept));
+}
+
 // A new user's desktop: no keyring yet, and its prompt to make one is never answered.
 TEST_F(ProgramPrefs, TheQuitNeverWaitsOnTheKeyringPrompt) {
   ASSERT_TRUE(session.restartWithoutKeyring()) << session.error().toStdString();

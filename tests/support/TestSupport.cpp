@@ -11,6 +11,19 @@
 
 namespace kgtest {
 
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+  ::getrlimit(RLIMIT_FSIZE, &old_);
+  // Only the soft limit: the old one can be put back.
+  const rlimit limit{bytes, old_.rlim_max};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ADD_FAILURE() << "the file-size limit could not be set";
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  ::setrlimit(RLIMIT_FSIZE, &old_);
+  ::signal(SIGXFSZ, oldHandler_);
+}
+
 ScriptedDialogs::ScriptedDialogs() {
   platform::testing::SetDialogResponder([this](const platform::testing::DialogRequest& r) {
     seen_.push_back(r);

@@ -6,8 +6,10 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <csignal>
 #include <deque>
 #include <functional>
+#include <sys/resource.h>
 
 namespace kgtest {
 
@@ -37,6 +39,20 @@ QString WriteFile(const QString& path, const QByteArray& content = "x");
 // The environment of a program a test starts: this process's environment with HOME and
 // the XDG folders inside home (made, readable by the user only) and Qt offscreen.
 QProcessEnvironment ProgramEnvironment(const QString& home);
+
+// While it lives, no file of this process may grow past `bytes`, as on a full disk: a
+// write beyond the limit fails (EFBIG) instead of ending the process.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = SIG_DFL;
+};
 
 // Runs the event loop until cond() holds or the time runs out; returns cond().
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 5000);
