@@ -416,7 +416,7 @@ TEST_F(Faults, ASlowReplyThatKeepsComingIsNoTimeOut) {
 TEST_F(Faults, AMessageTooLargeToKeepIsListedAndTheFetchGoesOn) {
   ScriptedPop3Server s;
   s.messages << Message("<one@kg.test>", "One")
-             << "From: <huge@kg.test>\r\nSubject: Huge\r\nX-Filler: " + QByteArray(3 << 20, 'z') +
+             << "From: <huge@kg.test>\r\nSubject: Huge\r\nX-Filler: " + QByteArray(6 << 20, 'z') +
                     "\r\n\r\nBody.\r\n"
              << Message("<three@kg.test>", "Three");
   ASSERT_TRUE(s.listen());
