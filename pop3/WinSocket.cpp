@@ -6,12 +6,15 @@
 #include "mainwindow/WinMain.h"
 #include "platform/core/MessageDialog.h"
 #include "platform/core/System.h"
+#include "platform/core/Thread.h"
 #include "platform/mail/MailErrors.h"
 #include "pop3/Placement.h"
 #include "pop3/WinDetails.h"
+#include "session/WrapUp.h"
 #include "texts/Localisation.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QStringDecoder>
 #include <limits>
 
@@ -63,15 +66,20 @@ void WinSocket::CreateControls() {
   s->setObjectName(QStringLiteral("TCPSocketPop3"));
   registerMember(QStringLiteral("TCPSocketPop3"), s);
   s->setSSLConnectionType(1);
-  s->TopLinesRetrieved = [this](std::int64_t n, const EmailMessage& m) { TCPSocketPop3_TopLinesRetrieved(n, m); };
-  s->MessageCount = [this](std::int64_t n) { TCPSocketPop3_MessageCount(n); };
-  s->LoginSuccessful = [this] { TCPSocketPop3_LoginSuccessful(); };
-  s->Disconnected = [this] { TCPSocketPop3_Disconnected(); };
-  s->ConnectionEstablished = [this] { TCPSocketPop3_ConnectionEstablished(); };
-  s->ServerError = [this](std::int64_t code, const QString& text, std::int64_t n) {
-    TCPSocketPop3_ServerError(code, text, n);
+  s->TopLinesRetrieved = [this](std::int64_t n, const EmailMessage& m) {
+    RunHandler([&] { TCPSocketPop3_TopLinesRetrieved(n, m); });
   };
-  s->MessageDeleted = [this](std::int64_t n) { TCPSocketPop3_MessageDeleted(n); };
+  s->MessageCount = [this](std::int64_t n) { RunHandler([&] { TCPSocketPop3_MessageCount(n); }); };
+  s->LoginSuccessful = [this] { RunHandler([this] { TCPSocketPop3_LoginSuccessful(); }); };
+  s->Disconnected = [this] { RunHandler([this] { TCPSocketPop3_Disconnected(); }); };
+  s->ConnectionEstablished = [this] { RunHandler([this] { TCPSocketPop3_ConnectionEstablished(); }); };
+  s->ServerError = [this](std::int64_t code, const QString& text, std::int64_t n) {
+    RunHandler([&] { TCPSocketPop3_ServerError(code, text, n); });
+  };
+  s->MessageDeleted = [this](std::int64_t n) { RunHandler([&] { TCPSocketPop3_MessageDeleted(n); }); };
+  s->QuitConfirmed = [this] { RunHandler([this] { TCPSocketPop3_QuitConfirmed(); }); };
+  // Silence is the absence of bytes: a long reply still coming keeps the session alive.
+  s->DataReceived = [] { Stamp(); };
 
   auto* canvas = canvas_ = own(new DesktopCanvas(this, QStringLiteral("CanvasConnect")));
   canvas->setBounds(7, 9, 50, 50);
@@ -90,9 +98,9 @@ void WinSocket::CreateControls() {
     return t;
   };
   timerConnect_ = timer("TimerConnect");
-  timerConnect_->Action = [this] { TimerConnect_Action(); };
+  timerConnect_->Action = [this] { RunHandler([this] { TimerConnect_Action(); }); };
   timerError_ = timer("TimerError");
-  timerError_->Action = [this] { TimerError_Action(); };
+  timerError_->Action = [this] { RunHandler([this] { TimerError_Action(); }); };
 
   MakeBlockLabel(2);
   applyTabOrder();
@@ -127,6 +135,15 @@ void WinSocket::RePosFenetr(bool follow, bool initial) {
 }
 
 // ---- Socket events.
+
+void WinSocket::RunHandler(const std::function<void()>& handler) {
+  // A handler may wait in a nested event loop (a pause, a question), where the window
+  // could otherwise be closed; the count is kept only while the window lives.
+  const QPointer<WinSocket> self(this);
+  ++handlersOnStack_;
+  handler();
+  if (self && --handlersOnStack_ == 0) emit HandlersReturned();
+}
 
 void WinSocket::Stamp() { App::instance().DerServeurTicks = Ticks(); }
 
@@ -195,10 +212,15 @@ void WinSocket::TCPSocketPop3_MessageDeleted(std::int64_t number) {
   Stamp();
 }
 
+void WinSocket::TCPSocketPop3_QuitConfirmed() {
+  // Only this answer commits the deletions: they go into the history file at once.
+  QuitConfirme = true;
+  if (WinMain::instance().SupprOn) ValiderSuppressions();
+  Stamp();
+}
+
 void WinSocket::TCPSocketPop3_Disconnected() {
   WinMain& w = WinMain::instance();
-  // After QUIT the socket reports an unconfirmed QUIT as an error first.
-  if (QuitEnvoye) QuitConfirme = true;
   w.DeconnectEnCours = true;
   if (w.CpteActuel >= 0) {
     Fncts::Pause(10);
@@ -216,8 +238,6 @@ void WinSocket::TCPSocketPop3_ServerError(std::int64_t code, const QString& text
                                                     std::numeric_limits<std::int32_t>::max()));
   TexteErrMess = text;
   DrapRelanceThread = true;
-  // Whatever fails once QUIT is on its way leaves the deletions uncommitted.
-  if (QuitEnvoye) QuitEnvoye = false;
   ServeurErr();
 }
 
@@ -228,38 +248,47 @@ void WinSocket::TimerError_Action() { ServeurErr(); }
 void WinSocket::ServeurErr() {
   WinMain& w = WinMain::instance();
   const QString text = ServerText(TexteErrMess);
+  const QString account = AccountName();
   auto report = [&w] { return !Fncts::ArretUrg && w.CpteActuel >= 0; };
+  const QPointer<WinSocket> self(this);
 
   int answer = 2;
   if (report()) {
-    SetStatus(Localisation::Txt_Erreur() + Dec(CodeErrNo) + Localisation::Txt_sur() + AccountName());
+    SetStatus(Localisation::Txt_Erreur() + Dec(CodeErrNo) + Localisation::Txt_sur() + account);
     Fncts::BeepNbT(1);
     if (w.DrapRelAuto) {
       answer = 1;
     } else {
+      // While the question is open the session stands still: its worker neither runs nor
+      // counts the server's silence, however long the user takes.
+      const QPointer<WinMain> main(&w);
+      platform::Thread* worker = w.Worker();
+      worker->Hold();
       const QString question = Localisation::Txt_Message_erreur_serveur_sur_cpte();
-      answer = Fncts::MyDialogBox(Fncts::FracTexte(question, 1) + AccountName() + Fncts::FracTexte(question, 2),
+      answer = Fncts::MyDialogBox(Fncts::FracTexte(question, 1) + account + Fncts::FracTexte(question, 2),
                                   Localisation::Txt_Code_erreur() + Dec(CodeErrNo) + QStringLiteral(" : ") + text,
                                   Localisation::Btn_Continuer(), Localisation::Btn_Arreter(), QString(), 0, nullptr,
                                   true);
+      if (!main) return;  // the program has quit, its worker with it
+      worker->Release();
     }
   }
 
   w.ConnectEnCours = false;
   w.ReceptEnCours = false;
-  if (socket_->IsConnected()) {
+  // A window closed while the question was open (by the quit) took its connection along.
+  if (self && socket_->IsConnected()) {
     if (w.Connecte && !w.DeconnectEnCours) {
       DrapRelanceThread = false;
       w.DeconnectEnCours = true;
-      if (report()) SetStatus(Localisation::Txt_Deconnexion_de() + AccountName());
-      QuitEnvoye = true;
+      if (report()) SetStatus(Localisation::Txt_Deconnexion_de() + account);
       socket_->DisconnectFromServer();
     }
   } else {
-    if (report()) SetStatus(Localisation::Txt_Deconnecte_de() + AccountName());
+    if (report()) SetStatus(Localisation::Txt_Deconnecte_de() + account);
     w.Connecte = false;
   }
-  if (DrapRelanceThread) w.ResumeWorker(w.Worker(), true);
+  if (!self || DrapRelanceThread) w.ResumeWorker(w.Worker(), true);
   Stamp();
   if (answer == 2) Fncts::ArretUrg = true;
 }

@@ -11,6 +11,7 @@
 #include "platform/mail/POP3SecureSocket.h"
 
 #include <cstdint>
+#include <functional>
 
 class WinSocket : public SessionWindow, public platform::ImplicitInstance<WinSocket> {
   Q_OBJECT
@@ -34,6 +35,7 @@ public:
   void TCPSocketPop3_ConnectionEstablished();
   void TCPSocketPop3_ServerError(std::int64_t code, const QString& text, std::int64_t number);
   void TCPSocketPop3_MessageDeleted(std::int64_t number);
+  void TCPSocketPop3_QuitConfirmed();
 
   void CanvasConnect_Paint(QPainter& g);
   void TimerConnect_Action();
@@ -54,16 +56,23 @@ public:
   // Reports the stored error, asks whether to go on (not in an automatic run), ends the
   // connection and lets the waiting worker go on.
   void ServeurErr();
+  // A handler of this window (a socket event, a timer's action) is running: the window
+  // must not be closed under it.
+  bool HandlerOnStack() const { return handlersOnStack_ > 0; }
 
+signals:
+  // The last handler on the stack has returned.
+  void HandlersReturned();
+
+public:
   // Shared with the session engine.
   bool TLRetrievEnCours = false;
   std::int32_t CodeErrNo = 0;
   QString TexteErrMess;
   bool DrapRelanceThread = false;
   // This session's deletions: the numbers whose DELE the server accepted, and whether
-  // its QUIT (which commits them) was confirmed.
+  // the server answered +OK to its QUIT (which commits them).
   QList<std::int64_t> Supprimes;
-  bool QuitEnvoye = false;
   bool QuitConfirme = false;
 
 private:
@@ -71,9 +80,11 @@ private:
   static void Stamp();
   void SetStatus(const QString& text);
   QString AccountName() const;
+  void RunHandler(const std::function<void()>& handler);
 
   platform::POP3SecureSocket* socket_ = nullptr;
   platform::DesktopCanvas* canvas_ = nullptr;
   platform::Timer* timerConnect_ = nullptr;
   platform::Timer* timerError_ = nullptr;
+  int handlersOnStack_ = 0;
 };

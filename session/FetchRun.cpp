@@ -227,7 +227,6 @@ void WinMain::ConnectServeur(bool connect) {
     if (Connecte) {
       DeconnectEnCours = true;
       PostThr(3, Localisation::Txt_Deconnexion_de() + name);
-      WinSocket::instance().QuitEnvoye = true;
       WinSocket::instance().TCPSocketPop3()->DisconnectFromServer();
       // Until the server closes, a stop, or its silence reaches the time-out.
       while (Connecte && !Fncts::ArretUrg && !ArretUrg2 && !AttendreServeur()) {

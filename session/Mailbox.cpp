@@ -116,6 +116,15 @@ void WinMain::TimerThr_Action(Timer*) {
       if (r.text.compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0) {
         if (SegButtConnect()->SegmentAt(0)->Selected()) WinSocket::instance().Show();
       } else {
+        // Never under one of the old window's handlers (one waiting in a nested event
+        // loop): the request waits until it has returned.
+        if (WinSocket* open = WinSocket::existing(); open && open->HandlerOnStack()) {
+          Queue().push_front(r);
+          QObject::connect(
+              open, &WinSocket::HandlersReturned, this, [this] { TimerThr()->setRunMode(Timer::RunModes::Single); },
+              Qt::SingleShotConnection);
+          return;
+        }
         // A new window, with a new socket, for the next account's session, where the
         // last one stood.
         WinSocket& old = WinSocket::instance();

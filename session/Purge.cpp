@@ -29,6 +29,13 @@ std::map<std::int64_t, QString>& PendingRecords() {
   return records;
 }
 
+// The records of deletions that cannot be undone are written at once.
+void SaveHistory() {
+  if (!Fncts::DossierPref.NativePath().isEmpty())
+    App::instance().HistSauver(Fncts::DossierPref.Child(QStringLiteral("Historic Removed Mess.txt")),
+                               Fncts::DefAppEncod);
+}
+
 void Alert(WinMain& w, bool& alert) {
   alert = true;
   if (Fncts::ArretUrg) return;
@@ -60,6 +67,7 @@ void ValiderSuppressions() {
     app.HistMessSupp += text;
     w.PostThr(14, text);
     app.WlogEcrEnCours = false;
+    SaveHistory();
   }
   // What the next fetch compares with: the messages really gone, never below zero.
   w.NbTsMessMem = std::max(0, w.NbTsMessMem - committed);
@@ -201,9 +209,7 @@ void WinMain::TimerFinSuppMess_Action(Timer* timer) {
                          nullptr, true);
   }
   SupprOn = false;
-  // The records of deletions that cannot be undone are written at once.
-  if (!Fncts::DossierPref.NativePath().isEmpty())
-    app.HistSauver(Fncts::DossierPref.Child(QStringLiteral("Historic Removed Mess.txt")), Fncts::DefAppEncod);
+  SaveHistory();
   if (noFetchFollows()) {
     if (TimerRelAuto()->RunMode() == Timer::RunModes::Multiple)
       Infos()->setText(Localisation::Txt_Deconnecte() + Localisation::Txt_TiretEsp() +

@@ -10,6 +10,7 @@ class Timer;
 // hides the spinner, shows the number-match sign of the run and answers true.
 bool BeginWrapUp(WinMain& w, platform::Timer* timer);
 
-// Called by the closing of a purged account's session: the records of the deletions
-// its QUIT committed go into the history (session/Purge.cpp).
+// Called when the server answers +OK to a purge's QUIT: the records of the deletions it
+// committed go into the history and its file at once. Called again by the closing of the
+// session, it forgets the records of deletions no QUIT committed (session/Purge.cpp).
 void ValiderSuppressions();

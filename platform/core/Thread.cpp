@@ -124,6 +124,10 @@ private:
         continue;
       }
       if (t->state_ != Thread::ThreadStates::Running) continue;
+      if (t->holds_ > 0) {
+        t->readyWhenReleased_ = true;
+        continue;
+      }
       // Should this fiber run a nested loop, the rest still get their turn inside it.
       if (!ready_.empty()) post();
       t->runSlice();
@@ -270,6 +274,14 @@ void Thread::Stop() {
   if (Current() == this) throw EndException{};
   ++sleepToken_;
   makeReady();
+}
+
+void Thread::Hold() { ++holds_; }
+
+void Thread::Release() {
+  if (holds_ == 0 || --holds_ > 0 || !readyWhenReleased_) return;
+  readyWhenReleased_ = false;
+  if (state_ == ThreadStates::Running) FiberScheduler::get().enqueue(this);
 }
 
 void Thread::YieldToNext() {

@@ -39,6 +39,10 @@ public:
   void Sleep(int milliseconds, bool wakeEarly = false);
   // Ask the thread to end: it unwinds at its next switch point.
   void Stop();
+  // Keep the thread where it is until as many Release calls: what would let it go on
+  // meanwhile (a resume, the end of a sleep, a stop) takes effect at the last release.
+  void Hold();
+  void Release();
   ThreadStates ThreadState() const { return state_; }
 
   // The thread whose fiber is executing now, or nullptr on the main stack.
@@ -69,6 +73,8 @@ private:
   bool queued_ = false;       // in the ready queue
   bool wakeEarly_ = false;
   bool stopRequested_ = false;
+  int holds_ = 0;
+  bool readyWhenReleased_ = false;  // became ready while held
   std::uint64_t sleepToken_ = 0;
 };
 

@@ -5,7 +5,9 @@
 #include "platform/mail/SocketEvents.h"
 
 #include <algorithm>
+#include <utility>
 #include <QCryptographicHash>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSslSocket>
 
@@ -15,9 +17,9 @@ namespace {
 
 // A status line longer than this is no POP3 (RFC 1939 allows 512 octets).
 constexpr qsizetype kMaxStatusLine = 64 * 1024;
-// The top lines of one message larger than this are refused rather than kept in memory:
-// room for a large header block, then for long lines of the body asked for. A few MB for
-// the line counts the program asks; never more than the absolute cap.
+// What is kept of the top lines of one message: room for a large header block, then for
+// long lines of the body asked for. A few MB for the line counts the program asks; never
+// more than the absolute cap. A longer reply is read to its end, the rest dropped.
 constexpr qsizetype kReplyHeaderRoom = 2 * 1024 * 1024;
 constexpr qsizetype kReplyRoomPerLine = 8 * 1024;
 constexpr qsizetype kMaxReply = 64 * 1024 * 1024;
@@ -51,7 +53,10 @@ Status statusOf(const QByteArray& line, QByteArray& text) {
 
 POP3SecureSocket::POP3SecureSocket(QObject* parent) : QObject(parent), events_(new SocketEvents(this)) {}
 
-POP3SecureSocket::~POP3SecureSocket() { dropConnection(); }
+POP3SecureSocket::~POP3SecureSocket() {
+  dropConnection();
+  releaseRetired();
+}
 
 void POP3SecureSocket::Connect() {
   dropConnection();
@@ -140,6 +145,15 @@ bool POP3SecureSocket::SSLConnected() const {
 
 void POP3SecureSocket::dropConnection() {
   QAbstractSocket* socket = socket_;
+  if (socket && inReadSignal_ > 0) {
+    // Its own signal is below us (a handler of what it read waits in a nested event
+    // loop): it goes only once that signal has returned.
+    socket->disconnect(this);
+    socket->abort();
+    socket->setParent(nullptr);
+    retired_ << socket;
+    socket = nullptr;
+  }
   DiscardSocket(socket, this);
   socket_ = nullptr;
   phase_ = Phase::Idle;
@@ -147,7 +161,7 @@ void POP3SecureSocket::dropConnection() {
   certificateFailed_ = false;
   certificateText_.clear();
   queue_.clear();
-  awaiting_ = multiLine_ = quitAsked_ = quitSent_ = quitConfirmed_ = false;
+  awaiting_ = multiLine_ = overCap_ = cutLine_ = quitAsked_ = quitSent_ = quitConfirmed_ = false;
   buffer_.clear();
   body_.clear();
   scanned_ = 0;
@@ -205,9 +219,18 @@ void POP3SecureSocket::onDisconnected() {
 }
 
 void POP3SecureSocket::onReadyRead() {
+  if (DataReceived) DataReceived();
+  const QPointer<POP3SecureSocket> alive(this);
+  ++inReadSignal_;
   events_->beginBatch();
   readReplies();
   events_->endBatch();  // may delete this
+  if (alive && --inReadSignal_ == 0) releaseRetired();
+}
+
+void POP3SecureSocket::releaseRetired() {
+  for (const QPointer<QAbstractSocket>& socket : std::exchange(retired_, {}))
+    if (socket) socket->deleteLater();
 }
 
 void POP3SecureSocket::readReplies() {
@@ -234,25 +257,35 @@ void POP3SecureSocket::readReplies() {
   scanned_ = buffer_.size();
   if (!multiLine_ && buffer_.size() > kMaxStatusLine) {
     failProtocol(QStringLiteral("A reply line is too long"));
-  } else if (multiLine_ && body_.size() + buffer_.size() > ReplyCap(queue_.front().lines)) {
-    failProtocol(QStringLiteral("The reply is too long"));
+  } else if (multiLine_ && buffer_.size() > 2 &&
+             (overCap_ || body_.size() + buffer_.size() > ReplyCap(queue_.front().lines))) {
+    // Past what is kept, an unfinished line is dropped as it comes (longer than ".\r",
+    // it is not the end mark); the rest of it, when its line end comes, too.
+    overCap_ = true;
+    cutLine_ = true;
+    buffer_.clear();
+    scanned_ = 0;
   }
 }
 
 bool POP3SecureSocket::handleLine(QByteArrayView line) {
   if (!multiLine_) return handleStatus(line.toByteArray());
+  if (cutLine_) {
+    cutLine_ = false;  // the end of a line dropped before
+    return true;
+  }
   if (line.size() == 1 && line.at(0) == '.') {
     finishMultiLine();
     return socket_ != nullptr;
   }
   // A line that starts with the end mark was stuffed with one more.
   if (line.startsWith('.')) line = line.sliced(1);
+  if (overCap_ || body_.size() + line.size() + 2 > ReplyCap(queue_.front().lines)) {
+    overCap_ = true;  // what was kept stands for the message
+    return true;
+  }
   body_.append(line.data(), line.size());
   body_.append("\r\n", 2);
-  if (body_.size() > ReplyCap(queue_.front().lines)) {
-    failProtocol(QStringLiteral("The reply is too long"));
-    return false;
-  }
   return true;
 }
 
@@ -261,6 +294,7 @@ void POP3SecureSocket::finishMultiLine() {
   queue_.pop_front();
   multiLine_ = false;
   awaiting_ = false;
+  overCap_ = false;
   const EmailMessage message = EmailMessage::Parse(body_);
   body_.clear();
   events_->post([this, number = command.number, message] {
@@ -379,6 +413,9 @@ bool POP3SecureSocket::handleStatus(const QByteArray& line) {
     case Command::Quit:
       if (ok) {
         quitConfirmed_ = true;
+        events_->post([this] {
+          if (QuitConfirmed) QuitConfirmed();
+        });
       } else {
         serverError(MailError::QuitNotConfirmed, text);
         quitConfirmed_ = true;  // reported already; the close that follows is expected

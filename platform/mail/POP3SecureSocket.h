@@ -8,14 +8,18 @@
 // the event loop on the main thread (see SocketEvents), never inside the asking call.
 // Failures arrive as ServerError with a code of platform/mail/MailErrors.h, or, when the
 // connection closes while nothing is awaited or during the login, as Disconnected alone.
-// The socket has no time-out: the session engine watches the server's activity.
+// The socket has no time-out: the session engine watches the server's activity. A TOP
+// reply longer than what is kept of it (see ReplyCap) is read to its end all the same,
+// and the message is made of what was kept.
 
 #include "platform/mail/EmailMessage.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSslError>
 #include <QString>
 
@@ -62,8 +66,9 @@ public:
   void RetrieveLines(std::int64_t number, int lines);
   // DELE number: MessageDeleted. The server removes it only once QUIT is confirmed.
   void RemoveMessageAt(std::int64_t number);
-  // QUIT after the commands already asked; Disconnected once the server has closed. When
-  // the connection closes before QUIT is confirmed, a ServerError (206) comes first.
+  // QUIT after the commands already asked: QuitConfirmed when the server answers +OK
+  // (it has committed the deletions), then Disconnected once it has closed. When the
+  // connection closes before QUIT is confirmed, a ServerError (206) comes first.
   void DisconnectFromServer();
   // Drops the connection at once; Disconnected follows when it was established.
   void Disconnect();
@@ -79,10 +84,14 @@ public:
   std::function<void(std::int64_t count)> MessageCount;
   std::function<void(std::int64_t number, const EmailMessage& message)> TopLinesRetrieved;
   std::function<void(std::int64_t number)> MessageDeleted;
+  std::function<void()> QuitConfirmed;
   // The text is the server's (its bytes read as Latin 1) or, for a local failure, ours.
   // The message number is that of the command refused, 0 when none.
   std::function<void(std::int64_t code, const QString& text, std::int64_t number)> ServerError;
   std::function<void()> Disconnected;
+  // Called straight from the read whenever bytes arrive, even in the middle of a reply
+  // (the server is not silent); it must only take note.
+  std::function<void()> DataReceived;
 
 private:
   enum class Phase { Idle, Connecting, Greeting, User, Pass, Apop, Authorized, LoggedIn, Quitting };
@@ -109,6 +118,7 @@ private:
   void sendLine(const QByteArray& line);
   void sendNext();
   void dropConnection();
+  void releaseRetired();
   void failProtocol(const QString& what);
   void serverError(int code, const QString& text, std::int64_t number = 0);
 
@@ -129,12 +139,16 @@ private:
   std::deque<Command> queue_;
   bool awaiting_ = false;       // a command of the queue is sent, its reply not complete
   bool multiLine_ = false;      // reading the lines of a TOP reply
+  bool overCap_ = false;        // the TOP reply passed what is kept of it
+  bool cutLine_ = false;        // the line being read was dropped in part
   bool quitAsked_ = false;
   bool quitSent_ = false;
   bool quitConfirmed_ = false;
   QByteArray buffer_;
   qsizetype scanned_ = 0;       // bytes of buffer_ already searched for a line end
   QByteArray body_;
+  int inReadSignal_ = 0;                       // depth of onReadyRead on the stack
+  QList<QPointer<QAbstractSocket>> retired_;   // dropped under their own signal
 };
 
 }  // namespace platform

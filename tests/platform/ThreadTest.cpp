@@ -214,3 +214,33 @@ TEST(Thread, AnExceptionEndsOnlyThatWorker) {
   EXPECT_EQ(reported, "boom");
   EXPECT_TRUE(ended(t));
 }
+
+TEST(Thread, AHeldWorkerStaysPutUntilReleasedThenGoesOnAsWokenMeanwhile) {
+  QStringList log;
+  Thread sleeper, paused;
+  sleeper.Run = [&] {
+    sleeper.Sleep(50);
+    log << "slept";
+  };
+  paused.Run = [&] {
+    paused.Pause();
+    log << "resumed";
+  };
+  sleeper.Start();
+  paused.Start();
+  ASSERT_TRUE(kgtest::WaitFor([&] { return paused.ThreadState() == State::Paused; }));
+  sleeper.Hold();
+  paused.Hold();
+  paused.Hold();  // holds nest
+  paused.Resume();
+  kgtest::WaitFor([] { return false; }, 300);  // the sleep ran out, the resume came
+  EXPECT_TRUE(log.isEmpty());
+  sleeper.Release();
+  paused.Release();
+  ASSERT_TRUE(kgtest::WaitFor([&] { return ended(sleeper); }));
+  kgtest::WaitFor([] { return false; }, 100);
+  EXPECT_EQ(log, QStringList({"slept"}));
+  paused.Release();
+  ASSERT_TRUE(kgtest::WaitFor([&] { return ended(paused); }));
+  EXPECT_EQ(log, QStringList({"slept", "resumed"}));
+}

@@ -22,7 +22,7 @@ namespace kgtest {
 inline QByteArray crlf(QByteArray text) { return text.replace("\r\n", "\n").replace("\n", "\r\n"); }
 
 struct Pop3Events {
-  QStringList seen;       // "established", "login", "count 3", "top 1", "deleted 2", "error 204", "disconnected"
+  QStringList seen;       // "established", "login", "count 3", "top 1", "deleted 2", "error 204", "committed", "disconnected"
   QStringList errorTexts;
   QList<platform::EmailMessage> messages;
   bool deliveredInsideFiber = false;
@@ -44,6 +44,7 @@ struct Pop3Events {
       errorTexts << text;
       note(n ? QStringLiteral("error %1 %2").arg(code).arg(n) : QStringLiteral("error %1").arg(code));
     };
+    s.QuitConfirmed = [note] { note(QStringLiteral("committed")); };
     s.Disconnected = [note] { note(QStringLiteral("disconnected")); };
   }
   bool has(const QString& what) const { return seen.contains(what); }

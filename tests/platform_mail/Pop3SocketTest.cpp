@@ -110,7 +110,7 @@ TEST_P(DovecotLogin, LogsInCountsAndQuits) {
   s.DisconnectFromServer();
   ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }));
   EXPECT_EQ(e.seen, QStringList({QStringLiteral("established"), QStringLiteral("login"), QStringLiteral("count 3"),
-                                 QStringLiteral("disconnected")}));
+                                 QStringLiteral("committed"), QStringLiteral("disconnected")}));
   EXPECT_FALSE(s.IsConnected());
   EXPECT_FALSE(e.deliveredInsideFiber);
   EXPECT_TRUE(log().contains(c.apop ? QStringLiteral("method=APOP") : QStringLiteral("method=PLAIN")));
@@ -187,7 +187,8 @@ TEST_F(DovecotPop3, DeletionsHoldOnlyOnceQuitIsConfirmed) {
     s.RemoveMessageAt(2);
     s.DisconnectFromServer();
     ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }));
-    EXPECT_EQ(e.seen.mid(2), QStringList({QStringLiteral("count 3"), QStringLiteral("deleted 2"), QStringLiteral("disconnected")}));
+    EXPECT_EQ(e.seen.mid(2), QStringList({QStringLiteral("count 3"), QStringLiteral("deleted 2"),
+                                          QStringLiteral("committed"), QStringLiteral("disconnected")}));
   }
   EXPECT_TRUE(WaitFor([&] { return server_->mailboxSize(user_) == 2; }));
 }
@@ -396,7 +397,7 @@ TEST_F(ScriptedPop3, CommandsAskedBeforeTheLoginFollowIt) {
   s.DisconnectFromServer();
   ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }));
   EXPECT_EQ(e.seen, QStringList({QStringLiteral("established"), QStringLiteral("login"), QStringLiteral("count 3"),
-                                 QStringLiteral("top 3"), QStringLiteral("disconnected")}));
+                                 QStringLiteral("top 3"), QStringLiteral("committed"), QStringLiteral("disconnected")}));
   EXPECT_EQ(verbs(), QStringList({QStringLiteral("USER"), QStringLiteral("PASS"), QStringLiteral("STAT"),
                                   QStringLiteral("TOP"), QStringLiteral("QUIT")}));
   EXPECT_EQ(e.messages.value(0).RawSource(), crlf("From: carol@example.org\nSubject: Third\n\n"));
@@ -425,31 +426,50 @@ TEST_F(ScriptedPop3, AnEndlessReplyLineIsRefused) {
   EXPECT_TRUE(e.has(QStringLiteral("error 108")));
 }
 
-// A TOP reply may be as long as its line count makes sensible, never more: a hostile
-// server cannot make the client hold tens of MB for 20 lines.
-TEST_F(ScriptedPop3, ATopReplyBeyondWhatItsLinesAllowIsRefused) {
-  auto reply = [](qsizetype size) {
-    QByteArray r = "+OK\r\nSubject: big\r\n\r\n";
+// A TOP reply is kept as long as its line count makes sensible, never more: a hostile
+// server cannot make the client hold tens of MB for 20 lines. A longer one is read to its
+// end, the message made of what was kept, and the session goes on.
+TEST_F(ScriptedPop3, ATopReplyBeyondWhatItsLinesAllowIsKeptInPartAndTheSessionGoesOn) {
+  const qsizetype cap = (qsizetype(2) << 20) + 20 * 8 * 1024;
+  const QByteArray head = "+OK\r\nSubject: big\r\n\r\n";
+  auto lines = [&](qsizetype size) {
+    QByteArray r = head;
     const QByteArray line = QByteArray(998, 'x') + "\r\n";
     while (r.size() < size) r += line;
     return r + ".\r\n";
   };
-  for (const auto& [size, accepted] : {std::pair{qsizetype(1) << 20, true}, std::pair{qsizetype(6) << 20, false}}) {
-    SCOPED_TRACE(size);
-    server_.handler = [&, size = size](const QByteArray& l) { return on(l, "TOP", Reply::Send(reply(size))); };
+  struct Case {
+    const char* name;
+    QByteArray reply;
+    bool whole;
+  };
+  for (const Case& c : {Case{"1 MB of lines", lines(qsizetype(1) << 20), true},
+                        Case{"6 MB of lines", lines(qsizetype(6) << 20), false},
+                        // One line of 6 MB, then one that looks like the end mark, stuffed.
+                        Case{"a 6 MB line", head + "first\r\n" + QByteArray(6 << 20, 'y') + "\r\n..\r\n.\r\n", false}}) {
+    SCOPED_TRACE(c.name);
+    server_.handler = [&](const QByteArray& l) { return on(l, "TOP 1", Reply::Send(c.reply)); };
     POP3SecureSocket s;
     Pop3Events e(s);
     configure(s);
     s.Connect();
     s.RetrieveLines(1, 20);
-    ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("top 1")) || e.has(QStringLiteral("disconnected")); }, 20000));
-    if (accepted) {
-      ASSERT_EQ(e.messages.size(), 1);
-      EXPECT_EQ(e.messages[0].Subject(), "big");
+    s.RetrieveLines(3, 20);
+    ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("top 3")) || e.has(QStringLiteral("disconnected")); }, 20000))
+        << e.seen.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(e.seen.mid(2), QStringList({QStringLiteral("top 1"), QStringLiteral("top 3")}));
+    ASSERT_EQ(e.messages.size(), 2);
+    EXPECT_EQ(e.messages[0].Subject(), "big");
+    const QByteArray kept = e.messages[0].RawSource();
+    EXPECT_LE(kept.size(), cap);
+    if (c.whole) {
+      EXPECT_EQ(kept.size(), c.reply.size() - 5 - 3);  // without "+OK" and the end mark
     } else {
-      EXPECT_TRUE(e.has(QStringLiteral("error 108 1"))) << e.seen.join(QStringLiteral(", ")).toStdString();
-      EXPECT_TRUE(e.messages.isEmpty());
+      EXPECT_GT(kept.size(), 0);
+      EXPECT_FALSE(kept.contains("yyyy"));
     }
+    EXPECT_EQ(e.messages[1].Subject(), "Third");
+    EXPECT_TRUE(s.IsConnected());
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace kgtest {
 
@@ -71,11 +72,26 @@ void ScriptedPop3Server::read(QTcpSocket* socket) {
     if (handler) reply = handler(line);
     const Reply r = reply ? *reply : standardReply(line);
     if (!r.bytes.isEmpty()) socket->write(r.bytes);
+    if (!r.later.isEmpty()) drip(socket, r.later, r.intervalMs);
     if (r.close) {
       socket->disconnectFromHost();
       return;
     }
   }
+}
+
+void ScriptedPop3Server::drip(QTcpSocket* socket, QList<QByteArray> parts, int intervalMs) {
+  auto* timer = new QTimer(socket);
+  timer->setInterval(intervalMs);
+  connect(timer, &QTimer::timeout, socket, [this, socket, timer, parts]() mutable {
+    socket->write(parts.takeFirst());
+    if (dripped) dripped();
+    if (parts.isEmpty()) {
+      timer->stop();
+      timer->deleteLater();
+    }
+  });
+  timer->start();
 }
 
 ScriptedPop3Server::Reply ScriptedPop3Server::standardReply(const QByteArray& line) {

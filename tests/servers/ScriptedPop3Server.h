@@ -23,9 +23,12 @@ public:
   struct Reply {
     QByteArray bytes;    // sent as they are (give the CR LF)
     bool close = false;  // then close the connection
-    static Reply Send(const QByteArray& b) { return {b, false}; }
-    static Reply SendAndClose(const QByteArray& b) { return {b, true}; }
+    QList<QByteArray> later;  // then sent one by one, intervalMs apart
+    int intervalMs = 0;
+    static Reply Send(const QByteArray& b) { return {b, false, {}, 0}; }
+    static Reply SendAndClose(const QByteArray& b) { return {b, true, {}, 0}; }
     static Reply Silence() { return {}; }
+    static Reply Drip(const QList<QByteArray>& parts, int intervalMs) { return {{}, false, parts, intervalMs}; }
   };
   // The command line without its line end; nothing: the default answer.
   using Handler = std::function<std::optional<Reply>(const QByteArray& line)>;
@@ -41,6 +44,8 @@ public:
   QByteArray greeting = "+OK ready <1896.697170952@kg.test>\r\n";
   QList<QByteArray> messages;
   Handler handler;
+  // Called after each part of a dripped reply is sent.
+  std::function<void()> dripped;
 
   // Every command line received, and every byte (for checking what never went out).
   const QList<QByteArray>& lines() const { return lines_; }
@@ -58,6 +63,7 @@ private:
   void accept();
   void read(QTcpSocket* socket);
   Reply standardReply(const QByteArray& line);
+  void drip(QTcpSocket* socket, QList<QByteArray> parts, int intervalMs);
 
   QTcpServer* server_ = nullptr;
   QHash<QTcpSocket*, QByteArray> buffers_;

@@ -1,12 +1,15 @@
 // Servers that misbehave, from the scripted server: silence at the start and in the
 // middle of a session, a repeated reply, refusals, TLS that does not verify.
 
+#include "platform/core/System.h"
+#include "platform/core/Thread.h"
 #include "platform/mail/MailErrors.h"
 #include "tests/servers/ScriptedPop3Server.h"
 #include "tests/servers/TestCertificates.h"
 #include "tests/session/SessionFixture.h"
 #include "texts/Localisation.h"
 
+#include <QTcpSocket>
 #include <optional>
 
 namespace {
@@ -18,6 +21,28 @@ bool Has(const QList<QByteArray>& lines, const QByteArray& prefix) {
   for (const QByteArray& l : lines)
     if (l.startsWith(prefix)) return true;
   return false;
+}
+
+int Count(const QList<QByteArray>& lines, const QByteArray& prefix) {
+  int n = 0;
+  for (const QByteArray& l : lines) n += l.startsWith(prefix) ? 1 : 0;
+  return n;
+}
+
+// What the server was sent after the line that starts with prefix.
+QList<QByteArray> After(const QList<QByteArray>& lines, const QByteArray& prefix) {
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    if (lines[i].startsWith(prefix)) return lines.mid(i + 1);
+  return {};
+}
+
+// A question left open far past the time-out, the event loop running as under a modal
+// dialog, as a user away from the screen would leave it.
+void LeaveTheQuestionOpen() {
+  for (int i = 0; i < 12; ++i) {
+    platform::testing::AdvanceClock(2000);
+    kgtest::WaitFor([] { return false; }, 250);
+  }
 }
 
 // The answer to TOP as a server gives it (the whole message: it is short).
@@ -229,6 +254,181 @@ TEST_F(Faults, TheStatusLineFollowsTheSession) {
     ASSERT_TRUE(runClockUntilIdle());
     EXPECT_EQ(win().Infos()->Text(), Localisation::Txt_Deconnecte());
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct OpenQuestionCase {
+  const char* name;
+  QByteArray refused;  // the command the first server refuses
+  bool purge;
+  int answer;  // 1 go on, 2 stop
+};
+
+class QuestionLeftOpen : public Faults, public ::testing::WithParamInterface<OpenQuestionCase> {};
+
+// The first account refuses one command; the question about it stays open for 24 s of
+// the clock. The session waits where it is: one login, no further command but QUIT, no
+// second question; then it goes on with the next account, or stops, as answered.
+TEST_P(QuestionLeftOpen, TheSessionWaitsForTheAnswerThenGoesOnAsAnswered) {
+  const OpenQuestionCase& c = GetParam();
+  ScriptedPop3Server a;
+  serve(a, QStringLiteral("Refuses"), true, 3);
+  ScriptedPop3Server b;
+  serve(b, QStringLiteral("Later"), true, 1);
+  if (c.purge) {
+    ASSERT_TRUE(fetch(1, true));
+    ASSERT_EQ(rows(), 4);
+    for (int r : {0, 2, 3}) win().ListBoxMessages()->setCellTextAt(r, 10, QStringLiteral("spam"));
+    win().NbSpam = 3;
+  }
+  const int aBefore = int(a.lines().size());
+  const int bBefore = b.connections();
+  a.handler = [&c](const QByteArray& line) -> std::optional<Reply> {
+    if (line.startsWith(c.refused)) return Reply::Send("-ERR refused\r\n");
+    return std::nullopt;
+  };
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(c.answer, [](const platform::testing::DialogRequest& r) {
+    EXPECT_TRUE(r.explanation.startsWith(Localisation::Txt_Code_erreur())) << r.explanation.toStdString();
+    EXPECT_FALSE(r.explanation.contains("-23016")) << r.explanation.toStdString();
+    LeaveTheQuestionOpen();
+  });
+  if (c.purge)
+    win().BevBtnPurgAct(false);
+  else
+    win().BevBtnRelAct(1, false);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !win().BtnReleverMessOn && !win().BtnSupprMessOn && Fncts::DrapMenu; },
+                              30000));
+
+  EXPECT_EQ(dialogs.seen().size(), 1u);
+  const QList<QByteArray> lines = a.lines().mid(aBefore);
+  EXPECT_EQ(Count(lines, "PASS"), 1) << lines.join(' ').toStdString();
+  EXPECT_EQ(After(lines, c.refused), QList<QByteArray>({"QUIT"})) << lines.join(' ').toStdString();
+  EXPECT_EQ(b.connections() - bBefore, c.answer == 1 ? 1 : 0);
+  const bool deletesLater = c.purge && c.answer == 1;
+  EXPECT_EQ(b.committedDeletions(), deletesLater ? QList<int>({1}) : QList<int>());
+  EXPECT_EQ(app().HistMessSupp.contains("Later 1"), deletesLater);
+  EXPECT_TRUE(a.committedDeletions().isEmpty());
+  EXPECT_FALSE(app().HistMessSupp.contains("Refuses"));
+  EXPECT_FALSE(Fncts::ArretUrg);  // cleared by the wrap-up
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, QuestionLeftOpen,
+                         ::testing::Values(OpenQuestionCase{"pass_go_on", "PASS", false, 1},
+                                           OpenQuestionCase{"pass_stop", "PASS", false, 2},
+                                           OpenQuestionCase{"top_go_on", "TOP 2", false, 1},
+                                           OpenQuestionCase{"dele_go_on", "DELE 3", true, 1},
+                                           OpenQuestionCase{"dele_stop", "DELE 3", true, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The server drops the line while the question about its refusal is open, and the
+// session's worker asks for the connection window to be made anew: neither the window
+// nor the connection whose handler waits below the question is deleted under it.
+TEST_F(Faults, TheWindowAndTheConnectionOutliveTheQuestionAskedFromTheirHandler) {
+  ScriptedPop3Server a;
+  a.handler = [](const QByteArray& line) -> std::optional<Reply> {
+    if (line.startsWith("PASS")) return Reply::SendAndClose("-ERR refused\r\n");
+    return std::nullopt;
+  };
+  serve(a, QStringLiteral("Drops"));
+  platform::Thread poster;
+  poster.Run = [this] { win().PostThr(13, QStringLiteral("Close")); };
+  QPointer<WinSocket> window;
+  QPointer<QTcpSocket> connection;
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [&](const platform::testing::DialogRequest&) {
+    window = &WinSocket::instance();
+    connection = window->TCPSocketPop3()->findChild<QTcpSocket*>();
+    ASSERT_TRUE(connection);
+    poster.Start();
+    EXPECT_TRUE(kgtest::WaitFor([&] { return a.openConnections() == 0; }));
+    kgtest::WaitFor([&] { return !window || !connection; }, 500);
+    EXPECT_TRUE(window);
+    EXPECT_TRUE(connection);
+  });
+  win().BevBtnRelAct(1, false);
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(dialogs.seen().size(), 1u);
+  EXPECT_TRUE(kgtest::WaitFor([&] { return poster.ThreadState() == platform::Thread::ThreadStates::NotRunning; }));
+  // Once the question is answered both go.
+  EXPECT_TRUE(kgtest::WaitFor([&] { return !window && !connection; }));
+  EXPECT_EQ(Count(a.lines(), "PASS"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The limit of silence is 300 ticks: 280 ticks after the server's last byte the session
+// still waits, past 300 it is over within a few ticks.
+TEST_F(Faults, TheServerMaySayNothingForThreeHundredTicks) {
+  ScriptedPop3Server s;
+  s.handler = [](const QByteArray& line) -> std::optional<Reply> {
+    if (line.startsWith("TOP 1")) return Reply::Silence();
+    return std::nullopt;
+  };
+  serve(s, QStringLiteral("Mute"));
+  win().BevBtnRelAct(0, true);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return Has(s.lines(), "TOP 1"); }, 10000));
+  kgtest::WaitFor([] { return false; }, 100);
+  auto silenceTo = [](std::int64_t ticks) {
+    const std::int64_t silent = platform::Ticks() - App::instance().DerServeurTicks;
+    platform::testing::AdvanceClock((ticks - silent) * 1000 / 60);
+  };
+  silenceTo(280);
+  kgtest::WaitFor([] { return false; }, 250);  // the session looks at least once meanwhile
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
+  EXPECT_EQ(s.openConnections(), 1);
+  silenceTo(305);
+  EXPECT_TRUE(kgtest::WaitFor([] { return platform::testing::BeepCount() > 0; }, 400));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(rows(), 0);
+}
+
+// Silence is the absence of bytes: a reply that comes a line every half second for 7 s
+// is no time-out, and the messages after it are listed.
+TEST_F(Faults, ASlowReplyThatKeepsComingIsNoTimeOut) {
+  ScriptedPop3Server s;
+  serve(s, QStringLiteral("Slow"), true, 3);
+  QList<QByteArray> parts = {"+OK\r\n"};
+  for (const QByteArray& line : s.messages[1].split('\n'))
+    if (!line.isEmpty()) parts << line + "\n";
+  while (parts.size() < 13) parts << "More text.\r\n";
+  parts << ".\r\n";
+  s.handler = [&parts](const QByteArray& line) -> std::optional<Reply> {
+    if (line.startsWith("TOP 2")) return Reply::Drip(parts, 50);
+    return std::nullopt;
+  };
+  s.dripped = [] { platform::testing::AdvanceClock(500); };
+  ASSERT_TRUE(fetch(0, true));
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
+  EXPECT_EQ(win().NbMessage, QList<int>({3}));
+  ASSERT_EQ(rows(), 3);
+  EXPECT_EQ(cell(1, 5), "Slow 2");
+  EXPECT_EQ(cell(2, 5), "Slow 3");
+}
+
+// A message whose top lines pass what the client keeps is listed from what was kept,
+// and the fetch goes on with the next one.
+TEST_F(Faults, AMessageTooLargeToKeepIsListedAndTheFetchGoesOn) {
+  ScriptedPop3Server s;
+  s.messages << Message("<one@kg.test>", "One")
+             << "From: <huge@kg.test>\r\nSubject: Huge\r\nX-Filler: " + QByteArray(6 << 20, 'z') +
+                    "\r\n\r\nBody.\r\n"
+             << Message("<three@kg.test>", "Three");
+  ASSERT_TRUE(s.listen());
+  addAccount({.name = QStringLiteral("Big"), .port = s.port(), .include = true});
+  ASSERT_TRUE(fetch(0, true, 60000));
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
+  EXPECT_EQ(win().NbMessage, QList<int>({3}));
+  ASSERT_EQ(rows(), 3);
+  EXPECT_EQ(cell(1, 4), "<huge@kg.test>");
+  EXPECT_EQ(cell(1, 5), "Huge");
+  EXPECT_EQ(cell(1, 10), "inco");
+  EXPECT_EQ(cell(2, 5), "Three");
 }
 
 }  // namespace

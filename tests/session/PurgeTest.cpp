@@ -6,6 +6,9 @@
 #include "tests/session/SessionFixture.h"
 #include "texts/Localisation.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
 #include <optional>
 
 namespace {
@@ -87,6 +90,85 @@ TEST_F(Purge, AQuitWithoutOkRecordsNothing) {
   ASSERT_TRUE(purge());
   EXPECT_EQ(Commands(s, "DELE"), QList<QByteArray>({"DELE 1"}));
   EXPECT_TRUE(app().HistMessSupp.isEmpty()) << app().HistMessSupp.toStdString();
+}
+
+// Only a QUIT the server answers +OK commits: a server that takes the DELEs and then
+// never answers QUIT leaves nothing recorded, whether the session ends by the time-out
+// or by a second stop.
+struct UnansweredQuitCase {
+  const char* name;
+  bool secondStop;
+};
+
+class UnansweredQuit : public Purge, public ::testing::WithParamInterface<UnansweredQuitCase> {};
+
+TEST_P(UnansweredQuit, RecordsNothing) {
+  ScriptedPop3Server s;
+  serve(s, 3);
+  fetchAndMark({0, 2});
+  s.handler = [](const QByteArray& line) -> std::optional<Reply> {
+    if (line == "QUIT") return Reply::Silence();  // the connection stays open
+    return std::nullopt;
+  };
+  win().BevBtnPurgAct(true);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return Commands(s, "QUIT").size() == 2; }, 20000));  // the fetch's, the purge's
+  EXPECT_EQ(Commands(s, "DELE"), QList<QByteArray>({"DELE 3", "DELE 1"}));
+  if (GetParam().secondStop) {
+    for (int i = 0; i < 2; ++i) {
+      platform::testing::AdvanceClock(1200);  // past the interval between two presses
+      win().BevBtnPurgAct(true);
+    }
+    EXPECT_TRUE(win().ArretUrg2 || !win().BtnSupprMessOn);
+  }
+  // The clock runs only as far as the session's own time-out.
+  QElapsedTimer t;
+  t.start();
+  while (win().BtnSupprMessOn || !Fncts::DrapMenu) {
+    ASSERT_LT(t.elapsed(), 30000);
+    kgtest::WaitFor([] { return false; }, 250);
+    platform::testing::AdvanceClock(6000);
+  }
+  EXPECT_TRUE(s.committedDeletions().isEmpty());
+  EXPECT_TRUE(app().HistMessSupp.isEmpty()) << app().HistMessSupp.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, UnansweredQuit,
+                         ::testing::Values(UnansweredQuitCase{"time_out", false},
+                                           UnansweredQuitCase{"second_stop", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The records reach the history file as soon as the server has answered +OK to QUIT,
+// not after the closing's waits (over 4 s with the longest pause setting).
+TEST_F(Purge, TheHistoryFileHoldsTheRecordsAsSoonAsQuitIsConfirmed) {
+  const platform::FolderItem before = Fncts::DossierPref;
+  const QString folder = kgtest::TempHome() + "/prefs-" + QString::number(QDateTime::currentMSecsSinceEpoch());
+  QDir().mkpath(folder);
+  Fncts::DossierPref = platform::FolderItem(folder);
+  const QString file = folder + "/Historic Removed Mess.txt";
+  ScriptedPop3Server s;
+  serve(s, 3);
+  fetchAndMark({1});
+  QElapsedTimer sinceQuit;
+  s.handler = [&](const QByteArray& line) -> std::optional<Reply> {
+    if (line.startsWith("DELE")) app().ValSlidPause = 138;  // the longest closing
+    if (line == "QUIT") sinceQuit.start();
+    return std::nullopt;
+  };
+  // Looked at from a timer, which also runs inside the session's own waits.
+  qint64 recordedAfter = -1;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    QFile f(file);
+    if (recordedAfter < 0 && sinceQuit.isValid() && f.open(QIODevice::ReadOnly) && f.readAll().contains("Subject 2"))
+      recordedAfter = sinceQuit.elapsed();
+  });
+  look.start(5);
+  win().BevBtnPurgAct(true);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !win().BtnSupprMessOn && Fncts::DrapMenu; }, 30000));
+  EXPECT_GE(recordedAfter, 0);
+  EXPECT_LT(recordedAfter, 1000);
+  EXPECT_EQ(app().HistMessSupp.count(QString(89, QLatin1Char('*'))), 1);
+  Fncts::DossierPref = before;
 }
 
 struct ChangeCase {
