@@ -16,27 +16,25 @@ using namespace platform;
 
 namespace {
 
-// The Message-ID of a message's header block (unfolded, trimmed), empty when it has none.
-QByteArray MessageId(const EmailMessage& m) {
-  const QByteArray raw = m.RawSource();
-  qsizetype end = raw.indexOf("\r\n\r\n");
-  const qsizetype endLf = raw.indexOf("\n\n");
-  if (end < 0 || (endLf >= 0 && endLf < end)) end = endLf;
-  const QByteArray head = end < 0 ? raw : raw.left(end);
-  const QList<QByteArray> lines = head.split('\n');
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const QByteArray line = lines[i];
-    if (!line.toLower().startsWith("message-id:")) continue;
-    QByteArray value = line.mid(11);
-    for (qsizetype j = i + 1; j < lines.size() && (lines[j].startsWith(' ') || lines[j].startsWith('\t')); ++j)
-      value += lines[j];
-    return value.simplified();
-  }
-  return QByteArray();
-}
-
 bool SameHeader(const QByteArray& a, const QByteArray& b) {
   return QString::fromUtf8(a).compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0;
+}
+
+QByteArray Field(const EmailMessage& m, QByteArrayView name) { return m.HeaderRaw(name).simplified(); }
+
+// Whether the message read again is the listed one. Sender and subject must agree, and
+// then the strongest proof the two sessions allow: the unique ids when the fetch had
+// one; the Message-ID when the listed message has one; with neither, the date. A proof
+// the listed side has and the side now lacks is a different message.
+bool SameMessage(const EmailMessage& listed, const QByteArray& listedUid, const EmailMessage& now,
+                 const QByteArray& uidNow) {
+  if (!SameHeader(now.FromAddress(), listed.FromAddress())) return false;
+  if (!SameHeader(now.Subject(), listed.Subject())) return false;
+  if (!listedUid.isEmpty() && uidNow != listedUid) return false;
+  const QByteArray idListed = Field(listed, "Message-ID");
+  if (!idListed.isEmpty() && Field(now, "Message-ID") != idListed) return false;
+  if (listedUid.isEmpty() && idListed.isEmpty() && Field(now, "Date") != Field(listed, "Date")) return false;
+  return true;
 }
 
 }  // namespace
@@ -66,13 +64,8 @@ void WinSocket::TCPSocketPop3_TopLinesRetrieved(std::int64_t number, const Email
     if (w.SupprOn) {
       // The message about to be deleted must still be the one listed.
       const auto listed = w.EmailNo.value(w.NoMessage);
-      bool same = listed && SameHeader(message.FromAddress(), listed->FromAddress()) &&
-                  SameHeader(message.Subject(), listed->Subject());
-      if (same) {
-        const QByteArray idNow = MessageId(message);
-        const QByteArray idListed = MessageId(*listed);
-        if (!idNow.isEmpty() && !idListed.isEmpty() && idNow != idListed) same = false;
-      }
+      const QByteArray uidNow = UidlOffert ? UidlSession.value(number) : QByteArray();
+      bool same = listed && SameMessage(*listed, w.EmailUidl.value(w.NoMessage), message, uidNow);
       if (number != w.IdMessage && WinDetails::instance().CheckBoxPasSupp()->Value()) same = false;
       w.CtrlMail = same;
       w.ResumeWorker(w.ThreadSuppMess(), false);
@@ -89,6 +82,8 @@ void WinSocket::TCPSocketPop3_TopLinesRetrieved(std::int64_t number, const Email
       list->setCellTextAt(r, 9, QString::number(w.CpteActuel));
       // Each body part is decoded by its own transfer encoding: no flag guessed here.
       w.CreerTabEmail(message, false);
+      w.EmailUidl.resize(w.EmailNo.size() - 1);  // beside its message, whatever came before
+      w.EmailUidl.append(UidlOffert ? UidlSession.value(number) : QByteArray());
       list->setCellTextAt(r, 6, w.Date_ft(w.EmailDate.value(r), false, true));
       list->setCellTextAt(r, 7, w.EmailTaille.value(r));
       const QString pj = w.EmailPJ.value(r);

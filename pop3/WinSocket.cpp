@@ -69,6 +69,9 @@ void WinSocket::CreateControls() {
   s->TopLinesRetrieved = [this](std::int64_t n, const EmailMessage& m) {
     RunHandler([&] { TCPSocketPop3_TopLinesRetrieved(n, m); });
   };
+  s->UniqueIdsListed = [this](bool offered, const QHash<std::int64_t, QByteArray>& ids) {
+    RunHandler([&] { TCPSocketPop3_UniqueIdsListed(offered, ids); });
+  };
   s->MessageCount = [this](std::int64_t n) { RunHandler([&] { TCPSocketPop3_MessageCount(n); }); };
   s->LoginSuccessful = [this] { RunHandler([this] { TCPSocketPop3_LoginSuccessful(); }); };
   s->Disconnected = [this] { RunHandler([this] { TCPSocketPop3_Disconnected(); }); };
@@ -181,12 +184,11 @@ void WinSocket::TCPSocketPop3_LoginSuccessful() {
     Fncts::Pause(std::uint16_t(app.ValSlidPause));
     SetStatus(Localisation::Txt_Connexion_etablie_avec() + AccountName());
     Fncts::Pause(std::uint16_t(app.ValSlidPause));
-    if (w.SupprOn) {
-      w.ConnectEnCours = false;
-      w.ResumeWorker(w.ThreadSuppMess(), false);
-    } else {
+    // A purge does not count again; it needs only the unique ids of the listed numbers.
+    if (w.SupprOn)
+      socket_->ListUniqueIds(std::max(0, w.NbMessage.value(w.CpteActuel)));
+    else
       socket_->CountMessages();
-    }
   }
   Stamp();
 }
@@ -198,8 +200,18 @@ void WinSocket::TCPSocketPop3_MessageCount(std::int64_t count) {
     const std::int64_t real = std::max<std::int64_t>(0, count);
     w.NbMessage[w.CpteActuel] = int(std::min<std::int64_t>(real, 32767));
     SetStatus(Dec(real) + Localisation::Txt_message_sur_le_cpte() + AccountName());
+    socket_->ListUniqueIds(w.NbMessage[w.CpteActuel]);
+  }
+  Stamp();
+}
+
+void WinSocket::TCPSocketPop3_UniqueIdsListed(bool offered, const QHash<std::int64_t, QByteArray>& ids) {
+  WinMain& w = WinMain::instance();
+  if (w.ConnectEnCours && w.CpteActuel >= 0) {
+    UidlOffert = offered;
+    UidlSession = ids;
     w.ConnectEnCours = false;
-    w.ResumeWorker(w.ThreadRelMess(), false);
+    w.ResumeWorker(w.SupprOn ? w.ThreadSuppMess() : w.ThreadRelMess(), false);
   }
   Stamp();
 }

@@ -30,6 +30,7 @@ public:
   // Socket events.
   void TCPSocketPop3_TopLinesRetrieved(std::int64_t number, const platform::EmailMessage& message);
   void TCPSocketPop3_MessageCount(std::int64_t count);
+  void TCPSocketPop3_UniqueIdsListed(bool offered, const QHash<std::int64_t, QByteArray>& ids);
   void TCPSocketPop3_LoginSuccessful();
   void TCPSocketPop3_Disconnected();
   void TCPSocketPop3_ConnectionEstablished();
@@ -73,6 +74,10 @@ public:
   // This session's deletions: the numbers whose DELE the server accepted, and whether
   // the server answered +OK to its QUIT (which commits them).
   QList<std::int64_t> Supprimes;
+  // This session's UIDL listing, taken once after the login (the fetch's after STAT):
+  // whether the server offers unique ids, and the id of each message number.
+  bool UidlOffert = false;
+  QHash<std::int64_t, QByteArray> UidlSession;
   bool QuitConfirme = false;
 
 private:

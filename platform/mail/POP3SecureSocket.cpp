@@ -28,6 +28,24 @@ qsizetype ReplyCap(int lines) {
   return std::min(kMaxReply, kReplyHeaderRoom + qsizetype(std::max(0, lines)) * kReplyRoomPerLine);
 }
 
+// A line of a UIDL listing (RFC 1939): the message number, one blank, and the unique id,
+// 1 to 70 characters from 0x21 to 0x7E.
+bool parseUidLine(QByteArrayView line, std::int64_t& number, QByteArrayView& id) {
+  const qsizetype blank = line.indexOf(' ');
+  if (blank < 1 || blank > 18 || line.at(0) == '0') return false;
+  number = 0;
+  for (qsizetype i = 0; i < blank; ++i) {
+    const char c = line.at(i);
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  id = line.sliced(blank + 1);
+  if (id.isEmpty() || id.size() > 70) return false;
+  for (const char c : id)
+    if (c < 0x21 || c > 0x7E) return false;
+  return true;
+}
+
 bool hasLineBreak(const QString& s) {
   return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')) || s.contains(QChar(0));
 }
@@ -92,6 +110,15 @@ void POP3SecureSocket::CountMessages() {
     return;
   }
   queue_.push_back({Command::Stat});
+  sendNext();
+}
+
+void POP3SecureSocket::ListUniqueIds(std::int64_t upTo) {
+  if (!socket_ || phase_ == Phase::Quitting || quitAsked_) {
+    serverError(MailError::NotConnected, QStringLiteral("Not connected"));
+    return;
+  }
+  queue_.push_back({Command::Uidl, std::max<std::int64_t>(0, upTo)});
   sendNext();
 }
 
@@ -164,6 +191,7 @@ void POP3SecureSocket::dropConnection() {
   awaiting_ = multiLine_ = overCap_ = cutLine_ = quitAsked_ = quitSent_ = quitConfirmed_ = false;
   buffer_.clear();
   body_.clear();
+  uids_.clear();
   scanned_ = 0;
 }
 
@@ -210,7 +238,9 @@ void POP3SecureSocket::onDisconnected() {
     serverError(MailError::QuitNotConfirmed,
                 QStringLiteral("The connection closed before QUIT was confirmed: the deletions may not have been made"));
   } else if (awaiting_ && !queue_.empty() && queue_.front().kind != Command::Quit) {
-    serverError(MailError::ConnectionLost, QStringLiteral("The connection closed during the reply"), queue_.front().number);
+    const Command& c = queue_.front();
+    serverError(MailError::ConnectionLost, QStringLiteral("The connection closed during the reply"),
+                c.kind == Command::Uidl ? 0 : c.number);
   }
   dropConnection();
   events_->post([this] {
@@ -255,9 +285,9 @@ void POP3SecureSocket::readReplies() {
   }
   buffer_.remove(0, pos);
   scanned_ = buffer_.size();
-  if (!multiLine_ && buffer_.size() > kMaxStatusLine) {
+  if ((!multiLine_ || queue_.front().kind == Command::Uidl) && buffer_.size() > kMaxStatusLine) {
     failProtocol(QStringLiteral("A reply line is too long"));
-  } else if (multiLine_ && buffer_.size() > 2 &&
+  } else if (multiLine_ && queue_.front().kind != Command::Uidl && buffer_.size() > 2 &&
              (overCap_ || body_.size() + buffer_.size() > ReplyCap(queue_.front().lines))) {
     // Past what is kept, an unfinished line is dropped as it comes (longer than ".\r",
     // it is not the end mark); the rest of it, when its line end comes, too.
@@ -278,6 +308,7 @@ bool POP3SecureSocket::handleLine(QByteArrayView line) {
     finishMultiLine();
     return socket_ != nullptr;
   }
+  if (queue_.front().kind == Command::Uidl) return handleUidLine(line);
   // A line that starts with the end mark was stuffed with one more.
   if (line.startsWith('.')) line = line.sliced(1);
   if (overCap_ || body_.size() + line.size() + 2 > ReplyCap(queue_.front().lines)) {
@@ -289,12 +320,35 @@ bool POP3SecureSocket::handleLine(QByteArrayView line) {
   return true;
 }
 
+bool POP3SecureSocket::handleUidLine(QByteArrayView line) {
+  std::int64_t number = 0;
+  QByteArrayView id;
+  if (!parseUidLine(line, number, id)) {
+    failProtocol(QStringLiteral("Not a UIDL line: ") + QString::fromLatin1(line.first(std::min<qsizetype>(line.size(), 200))));
+    return false;
+  }
+  if (number > queue_.front().number) return true;
+  if (uids_.contains(number)) {
+    failProtocol(QStringLiteral("UIDL lists message %1 twice").arg(number));
+    return false;
+  }
+  uids_.insert(number, id.toByteArray());
+  return true;
+}
+
 void POP3SecureSocket::finishMultiLine() {
   const Command command = queue_.front();
   queue_.pop_front();
   multiLine_ = false;
   awaiting_ = false;
   overCap_ = false;
+  if (command.kind == Command::Uidl) {
+    events_->post([this, ids = std::exchange(uids_, {})] {
+      if (UniqueIdsListed) UniqueIdsListed(true, ids);
+    });
+    sendNext();
+    return;
+  }
   const EmailMessage message = EmailMessage::Parse(body_);
   body_.clear();
   events_->post([this, number = command.number, message] {
@@ -375,9 +429,10 @@ bool POP3SecureSocket::handleStatus(const QByteArray& line) {
     return false;
   }
   const Command command = queue_.front();
-  if (command.kind == Command::Top && ok) {
+  if ((command.kind == Command::Top || command.kind == Command::Uidl) && ok) {
     multiLine_ = true;
     body_.clear();
+    uids_.clear();
     return true;
   }
   queue_.pop_front();
@@ -398,6 +453,12 @@ bool POP3SecureSocket::handleStatus(const QByteArray& line) {
       }
       break;
     }
+    case Command::Uidl:
+      // Optional in POP3: refused means not offered.
+      events_->post([this] {
+        if (UniqueIdsListed) UniqueIdsListed(false, {});
+      });
+      break;
     case Command::Top:
       serverError(MailError::TopRefused, text, command.number);
       break;
@@ -441,6 +502,7 @@ void POP3SecureSocket::sendNext() {
     awaiting_ = true;
     switch (c.kind) {
       case Command::Stat: sendLine("STAT"); break;
+      case Command::Uidl: sendLine("UIDL"); break;
       case Command::Top: sendLine("TOP " + QByteArray::number(c.number) + ' ' + QByteArray::number(c.lines)); break;
       case Command::Dele: sendLine("DELE " + QByteArray::number(c.number)); break;
       case Command::Quit:
@@ -460,7 +522,8 @@ void POP3SecureSocket::sendLine(const QByteArray& line) {
 
 void POP3SecureSocket::failProtocol(const QString& what) {
   const bool wasEstablished = established_;
-  const std::int64_t number = (!queue_.empty() && awaiting_) ? queue_.front().number : 0;
+  const std::int64_t number =
+      (!queue_.empty() && awaiting_ && queue_.front().kind != Command::Uidl) ? queue_.front().number : 0;
   serverError(MailError::MalformedReply, what, number);
   dropConnection();
   if (wasEstablished) {

@@ -1,6 +1,6 @@
 #pragma once
 // A POP3 client (RFC 1939) over a Qt socket (QSslSocket when TLS is asked): USER/PASS or
-// APOP login, STAT, TOP, DELE, QUIT. With SSLEnabled the connection is TLS from the start (POP3S), the certificate
+// APOP login, STAT, UIDL, TOP, DELE, QUIT. With SSLEnabled the connection is TLS from the start (POP3S), the certificate
 // and the host name are verified, and nothing is sent before the handshake succeeds.
 //
 // Commands may be asked from a worker fiber or the main thread; they are sent one after
@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSslError>
@@ -62,6 +63,10 @@ public:
   void Connect();
   // STAT: MessageCount.
   void CountMessages();
+  // UIDL: UniqueIdsListed with the unique id of each message numbered 1 to upTo (the
+  // rest of the listing is read and passed over, so memory stays bounded). A server
+  // that refuses UIDL (it is optional) gives offered false and no ids, not an error.
+  void ListUniqueIds(std::int64_t upTo);
   // TOP number lines: TopLinesRetrieved with the parsed message.
   void RetrieveLines(std::int64_t number, int lines);
   // DELE number: MessageDeleted. The server removes it only once QUIT is confirmed.
@@ -82,6 +87,7 @@ public:
   std::function<void()> ConnectionEstablished;
   std::function<void()> LoginSuccessful;
   std::function<void(std::int64_t count)> MessageCount;
+  std::function<void(bool offered, const QHash<std::int64_t, QByteArray>& ids)> UniqueIdsListed;
   std::function<void(std::int64_t number, const EmailMessage& message)> TopLinesRetrieved;
   std::function<void(std::int64_t number)> MessageDeleted;
   std::function<void()> QuitConfirmed;
@@ -96,8 +102,8 @@ public:
 private:
   enum class Phase { Idle, Connecting, Greeting, User, Pass, Apop, Authorized, LoggedIn, Quitting };
   struct Command {
-    enum Kind { Stat, Top, Dele, Quit } kind;
-    std::int64_t number = 0;
+    enum Kind { Stat, Uidl, Top, Dele, Quit } kind;
+    std::int64_t number = 0;  // UIDL: the highest number kept
     int lines = 0;
   };
 
@@ -114,6 +120,7 @@ private:
   void established();
   bool handleLine(QByteArrayView line);  // false: stop reading (connection dropped)
   bool handleStatus(const QByteArray& line);
+  bool handleUidLine(QByteArrayView line);  // false: stop reading (connection dropped)
   void finishMultiLine();
   void sendLine(const QByteArray& line);
   void sendNext();
@@ -138,7 +145,7 @@ private:
   QString certificateText_;
   std::deque<Command> queue_;
   bool awaiting_ = false;       // a command of the queue is sent, its reply not complete
-  bool multiLine_ = false;      // reading the lines of a TOP reply
+  bool multiLine_ = false;      // reading the lines of a TOP or UIDL reply
   bool overCap_ = false;        // the TOP reply passed what is kept of it
   bool cutLine_ = false;        // the line being read was dropped in part
   bool quitAsked_ = false;
@@ -149,6 +156,7 @@ private:
   QByteArray body_;
   int inReadSignal_ = 0;                       // depth of onReadyRead on the stack
   QList<QPointer<QAbstractSocket>> retired_;   // dropped under their own signal
+  QHash<std::int64_t, QByteArray> uids_;  // the UIDL reply kept so far
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/mail/SMTPSecureSocket.h"
 #include "platform/core/Thread.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,7 @@ struct Pop3Events {
   QStringList seen;       // "established", "login", "count 3", "top 1", "deleted 2", "error 204", "committed", "disconnected"
   QStringList errorTexts;
   QList<platform::EmailMessage> messages;
+  QHash<std::int64_t, QByteArray> uids;  // the last UIDL listing
   bool deliveredInsideFiber = false;
 
   explicit Pop3Events(platform::POP3SecureSocket& s) {
@@ -35,6 +37,10 @@ struct Pop3Events {
     s.ConnectionEstablished = [note] { note(QStringLiteral("established")); };
     s.LoginSuccessful = [note] { note(QStringLiteral("login")); };
     s.MessageCount = [note](std::int64_t n) { note(QStringLiteral("count %1").arg(n)); };
+    s.UniqueIdsListed = [this, note](bool offered, const QHash<std::int64_t, QByteArray>& ids) {
+      uids = ids;
+      note(offered ? QStringLiteral("uids %1").arg(ids.size()) : QStringLiteral("uids refused"));
+    };
     s.TopLinesRetrieved = [this, note](std::int64_t n, const platform::EmailMessage& m) {
       messages << m;
       note(QStringLiteral("top %1").arg(n));

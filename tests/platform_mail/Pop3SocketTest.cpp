@@ -193,6 +193,37 @@ TEST_F(DovecotPop3, DeletionsHoldOnlyOnceQuitIsConfirmed) {
   EXPECT_TRUE(WaitFor([&] { return server_->mailboxSize(user_) == 2; }));
 }
 
+// What a purge relies on: a message keeps its unique id when another client deletes a
+// message before it, though its number changes.
+TEST_F(DovecotPop3, UniqueIdsFollowTheMessageNotItsNumber) {
+  QHash<std::int64_t, QByteArray> before;
+  {
+    POP3SecureSocket s;
+    Pop3Events e(s);
+    configure(s, false);
+    ASSERT_TRUE(login(s, e));
+    s.ListUniqueIds(3);
+    s.RemoveMessageAt(1);
+    s.DisconnectFromServer();
+    ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }));
+    EXPECT_EQ(e.seen.mid(2), QStringList({QStringLiteral("uids 3"), QStringLiteral("deleted 1"),
+                                          QStringLiteral("disconnected")}));
+    before = e.uids;
+  }
+  ASSERT_EQ(before.size(), 3);
+  EXPECT_NE(before[1], before[2]);
+  EXPECT_NE(before[2], before[3]);
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  configure(s, true);
+  ASSERT_TRUE(login(s, e));
+  s.ListUniqueIds(1);  // only the first is kept
+  ASSERT_TRUE(WaitFor([&] { return e.hasPrefix(QStringLiteral("uids")); }));
+  EXPECT_EQ(e.uids, (QHash<std::int64_t, QByteArray>{{1, before[2]}}));
+  s.DisconnectFromServer();
+  EXPECT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }));
+}
+
 struct TlsFailure {
   const char* name;
   const char* host;
@@ -313,11 +344,57 @@ INSTANTIATE_TEST_SUITE_P(
               [](const QByteArray& l) { return on(l, "DELE", Reply::Send("+OKAY\r\n")); },
               [](POP3SecureSocket& s) { s.RemoveMessageAt(1); },
               {QStringLiteral("error 108 1"), QStringLiteral("disconnected")}, false},
+        Fault{"uidl_refused_is_no_error",
+              [](const QByteArray& l) { return on(l, "UIDL", Reply::Send("-ERR no such command\r\n")); },
+              [](POP3SecureSocket& s) {
+                s.ListUniqueIds(3);
+                s.CountMessages();
+              },
+              {QStringLiteral("uids refused"), QStringLiteral("count 3")}, true},
+        Fault{"uidl_dropped_in_the_middle",
+              [](const QByteArray& l) { return on(l, "UIDL", Reply::SendAndClose("+OK\r\n1 abc\r\n")); },
+              [](POP3SecureSocket& s) { s.ListUniqueIds(3); },
+              {QStringLiteral("error 102"), QStringLiteral("disconnected")}, false},
         Fault{"server_closes_while_nothing_is_awaited",
               [](const QByteArray& l) { return on(l, "STAT", Reply::SendAndClose("+OK 3 100\r\n")); },
               [](POP3SecureSocket& s) { s.CountMessages(); },
               {QStringLiteral("count 3"), QStringLiteral("disconnected")}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptedPop3, UniqueIdsAreKeptUpToTheNumberAsked) {
+  server_.uids = {"first-id", "~!second.id/+=", QByteArray(70, 'z')};
+  POP3SecureSocket s;
+  Pop3Events e(s);
+  configure(s);
+  s.Connect();
+  s.ListUniqueIds(2);
+  s.ListUniqueIds(5);
+  s.CountMessages();  // the session goes on after the listings
+  ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("count 3")); })) << e.seen.join(QStringLiteral(", ")).toStdString();
+  EXPECT_EQ(e.seen.mid(2), QStringList({QStringLiteral("uids 2"), QStringLiteral("uids 3"), QStringLiteral("count 3")}));
+  EXPECT_EQ(e.uids, (QHash<std::int64_t, QByteArray>{{1, "first-id"}, {2, "~!second.id/+="}, {3, QByteArray(70, 'z')}}));
+}
+
+// Each line of a listing is checked: a reply that breaks the form ends the session
+// rather than giving ids that prove nothing.
+TEST_F(ScriptedPop3, AMalformedUidlListingIsRefused) {
+  const QByteArray tooLong = "1 " + QByteArray(71, 'a');
+  for (const QByteArray& body : {QByteArray("0 zero\r\n"), QByteArray("01 lead\r\n"), QByteArray("1  two-blanks\r\n"),
+                                 QByteArray("1\r\n"), QByteArray("1 \r\n"), QByteArray("x abc\r\n"),
+                                 QByteArray("1 a b\r\n"), QByteArray("1 caf\xc3\xa9\r\n"), QByteArray("1 a\tb\r\n"),
+                                 tooLong + "\r\n", QByteArray("1 a\r\n2 b\r\n1 c\r\n"),
+                                 QByteArray("1234567890123456789 big\r\n"), QByteArray(70 * 1024, '7')}) {
+    SCOPED_TRACE(body.left(40).toStdString());
+    server_.handler = [body](const QByteArray& l) { return on(l, "UIDL", Reply::Send("+OK\r\n" + body + ".\r\n")); };
+    POP3SecureSocket s;
+    Pop3Events e(s);
+    configure(s);
+    s.Connect();
+    s.ListUniqueIds(3);
+    ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); })) << e.seen.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(e.seen.mid(2), QStringList({QStringLiteral("error 108"), QStringLiteral("disconnected")}));
+  }
+}
 
 TEST_F(ScriptedPop3, DeletionsAreNotCommittedWhenQuitIsCutOff) {
   server_.handler = [](const QByteArray& l) { return on(l, "QUIT", Reply::SendAndClose("")); };

@@ -2,6 +2,7 @@
 
 #include "tests/servers/TestCertificates.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -12,7 +13,7 @@
 
 namespace kgtest {
 
-ScriptedPop3Server::ScriptedPop3Server(QObject* parent) : QObject(parent) {}
+ScriptedPop3Server::ScriptedPop3Server(QObject* parent) : QObject(parent) { clock_.start(); }
 
 ScriptedPop3Server::~ScriptedPop3Server() = default;
 
@@ -68,6 +69,7 @@ void ScriptedPop3Server::read(QTcpSocket* socket) {
     b.remove(0, nl + 1);
     if (line.endsWith('\r')) line.chop(1);
     lines_ << line;
+    lineTimes_ << double(clock_.nsecsElapsed()) / 1e6;
     std::optional<Reply> reply;
     if (handler) reply = handler(line);
     const Reply r = reply ? *reply : standardReply(line);
@@ -103,6 +105,16 @@ ScriptedPop3Server::Reply ScriptedPop3Server::standardReply(const QByteArray& li
     qsizetype size = 0;
     for (const QByteArray& m : messages) size += m.size();
     return Reply::Send("+OK " + QByteArray::number(messages.size()) + ' ' + QByteArray::number(size) + "\r\n");
+  }
+  if (verb == "UIDL" && words.size() == 1) {
+    if (!offersUidl) return Reply::Send("-ERR unknown command\r\n");
+    QByteArray out = "+OK\r\n";
+    for (int n = 1; n <= messages.size(); ++n) {
+      const QByteArray id = n <= uids.size() ? uids[n - 1]
+                                             : QCryptographicHash::hash(messages[n - 1], QCryptographicHash::Sha1).toHex().left(20);
+      out += QByteArray::number(n) + ' ' + id + "\r\n";
+    }
+    return Reply::Send(out + ".\r\n");
   }
   if (verb == "TOP") {
     const QByteArray* m = message(words.value(1).toInt());

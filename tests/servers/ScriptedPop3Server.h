@@ -1,10 +1,11 @@
 #pragma once
 // A small POP3 server inside the test process, for the faults a real server will not
-// make on demand. By default it behaves: any login is accepted, STAT, TOP, DELE and
-// QUIT work on the messages given. A handler can answer any command line instead:
+// make on demand. By default it behaves: any login is accepted, STAT, UIDL, TOP, DELE
+// and QUIT work on the messages given. A handler can answer any command line instead:
 // with bytes, bytes then a closed connection, or silence.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -43,12 +44,19 @@ public:
   // Sent on each connection; empty: the server never greets.
   QByteArray greeting = "+OK ready <1896.697170952@kg.test>\r\n";
   QList<QByteArray> messages;
+  // The unique id of message n is uids[n - 1] when given, else one made from its text
+  // (so a message changed on the server gets another). Without offersUidl, UIDL is
+  // refused as by a server that does not have it.
+  QList<QByteArray> uids;
+  bool offersUidl = true;
   Handler handler;
   // Called after each part of a dripped reply is sent.
   std::function<void()> dripped;
 
   // Every command line received, and every byte (for checking what never went out).
   const QList<QByteArray>& lines() const { return lines_; }
+  // When each of lines() arrived, in ms since the server was made (sub-ms precision).
+  const QList<double>& lineTimes() const { return lineTimes_; }
   const QByteArray& rawReceived() const { return raw_; }
   int connections() const { return connections_; }
   // Connections still open.
@@ -68,6 +76,8 @@ private:
   QTcpServer* server_ = nullptr;
   QHash<QTcpSocket*, QByteArray> buffers_;
   QList<QByteArray> lines_;
+  QList<double> lineTimes_;
+  QElapsedTimer clock_;
   QByteArray raw_;
   int connections_ = 0;
   int open_ = 0;

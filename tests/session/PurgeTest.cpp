@@ -1,6 +1,7 @@
 // Purges: only the spam rows that are still the listed messages are deleted, highest
 // number first, and only deletions the server committed are recorded.
 
+#include "platform/mail/POP3SecureSocket.h"
 #include "tests/servers/DovecotServer.h"
 #include "tests/servers/ScriptedPop3Server.h"
 #include "tests/session/SessionFixture.h"
@@ -18,9 +19,10 @@ using Reply = ScriptedPop3Server::Reply;
 
 class Purge : public SessionTest {
 protected:
-  // Fetches, then classes the given rows "spam" as the classification would.
+  // Fetches the included accounts, then classes the given rows "spam" as the
+  // classification would.
   void fetchAndMark(const QList<int>& spamRows, bool automatic = true) {
-    ASSERT_TRUE(fetch(1, automatic));
+    ASSERT_TRUE(fetch(0, automatic));
     WinMain& w = win();
     for (int r : spamRows) w.ListBoxMessages()->setCellTextAt(r, 10, QStringLiteral("spam"));
     w.NbSpam = int(spamRows.size());
@@ -47,8 +49,11 @@ TEST_F(Purge, DeletesTheSpamRowsHighestFirstAndRecordsThem) {
   ScriptedPop3Server s;
   serve(s, 4);
   fetchAndMark({1, 3});
+  EXPECT_EQ(win().NbTsMessMem, 4);
   ASSERT_TRUE(purge());
   EXPECT_EQ(Commands(s, "DELE"), QList<QByteArray>({"DELE 4", "DELE 2"}));
+  // One listing of unique ids in each session, the fetch's and the purge's.
+  EXPECT_EQ(Commands(s, "UIDL").size(), 2);
   EXPECT_EQ(s.committedDeletions(), QList<int>({4, 2}));
   const QString history = app().HistMessSupp;
   const QString stars(89, QLatin1Char('*'));
@@ -62,7 +67,7 @@ TEST_F(Purge, DeletesTheSpamRowsHighestFirstAndRecordsThem) {
                            win().EmailPText[1] + "\n" + stars + "\n";
   EXPECT_TRUE(history.startsWith(expected)) << history.toStdString();
   EXPECT_FALSE(win().SupprOn);
-  EXPECT_GE(win().NbTsMessMem, 0);
+  EXPECT_EQ(win().NbTsMessMem, 2);
 }
 
 TEST_F(Purge, ARefusedDeleLeavesNoRecordForIt) {
@@ -77,6 +82,7 @@ TEST_F(Purge, ARefusedDeleLeavesNoRecordForIt) {
   EXPECT_EQ(s.committedDeletions(), QList<int>({4}));
   EXPECT_EQ(app().HistMessSupp.count(QString(89, QLatin1Char('*'))), 1);
   EXPECT_TRUE(app().HistMessSupp.contains("Subject 4"));
+  EXPECT_EQ(win().NbTsMessMem, 3);
 }
 
 TEST_F(Purge, AQuitWithoutOkRecordsNothing) {
@@ -90,6 +96,12 @@ TEST_F(Purge, AQuitWithoutOkRecordsNothing) {
   ASSERT_TRUE(purge());
   EXPECT_EQ(Commands(s, "DELE"), QList<QByteArray>({"DELE 1"}));
   EXPECT_TRUE(app().HistMessSupp.isEmpty()) << app().HistMessSupp.toStdString();
+  EXPECT_EQ(win().NbTsMessMem, 2);
+}
+
+QByteArray WithoutMessageId(QByteArray m) {
+  const qsizetype at = m.indexOf("Message-ID:");
+  return at < 0 ? m : m.remove(at, m.indexOf("\r\n", at) + 2 - at);
 }
 
 // Only a QUIT the server answers +OK commits: a server that takes the DELEs and then
@@ -173,16 +185,26 @@ TEST_F(Purge, TheHistoryFileHoldsTheRecordsAsSoonAsQuitIsConfirmed) {
 
 struct ChangeCase {
   const char* name;
-  std::function<void(QList<QByteArray>&)> change;
+  QList<int> spamRows;
+  // Before the fetch: what the server and its three messages are like.
+  std::function<void(ScriptedPop3Server&)> setUp;
+  // Between the fetch and the purge: what happened on the server.
+  std::function<void(ScriptedPop3Server&)> change;
 };
 
 class PurgeIdentity : public Purge, public ::testing::WithParamInterface<ChangeCase> {};
 
-TEST_P(PurgeIdentity, AMessageThatChangedOnTheServerIsNotDeleted) {
+// Each case differs from the listed message in one way only, so each comparison has a
+// case that only it catches. One doubt cancels every deletion of the account.
+TEST_P(PurgeIdentity, AMessageThatChangedOnTheServerCancelsTheAccountsDeletions) {
+  const ChangeCase& c = GetParam();
   ScriptedPop3Server s;
-  serve(s, 3);
-  fetchAndMark({1}, false);
-  GetParam().change(s.messages);
+  for (int i = 1; i <= 3; ++i) s.messages << Message("<s" + QByteArray::number(i) + "@kg.test>", "Subject " + QByteArray::number(i));
+  if (c.setUp) c.setUp(s);
+  ASSERT_TRUE(s.listen());
+  addAccount({.name = QStringLiteral("Box"), .port = s.port(), .include = true});
+  fetchAndMark(c.spamRows, false);
+  c.change(s);
   kgtest::ScriptedDialogs dialogs;
   dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
     EXPECT_EQ(r.message, Localisation::Txt_Pas_bon_email_a_eff());
@@ -193,14 +215,139 @@ TEST_P(PurgeIdentity, AMessageThatChangedOnTheServerIsNotDeleted) {
   EXPECT_TRUE(Commands(s, "DELE").isEmpty());
   EXPECT_TRUE(s.committedDeletions().isEmpty());
   EXPECT_TRUE(app().HistMessSupp.isEmpty());
+  EXPECT_EQ(win().NbTsMessMem, 3);
 }
+
+void NoUidl(ScriptedPop3Server& s) { s.offersUidl = false; }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, PurgeIdentity,
-    ::testing::Values(ChangeCase{"first_message_deleted_elsewhere", [](QList<QByteArray>& m) { m.removeFirst(); }},
-                      ChangeCase{"same_sender_and_subject_other_message_id",
-                                 [](QList<QByteArray>& m) { m[1].replace("Message-ID: <", "Message-ID: <other."); }}),
+    ::testing::Values(
+        ChangeCase{"first_message_deleted_elsewhere", {1}, {}, [](ScriptedPop3Server& s) { s.messages.removeFirst(); }},
+        ChangeCase{"other_message_id", {1}, NoUidl,
+                   [](ScriptedPop3Server& s) { s.messages[1].replace("Message-ID: <", "Message-ID: <other."); }},
+        ChangeCase{"message_id_gone", {1}, NoUidl,
+                   [](ScriptedPop3Server& s) { s.messages[1] = WithoutMessageId(s.messages[1]); }},
+        ChangeCase{"other_sender", {1}, NoUidl,
+                   [](ScriptedPop3Server& s) { s.messages[1].replace("From: <s2@", "From: <x2@"); }},
+        ChangeCase{"other_subject", {1}, NoUidl,
+                   [](ScriptedPop3Server& s) { s.messages[1].replace("Subject: Subject 2", "Subject: Subject 9"); }},
+        ChangeCase{"other_unique_id", {1}, [](ScriptedPop3Server& s) { s.uids = {"u1", "u2", "u3"}; },
+                   [](ScriptedPop3Server& s) { s.uids[1] = "u2-new"; }},
+        ChangeCase{"unique_ids_no_longer_offered", {1}, {}, NoUidl},
+        ChangeCase{"other_date_when_nothing_else_tells",
+                   {1},
+                   [](ScriptedPop3Server& s) {
+                     NoUidl(s);
+                     for (QByteArray& m : s.messages) m = WithoutMessageId(m);
+                   },
+                   [](ScriptedPop3Server& s) { s.messages[1].replace("Mon, 7 Apr 2025 10:00:00", "Mon, 7 Apr 2025 11:00:00"); }},
+        // The first row is fine: it is not deleted either.
+        ChangeCase{"second_of_two_spam_rows_changed", {0, 2}, NoUidl,
+                   [](ScriptedPop3Server& s) { s.messages[2].replace("Message-ID: <", "Message-ID: <other."); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Where no proof is missing, the spam is deleted whatever the server offers.
+TEST_F(Purge, TheListedMessageIsDeletedWithWhateverProofTheServerAllows) {
+  for (const bool uidl : {true, false}) {
+    for (const bool messageId : {true, false}) {
+      SCOPED_TRACE(std::string(uidl ? "uidl" : "no uidl") + (messageId ? ", Message-ID" : ", no Message-ID"));
+      clearAccounts();
+      ScriptedPop3Server s;
+      s.offersUidl = uidl;
+      serve(s, 2);
+      if (!messageId)
+        for (QByteArray& m : s.messages) m = WithoutMessageId(m);
+      fetchAndMark({1});
+      ASSERT_TRUE(purge());
+      EXPECT_EQ(s.committedDeletions(), QList<int>({2}));
+    }
+  }
+}
+
+// The row re-read must stand where the fetch put it: the account's n-th row with the
+// list number it was given.
+struct PositionCase {
+  const char* name;
+  int column;
+  const char* text;
+};
+
+class PurgePosition : public Purge, public ::testing::WithParamInterface<PositionCase> {};
+
+TEST_P(PurgePosition, ARowOutOfPlaceCancelsTheDeletions) {
+  ScriptedPop3Server s;
+  serve(s, 3);
+  // Message 3 is a second delivery of message 2, so only the position tells them apart.
+  s.messages[2] = s.messages[1];
+  fetchAndMark({1});
+  win().ListBoxMessages()->setCellTextAt(1, GetParam().column, QString::fromLatin1(GetParam().text));
+  ASSERT_TRUE(purge());
+  EXPECT_TRUE(Commands(s, "DELE").isEmpty());
+  EXPECT_TRUE(app().HistMessSupp.isEmpty());
+  EXPECT_EQ(win().TampAlerte.value(0), Localisation::Txt_Pas_bon_email_a_eff());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, PurgePosition,
+                         ::testing::Values(PositionCase{"server_number_of_another_row", 2, "3"},
+                                           // Stays in place: the sort keeps rows of equal numbers in order.
+                                           PositionCase{"list_number_of_another_row", 1, "3"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another client deleted message 1 before the purge: the clean message now at the spam's
+// number has the same sender, subject and date, no Message-ID, and only its unique id
+// (and the Message-ID, when the spam has one) tells it from the spam.
+TEST_F(Purge, DovecotKeepsTheCleanMessageNowAtTheSpamsNumber) {
+  kgtest::DovecotServer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  for (const bool spamHasId : {true, false}) {
+    SCOPED_TRACE(spamHasId ? "spam with Message-ID" : "spam without Message-ID");
+    clearAccounts();
+    const QString user = spamHasId ? QStringLiteral("withid") : QStringLiteral("withoutid");
+    const QByteArray spam = Message("<offers@kg.test>", "Offer", "Buy now.\r\n");
+    const QByteArray clean = WithoutMessageId(Message("<offers@kg.test>", "Offer", "Your order has shipped.\r\n"));
+    ASSERT_TRUE(server.addUser(user, QStringLiteral("s3cret"),
+                               {Message("<a@kg.test>", "First"), spamHasId ? spam : WithoutMessageId(spam), clean}));
+    addAccount({.name = QStringLiteral("Dove"), .port = server.pop3Port(), .user = user, .include = true});
+    fetchAndMark({1});
+    ASSERT_EQ(cell(1, 5), "Offer");
+
+    platform::POP3SecureSocket other;
+    bool quit = false;
+    other.Disconnected = [&] { quit = true; };
+    other.setAddress(QStringLiteral("localhost"));
+    other.setPort(server.pop3Port());
+    other.setUsername(user);
+    other.setPassword(QStringLiteral("s3cret"));
+    other.Connect();
+    other.RemoveMessageAt(1);
+    other.DisconnectFromServer();
+    ASSERT_TRUE(kgtest::WaitFor([&] { return quit; }, 10000));
+    ASSERT_EQ(server.mailboxSize(user), 2);
+
+    ASSERT_TRUE(purge());
+    EXPECT_EQ(server.mailboxSize(user), 2);
+    EXPECT_TRUE(app().HistMessSupp.isEmpty());
+    EXPECT_EQ(win().TampAlerte.value(0), Localisation::Txt_Pas_bon_email_a_eff());
+  }
+}
+
+// The same, on a server without UIDL: the spam has no Message-ID, so the date tells.
+TEST_F(Purge, WithoutUniqueIdsOrMessageIdTheDateKeepsTheCleanMessage) {
+  ScriptedPop3Server s;
+  s.offersUidl = false;
+  const QByteArray spam = WithoutMessageId(Message("<offers@kg.test>", "Offer", "Buy now.\r\n"));
+  QByteArray clean = WithoutMessageId(Message("<offers@kg.test>", "Offer", "Your order has shipped.\r\n"));
+  clean.replace("10:00:00", "10:05:00");
+  s.messages = {Message("<a@kg.test>", "First"), spam, clean};
+  ASSERT_TRUE(s.listen());
+  addAccount({.name = QStringLiteral("Box"), .port = s.port(), .include = true});
+  fetchAndMark({1});
+  s.messages.removeFirst();
+  ASSERT_TRUE(purge());
+  EXPECT_TRUE(Commands(s, "DELE").isEmpty());
+  EXPECT_TRUE(app().HistMessSupp.isEmpty());
+}
 
 TEST_F(Purge, DovecotLosesExactlyTheSpamMessages) {
   kgtest::DovecotServer server;

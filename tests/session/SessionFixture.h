@@ -13,6 +13,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -113,9 +114,9 @@ private:
   std::unique_ptr<App> app_;
 };
 
-// A small message with a sender and a subject.
+// A small message with a sender and a subject; its Message-ID is its own (made from both).
 inline QByteArray Message(const QByteArray& from, const QByteArray& subject, const QByteArray& body = "Hello.\r\n") {
+  const QByteArray id = QCryptographicHash::hash(from + '\n' + subject, QCryptographicHash::Sha1).toHex().left(16);
   return "From: " + from + "\r\nTo: me@kg.test\r\nSubject: " + subject +
-         "\r\nDate: Mon, 7 Apr 2025 10:00:00 +0000\r\nMessage-ID: <" + subject.toHex().left(16) +
-         "@kg.test>\r\n\r\n" + body;
+         "\r\nDate: Mon, 7 Apr 2025 10:00:00 +0000\r\nMessage-ID: <" + id + "@kg.test>\r\n\r\n" + body;
 }
