@@ -58,7 +58,6 @@ public:
   QStringList EmailTaille;       // size text; begins with ">" when the message was cut
   QStringList EmailPJ;           // attachment names joined by ", "
   QList<QDateTime> EmailDate;    // sending date in the computer's time zone
-  QList<QByteArray> EmailUidl;   // the server's unique id (UIDL); empty when it offered none
 
   // ---- The running fetch or purge (at most one runs at a time).
   bool BtnReleverMessOn = false;  // a fetch is running

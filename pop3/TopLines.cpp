@@ -65,7 +65,7 @@ void WinSocket::TCPSocketPop3_TopLinesRetrieved(std::int64_t number, const Email
       // The message about to be deleted must still be the one listed.
       const auto listed = w.EmailNo.value(w.NoMessage);
       const QByteArray uidNow = UidlOffert ? UidlSession.value(number) : QByteArray();
-      bool same = listed && SameMessage(*listed, w.EmailUidl.value(w.NoMessage), message, uidNow);
+      bool same = listed && SameMessage(*listed, UidlListes.value(w.NoMessage), message, uidNow);
       if (number != w.IdMessage && WinDetails::instance().CheckBoxPasSupp()->Value()) same = false;
       w.CtrlMail = same;
       w.ResumeWorker(w.ThreadSuppMess(), false);
@@ -82,8 +82,8 @@ void WinSocket::TCPSocketPop3_TopLinesRetrieved(std::int64_t number, const Email
       list->setCellTextAt(r, 9, QString::number(w.CpteActuel));
       // Each body part is decoded by its own transfer encoding: no flag guessed here.
       w.CreerTabEmail(message, false);
-      w.EmailUidl.resize(w.EmailNo.size() - 1);  // beside its message, whatever came before
-      w.EmailUidl.append(UidlOffert ? UidlSession.value(number) : QByteArray());
+      UidlListes.resize(w.EmailNo.size() - 1);  // beside its message, whatever came before
+      UidlListes.append(UidlOffert ? UidlSession.value(number) : QByteArray());
       list->setCellTextAt(r, 6, w.Date_ft(w.EmailDate.value(r), false, true));
       list->setCellTextAt(r, 7, w.EmailTaille.value(r));
       const QString pj = w.EmailPJ.value(r);

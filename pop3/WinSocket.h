@@ -78,6 +78,9 @@ public:
   // whether the server offers unique ids, and the id of each message number.
   bool UidlOffert = false;
   QHash<std::int64_t, QByteArray> UidlSession;
+  // The unique id of each listed message, by list row like the main window's message
+  // arrays and emptied with them; empty where the server offered none.
+  static inline QList<QByteArray> UidlListes;
   bool QuitConfirme = false;
 
 private:

@@ -37,7 +37,7 @@ void WinMain::RelMessTsCptes() {
   EmailTaille.clear();
   EmailPJ.clear();
   EmailDate.clear();
-  EmailUidl.clear();
+  WinSocket::UidlListes.clear();
 
   // The first connection comes no sooner than 60 ticks after the last POP3 activity.
   SleepMs(std::max<std::int64_t>(60, (app.DerServeurTicks + 60 - Ticks()) * 15));
