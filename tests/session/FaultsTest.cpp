@@ -7,6 +7,7 @@
 #include "tests/session/SessionFixture.h"
 #include "texts/Localisation.h"
 
+#include <QElapsedTimer>
 #include <optional>
 
 namespace {
@@ -146,6 +147,7 @@ struct TlsCase {
   const char* host;
   bool trustCa;
 };
+void PrintTo(const TlsCase& c, std::ostream* os) { *os << c.name; }
 
 class TlsRefused : public Faults, public ::testing::WithParamInterface<TlsCase> {};
 
