@@ -93,6 +93,7 @@ struct ChangeCase {
   const char* name;
   std::function<void(QList<QByteArray>&)> change;
 };
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
 class PurgeIdentity : public Purge, public ::testing::WithParamInterface<ChangeCase> {};
 
