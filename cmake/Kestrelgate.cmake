@@ -1,3 +1,16 @@
+# Sanitizer builds (scripts/sanitize.sh) and fuzz targets (scripts/fuzz.sh, clang only).
+# Set before any target, the shared precompiled header included: clang refuses a header
+# built with other sanitizer flags than the source that uses it.
+option(KG_SANITIZE "Build everything with AddressSanitizer and UBSan" OFF)
+option(KG_FUZZ "Build the libFuzzer targets of tests/fuzz (clang; sanitizers on)" OFF)
+if(KG_SANITIZE OR KG_FUZZ)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(KG_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # kg_add_library(<folder> SOURCES ... [LIBS ...])
 # One static library per program folder, with precompiled Qt headers.
 function(kg_add_library folder)
@@ -14,10 +27,11 @@ endfunction()
 if(NOT TARGET kg_pch)
   file(WRITE ${CMAKE_BINARY_DIR}/kg_pch.cpp "")
   add_library(kg_pch OBJECT ${CMAKE_BINARY_DIR}/kg_pch.cpp)
-  target_link_libraries(kg_pch PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+  # Every target gets GMime's flags through the platform library (-pthread and a macro):
+  # the header is built with them too, as clang refuses a header built with other ones.
+  target_link_libraries(kg_pch PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets PkgConfig::GMIME)
   set_target_properties(kg_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_compile_options(kg_pch PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  # GMime's flags define this; every target must agree with the header's macros.
   target_compile_definitions(kg_pch PRIVATE _LARGEFILE64_SOURCE _REENTRANT)
   target_precompile_headers(kg_pch PRIVATE
     <QtCore/QtCore>
@@ -47,19 +61,10 @@ function(kg_add_test name)
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()
+  # A case's name is the one its suite gives it, without the printed parameter.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
 endfunction()
-
-# Sanitizer builds (scripts/sanitize.sh) and fuzz targets (scripts/fuzz.sh, clang only).
-option(KG_SANITIZE "Build everything with AddressSanitizer and UBSan" OFF)
-option(KG_FUZZ "Build the libFuzzer targets of tests/fuzz (clang; sanitizers on)" OFF)
-if(KG_SANITIZE OR KG_FUZZ)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
-endif()
-if(KG_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link)
-endif()

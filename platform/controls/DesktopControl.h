@@ -16,6 +16,7 @@
 
 class QObject;
 class QKeyEvent;
+class QLabel;
 
 namespace platform {
 
@@ -191,7 +192,7 @@ public:
   DesktopLabel(DesktopWindow* window, const QString& name, QWidget* parent = nullptr, int index = -1);
   QString Text() const;
   void setText(const QString& text);
-  class QLabel* label() const;
+  QLabel* label() const;
 
   enum class TextAlignments { Default = 0, Left = 1, Center = 2, Right = 3 };
   TextAlignments TextAlignment() const { return alignment_; }

@@ -4,6 +4,7 @@
 #include "platform/core/System.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QUrl>

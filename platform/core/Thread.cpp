@@ -298,8 +298,14 @@ void Thread::SleepCurrent(int milliseconds) {
     t->Sleep(milliseconds);
     return;
   }
+  // The timer goes with the wait: after a quit the loop ends at once, and a caller that
+  // waits again must not leave one timer behind per call.
   QEventLoop loop;
-  QTimer::singleShot(std::max(0, milliseconds), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  timer.start(std::max(0, milliseconds));
   loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 

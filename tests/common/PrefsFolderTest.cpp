@@ -25,7 +25,23 @@ void setDataHome(const QString& path) { setenv("XDG_DATA_HOME", QFile::encodeNam
 
 QString dataFolderIn(const QString& dataHome) { return dataHome + "/org.kestrelgate.Kestrelgate Datas"; }
 
-TEST(PrefsFolder, IsCreatedPrivateOnFirstStart) {
+// The cases share the process's data home: each starts without our folder there (nor a
+// file or link in its place) and leaves the environment as it found it.
+class PrefsFolder : public ::testing::Test {
+protected:
+  void SetUp() override { Clear(); }
+  void TearDown() override {
+    Clear();
+    setDataHome(kgtest::TempHome() + "/xdg_data_home");
+  }
+  static void Clear() {
+    const QString folder = dataFolderIn(kgtest::TempHome() + "/xdg_data_home");
+    QFile::remove(folder);
+    QDir(folder).removeRecursively();
+  }
+};
+
+TEST_F(PrefsFolder, IsCreatedPrivateOnFirstStart) {
   const QString dataHome = kgtest::TempHome() + "/fresh/share";
   setDataHome(dataHome);
   ASSERT_FALSE(QFileInfo::exists(dataHome));
@@ -38,7 +54,7 @@ TEST(PrefsFolder, IsCreatedPrivateOnFirstStart) {
   EXPECT_TRUE(QDir(dataFolderIn(dataHome)).isEmpty());
 }
 
-TEST(PrefsFolder, KeepsAnExistingFolderAndItsFiles) {
+TEST_F(PrefsFolder, KeepsAnExistingFolderAndItsFiles) {
   const QString dataHome = kgtest::TempHome() + "/xdg_data_home";
   setDataHome(dataHome);
   ASSERT_TRUE(QDir().mkpath(dataFolderIn(dataHome)));
@@ -51,7 +67,7 @@ TEST(PrefsFolder, KeepsAnExistingFolderAndItsFiles) {
   EXPECT_TRUE(Fncts::DossierPref.Child("Kestrelgate Prefs.txt").Exists());
 }
 
-TEST(PrefsFolder, AnExistingFolderOpenToOthersBecomesPrivate) {
+TEST_F(PrefsFolder, AnExistingFolderOpenToOthersBecomesPrivate) {
   const QString dataHome = kgtest::TempHome() + "/loose/share";
   setDataHome(dataHome);
   ASSERT_TRUE(QDir().mkpath(dataFolderIn(dataHome)));
@@ -60,7 +76,7 @@ TEST(PrefsFolder, AnExistingFolderOpenToOthersBecomesPrivate) {
   EXPECT_EQ(mode(dataFolderIn(dataHome)), 0700);
 }
 
-TEST(PrefsFolder, FollowsALinkToAFolderElsewhere) {
+TEST_F(PrefsFolder, FollowsALinkToAFolderElsewhere) {
   const QString dataHome = kgtest::TempHome() + "/xdg_data_home";
   setDataHome(dataHome);
   const QString elsewhere = kgtest::TempHome() + "/on-a-stick/prefs";
@@ -70,7 +86,7 @@ TEST(PrefsFolder, FollowsALinkToAFolderElsewhere) {
   EXPECT_EQ(Fncts::DossierPref.NativePath(), QFileInfo(elsewhere).canonicalFilePath());
 }
 
-TEST(PrefsFolder, RefusesALinkWhoseTargetIsGone) {
+TEST_F(PrefsFolder, RefusesALinkWhoseTargetIsGone) {
   const QString dataHome = kgtest::TempHome() + "/xdg_data_home";
   setDataHome(dataHome);
   ASSERT_TRUE(QFile::link(kgtest::TempHome() + "/gone", dataFolderIn(dataHome)));
@@ -79,7 +95,7 @@ TEST(PrefsFolder, RefusesALinkWhoseTargetIsGone) {
   EXPECT_FALSE(QFileInfo::exists(kgtest::TempHome() + "/gone")) << "nothing is created at the link's target";
 }
 
-TEST(PrefsFolder, RefusesAFileInPlaceOfTheFolder) {
+TEST_F(PrefsFolder, RefusesAFileInPlaceOfTheFolder) {
   const QString dataHome = kgtest::TempHome() + "/xdg_data_home";
   setDataHome(dataHome);
   QFile f(dataFolderIn(dataHome));
@@ -89,7 +105,7 @@ TEST(PrefsFolder, RefusesAFileInPlaceOfTheFolder) {
   EXPECT_TRUE(Fncts::DossierPref.isNull());
 }
 
-TEST(PrefsFolder, ReportsACreationTheSystemRefuses) {
+TEST_F(PrefsFolder, ReportsACreationTheSystemRefuses) {
   QFile blocker(kgtest::TempHome() + "/not-a-folder");
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
@@ -105,7 +121,7 @@ TEST(PrefsFolder, ReportsACreationTheSystemRefuses) {
   EXPECT_EQ(dialogs.pending(), 0);
 }
 
-TEST(PrefsFolder, ThePortableFolderLivesBesideTheExecutable) {
+TEST_F(PrefsFolder, ThePortableFolderLivesBesideTheExecutable) {
   EXPECT_EQ(Fncts::RetDossCetApp(), FolderItem(QCoreApplication::applicationDirPath()));
 }
 

@@ -77,6 +77,7 @@ struct ServerCase {
   int mode;
   bool login;
 };
+void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
 
 class SendOverEachConnection : public SendTest, public ::testing::WithParamInterface<ServerCase> {};
 

@@ -7,10 +7,18 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The window is the process's one instance: each case starts from a new one.
+class WinMainState : public ::testing::Test {
+protected:
+  void TearDown() override { delete WinMain::existing(); }
+  App app;
+};
+
 // What the opened window shows before any fetch: an empty list, no counts, the grey dot
 // of "no message" at the top left of the message text, and no developer text.
-TEST(WinMainState, TheOpenedWindowShowsAnEmptyListTruthfully) {
-  App app;
+TEST_F(WinMainState, TheOpenedWindowShowsAnEmptyListTruthfully) {
   WinMain& w = WinMain::instance();
   EXPECT_EQ(w.ListBoxMessages()->RowCount(), 0);
   EXPECT_EQ(w.NbTousMess, 0);
@@ -32,8 +40,7 @@ TEST(WinMainState, TheOpenedWindowShowsAnEmptyListTruthfully) {
   EXPECT_EQ(shown, PtitPointGris().toImage().pixelColor(5, 5));
 }
 
-TEST(WinMainState, HoldsCountsBeyondSixteenBitsOnTheMainWindow) {
-  App app;
+TEST_F(WinMainState, HoldsCountsBeyondSixteenBitsOnTheMainWindow) {
   WinMain& w = WinMain::instance();
   // A mailbox of 40000 messages on a port above 32767.
   w.NbMessage.append(40000);
@@ -44,3 +51,5 @@ TEST(WinMainState, HoldsCountsBeyondSixteenBitsOnTheMainWindow) {
   EXPECT_EQ(WinMain::instance().PortIn.last(), 50995);
   EXPECT_EQ(WinMain::instance().NoMessage, 40000);
 }
+
+}  // namespace

@@ -93,6 +93,7 @@ struct LoginCase {
   bool apop;
   int type;
 };
+void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.name; }
 
 class DovecotLogin : public DovecotPop3, public ::testing::WithParamInterface<LoginCase> {};
 
@@ -231,6 +232,7 @@ struct TlsFailure {
   bool tlsPort;
   int code;
 };
+void PrintTo(const TlsFailure& c, std::ostream* os) { *os << c.name; }
 
 class DovecotTlsFailure : public DovecotPop3, public ::testing::WithParamInterface<TlsFailure> {};
 
@@ -287,6 +289,7 @@ struct Fault {
   QStringList expected;                        // events after "established", "login"
   bool stillConnected;
 };
+void PrintTo(const Fault& c, std::ostream* os) { *os << c.name; }
 
 class Pop3Faults : public ScriptedPop3, public ::testing::WithParamInterface<Fault> {};
 
@@ -603,6 +606,7 @@ struct TlsFloor {
   int connectionType;
   bool connects;
 };
+void PrintTo(const TlsFloor& c, std::ostream* os) { *os << c.name; }
 
 class Pop3TlsFloor : public ::testing::TestWithParam<TlsFloor> {};
 

@@ -52,6 +52,7 @@ struct SendCase {
   bool sslEnabled;
   int mode;
 };
+void PrintTo(const SendCase& c, std::ostream* os) { *os << c.name; }
 
 class SmtpSend : public ::testing::TestWithParam<SendCase> {
 protected:
@@ -204,6 +205,7 @@ struct ConnectionFailure {
   int mode;
   int code;
 };
+void PrintTo(const ConnectionFailure& c, std::ostream* os) { *os << c.name; }
 
 class SmtpConnectionFailure : public ::testing::TestWithParam<ConnectionFailure> {};
 

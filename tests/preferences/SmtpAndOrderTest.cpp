@@ -10,6 +10,8 @@
 #include "tests/servers/TestCertificates.h"
 #include "texts/Localisation.h"
 
+#include <QTreeView>
+
 using namespace kgtest;
 using platform::testing::BeepCount;
 using platform::testing::ResetBeepCount;
@@ -24,6 +26,7 @@ struct SmtpCase {
   const char* mode;  // the number typed in the mode field
   const char* mechanism;
 };
+void PrintTo(const SmtpCase& c, std::ostream* os) { *os << c.name; }
 
 class SmtpSettingsTest : public PrefsWindowTest, public ::testing::WithParamInterface<SmtpCase> {
 protected:

@@ -9,6 +9,7 @@
 #include "tests/session/SessionFixture.h"
 #include "texts/Localisation.h"
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <optional>
 
@@ -171,6 +172,7 @@ struct TlsCase {
   const char* host;
   bool trustCa;
 };
+void PrintTo(const TlsCase& c, std::ostream* os) { *os << c.name; }
 
 class TlsRefused : public Faults, public ::testing::WithParamInterface<TlsCase> {};
 

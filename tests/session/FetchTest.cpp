@@ -76,6 +76,7 @@ struct ChoiceCase {
   bool includeFirst;
   QList<int> counts;  // per account after the run
 };
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 class DovecotChoice : public DovecotFetch, public ::testing::WithParamInterface<ChoiceCase> {};
 

@@ -20,6 +20,7 @@ struct LinesCase {
   const char* sent;       // the line count in TOP
   const char* fieldAfter;
 };
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.field; }
 
 class LineCount : public Launchers, public ::testing::WithParamInterface<LinesCase> {};
 

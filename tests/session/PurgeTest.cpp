@@ -191,6 +191,7 @@ struct ChangeCase {
   // Between the fetch and the purge: what happened on the server.
   std::function<void(ScriptedPop3Server&)> change;
 };
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
 class PurgeIdentity : public Purge, public ::testing::WithParamInterface<ChangeCase> {};
 

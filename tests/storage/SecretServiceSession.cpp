@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+#include <cstdlib>
+
 namespace kgtest {
 
 namespace {
@@ -28,6 +31,22 @@ void Stop(std::unique_ptr<QProcess>& p) {
   }
   p.reset();
 }
+
+// The bus outlives the sessions: GLib keeps the process's session connection for good,
+// so a bus that went would leave the next session's keychain calls on a dead connection.
+// It is stopped when the process ends.
+struct SharedBus {
+  QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/kgbus-XXXXXX")};
+  QString address;
+  QProcess* process = nullptr;
+};
+SharedBus* g_bus = nullptr;
+
+void StopSharedBus() {
+  if (!g_bus) return;
+  if (g_bus->process && g_bus->process->processId() > 0) ::kill(pid_t(g_bus->process->processId()), SIGTERM);
+  g_bus->dir.remove();
+}
 }  // namespace
 
 SecretServiceSession::SecretServiceSession() : dir_(QDir::tempPath() + QStringLiteral("/kgbus-XXXXXX")) {
@@ -36,6 +55,9 @@ SecretServiceSession::SecretServiceSession() : dir_(QDir::tempPath() + QStringLi
     return;
   }
   if (!startBus()) return;
+  // Each session starts from a new keyring, as a new user's would be.
+  QDir(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/keyrings")).removeRecursively();
+  QDir(QDir::homePath() + QStringLiteral("/.local/share/keyrings")).removeRecursively();
   if (!startKeyring()) return;
   platform::testing::SetKeychainEnabled(true);
 }
@@ -43,14 +65,22 @@ SecretServiceSession::SecretServiceSession() : dir_(QDir::tempPath() + QStringLi
 SecretServiceSession::~SecretServiceSession() {
   platform::testing::SetKeychainEnabled(false);
   stopKeyring();
-  QDBusConnection::disconnectFromBus(QString::fromLatin1(kConnection));
-  Stop(bus_);
 }
 
 bool SecretServiceSession::startBus() {
+  if (g_bus) {
+    address_ = g_bus->address;
+    if (address_.isEmpty()) error_ = QStringLiteral("the private bus did not start");
+    return !address_.isEmpty();
+  }
+  g_bus = new SharedBus;
+  if (!g_bus->dir.isValid()) {
+    error_ = QStringLiteral("no temporary folder");
+    return false;
+  }
   // Our own configuration: a socket in the temporary folder and no service files, so
   // nothing is started on demand and a stopped keyring stays stopped.
-  const QString config = dir_.filePath(QStringLiteral("bus.conf"));
+  const QString config = g_bus->dir.filePath(QStringLiteral("bus.conf"));
   QFile f(config);
   if (!f.open(QIODevice::WriteOnly)) {
     error_ = QStringLiteral("cannot write the bus configuration");
@@ -62,28 +92,30 @@ bool SecretServiceSession::startBus() {
               "<busconfig>\n  <type>session</type>\n  <listen>unix:dir=%1</listen>\n  <auth>EXTERNAL</auth>\n"
               "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
               "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n")
-              .arg(dir_.path())
+              .arg(g_bus->dir.path())
               .toUtf8());
   f.close();
 
-  bus_ = std::make_unique<QProcess>();
-  bus_->setProcessChannelMode(QProcess::SeparateChannels);
-  bus_->start(QStringLiteral("dbus-daemon"),
+  QProcess* bus = g_bus->process = new QProcess;
+  bus->setProcessChannelMode(QProcess::SeparateChannels);
+  bus->start(QStringLiteral("dbus-daemon"),
               {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"), QStringLiteral("--config-file=") + config});
-  if (!bus_->waitForStarted(5000)) {
+  if (!bus->waitForStarted(5000)) {
     error_ = QStringLiteral("dbus-daemon did not start");
     return false;
   }
   QByteArray line;
   WaitFor([&] {
-    line += bus_->readAllStandardOutput();
-    return line.contains('\n') || bus_->state() == QProcess::NotRunning;
+    line += bus->readAllStandardOutput();
+    return line.contains('\n') || bus->state() == QProcess::NotRunning;
   });
   address_ = QString::fromUtf8(line.left(line.indexOf('\n'))).trimmed();
   if (address_.isEmpty()) {
-    error_ = QStringLiteral("dbus-daemon gave no address: ") + QString::fromUtf8(bus_->readAllStandardError());
+    error_ = QStringLiteral("dbus-daemon gave no address: ") + QString::fromUtf8(bus->readAllStandardError());
     return false;
   }
+  g_bus->address = address_;
+  std::atexit(StopSharedBus);
   qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
   if (!QDBusConnection::connectToBus(address_, QString::fromLatin1(kConnection)).isConnected()) {
     error_ = QStringLiteral("cannot connect to the private bus");
@@ -130,7 +162,7 @@ bool SecretServiceSession::startKeyring(bool unlock) {
 void SecretServiceSession::stopKeyring() {
   if (!keyring_) return;
   Stop(keyring_);
-  if (bus_) waitForSecrets(false);
+  if (g_bus && !g_bus->address.isEmpty()) waitForSecrets(false);
 }
 
 bool SecretServiceSession::lockDefaultCollection() {

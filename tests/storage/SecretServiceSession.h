@@ -1,9 +1,10 @@
 #pragma once
 // A Secret Service of our own for one test process: a private D-Bus session bus and
 // gnome-keyring's secrets component on it, unlocked with a test password, in the test's
-// temporary HOME. The constructor points DBUS_SESSION_BUS_ADDRESS at the private bus, so
-// it must run before anything in the process touches D-Bus. Both daemons are stopped by
-// the destructor.
+// temporary HOME. The first session of the process starts the bus and points
+// DBUS_SESSION_BUS_ADDRESS at it, so it must run before anything in the process touches
+// D-Bus; the bus stays until the process ends. Each session starts its keyring daemon on a
+// new keyring; the destructor stops it.
 
 #include <QProcess>
 #include <QString>

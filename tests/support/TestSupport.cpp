@@ -75,8 +75,13 @@ bool WaitFor(const std::function<bool()>& cond, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
   while (!cond()) {
     if (deadline.hasExpired()) return cond();
+    // A timer that goes with the pass: after a quit no loop runs, and a single-shot timer
+    // left behind by each pass of this spin would pile up for the next loop to fire.
     QEventLoop loop;
-    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(5);
     loop.exec();
   }
   return true;
