@@ -61,7 +61,6 @@ public:
                     int startPos, bool onlyAtLineStart);
   QString DecodeTexte(const QString& text, int kind);
   QString NettoieHtml(const QString& html, bool a, bool b);
-  bool YaCaractAccent(const QString& text);
   QString NettoieIso(const QString& text);
   platform::TextEncoding ChercheEncod(bool htmlWanted, const QString& headers, const QString& body);
   platform::TextEncoding CherchEncod2(const QString& text);
@@ -79,7 +78,6 @@ public:
                      const QString& label, const QString& comment, const QString& creator, const QString& type,
                      const QString& domain, const QString& kind, const QString& path, const QString& authType);
   QString ExtractResultClef(const QString& toolOutput, bool passwordWanted);
-  QString Conv_Hexa_Octal_to_UTF8(const QString& hexForm, const QString& octalForm);
   QString LireAppKey(const QString& serviceName);
   QString EffAppKey(const QString& serviceName);
   QString CreerAppKey(const QString& serviceName, const QString& label, const QString& password, bool replace);
