@@ -535,9 +535,9 @@ bool App::PrefsCharger() {
   DefVolSon(r.volume, true);
   auto& w = Win();
   WindowFrame f = r.mainFrame;
-  const QRect screen = platform::ScreenRect();
-  if (f[0] < 0 || f[1] < 68 || f[2] < w.MinimumWidth() || f[3] < w.MinimumHeight() ||
-      screen.x() + screen.width() < f[0] + f[2] || screen.y() + screen.height() < f[1] + f[3])
+  // A frame is restored wherever the user can still take it by its title bar, under a
+  // panel or across a second screen included; a frame not stored is off every screen.
+  if (f[2] < w.MinimumWidth() || f[3] < w.MinimumHeight() || !platform::TitleBarOnScreen(QRect(f[0], f[1], f[2], f[3])))
     f = {10, 68, 700, 600};
   w.setLeft(f[0]);
   w.setTop(f[1]);
