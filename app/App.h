@@ -99,6 +99,12 @@ public:
 
   // Small helpers.
   QString FaireMailAppPath(const QString& path);
+  // The stored default of MailAppPath: the desktop's default mail handler, whichever it is
+  // when the application is started.
+  static const QString kDefaultMailAppPath;
+  // What the program shows for MailAppPath: the stored path, or for the default the name
+  // of the desktop's mail handler, or that the desktop has none.
+  QString MailAppLabel() const;
   int VrifPort(int port, int defaultPort);
   int VrifSockType(int connectionType, bool secure);
   void DessBadgeIcDock(const QString& badgeText);

@@ -53,7 +53,7 @@ struct AccountBuffer {
   std::int16_t sslOut = -1;
   std::int16_t modeSMTP = -1;
   bool auth = false;
-  QString signature = QStringLiteral("--\nSent from Kestrelgate");
+  QString signature = Storage::DefaultSignature();
 };
 
 // Everything the reader holds during one reading and applies after the last line.
@@ -472,7 +472,7 @@ bool App::PrefsCharger() {
   EmCcMoi = false;
   HistMaxTaille = 200;
   HistEncIndex = 0;
-  MailAppPath = QStringLiteral(":Mail.app");
+  MailAppPath = kDefaultMailAppPath;
   Storage::Accounts().LBmessSortCol = 1;
   Storage::Accounts().LBmessSortDirAsc = true;
   WinCptMessGlobal = false;
@@ -616,6 +616,8 @@ bool App::PrefsCharger() {
 }
 
 namespace Storage {
+
+QString DefaultSignature() { return Localisation::Unmarked(Localisation::Txt_SignatureDefaut()); }
 
 void HoldStoredPasswords() {
   g_pending.holdPasswords = true;

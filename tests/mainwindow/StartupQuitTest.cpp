@@ -502,6 +502,30 @@ TEST_F(StartupQuitTest, TheWindowMenuMarksTheWindowTheUserActivatedLast) {
   EXPECT_TRUE(WinLogMenu()->HasCheckMark());
 }
 
+TEST_F(StartupQuitTest, TheLaunchAfterPurgeFieldNamesTheDesktopsMailApplication) {
+  for (const char* language : {"fr", "en"}) {
+    for (const bool withHandler : {true, false}) {
+      SCOPED_TRACE(std::string(language) + (withHandler ? ", a mail handler" : ", no mail handler"));
+      End();
+      Localisation::SetLanguage(QString::fromLatin1(language));
+      Begin();
+      const kgtest::MailDesktop desktop(withHandler);
+      WinMain& w = StartIdle();
+      const QString name = QString::fromLatin1(QLatin1String(language) == "fr" ? kgtest::MailDesktop::kFrenchName
+                                                                                : kgtest::MailDesktop::kName);
+      EXPECT_EQ(w.EditFieldLapp()->Text(), withHandler ? name : Localisation::Txt_AucuneAppliMail());
+      EXPECT_EQ(app().MailAppPath, App::kDefaultMailAppPath) << "the default follows the desktop's choice";
+      // A purge then starts that application, or says that there is none.
+      const platform::FolderItem started = Fncts::GetFitemAbsPath(app().FaireMailAppPath(QString()), false);
+      EXPECT_EQ(started.Exists(), withHandler);
+      if (withHandler) {
+        EXPECT_EQ(started.NativePath(), desktop.entryPath);
+      }
+    }
+  }
+  Localisation::SetLanguage(QString());
+}
+
 TEST_F(StartupQuitTest, AnUnknownWindowNameIsReported) {
   StartIdle();
   kgtest::ScriptedDialogs dialogs;

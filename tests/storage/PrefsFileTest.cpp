@@ -202,7 +202,7 @@ TEST_F(PrefsFile, MissingFileGivesDefaultsAndOneDefaultAccount) {
   EXPECT_EQ(Table().ModeSMTP[0], 1);
   EXPECT_TRUE(Table().Include[0]);
   EXPECT_EQ(Table().NbMessage[0], -1);
-  EXPECT_EQ(Table().SignaturEm[0], "--\nSent from Kestrelgate");
+  EXPECT_EQ(Table().SignaturEm[0], Storage::DefaultSignature());
   EXPECT_TRUE(Table().UserNameOut[0].isEmpty());
   EXPECT_EQ(Table().UserEmail[0].count(' '), 1) << "two sample addresses";
   EXPECT_TRUE(Table().UserEmail[0].startsWith(Table().UserNameIn[0] + "@"));

@@ -6,8 +6,11 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace kgtest {
 
@@ -37,6 +40,24 @@ QString WriteFile(const QString& path, const QByteArray& content = "x");
 // The environment of a program a test starts: this process's environment with HOME and
 // the XDG folders inside home (made, readable by the user only) and Qt offscreen.
 QProcessEnvironment ProgramEnvironment(const QString& home);
+
+// A desktop whose mail handler is a test entry (it starts /bin/false) or, without
+// withHandler, a desktop with none: XDG folders of the temporary home only, the machine's
+// own out of reach, for as long as it lives.
+class MailDesktop {
+public:
+  static constexpr const char* kName = "Test Mail";
+  static constexpr const char* kFrenchName = "Courrier de test";
+  explicit MailDesktop(bool withHandler = true);
+  ~MailDesktop();
+  MailDesktop(const MailDesktop&) = delete;
+  MailDesktop& operator=(const MailDesktop&) = delete;
+  QString entryPath;
+
+private:
+  QStringList files_;
+  std::vector<std::pair<QByteArray, std::optional<QByteArray>>> saved_;
+};
 
 // Runs the event loop until cond() holds or the time runs out; returns cond().
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 5000);
