@@ -9,6 +9,7 @@
 #include "texts/Localisation.h"
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QSet>
@@ -70,7 +71,8 @@ TEST_F(FrenchInterface, EveryMenuItemSpeaksFrench) {
 }
 
 TEST_F(FrenchInterface, TheOutgoingServerDialogsHelpTagsSpeakFrench) {
-  WinSMTP& dialog = WinSMTP::instance();
+  // Built, not opened: its opening hides the help tags when the option is off.
+  WinSMTP& dialog = *new WinSMTP();
   int tips = 0;
   for (int i = 0; i < dialog.ControlCount(); ++i) {
     const platform::DesktopControl* c = dialog.ControlAt(i);
@@ -115,12 +117,13 @@ TEST_F(FrenchInterface, QtsFileDialogSpeaksTheInterfaceLanguage) {
     QFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.show();  // its widgets are made by the time it shows
     std::map<QString, QString> out;
     for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
       if (auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(name))) out[QString::fromLatin1(name)] = label->text();
-    int b = 0;
-    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
-      if (!button->text().isEmpty()) out[QStringLiteral("button %1").arg(b++)] = button->text();
+    if (auto* box = dialog.findChild<QDialogButtonBox*>())
+      for (QAbstractButton* button : box->buttons()) out[QStringLiteral("button %1").arg(int(box->buttonRole(button)))] = button->text();
+    dialog.hide();
     return out;
   };
   const auto english = texts("en");
