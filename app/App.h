@@ -61,7 +61,6 @@ public:
                     int startPos, bool onlyAtLineStart);
   QString DecodeTexte(const QString& text, int kind);
   QString NettoieHtml(const QString& html, bool a, bool b);
-  bool YaCaractAccent(const QString& text);
   QString NettoieIso(const QString& text);
   platform::TextEncoding ChercheEncod(bool htmlWanted, const QString& headers, const QString& body);
   platform::TextEncoding CherchEncod2(const QString& text);
@@ -79,7 +78,6 @@ public:
                      const QString& label, const QString& comment, const QString& creator, const QString& type,
                      const QString& domain, const QString& kind, const QString& path, const QString& authType);
   QString ExtractResultClef(const QString& toolOutput, bool passwordWanted);
-  QString Conv_Hexa_Octal_to_UTF8(const QString& hexForm, const QString& octalForm);
   QString LireAppKey(const QString& serviceName);
   QString EffAppKey(const QString& serviceName);
   QString CreerAppKey(const QString& serviceName, const QString& label, const QString& password, bool replace);
@@ -104,6 +102,12 @@ public:
 
   // Small helpers.
   QString FaireMailAppPath(const QString& path);
+  // The stored default of MailAppPath: the desktop's default mail handler, whichever it is
+  // when the application is started.
+  static const QString kDefaultMailAppPath;
+  // What the program shows for MailAppPath: the stored path, or for the default the name
+  // of the desktop's mail handler, or that the desktop has none.
+  QString MailAppLabel() const;
   int VrifPort(int port, int defaultPort);
   int VrifSockType(int connectionType, bool secure);
   void DessBadgeIcDock(const QString& badgeText);

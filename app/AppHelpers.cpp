@@ -3,12 +3,11 @@
 #include "common/Fncts.h"
 #include "platform/controls/DesktopListBox.h"
 #include "platform/core/MessageDialog.h"
+#include "platform/system/DesktopEntry.h"
 #include "platform/system/SystemFolders.h"
+#include "texts/Localisation.h"
 
-namespace {
-// The stored default: the system's mail application.
-const QString kDefaultMailApp = QStringLiteral(":Mail.app");
-}  // namespace
+const QString App::kDefaultMailAppPath = QStringLiteral(":Mail.app");
 
 int App::VrifPort(int port, int defaultPort) { return port >= 1 && port <= 65535 ? port : defaultPort; }
 
@@ -42,11 +41,19 @@ QString App::FaireMailAppPath(const QString& path) {
   const QString below = MailAppPath.mid(1);
   for (const QString& p : prefixes)
     if (Fncts::GetFitemAbsPath(p + below, false).Exists()) return p + below;
-  if (MailAppPath == kDefaultMailApp) {
+  if (MailAppPath == kDefaultMailAppPath) {
     const platform::FolderItem handler = platform::SpecialFolder::DefaultMailApplication();
     if (handler) return Fncts::AbsPath_f(handler, true);
   }
   return prefixes.isEmpty() ? below : prefixes.front() + below;
+}
+
+QString App::MailAppLabel() const {
+  if (MailAppPath != kDefaultMailAppPath) return MailAppPath;
+  const platform::FolderItem handler = platform::SpecialFolder::DefaultMailApplication();
+  if (!handler) return Localisation::Txt_AucuneAppliMail();
+  const QString name = platform::DesktopEntryName(handler.NativePath(), Localisation::CurrentLanguage());
+  return name.isEmpty() ? handler.Name() : name;
 }
 
 int App::SelLignListeRows(const std::function<bool(int)>& isSelected, int step, int lastRow, bool beep) {

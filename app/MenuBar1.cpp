@@ -61,14 +61,15 @@ void MenuBar1::Untitled0() {
   addItem(m, new DesktopMenuItem, QStringLiteral("Fich_Purger"), false, Localisation::Btn_Purger(), QStringLiteral("Cmd+K"));
   addItem(m, new DesktopMenuItem, QStringLiteral("FichierStop"), false, Localisation::Btn_Arreter(), QStringLiteral("Cmd+."));
   addItem(m, new DesktopMenuItem, QStringLiteral("UntitledSeparator2"), true, QStringLiteral("-"), QString());
-  addItem(m, new DesktopQuitMenuItem, QStringLiteral("FichierQuitter"), true, QStringLiteral("Quit"),
+  addItem(m, new DesktopQuitMenuItem, QStringLiteral("FichierQuitter"), true, Localisation::Btn_Quit(),
           QStringLiteral("Cmd+Cmd+Q"));
 }
 
 void MenuBar1::Untitled1() {
   const QString m = QStringLiteral("EditMenu");
   addMenu(m, Localisation::Menu_Edit());
-  addItem(m, new DesktopMenuItem, QStringLiteral("EditUndo"), true, QStringLiteral("&Undo"), QStringLiteral("Cmd+Z"));
+  addItem(m, new DesktopMenuItem, QStringLiteral("EditUndo"), true, Localisation::Menu_EditUndo(),
+          QStringLiteral("Cmd+Z"));
   addItem(m, new DesktopMenuItem, QStringLiteral("UntitledSeparator3"), true, QStringLiteral("-"), QString());
   addItem(m, new DesktopMenuItem, QStringLiteral("EditCut"), true, Localisation::Menu_EditCut(), QStringLiteral("Cmd+X"));
   addItem(m, new DesktopMenuItem, QStringLiteral("EditCopy"), true, Localisation::Menu_EditCopy(), QStringLiteral("Cmd+C"));

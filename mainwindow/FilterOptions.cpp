@@ -32,7 +32,7 @@ void WinMain::PushButtSelLapp_Pressed(platform::DesktopButton*) {
   if (path.endsWith(QLatin1Char(':'))) path.chop(1);
   App& app = App::instance();
   app.MailAppPath = app.FaireMailAppPath(path);
-  EditFieldLapp()->setText(app.MailAppPath);
+  EditFieldLapp()->setText(app.MailAppLabel());
   CheckBoxLappApPurge()->setValue(true);
 }
 

@@ -7,6 +7,7 @@
 #include "mainwindow/CompanionWindows.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/System.h"
+#include "platform/system/SystemFolders.h"
 #include "texts/Localisation.h"
 
 #include <QUrl>
@@ -14,14 +15,6 @@
 namespace {
 
 QString encoded(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
-
-// The reply prefix as the user's language writes it, never with the marker of a missing
-// translation: it goes out in the mail.
-QString replyPrefix() {
-  QString prefix = Localisation::Txt_Re();
-  if (prefix.startsWith(QChar(0x2021))) prefix.remove(0, 1);
-  return prefix;
-}
 
 }  // namespace
 
@@ -51,7 +44,7 @@ void WinMain::RepEnvEmail(bool inside) {
       else copy = to0 + QStringLiteral(" , ") + cc0;
     }
     recipient = list->CellTextAt(row, 4);
-    subject = replyPrefix() + list->CellTextAt(row, 5);
+    subject = Localisation::Unmarked(Localisation::Txt_Re()) + list->CellTextAt(row, 5);
     accountName = list->CellTextAt(row, 3);
     account = -1;
   }
@@ -71,6 +64,13 @@ void WinMain::RepEnvEmail(bool inside) {
     // Every part is percent-encoded: a crafted sender or subject cannot add a header.
     QString link = QStringLiteral("mailto:") + encoded(recipient) + QStringLiteral("?Subject=") + encoded(subject);
     if (!copy.isEmpty()) link += QStringLiteral("&cc=") + encoded(copy);
+    // Without a mail handler the desktop would open nothing and say nothing.
+    if (platform::SpecialFolder::DefaultMailApplication().isNull()) {
+      Fncts::BeepNbT(1);
+      Fncts::MyDialogBox(Localisation::Txt_AucuneAppliMail(), Localisation::Txt_ChoisirAppliMail(), Localisation::Btn_Ok(),
+                         QString(), QString(), 0, nullptr, true);
+      return;
+    }
     platform::ShowURL(link);
     return;
   }

@@ -33,7 +33,7 @@ void WinMain::FinWMopen() {
   InitBevButtRel(true);
   DicosCharger();
   AffMasqHelpTag(QString(), QString());
-  EditFieldLapp()->setText(app.MailAppPath);
+  EditFieldLapp()->setText(app.MailAppLabel());
   PrepareDetailsWindow();
   if (SegButtDetails()->SegmentAt(0)->Selected()) ShowDetailsWindow();
 

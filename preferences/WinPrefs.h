@@ -25,10 +25,6 @@ public:
 
   // Longest launch password, in characters.
   static constexpr int LgMaxChamp = 60;
-  // What the connection-type numbers give: every one TLS 1.2 at least, with the
-  // server's certificate and name checked.
-  inline static const QString kTlsTypesTip = QStringLiteral(
-      "1, 3, 4, 5 : TLS 1.2 or later\r6 : TLS 1.3 or later\rThe server's certificate is always verified.");
   // Most accounts the table holds.
   static constexpr int kMaxAccounts = 1000;
 

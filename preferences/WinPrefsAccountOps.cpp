@@ -18,7 +18,6 @@
 
 namespace {
 
-const QString kDefaultSignature = QStringLiteral("--\nSent from Kestrelgate");
 const QString kKeychainFaqUrl = QStringLiteral("https://www.kestrelgate.org/Vorn/PgAide/Kestrelgate_FAQ.html#KeychainNote");
 // New accounts use POP3 over TLS; a plain account stays the user's choice.
 constexpr int kNewAccountPort = 995;
@@ -112,7 +111,7 @@ void WinPrefs::PushButtAdd_Pressed(platform::DesktopButton*) {
     Append(t.SSLTypeOut, std::int16_t(app.VrifSockType(-1, true)));
     Append(t.ModeSMTP, std::int16_t(app.VrifSockType(-1, false)));
     Append(t.AuthentifOut, false);
-    Append(t.SignaturEm, kDefaultSignature);
+    Append(t.SignaturEm, Storage::DefaultSignature());
   }
   Append(t.NbMessage, -1);
 
@@ -166,7 +165,7 @@ void WinPrefs::PushButtSupp_Pressed(platform::DesktopButton*) {
     t.SSLTypeOut[row] = std::int16_t(app.VrifSockType(-1, true));
     t.ModeSMTP[row] = std::int16_t(app.VrifSockType(-1, false));
     t.AuthentifOut[row] = false;
-    t.SignaturEm[row] = kDefaultSignature;
+    t.SignaturEm[row] = Storage::DefaultSignature();
   } else {
     t.UserCpte.removeAt(row), t.UserEmail.removeAt(row), t.UserNameIn.removeAt(row), t.UserPassIn.removeAt(row);
     t.PassCrypt.removeAt(row), t.ServerPOP.removeAt(row), t.PortIn.removeAt(row), t.SecureSLin.removeAt(row);

@@ -91,7 +91,7 @@ void WinPrefs::CreateControls() {
   port->setInputMask(QStringLiteral("99999"));
   auto* ssl = c_.CheckBoxSSLin = checkBox("CheckBoxSSLin", Localisation::ChBoxSSL(), {}, 435, 209, 60, 21, 13);
   auto* sslType = c_.EditFieldSSLTypeIn = field("EditFieldSSLTypeIn", QStringLiteral("1"), 500, 208, 40, 22, 14);
-  sslType->setTooltip(kTlsTypesTip);
+  sslType->setTooltip(Localisation::EdFieldSSLType_HT());
   sslType->setEnabled(false);
   sslType->setTextAlignment(DesktopTextField::TextAlignments::Right);
   sslType->setInputMask(QStringLiteral("9"));

@@ -86,9 +86,9 @@ void WinSMTP::CreateControls() {
   pass->setEnabled(false);
   pass->setPassword(true);
   c_.CheckBoxSSLout = checkBox("CheckBoxSSLout", Localisation::ChBoxSSL(), 207, 60, 2);
-  auto* sslType = c_.EditFieldSSLTypeOut = digit("EditFieldSSLTypeOut", 272, WinPrefs::kTlsTypesTip, 3);
+  auto* sslType = c_.EditFieldSSLTypeOut = digit("EditFieldSSLTypeOut", 272, Localisation::EdFieldSSLType_HT(), 3);
   auto* mode = c_.EditFieldSMTPMode =
-      digit("EditFieldSMTPMode", 317, QStringLiteral("0 : ModeSTARTTLS (port 587)\r1 : ModeSSLTLS (port 465)"), 4);
+      digit("EditFieldSMTPMode", 317, Localisation::EdFieldSMTPMode_HT(), 4);
   auto* auth = c_.CheckBoxAuthentif = checkBox("CheckBoxAuthentif", Localisation::ChBoxAuthTif(), 362, 125, 5);
   auto* signature = c_.TextAreaSignat = own(new DesktopTextArea(this, QStringLiteral("TextAreaSignat")));
   signature->setBackgroundColor(kWhite);

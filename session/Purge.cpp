@@ -231,7 +231,7 @@ void WinMain::TimerFinSuppMess_Action(Timer* timer) {
     const FolderItem mailApp = Fncts::GetFitemAbsPath(app.FaireMailAppPath(QString()), false);
     if (!Fncts::PasNil_Existe_Alias(mailApp, true) || !mailApp.Open()) {
       Fncts::BeepNbT(1);
-      Fncts::MyDialogBox(Localisation::Txt_ImpoTrouvAppli(), app.MailAppPath, Localisation::Btn_Ok(), QString(),
+      Fncts::MyDialogBox(Localisation::Txt_ImpoTrouvAppli(), app.MailAppLabel(), Localisation::Btn_Ok(), QString(),
                          QString(), 0, nullptr, true);
       CheckBoxLappApPurge()->setValue(false);
     }

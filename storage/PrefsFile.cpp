@@ -53,7 +53,7 @@ struct AccountBuffer {
   std::int16_t sslOut = -1;
   std::int16_t modeSMTP = -1;
   bool auth = false;
-  QString signature = QStringLiteral("--\nSent from Kestrelgate");
+  QString signature = Storage::DefaultSignature();
 };
 
 // Everything the reader holds during one reading and applies after the last line.
@@ -594,7 +594,7 @@ bool App::PrefsCharger() {
   EmCcMoi = false;
   HistMaxTaille = 200;
   HistEncIndex = 0;
-  MailAppPath = QStringLiteral(":Mail.app");
+  MailAppPath = kDefaultMailAppPath;
   Storage::Accounts().LBmessSortCol = 1;
   Storage::Accounts().LBmessSortDirAsc = true;
   WinCptMessGlobal = false;
@@ -657,9 +657,9 @@ bool App::PrefsCharger() {
   DefVolSon(r.volume, true);
   auto& w = Win();
   WindowFrame f = r.mainFrame;
-  const QRect screen = platform::ScreenRect();
-  if (f[0] < 0 || f[1] < 68 || f[2] < w.MinimumWidth() || f[3] < w.MinimumHeight() ||
-      screen.x() + screen.width() < f[0] + f[2] || screen.y() + screen.height() < f[1] + f[3])
+  // A frame is restored wherever the user can still take it by its title bar, under a
+  // panel or across a second screen included; a frame not stored is off every screen.
+  if (f[2] < w.MinimumWidth() || f[3] < w.MinimumHeight() || !platform::TitleBarOnScreen(QRect(f[0], f[1], f[2], f[3])))
     f = {10, 68, 700, 600};
   w.setLeft(f[0]);
   w.setTop(f[1]);
@@ -755,6 +755,8 @@ bool App::PrefsCharger() {
 }
 
 namespace Storage {
+
+QString DefaultSignature() { return Localisation::Unmarked(Localisation::Txt_SignatureDefaut()); }
 
 void HoldStoredPasswords() {
   g_pending.holdPasswords = true;

@@ -18,6 +18,9 @@ inline const QString kSampleEmails = QStringLiteral("jean.dupont@example.com jdu
 inline const QString kSampleUser = QStringLiteral("jean.dupont");
 inline const QString kSampleServer = QStringLiteral("pop.example.com");
 
+// The signature of the default account and of a new one, in the interface language.
+QString DefaultSignature();
+
 inline const QString kPrefsFileName = QStringLiteral("Kestrelgate Prefs.txt");
 // Beside the application, a folder (or a link) of one of these names means portable use.
 inline const QString kPortableFolder = QStringLiteral("KestrelgatePrefs");

@@ -1,5 +1,7 @@
 #include "texts/Localisation.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <memory>
@@ -17,6 +19,8 @@ struct State {
   QString wanted;
   QString language;
   std::unique_ptr<QTranslator> translator;
+  // Qt's own texts (its file dialogs, the edit menu of text fields) in the same language.
+  std::unique_ptr<QTranslator> qtTranslator;
 };
 
 State& state() {
@@ -46,6 +50,14 @@ void choose() {
     s.translator = load(s.wanted);
   }
   s.language = s.translator ? s.translator->language() : QString();
+
+  if (s.qtTranslator) QCoreApplication::removeTranslator(s.qtTranslator.get());
+  s.qtTranslator.reset();
+  if (s.language.isEmpty() || !QCoreApplication::instance()) return;
+  auto qt = std::make_unique<QTranslator>();
+  if (qt->load(QStringLiteral("qtbase_") + s.language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+      QCoreApplication::installTranslator(qt.get()))
+    s.qtTranslator = std::move(qt);
 }
 
 }  // namespace
@@ -58,6 +70,10 @@ QString Lookup(const char* key, const QString& frenchDefault) {
     if (!text.isEmpty()) return text;
   }
   return frenchDefault;
+}
+
+QString Unmarked(const QString& text) {
+  return text.startsWith(QChar(0x2021)) ? text.mid(1) : text;
 }
 
 void SetLanguage(const QString& language) {

@@ -24,6 +24,9 @@ const std::vector<Entry>& Entries();
 // The text of key in the current language; frenchDefault when there is none.
 QString Lookup(const char* key, const QString& frenchDefault);
 
+// text without the marker of a missing translation: for what leaves the program (mail).
+QString Unmarked(const QString& text);
+
 // The language to use. Empty (the start value) follows the desktop's locale, with French
 // when no translation file matches it; a language name uses that language's file, or none
 // at all (every text its French default) when there is no file for it.

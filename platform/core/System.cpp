@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QRegion>
 #include <QScreen>
 #include <QUrl>
 #include <ctime>
@@ -38,6 +39,21 @@ QRect ScreenRect() {
   if (auto r = testing::ScreenRect()) return *r;
   if (QScreen* s = QGuiApplication::primaryScreen()) return s->availableGeometry();
   return QRect(0, 0, 1024, 768);
+}
+
+bool TitleBarOnScreen(const QRect& frame) {
+  const QRect edge(frame.left(), frame.top(), frame.width(), 1);
+  if (edge.width() <= 0) return false;
+  // Screens side by side join: a title bar across two of them can still be taken.
+  QRegion screens;
+  if (auto main = testing::ScreenRect()) {
+    screens += *main;
+    for (const QRect& r : testing::OtherScreenRects()) screens += r;
+  } else {
+    for (const QScreen* s : QGuiApplication::screens()) screens += s->availableGeometry();
+    if (screens.isEmpty()) screens += ScreenRect();
+  }
+  return (QRegion(edge) - screens).isEmpty();
 }
 
 Qt::KeyboardModifiers KeyModifiers() {

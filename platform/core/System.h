@@ -20,6 +20,9 @@ void Beep();
 
 // The available area of the main screen.
 QRect ScreenRect();
+// True when the top edge of a window's content area at frame (where the desktop hangs its
+// title bar) lies within the available area of the screens: the user can reach the title bar.
+bool TitleBarOnScreen(const QRect& frame);
 
 // Modifier keys held now (read asynchronously from the window system).
 Qt::KeyboardModifiers KeyModifiers();

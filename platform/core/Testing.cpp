@@ -15,6 +15,7 @@ bool g_quit = false;
 std::int64_t g_clockOffset = 0;
 std::optional<std::int64_t> g_wallOffset;
 std::optional<QRect> g_screen;
+QList<QRect> g_otherScreens;
 std::optional<Qt::KeyboardModifiers> g_modifiers;
 QStringList g_urls;
 bool g_keychain = false;
@@ -73,6 +74,8 @@ std::optional<std::int64_t> WallClockOffsetMs() {
 
 void SetScreenRect(std::optional<QRect> rect) { g_screen = rect; }
 std::optional<QRect> ScreenRect() { return g_screen; }
+void SetOtherScreenRects(QList<QRect> rects) { g_otherScreens = std::move(rects); }
+QList<QRect> OtherScreenRects() { return g_otherScreens; }
 void SetModifiers(std::optional<Qt::KeyboardModifiers> modifiers) { g_modifiers = modifiers; }
 std::optional<Qt::KeyboardModifiers> Modifiers() { return g_modifiers; }
 

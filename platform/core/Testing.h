@@ -4,6 +4,7 @@
 // dialog nobody expected is reported to the failure handler.
 
 #include <QDateTime>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,9 @@ std::optional<std::int64_t> WallClockOffsetMs();
 // Screen and keyboard.
 void SetScreenRect(std::optional<QRect> rect);
 std::optional<QRect> ScreenRect();
+// Further screens beside the one SetScreenRect sets (their available areas).
+void SetOtherScreenRects(QList<QRect> rects);
+QList<QRect> OtherScreenRects();
 void SetModifiers(std::optional<Qt::KeyboardModifiers> modifiers);
 std::optional<Qt::KeyboardModifiers> Modifiers();
 

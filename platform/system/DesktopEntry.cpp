@@ -95,6 +95,15 @@ QStringList SplitDesktopExec(const QString& exec, const QString& desktopFilePath
   return args;
 }
 
+QString DesktopEntryName(const QString& desktopFilePath, const QString& language) {
+  const QString group = QStringLiteral("Desktop Entry");
+  if (!language.isEmpty()) {
+    const QString localised = keyFileValue(desktopFilePath, group, QStringLiteral("Name[%1]").arg(language));
+    if (!localised.isEmpty()) return localised;
+  }
+  return keyFileValue(desktopFilePath, group, QStringLiteral("Name"));
+}
+
 QStringList DesktopEntryCommand(const QString& desktopFilePath) {
   return SplitDesktopExec(keyFileValue(desktopFilePath, QStringLiteral("Desktop Entry"), QStringLiteral("Exec")),
                           desktopFilePath);
@@ -115,21 +124,25 @@ QStringList DefaultMailHandlerIds() {
   QStringList folders;
   folders << envPath("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
   folders << envPathList("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"));
-  for (const QString& apps : ApplicationsFolderPaths()) folders << apps;
+  const QStringList applications = ApplicationsFolderPaths();
+  folders << applications;
   QStringList desktops;
   for (const QString& d : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
     desktops << d.toLower();
-  QStringList ids;
+  QStringList lists;
   for (const QString& folder : folders) {
-    QStringList files;
-    for (const QString& d : desktops) files << folder + QLatin1Char('/') + d + QStringLiteral("-mimeapps.list");
-    files << folder + QStringLiteral("/mimeapps.list");
-    for (const QString& file : files)
-      for (const QString& id : keyFileValue(file, QStringLiteral("Default Applications"),
-                                            QStringLiteral("x-scheme-handler/mailto"))
-                                   .split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        if (!ids.contains(id.trimmed())) ids << id.trimmed();
+    for (const QString& d : desktops) lists << folder + QLatin1Char('/') + d + QStringLiteral("-mimeapps.list");
+    lists << folder + QStringLiteral("/mimeapps.list");
   }
+  const QString mailto = QStringLiteral("x-scheme-handler/mailto");
+  QStringList ids;
+  const auto add = [&](const QString& file, const QString& group) {
+    for (const QString& id : keyFileValue(file, group, mailto).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+      if (!ids.contains(id.trimmed())) ids << id.trimmed();
+  };
+  for (const QString& file : lists) add(file, QStringLiteral("Default Applications"));
+  for (const QString& file : lists) add(file, QStringLiteral("Added Associations"));
+  for (const QString& folder : applications) add(folder + QStringLiteral("/mimeinfo.cache"), QStringLiteral("MIME Cache"));
   return ids;
 }
 

@@ -11,6 +11,10 @@ namespace platform {
 // (its Exec line, with the file and URL codes dropped); empty when it has none.
 QStringList DesktopEntryCommand(const QString& desktopFilePath);
 
+// The name a desktop entry file gives its application, in language (its "Name[language]"
+// key) when it has one, else its plain "Name"; empty when it has none.
+QString DesktopEntryName(const QString& desktopFilePath, const QString& language = {});
+
 // Splits an Exec value into the program and its arguments.
 QStringList SplitDesktopExec(const QString& exec, const QString& desktopFilePath = {});
 
@@ -18,8 +22,9 @@ QStringList SplitDesktopExec(const QString& exec, const QString& desktopFilePath
 // then those of the XDG data folders (whether they exist or not).
 QStringList ApplicationsFolderPaths();
 
-// The desktop entry ids set for mailto links, first choice first (from the mimeapps.list
-// files of the desktop); empty when none is set.
+// The desktop entry ids that handle mailto links, first choice first, as xdg-mime finds
+// them: the defaults of the desktop's mimeapps.list files, then the associations they add,
+// then the entries that declare the scheme (mimeinfo.cache); empty when none does.
 QStringList DefaultMailHandlerIds();
 
 }  // namespace platform

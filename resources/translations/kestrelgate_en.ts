@@ -148,6 +148,10 @@
         <translation>Default account</translation>
     </message>
     <message>
+        <source>Txt_SignatureDefaut</source>
+        <translation>--&#10;Sent from Kestrelgate</translation>
+    </message>
+    <message>
         <source>Txt_Nouv_Cpte</source>
         <translation>New Account </translation>
     </message>
@@ -166,6 +170,14 @@
     <message>
         <source>Txt_ImpoTrouvAppli</source>
         <translation>The application cannot be found.</translation>
+    </message>
+    <message>
+        <source>Txt_AucuneAppliMail</source>
+        <translation>No default mail application</translation>
+    </message>
+    <message>
+        <source>Txt_ChoisirAppliMail</source>
+        <translation>Choose one in your desktop's settings (default applications).</translation>
     </message>
     <message>
         <source>Txt_Message_erreur_serveur_sur_cpte</source>
@@ -293,7 +305,7 @@ Continue without saving?</translation>
     </message>
     <message>
         <source>Txt_SelectDossSauv</source>
-        <translation>Select the folder to save to:</translation>
+        <translation>Save the history as:</translation>
     </message>
     <message>
         <source>Menu_Fichier</source>
@@ -302,6 +314,10 @@ Continue without saving?</translation>
     <message>
         <source>Menu_Edit</source>
         <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Menu_EditUndo</source>
+        <translation>Undo</translation>
     </message>
     <message>
         <source>Menu_EditCut</source>
@@ -905,6 +921,14 @@ Hold down the Ctrl key while resizing the window to get the smallest size that k
     <message>
         <source>BevBtn_CopiFprec_HT</source>
         <translation>Copy the user name and the password from the previous window</translation>
+    </message>
+    <message>
+        <source>EdFieldSSLType_HT</source>
+        <translation>1, 3, 4, 5 : TLS 1.2 or later&#13;6 : TLS 1.3 or later&#13;The server's certificate is always verified.</translation>
+    </message>
+    <message>
+        <source>EdFieldSMTPMode_HT</source>
+        <translation>0 : STARTTLS mode (port 587)&#13;1 : direct SSL/TLS mode (port 465)</translation>
     </message>
     <message>
         <source>ListboxPJ_HT</source>

@@ -148,6 +148,10 @@
         <translation>Compte par défaut</translation>
     </message>
     <message>
+        <source>Txt_SignatureDefaut</source>
+        <translation>--&#10;Envoyé avec Kestrelgate</translation>
+    </message>
+    <message>
         <source>Txt_Nouv_Cpte</source>
         <translation>Nouveau Compte </translation>
     </message>
@@ -166,6 +170,14 @@
     <message>
         <source>Txt_ImpoTrouvAppli</source>
         <translation>Impossible de trouver l'application.</translation>
+    </message>
+    <message>
+        <source>Txt_AucuneAppliMail</source>
+        <translation>Aucune application de courrier par défaut</translation>
+    </message>
+    <message>
+        <source>Txt_ChoisirAppliMail</source>
+        <translation>Choisissez-en une dans les réglages de votre bureau (applications par défaut).</translation>
     </message>
     <message>
         <source>Txt_Message_erreur_serveur_sur_cpte</source>
@@ -293,7 +305,7 @@ Continuer sans enregistrer ?</translation>
     </message>
     <message>
         <source>Txt_SelectDossSauv</source>
-        <translation>Sélectionner le dossier de sauvegarde :</translation>
+        <translation>Enregistrer l'historique sous :</translation>
     </message>
     <message>
         <source>Menu_Fichier</source>
@@ -302,6 +314,10 @@ Continuer sans enregistrer ?</translation>
     <message>
         <source>Menu_Edit</source>
         <translation>Édition</translation>
+    </message>
+    <message>
+        <source>Menu_EditUndo</source>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>Menu_EditCut</source>
@@ -905,6 +921,14 @@ Maintenir appuyée la touche Ctrl lors du redimensionnement de la fenêtre afin 
     <message>
         <source>BevBtn_CopiFprec_HT</source>
         <translation>Copier le nom d'utilisateur et le mot de passe depuis la fenêtre précédente</translation>
+    </message>
+    <message>
+        <source>EdFieldSSLType_HT</source>
+        <translation>1, 3, 4, 5 : TLS 1.2 ou plus récent&#13;6 : TLS 1.3 ou plus récent&#13;Le certificat du serveur est toujours vérifié.</translation>
+    </message>
+    <message>
+        <source>EdFieldSMTPMode_HT</source>
+        <translation>0 : mode STARTTLS (port 587)&#13;1 : mode SSL/TLS direct (port 465)</translation>
     </message>
     <message>
         <source>ListboxPJ_HT</source>

@@ -8,6 +8,7 @@
 #include "common/Fncts.h"
 #include "platform/core/Testing.h"
 #include "platform/system/SystemFolders.h"
+#include "texts/Localisation.h"
 
 #include <QFile>
 #include <QTest>
@@ -54,6 +55,7 @@ protected:
     pt::SetModifiers(std::nullopt);
     MainWindowTest::TearDown();
   }
+  kgtest::MailDesktop desktop_;
   void addMessage(const QString& from, const QString& subject, const QString& to, const QString& cc) {
     WinMain& w = window();
     const int no = w.ListBoxMessages()->RowCount() + 1;
@@ -120,6 +122,37 @@ TEST_F(ReplyTest, WithoutASelectedMessageTheMailApplicationReplyBeeps) {
   pt::ResetBeepCount();
   EXPECT_TRUE(reply().isEmpty());
   EXPECT_EQ(pt::BeepCount(), 1);
+}
+
+TEST_F(ReplyTest, WithoutAMailHandlerTheReplySaysSoAndOpensNothing) {
+  WinMain& w = window();
+  w.ListBoxMessages()->setSelectedRowIndex(0);
+  ASSERT_FALSE(reply().isEmpty());
+
+  // The entry set as the default is gone: the desktop has no mail handler.
+  QFile entry(desktop_.entryPath);
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+  const QByteArray content = entry.readAll();
+  entry.close();
+  ASSERT_TRUE(entry.remove());
+  pt::ResetBeepCount();
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const pt::DialogRequest& r) {
+    EXPECT_EQ(r.message, Localisation::Txt_AucuneAppliMail());
+    EXPECT_EQ(r.explanation, Localisation::Txt_ChoisirAppliMail());
+  });
+  EXPECT_TRUE(reply().isEmpty());
+  EXPECT_EQ(dialogs.pending(), 0);
+  EXPECT_EQ(pt::BeepCount(), 1);
+
+  // An entry that declares mailto links, with no default chosen, is the handler, as
+  // xdg-open finds it.
+  kgtest::WriteFile(desktop_.entryPath, content);
+  kgtest::WriteFile(qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list", "[Default Applications]\n");
+  const QString cache = kgtest::WriteFile(qEnvironmentVariable("XDG_DATA_HOME") + "/applications/mimeinfo.cache",
+                                          "[MIME Cache]\nx-scheme-handler/mailto=kg-test-mail.desktop;\n");
+  EXPECT_FALSE(reply().isEmpty());
+  QFile::remove(cache);
 }
 
 TEST_F(ReplyTest, CtrlAltOnTheComposeButtonRestoresTheColumnWidths) {

@@ -9,6 +9,7 @@
 #include "common/Settings.h"
 #include "about/WinInfos.h"
 #include "about/WinPassword.h"
+#include "history/WinLog.h"
 #include "mainwindow/WinMain.h"
 #include "preferences/WinPrefs.h"
 #include "pop3/WinSocket.h"
@@ -499,6 +500,110 @@ TEST_F(StartupQuitTest, TheReopenRequestShowsOrHidesTheMainWindowOnlyAfterStartU
   EXPECT_TRUE(app().AppIsFront);
 }
 
+TEST_F(StartupQuitTest, AnActivationBeforeTheEndOfStartUpLeavesTheHiddenWindowHidden) {
+  WritePrefs("Fenetr Main Visibl :@: False\n" + kAccount);
+  WinMain& w = Open();
+  app().AutoActivWin = true;
+  ASSERT_FALSE(Fncts::AinitProg);
+  app().Event_Activated();
+  EXPECT_FALSE(w.Visible()) << "start-up decides whether the window shows";
+  EXPECT_TRUE(app().AppIsFront);
+  ASSERT_TRUE(Started(w));
+  EXPECT_FALSE(w.Visible());
+  app().Event_Activated();
+  EXPECT_TRUE(w.Visible()) << "after start-up the option shows it";
+}
+
+TEST_F(StartupQuitTest, AReopenThatHidesTheMainWindowClosesTheHistoryWindowToo) {
+  WinMain& w = StartIdle();
+  app().PasQuitQdClose = true;
+  app().AutoHideWin = true;
+  struct Case {
+    const char* name;
+    bool logShown;
+  };
+  for (const Case c : {Case{"history window shown", true}, Case{"history window not shown", false}}) {
+    SCOPED_TRACE(c.name);
+    w.Show();
+    if (c.logShown) w.ShowLogWindow();
+    ASSERT_EQ(w.SegButtAffLog()->SegmentAt(0)->Selected(), c.logShown);
+    app().DerAppTicks = platform::Ticks() - 11;
+    app().Event_AppleEventReceived("aevt", "rapp");
+    EXPECT_FALSE(w.Visible());
+    EXPECT_FALSE(app().WMvisible);
+    EXPECT_FALSE(w.SegButtAffLog()->SegmentAt(0)->Selected());
+    EXPECT_TRUE(!WinLog::existing() || !WinLog::existing()->Visible()) << "no window of the program stays up alone";
+  }
+}
+
+TEST_F(StartupQuitTest, TheWindowMenuMarksTheWindowTheUserActivatedLast) {
+  WinMain& w = StartIdle();
+  struct Case {
+    const char* name;
+    bool logShown;
+    const char* front;
+    bool mainVisible;
+    bool mainMark, logMark;
+  };
+  const Case cases[] = {
+      {"main window in front", false, "WinMain", true, true, false},
+      {"history window in front", true, "WinLog", true, false, true},
+      {"history window shown, main window in front", true, "WinMain", true, true, false},
+      {"history window closed while named last", false, "WinLog", true, false, false},
+      {"main window hidden while named last", false, "WinMain", false, false, false},
+      {"another window in front", true, "WinDetails", true, false, false},
+      {"names compared without case", true, "winlog", true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.mainVisible ? w.Show() : w.Hide();
+    c.logShown ? w.ShowLogWindow() : w.CloseLogWindow();
+    app().NomFenetrFront = QString::fromLatin1(c.front);
+    // Marks left the other way round: each is written afresh.
+    WinProgMenu()->setHasCheckMark(!c.mainMark);
+    WinLogMenu()->setHasCheckMark(!c.logMark);
+    app().Event_MenuBarSelected();
+    EXPECT_EQ(WinProgMenu()->HasCheckMark(), c.mainMark);
+    EXPECT_EQ(WinLogMenu()->HasCheckMark(), c.logMark);
+  }
+
+  // While a dialog is up the marks keep whatever they showed.
+  w.Show();
+  w.CloseLogWindow();
+  app().NomFenetrFront = QStringLiteral("WinMain");
+  WinProgMenu()->setHasCheckMark(false);
+  WinLogMenu()->setHasCheckMark(true);
+  Fncts::DrapDiagBox = true;
+  app().Event_MenuBarSelected();
+  Fncts::DrapDiagBox = false;
+  EXPECT_FALSE(WinProgMenu()->HasCheckMark());
+  EXPECT_TRUE(WinLogMenu()->HasCheckMark());
+}
+
+TEST_F(StartupQuitTest, TheLaunchAfterPurgeFieldNamesTheDesktopsMailApplication) {
+  for (const char* language : {"fr", "en"}) {
+    for (const bool withHandler : {true, false}) {
+      SCOPED_TRACE(std::string(language) + (withHandler ? ", a mail handler" : ", no mail handler"));
+      End();
+      Localisation::SetLanguage(QString::fromLatin1(language));
+      Begin();
+      const kgtest::MailDesktop desktop(withHandler);
+      WinMain& w = StartIdle();
+      const QString name = QString::fromLatin1(QLatin1String(language) == "fr" ? kgtest::MailDesktop::kFrenchName
+                                                                                : kgtest::MailDesktop::kName);
+      EXPECT_EQ(w.EditFieldLapp()->Text(), withHandler ? name : Localisation::Txt_AucuneAppliMail());
+      EXPECT_EQ(app().MailAppPath, App::kDefaultMailAppPath) << "the default follows the desktop's choice";
+      // A purge then starts that application, or says that there is none.
+      const platform::FolderItem started = Fncts::GetFitemAbsPath(app().FaireMailAppPath(QString()), false);
+      EXPECT_EQ(started.Exists(), withHandler);
+      if (withHandler) {
+        EXPECT_EQ(started.NativePath(), desktop.entryPath);
+      }
+    }
+  }
+  Localisation::SetLanguage(QString());
+}
+
 TEST_F(StartupQuitTest, AnUnknownWindowNameIsReported) {
   StartIdle();
   kgtest::ScriptedDialogs dialogs;
@@ -601,10 +706,22 @@ TEST_F(StartupQuitTest, MenusAndButtonsFollowTheState) {
   app().EnableMenuBoutons();
   EXPECT_TRUE(w.CheckBoxAutoPurg()->Enabled());
 
-  // Fetching with the option to hide the window on close: Window > Close stays usable.
+  // Fetching with the option to hide the window on close: Window > Close stays usable,
+  // except while a dialog is up (a question of the fetch, shown here for real).
   app().PasQuitQdClose = true;
   Fncts::DrapMenu = false;
   w.BtnReleverMessOn = true;
+  app().Event_MenuBarSelected();
+  EXPECT_TRUE(EnabledItems().contains("WinFermer"));
+  {
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1, [this](const DialogRequest&) {
+      app().Event_MenuBarSelected();
+      EXPECT_EQ(EnabledItems(), QStringList()) << "nothing, Window > Close included";
+    });
+    Fncts::MyDialogBox("Continue?", QString(), "OK", QString(), QString(), 0, nullptr, true);
+    EXPECT_EQ(dialogs.pending(), 0);
+  }
   app().Event_MenuBarSelected();
   EXPECT_TRUE(EnabledItems().contains("WinFermer"));
   // Idle with the main window hidden and no log window: nothing to close.

@@ -163,7 +163,7 @@ TEST_F(PrefsWindowTest, DeletingTheOnlyAccountResetsItAndCancelChangesNothing) {
   EXPECT_TRUE(T().UserPassIn[0].isEmpty());
   EXPECT_EQ(w.WsmtpPort, 25);
   EXPECT_TRUE(w.WsmtpServer.isEmpty());
-  EXPECT_EQ(w.WsmtpSignatur, "--\nSent from Kestrelgate");
+  EXPECT_EQ(w.WsmtpSignatur, Storage::DefaultSignature());
   EXPECT_EQ(w.EditFieldUserNameIn()->Text(), Storage::kSampleUser);
   EXPECT_TRUE(w.DrapCptesChgt && w.DrapPassChgt);
 }

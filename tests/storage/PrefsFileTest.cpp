@@ -202,7 +202,7 @@ TEST_F(PrefsFile, MissingFileGivesDefaultsAndOneDefaultAccount) {
   EXPECT_EQ(Table().ModeSMTP[0], 1);
   EXPECT_TRUE(Table().Include[0]);
   EXPECT_EQ(Table().NbMessage[0], -1);
-  EXPECT_EQ(Table().SignaturEm[0], "--\nSent from Kestrelgate");
+  EXPECT_EQ(Table().SignaturEm[0], Storage::DefaultSignature());
   EXPECT_TRUE(Table().UserNameOut[0].isEmpty());
   EXPECT_EQ(Table().UserEmail[0].count(' '), 1) << "two sample addresses";
   EXPECT_TRUE(Table().UserEmail[0].startsWith(Table().UserNameIn[0] + "@"));
@@ -315,21 +315,40 @@ TEST_F(PrefsFile, ControlsAreSetOnlyWithUsableValues) {
   EXPECT_EQ(Win().EdFieldAutoRelDelai()->Text(), " 7 ");
 }
 
-TEST_F(PrefsFile, MainWindowFrameMustFitTheScreen) {
+TEST_F(PrefsFile, MainWindowFrameIsRestoredWhileItsTitleBarIsOnAScreen) {
+  // A screen whose top 27 pixels hold a panel, and a second screen to its right.
+  platform::testing::SetScreenRect(QRect(0, 27, 1440, 873));
+  platform::testing::SetOtherScreenRects({QRect(1440, 0, 1280, 1024)});
+  const std::array<int, 4> byDefault{10, 68, 700, 600};
   struct {
     const char* frame;
     std::array<int, 4> expected;
   } cases[] = {
-      {"0,68,500,300", {0, 68, 500, 300}},     {"-1,68,700,600", {10, 68, 700, 600}},
-      {"10,67,700,600", {10, 68, 700, 600}},   {"10,68,499,600", {10, 68, 700, 600}},
-      {"800,68,700,600", {10, 68, 700, 600}},  {"740,68,700,600", {740, 68, 700, 600}},
-      {"10,68", {10, 68, 700, 600}},           {"10,300,700,601", {10, 68, 700, 600}},
+      {"0,68,500,300", {0, 68, 500, 300}},
+      {"0,27,1440,873", {0, 27, 1440, 873}},      // maximised under the panel
+      {"4,57,1432,839", {4, 57, 1432, 839}},      // enlarged, below a title bar
+      {"10,300,700,700", {10, 300, 700, 700}},    // running off the bottom: still reachable
+      {"10,26,700,600", byDefault},               // top edge under the panel
+      {"-1,68,700,600", byDefault},               // off the left edge
+      {"800,68,700,600", {800, 68, 700, 600}},    // across both screens
+      {"800,10,700,600", byDefault},              // its left part under the panel
+      {"1500,10,700,600", {1500, 10, 700, 600}},  // on the second screen
+      {"2100,10,700,600", byDefault},             // past the second screen's right edge
+      {"10,901,700,600", byDefault},              // below every screen
+      {"10,68,499,600", byDefault},               // narrower than the window allows
+      {"10,68", byDefault},                       // incomplete
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.frame);
     Load(Lines({L("Fenetre WinMain", c.frame)}));
     EXPECT_EQ((std::array{Win().Left(), Win().Top(), Win().Width(), Win().Height()}), c.expected);
   }
+  platform::testing::SetOtherScreenRects({});
+  // Without the second screen a frame on it comes back at the default place.
+  Load(Lines({L("Fenetre WinMain", "1500,10,700,600")}));
+  EXPECT_EQ((std::array{Win().Left(), Win().Top(), Win().Width(), Win().Height()}), byDefault);
+  platform::testing::SetScreenRect(QRect(0, 0, 1440, 900));
+
   // The splitter is placed within the restored height.
   Load(Lines({L("Fenetre WinMain", "10,68,700,600"), L("Separator", "20")}));
   EXPECT_EQ(Win().StaticTextSep()->Top(), 100);

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace kgtest {
 
 FileSizeLimit::FileSizeLimit(rlim_t bytes) {
@@ -69,6 +71,35 @@ QProcessEnvironment ProgramEnvironment(const QString& home) {
   }
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   return env;
+}
+
+MailDesktop::MailDesktop(bool withHandler) {
+  const QString home = TempHome();
+  const std::pair<const char*, QString> env[] = {{"XDG_DATA_DIRS", home + QStringLiteral("/no-data-dirs")},
+                                                 {"XDG_CONFIG_DIRS", home + QStringLiteral("/no-config-dirs")},
+                                                 {"XDG_CURRENT_DESKTOP", QString()}};
+  for (const auto& [name, value] : env) {
+    const char* old = getenv(name);
+    saved_.emplace_back(name, old ? std::optional<QByteArray>(old) : std::nullopt);
+    if (value.isEmpty()) unsetenv(name);
+    else setenv(name, QFile::encodeName(value).constData(), 1);
+  }
+  if (!withHandler) return;
+  const QString id = QStringLiteral("kg-test-mail.desktop");
+  entryPath = WriteFile(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications/") + id,
+                        QByteArray("[Desktop Entry]\nType=Application\nName=") + kName + "\nName[fr]=" + kFrenchName +
+                            "\nExec=/bin/false %u\nMimeType=x-scheme-handler/mailto;\n");
+  files_ << entryPath
+         << WriteFile(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"),
+                      "[Default Applications]\nx-scheme-handler/mailto=" + id.toUtf8() + "\n");
+}
+
+MailDesktop::~MailDesktop() {
+  for (const QString& f : files_) QFile::remove(f);
+  for (const auto& [name, value] : saved_) {
+    if (value) setenv(name.constData(), value->constData(), 1);
+    else unsetenv(name.constData());
+  }
 }
 
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs) {

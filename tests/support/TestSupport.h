@@ -6,10 +6,13 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <csignal>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
+#include <vector>
 
 namespace kgtest {
 
@@ -52,6 +55,24 @@ public:
 private:
   rlimit old_{};
   void (*oldHandler_)(int) = SIG_DFL;
+};
+
+// A desktop whose mail handler is a test entry (it starts /bin/false) or, without
+// withHandler, a desktop with none: XDG folders of the temporary home only, the machine's
+// own out of reach, for as long as it lives.
+class MailDesktop {
+public:
+  static constexpr const char* kName = "Test Mail";
+  static constexpr const char* kFrenchName = "Courrier de test";
+  explicit MailDesktop(bool withHandler = true);
+  ~MailDesktop();
+  MailDesktop(const MailDesktop&) = delete;
+  MailDesktop& operator=(const MailDesktop&) = delete;
+  QString entryPath;
+
+private:
+  QStringList files_;
+  std::vector<std::pair<QByteArray, std::optional<QByteArray>>> saved_;
 };
 
 // Runs the event loop until cond() holds or the time runs out; returns cond().
