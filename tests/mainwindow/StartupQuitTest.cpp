@@ -8,6 +8,11 @@
 #include "common/Fncts.h"
 #include "about/WinInfos.h"
 #include "about/WinPassword.h"
+#include "composer/WinMessage.h"
+#include "mainwindow/CompanionWindows.h"
+#include "preferences/WinNomCpte.h"
+#include "preferences/WinReordCpte.h"
+#include "preferences/WinSMTP.h"
 #include "mainwindow/WinMain.h"
 #include "preferences/WinPrefs.h"
 #include "pop3/WinSocket.h"
@@ -20,6 +25,7 @@
 #include "tests/support/TestSupport.h"
 #include "texts/Localisation.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -28,6 +34,8 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -593,6 +601,101 @@ TEST_F(StartupQuitTest, WindowCloseClosesTheFrontWindowOrReportsNone) {
   EXPECT_TRUE(app()._WinFermer_Action());
   ASSERT_TRUE(Ended(w)) << "closing the main window saves and quits";
   EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
+}
+
+// ---- SIGTERM with a window of the program up: each window closes as its Cancel would
+// (the edits it holds are dropped), then everything is saved and the program ends.
+
+class SigtermWithAWindowUp : public StartupQuitTest {
+protected:
+  // The signal comes once the window of class W shows modally, after edit changed what it
+  // holds. Should the quit leave a modal window up, it is hidden after a while so that the
+  // test fails instead of waiting for ever.
+  template <class W>
+  void SignalWhenUp(std::function<void(W&)> edit = {}) {
+    kgtest::OnModal<W>([this, edit](W& window) {
+      if (edit) edit(window);
+      app().SignalQuit();
+      QTimer::singleShot(3000, [] {
+        while (QWidget* modal = QApplication::activeModalWidget()) modal->hide();
+      });
+    });
+  }
+  // The main window opened the Preferences window; press acts on it once it shows.
+  void FromPrefs(std::function<void(WinPrefs&)> press) {
+    kgtest::OnModal<WinPrefs>(press);
+    app()._ApplePrefs_Action();
+  }
+  // The quit went through: saved, no close refused, no window left but the main one.
+  void ExpectSavedAndEnded(WinMain& w) {
+    ASSERT_TRUE(Ended(w)) << "the quit stopped at a window";
+    kgtest::WaitFor([] { return false; }, 20);  // the closed windows go
+    EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
+    EXPECT_EQ(platform::testing::BeepCount(), 0) << "a close was refused";
+    for (int i = 0; i < app().WindowCount(); ++i)
+      if (auto* other = app().Window(i); other != &w)
+        EXPECT_TRUE(other->IsClosed() || !other->Visible()) << other->Name().toStdString() << " stayed up";
+  }
+};
+
+TEST_F(SigtermWithAWindowUp, AboutWindow) {
+  WinMain& w = StartIdle();
+  SignalWhenUp<WinInfos>();
+  WinInfos::instance().ShowModal();
+  ExpectSavedAndEnded(w);
+  EXPECT_EQ(WinInfos::existing(), nullptr);
+}
+
+TEST_F(SigtermWithAWindowUp, PreferencesWindowItsEditsDropped) {
+  WinMain& w = StartIdle();
+  const bool bold = app().MotsGras;
+  SignalWhenUp<WinPrefs>([](WinPrefs& p) { p.CheckBoxMotsGras()->setValue(!p.CheckBoxMotsGras()->Value()); });
+  app()._ApplePrefs_Action();
+  ExpectSavedAndEnded(w);
+  EXPECT_EQ(WinPrefs::existing(), nullptr);
+  EXPECT_EQ(app().MotsGras, bold);
+  EXPECT_TRUE(Prefs().contains(QByteArray("\nMots Filtres en Gras :@: ") + (bold ? "True" : "False")));
+}
+
+TEST_F(SigtermWithAWindowUp, AccountNameDialogOverThePreferencesAddsNoAccount) {
+  WinMain& w = StartIdle();
+  SignalWhenUp<WinNomCpte>();
+  FromPrefs([](WinPrefs& p) { p.PushButtAdd_Pressed(p.PushButtAdd()); });
+  ExpectSavedAndEnded(w);
+  EXPECT_EQ(WinNomCpte::existing(), nullptr);
+  EXPECT_EQ(WinPrefs::existing(), nullptr);
+  EXPECT_EQ(Prefs().count("\nNom Compte :@: "), 1) << Prefs().toStdString();
+}
+
+TEST_F(SigtermWithAWindowUp, OutgoingServerDialogOverThePreferencesKeepsTheStoredServer) {
+  WinMain& w = StartIdle();
+  SignalWhenUp<WinSMTP>([](WinSMTP& d) { d.EditFieldSMTPserver()->setText(QStringLiteral("typed.example.org")); });
+  FromPrefs([](WinPrefs& p) { p.PushButtWsmtp_Pressed(p.PushButtWsmtp()); });
+  ExpectSavedAndEnded(w);
+  EXPECT_EQ(WinSMTP::existing(), nullptr);
+  EXPECT_FALSE(Prefs().contains("typed.example.org"));
+}
+
+TEST_F(SigtermWithAWindowUp, AccountOrderDialogOverThePreferencesKeepsTheOrder) {
+  WinMain& w = StartIdle(QByteArray(kAccount) + "Nom Compte :@: Bob\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n");
+  SignalWhenUp<WinReordCpte>([](WinReordCpte& d) {
+    d.ListBoxUserCpte()->RemoveRowAt(0);
+    d.ListBoxUserCpte()->AddRow(QStringLiteral("Ann"));
+  });
+  FromPrefs([](WinPrefs& p) { p.PushButtReord_Pressed(p.PushButtReord()); });
+  ExpectSavedAndEnded(w);
+  EXPECT_EQ(WinReordCpte::existing(), nullptr);
+  const QByteArray saved = Prefs();
+  EXPECT_LT(saved.indexOf("\nNom Compte :@: Ann\n"), saved.indexOf("\nNom Compte :@: Bob\n"));
+}
+
+TEST_F(SigtermWithAWindowUp, ReplyWindow) {
+  WinMain& w = StartIdle();
+  SignalWhenUp<WinMessage>();
+  CompanionWindows::ComposeReply(0, QStringLiteral("to@example.org"), QString(), QStringLiteral("Re: hi"),
+                                 QStringLiteral("> hi"), 0);
+  ExpectSavedAndEnded(w);
+  EXPECT_EQ(WinMessage::existing(), nullptr);
 }
 
 // ---- The update check, against Python's HTTPS server with the test certificate.

@@ -6,6 +6,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTimer>
 #include <deque>
 #include <functional>
 
@@ -40,5 +41,21 @@ QProcessEnvironment ProgramEnvironment(const QString& home);
 
 // Runs the event loop until cond() holds or the time runs out; returns cond().
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 5000);
+
+// Acts on the modal window of class W once it shows (the caller then waits in its modal
+// show until the window goes).
+template <class W>
+void OnModal(std::function<void(W&)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    W* w = W::existing();
+    if (!w || !w->IsModalShowing()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*w);
+  });
+  timer->start();
+}
 
 }  // namespace kgtest
