@@ -698,6 +698,43 @@ TEST_F(SigtermWithAWindowUp, ReplyWindow) {
   EXPECT_EQ(WinMessage::existing(), nullptr);
 }
 
+// A save that fails at the quit (the data folder is gone): reported in a box from the Quit
+// menu; after SIGTERM only to the developer log and with a beep, so that nothing holds
+// the quit.
+namespace {
+QStringList g_log;
+void KeepLog(QtMsgType, const QMessageLogContext&, const QString& text) { g_log << text; }
+}  // namespace
+
+class FailedSaveAtTheQuit : public StartupQuitTest {
+protected:
+  void QuitAndCheck(bool forced) {
+    WinMain& w = StartIdle();
+    ASSERT_TRUE(QDir(Folder()).removeRecursively());
+    g_log.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepLog);
+    kgtest::ScriptedDialogs dialogs;
+    if (!forced) dialogs.answer(1).answer(1).answer(1);
+    if (forced)
+      app().SignalQuit();
+    else
+      app().RequestQuit();
+    const bool ended = Ended(w);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(ended);
+    const auto reported = [](const QString& text) { return text.contains(QStringLiteral("PrefsSauver")); };
+    const bool boxed = std::any_of(dialogs.seen().begin(), dialogs.seen().end(),
+                                   [&](const DialogRequest& r) { return reported(r.message); });
+    EXPECT_EQ(boxed, !forced);
+    EXPECT_EQ(std::any_of(g_log.begin(), g_log.end(), reported), forced) << g_log.join('\n').toStdString();
+    EXPECT_GE(platform::testing::BeepCount(), 1);
+    EXPECT_FALSE(QFile::exists(PrefsPath()));
+  }
+};
+
+TEST_F(FailedSaveAtTheQuit, FromTheQuitMenuIsReportedInABox) { QuitAndCheck(false); }
+TEST_F(FailedSaveAtTheQuit, AfterSigtermIsOnlyLoggedWithABeep) { QuitAndCheck(true); }
+
 // ---- The update check, against Python's HTTPS server with the test certificate.
 
 class UpdateCheckTest : public StartupQuitTest {

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace kgtest {
 
 ScriptedDialogs::ScriptedDialogs() {
@@ -67,6 +69,11 @@ bool WaitFor(const std::function<bool()>& cond, int timeoutMs) {
     loop.exec();
   }
   return true;
+}
+
+bool TerminateOnce(QProcess& program, int timeoutMs) {
+  if (program.state() == QProcess::Running) ::kill(pid_t(program.processId()), SIGTERM);
+  return WaitFor([&] { return program.state() == QProcess::NotRunning; }, timeoutMs);
 }
 
 }  // namespace kgtest
