@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QTest>
@@ -826,6 +827,49 @@ TEST_F(UpdateCheckTest, EachReplyGivesItsDialogWhenAskedAndOnlyANewVersionWhenAu
     EXPECT_EQ(w.TimerVerMaJ()->Period(), 1);
   }
   EXPECT_TRUE(server.requests().contains(VersionPath()));
+}
+
+// A reply past 64 KB is malformed and is not read further; the notes of a reply within it
+// are shown cut. Neither may hold the program (a 1 MB reply shown whole took seconds).
+TEST_F(UpdateCheckTest, AnOversizedReplyIsMalformedAndLongNotesAreShownCut) {
+  WinMain& w = StartIdle();
+  const QByteArray head = "Release Notes\nhttps://www.kestrelgate.org/download\nv.3.4.0\n-- ";
+  struct Case {
+    const char* name;
+    QByteArray file;
+    QString message;
+  };
+  const Case cases[] = {
+      {"10 MB on one line", head + QByteArray(10 << 20, 'n'), Localisation::Txt_Ver_MaJ_impo()},
+      {"one byte past 64 KB", head + QByteArray(64 * 1024 + 1 - head.size(), 'n'), Localisation::Txt_Ver_MaJ_impo()},
+      {"60 KB of notes on one line", head + QByteArray(60000, 'n'), Localisation::Txt_Ver_Nouv()},
+      {"60 KB of notes in short lines", head + QByteArray("n\n").repeated(30000), Localisation::Txt_Ver_Nouv()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.setFile(VersionPath(), c.file);
+    Fncts::AlertVerAjour = true;
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(2, [&c](const DialogRequest& r) {
+      EXPECT_EQ(r.message, c.message);
+      if (c.message == Localisation::Txt_Ver_MaJ_impo()) {
+        EXPECT_TRUE(r.explanation.startsWith(QStringLiteral("Server Error 399 "))) << r.explanation.toStdString();
+      } else {
+        EXPECT_TRUE(r.explanation.startsWith(QString::fromUtf8("v.3.4.0\n• n"))) << r.explanation.left(40).toStdString();
+        EXPECT_LE(r.explanation.size(), 2002);
+        EXPECT_LE(r.explanation.count('\n'), 41);
+        EXPECT_TRUE(r.explanation.endsWith(QString::fromUtf8("\n…")));
+      }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    app().Event_MenuBarSelected();
+    EXPECT_TRUE(app()._AppleVMaJ_Action());
+    ASSERT_TRUE(kgtest::WaitFor([&] { return dialogs.seen().size() == 1 && Fncts::TexteVerMaJ.isEmpty(); }, 10000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(w.URLCnctVerMaJ()->IsWaiting());
+    EXPECT_TRUE(Fncts::DrapMenu);
+  }
 }
 
 TEST_F(UpdateCheckTest, AReplyWhileBusyIsShownOnceTheProgramIsIdleAgain) {
