@@ -5,6 +5,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace Fncts {
 
 namespace {
@@ -20,6 +22,25 @@ void OpenPage(const QString& address) {
     platform::ShowURL(address);
   else
     BeepNbT(1);
+}
+
+// What the new-version dialog shows of the notes: a version file's notes are a few lines,
+// and a dialog of a whole long reply would hold the program while it is laid out.
+constexpr int kNotesShownChars = 2000;
+constexpr int kNotesShownLines = 40;
+
+QString ShownNotes(const QString& notes) {
+  qsizetype keep = std::min<qsizetype>(notes.size(), kNotesShownChars);
+  qsizetype at = -1;
+  for (int line = 0; line < kNotesShownLines; ++line) {
+    at = notes.indexOf(QLatin1Char('\n'), at + 1);
+    if (at < 0) break;
+  }
+  if (at >= 0) keep = std::min(keep, at);
+  if (keep == notes.size()) return notes;
+  // Never half a surrogate pair.
+  if (keep > 0 && notes[keep - 1].isHighSurrogate()) --keep;
+  return notes.left(keep) + QStringLiteral("\n…");
 }
 
 }  // namespace
@@ -72,7 +93,7 @@ bool VrfVerMaJ(const QString& version, const QString& upToDate, const QString& n
       impossibleDialog(QString());
     } else if (versionText.compare(QStringLiteral("v.") + version, Qt::CaseInsensitive) != 0) {
       if (!userAsked) BeepNbT(1);
-      const int answer = MyDialogBox(newVersion, versionText + QLatin1Char('\n') + notes, webCaption, closeCaption,
+      const int answer = MyDialogBox(newVersion, ShownNotes(versionText + QLatin1Char('\n') + notes), webCaption, closeCaption,
                                      historyCaption, 0, nullptr, true);
       if (answer == 1)
         OpenPage(line(2));

@@ -1,6 +1,7 @@
 #include "common/WindowKit.h"
 
 #include "common/Fncts.h"
+#include "platform/core/Application.h"
 #include "platform/core/MessageDialog.h"
 
 namespace WindowKit {
@@ -63,13 +64,20 @@ void FenetreModale::FermeFentr() {
   Close();
 }
 
-bool RefuseModalClose(bool drapMovableModal) {
-  if (drapMovableModal) Fncts::BeepNbT(1);
-  return drapMovableModal;
+bool ForcedQuitClose(bool appQuitting) {
+  const auto* app = platform::DesktopApplication::current();
+  return appQuitting && app && app->ForcedQuitAsked();
 }
 
-bool FenetreModale::Event_CancelClosing(bool) {
-  if (RefuseModalClose(DrapMovableModal)) return true;
+bool RefuseModalClose(bool drapMovableModal, bool appQuitting) {
+  if (!drapMovableModal || ForcedQuitClose(appQuitting)) return false;
+  Fncts::BeepNbT(1);
+  return true;
+}
+
+bool FenetreModale::Event_CancelClosing(bool appQuitting) {
+  if (RefuseModalClose(DrapMovableModal, appQuitting)) return true;
+  DrapMovableModal = false;
   Fncts::DrapMenu = DrapMenuTemp;
   Fncts::WAcrashWinClose(this);
   return false;

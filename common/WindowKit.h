@@ -46,12 +46,17 @@ private:
   std::vector<std::unique_ptr<platform::DesktopControl>> owned_;
 };
 
-// A modal window: while DrapMovableModal is set every close request is refused with a
-// beep (a quit's included); the program counts as busy (Fncts::DrapMenu false) from the
-// opening to the close, which puts the flag back.
+// The close request comes from a forced quit (SIGTERM, SIGINT, the end of the desktop
+// session), which no window may hold.
+bool ForcedQuitClose(bool appQuitting);
 // Whether a modal window refuses a close request now (one beep when it does): while its
-// own buttons have not ended it. A quit that must go on hides the window instead.
-bool RefuseModalClose(bool drapMovableModal);
+// own buttons have not ended it, unless a forced quit asks, which closes it as its
+// Cancel would.
+bool RefuseModalClose(bool drapMovableModal, bool appQuitting);
+
+// A modal window: while DrapMovableModal is set every close request but a forced quit's
+// is refused with a beep; the program counts as busy (Fncts::DrapMenu false) from the
+// opening to the close, which puts the flag back.
 
 class FenetreModale : public Fenetre {
 public:

@@ -251,9 +251,8 @@ void WinMessage::Event_Opening() {
 }
 
 bool WinMessage::Event_CancelClosing(bool appQuitting) {
-  const auto* application = DesktopApplication::current();
-  const bool forced = appQuitting && application && application->ForcedQuitAsked();
-  if (DrapMovableModal && !forced) return FenetreModale::Event_CancelClosing(appQuitting);  // refused, one beep
+  if (DrapMovableModal && !WindowKit::ForcedQuitClose(appQuitting))
+    return FenetreModale::Event_CancelClosing(appQuitting);  // refused, one beep
 
   App& app = App::instance();
   if (!app.WmessDestEmail.isEmpty()) {

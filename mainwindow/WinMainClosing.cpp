@@ -11,8 +11,6 @@
 #include "platform/core/Testing.h"
 #include "storage/SharedState.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QPointer>
 #include <QTimer>
 
@@ -31,17 +29,6 @@ constexpr int kForcedStopWaitMs = 8000;
 
 QString Frame(const auto& window) {
   return QStringLiteral("%1,%2,%3,%4").arg(window.Left()).arg(window.Top()).arg(window.Width()).arg(window.Height());
-}
-
-// Closes the dialog or modal window in front; false when there is none.
-bool CloseModalUp() {
-  QWidget* modal = QApplication::activeModalWidget();
-  if (!modal) return false;
-  if (auto* dialog = qobject_cast<QDialog*>(modal))
-    dialog->reject();
-  else
-    modal->hide();
-  return true;
 }
 
 }  // namespace
@@ -131,7 +118,7 @@ void WinMain::TimerQuit_Action(platform::Timer*) {
   if (app.ForcedQuitAsked()) {
     // SIGTERM or the end of the session: a dialog up is closed, a running fetch or purge
     // is stopped and its QUIT awaited for a bounded time, then everything is saved.
-    if (CloseModalUp()) {
+    if (platform::DesktopApplication::CloseModalUp()) {
       TimerQuit()->setRunMode(platform::Timer::RunModes::Single);
       return;
     }

@@ -8,9 +8,12 @@
 
 namespace {
 constexpr int kUpdateTimeoutSeconds = 10;
-}
+// A version file is about 1 KB: a reply past this is malformed, and is not read further.
+constexpr qint64 kUpdateReplyMaxBytes = 64 * 1024;
+}  // namespace
 
 void WinMain::SendUpdateCheck() {
+  URLCnctVerMaJ()->MaxContentBytes = kUpdateReplyMaxBytes;
   URLCnctVerMaJ()->Send(QStringLiteral("Get"), Fncts::UpdateVersionUrl(), kUpdateTimeoutSeconds);
 }
 

@@ -56,9 +56,15 @@ void ModalWindow::EndModal() {
   Close();
 }
 
-bool ModalWindow::Event_CancelClosing(bool) {
-  if (WindowKit::RefuseModalClose(DrapMovableModal)) return true;
-  Closing();
+bool ModalWindow::Event_CancelClosing(bool appQuitting) {
+  if (WindowKit::RefuseModalClose(DrapMovableModal, appQuitting)) return true;
+  if (DrapMovableModal) {
+    // A forced quit: the window goes as its Cancel would, its edits dropped.
+    DrapMovableModal = false;
+    Cancelled();
+  } else {
+    Closing();
+  }
   Fncts::DrapMenu = DrapMenuTemp;
   Fncts::WAcrashWinClose(this);
   return DrapMovableModal;

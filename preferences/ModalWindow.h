@@ -18,7 +18,8 @@ public:
   explicit ModalWindow(const QString& name);
   ~ModalWindow() override;
 
-  // The window is in its modal editing state: every close request is refused.
+  // The window is in its modal editing state: every close request but a forced quit's is
+  // refused.
   bool DrapMovableModal = false;
   // Fncts::DrapMenu as it was when the window opened.
   bool DrapMenuTemp = false;
@@ -45,4 +46,7 @@ protected:
   void EndModal();
   // Called by the close request once the close is allowed, before the menus come back.
   virtual void Closing() {}
+  // Called instead when a forced quit closes the window before its buttons ended it: what
+  // its Cancel does.
+  virtual void Cancelled() {}
 };

@@ -79,3 +79,5 @@ void WinNomCpte::PushButtonOk_Pressed(platform::DesktopButton*) {
 }
 
 void WinNomCpte::PushButtonAnnul_Pressed(platform::DesktopButton*) { End(QString()); }
+
+void WinNomCpte::Cancelled() { App::instance().TampRepText.clear(); }

@@ -29,6 +29,9 @@ public:
 
   void Event_Opening() override;
 
+protected:
+  void Cancelled() override;
+
 private:
   void End(const QString& name);
 

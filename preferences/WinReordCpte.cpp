@@ -88,6 +88,8 @@ void WinReordCpte::PushButtonOk_Pressed(platform::DesktopButton*) {
 }
 
 void WinReordCpte::PushButtonAnnul_Pressed(platform::DesktopButton*) {
-  App::instance().TampRepText.clear();
+  Cancelled();
   EndModal();
 }
+
+void WinReordCpte::Cancelled() { App::instance().TampRepText.clear(); }

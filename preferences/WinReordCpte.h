@@ -29,6 +29,9 @@ public:
 
   void Event_Opening() override;
 
+protected:
+  void Cancelled() override;
+
 private:
   platform::DesktopButton* PushButtonOk_ = nullptr;
   platform::DesktopButton* PushButtonAnnul_ = nullptr;

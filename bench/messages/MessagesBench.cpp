@@ -1,6 +1,6 @@
 // The message table: decoding of a 1,000-message fetch (the model's parse and the
-// message-table routines, no server and no waits), and the classification of a 100 KB
-// message in display mode against growing word lists.
+// message-table routines, no server and no waits), the classification of a 100 KB
+// message in display mode against growing word lists, and the showing of a 2 MB message.
 
 #include "app/App.h"
 #include "app/MenuBar1.h"
@@ -8,10 +8,13 @@
 #include "platform/mail/EmailMessage.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -113,7 +116,47 @@ void BM_Classify100KB(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(w.isSpam(0, display, false, false));
 }
 
+// A fetched message of 2 MB shown in the message text (argument 0: one line, 1: short
+// lines): the time the showing holds the main thread (goal: under 50 ms), and the longest
+// pass of the event loop while the rest of the text goes in.
+void BM_Show2MBMessage(benchmark::State& state) {
+  WinMain& w = window();
+  w.Show();
+  QByteArray body;
+  if (state.range(0) == 0) {
+    while (body.size() < 2 * 1024 * 1024) body += "word" + QByteArray::number(body.size() % 997) + ' ';
+    body += "\r\n";
+  } else {
+    while (body.size() < 2 * 1024 * 1024) body += "some ordinary words on a line of mail text\r\n";
+  }
+  const QByteArray raw = "From: Sender <s@example.com>\r\nTo: claire@example.org\r\nSubject: Big\r\n"
+                         "Content-Type: text/plain; charset=utf-8\r\n\r\n" + body;
+  clearTable(w);
+  auto* list = w.ListBoxMessages();
+  list->RemoveAllRows();
+  list->AddRow(QStringList{QString(), "1", "1", "Home", "Sender", "Big", QString(), QString(), QString(), "0", "inco", "inco", QString()});
+  w.CreerTabEmail(platform::EmailMessage::Parse(raw), false);
+  double longestPass = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(w.isSpam(0, true, false, false));
+    state.PauseTiming();
+    // The rest of the text goes in from the event loop, one piece a pass.
+    QElapsedTimer all;
+    all.start();
+    while (all.elapsed() < 3000) {
+      QElapsedTimer pass;
+      pass.start();
+      QCoreApplication::processEvents();
+      longestPass = std::max(longestPass, double(pass.nsecsElapsed()) / 1e6);
+    }
+    w.TxtAreaSource()->setText(QString());
+    state.ResumeTiming();
+  }
+  state.counters["longest pass ms"] = longestPass;
+}
+
 BENCHMARK(BM_Decode1000Messages)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Show2MBMessage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Second argument: 1 display mode with colouring (the goal: under 5 ms at 1,000 words),
 // 0 the classification alone.
 BENCHMARK(BM_Classify100KB)

@@ -48,9 +48,9 @@ bool waitFor(const std::function<bool()>& cond, int timeoutMs) {
   return true;
 }
 
-// User and system CPU time of a process, in ms.
-double cpuMs(qint64 pid) {
-  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+// User and system CPU time of a process, in ms; of its main thread alone with mainThread.
+double cpuMs(qint64 pid, bool mainThread = false) {
+  QFile f(mainThread ? QStringLiteral("/proc/%1/task/%1/stat").arg(pid) : QStringLiteral("/proc/%1/stat").arg(pid));
   if (!f.open(QIODevice::ReadOnly)) return -1;
   const QByteArray s = f.readAll();
   const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
@@ -77,13 +77,10 @@ struct Program {
     p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
     return p.waitForStarted(10000) && waitFor([&] { return QFile::exists(ready); }, 20000);
   }
+  // One SIGTERM, as the desktop sends.
   bool stop() {
-    return waitFor(
-        [&] {
-          if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGTERM);
-          return p.waitForFinished(500);
-        },
-        20000);
+    if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGTERM);
+    return waitFor([&] { return p.waitForFinished(500); }, 20000);
   }
   QString prefs() const { return folder + QStringLiteral("/Kestrelgate Prefs.txt"); }
 };
@@ -157,6 +154,7 @@ int main(int argc, char** argv) {
   wall.start();
   const qint64 pid = program.p.processId();
   const double cpuStart = cpuMs(pid);
+  const double mainStart = cpuMs(pid, true);
   // Dovecot logs the session's end when the program's QUIT arrives.
   if (!waitFor([&] { return server.log().mid(logStart).contains("Logged out"); }, 300000)) {
     std::fprintf(stderr, "no logout within 300 s\n%s\n", qPrintable(server.log().mid(logStart)));
@@ -165,6 +163,7 @@ int main(int argc, char** argv) {
   }
   const double wallMs = double(wall.elapsed());
   const double cpu = cpuMs(pid) - cpuStart;
+  const double mainCpu = cpuMs(pid, true) - mainStart;
   // The list is full: what the program holds now, and what it costs while it waits for
   // the next automatic fetch.
   waitFor([] { return false; }, 1500);
@@ -190,13 +189,14 @@ int main(int argc, char** argv) {
   std::printf("messages              %d\n", kMessages);
   std::printf("wall time             %.0f ms\n", wallMs);
   std::printf("waits of the run      %.0f ms (sleeps %.0f ms, timers %.0f ms)\n", waits, sleeps, timers);
-  std::printf("ratio                 %.3f (goal <= 1.05); %.3f to the sleeps alone\n", wallMs / waits,
+  std::printf("ratio                 %.3f (goal <= 1.03); %.3f to the sleeps alone\n", wallMs / waits,
               wallMs / sleeps);
   std::printf("CPU time              %.0f ms (%.2f %% of one core, %.2f ms a message)\n", cpu, 100.0 * cpu / wallMs,
               cpu / kMessages);
+  std::printf("main thread           %.0f ms (%.2f ms a message)\n", mainCpu, mainCpu / kMessages);
   std::printf("CPU while waiting     %.0f ms over %.0f ms (%.2f %% of one core, goal < 1 %%)\n", idleCpu, idleMs,
               100.0 * idleCpu / idleMs);
   std::printf("memory after listing  %.1f MB resident (goal < 150 MB)\n", rss / 1024.0);
-  const bool ok = wallMs / waits <= 1.05 && rss < 150 * 1024 && idleCpu < 0.01 * idleMs;
+  const bool ok = wallMs / waits <= 1.03 && rss < 150 * 1024 && idleCpu < 0.01 * idleMs;
   return ok ? 0 : 1;
 }

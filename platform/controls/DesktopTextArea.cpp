@@ -10,11 +10,50 @@
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace platform {
 
 namespace {
 using TextEdit = detail::KeyFocusWidget<QTextEdit, DesktopTextArea>;
+
+// A read-only text longer than this goes into the document piece by piece, one piece on
+// each pass of the event loop, so that laying it out never holds the program for long.
+constexpr int kPieceChars = 16 * 1024;
+// A longer line is cut on screen (after a blank near its end when there is one): a line
+// is laid out whole, in a time that grows faster than its length.
+constexpr int kShownLineChars = 1000;
+constexpr int kBlankSearch = 100;
+
+// The document's text of a text: each line longer than kShownLineChars cut; cuts receives
+// the text positions where a line end was added, ascending.
+QString CutLongLines(const QString& text, std::vector<int>& cuts) {
+  QString shown;
+  const QStringView view(text);
+  const int n = int(text.size());
+  int copied = 0;  // the text up to there is in shown
+  for (int start = 0; start < n;) {
+    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+    if (end < 0) end = n;
+    while (end - start > kShownLineChars) {
+      int cut = start + kShownLineChars;
+      const qsizetype blank = view.mid(cut - kBlankSearch, kBlankSearch).lastIndexOf(QLatin1Char(' '));
+      if (blank >= 0) cut = cut - kBlankSearch + int(blank) + 1;
+      if (text.at(cut - 1).isHighSurrogate()) --cut;  // never half a surrogate pair
+      if (cuts.empty()) shown.reserve(n + n / kShownLineChars + 1);
+      shown += view.mid(copied, cut - copied);
+      shown += QLatin1Char('\n');
+      cuts.push_back(cut);
+      copied = start = cut;
+    }
+    start = int(end) + 1;
+  }
+  if (cuts.empty()) return text;
+  shown += view.mid(copied);
+  return shown;
+}
 }  // namespace
 
 DesktopTextArea::DesktopTextArea(DesktopWindow* window, const QString& name, QWidget* parent)
@@ -34,15 +73,108 @@ DesktopTextArea::DesktopTextArea(DesktopWindow* window, const QString& name, QWi
 
 QTextEdit* DesktopTextArea::textEdit() const { return static_cast<QTextEdit*>(widget()); }
 
-QString DesktopTextArea::Text() const { return textEdit()->toPlainText(); }
-void DesktopTextArea::setText(const QString& text) { textEdit()->setPlainText(text); }
+QString DesktopTextArea::Text() const { return long_ ? text_ : textEdit()->toPlainText(); }
+
+void DesktopTextArea::setText(const QString& text) {
+  if (loader_) loader_->stop();
+  long_ = false;
+  text_.clear();
+  shown_.clear();
+  cuts_.clear();
+  runs_.clear();
+  loaded_ = 0;
+  std::vector<int> cuts;
+  QString shown = ReadOnly() ? CutLongLines(text, cuts) : QString();
+  if (!ReadOnly() || (cuts.empty() && text.size() <= kPieceChars)) {
+    textEdit()->setPlainText(text);
+    return;
+  }
+  long_ = true;
+  text_ = text;
+  shown_ = std::move(shown);
+  cuts_ = std::move(cuts);
+  textEdit()->setPlainText(QString());
+  loadNextPiece();
+}
+
+void DesktopTextArea::loadNextPiece() {
+  const int from = loaded_;
+  int to = std::min<int>(int(shown_.size()), from + kPieceChars);
+  if (to < shown_.size()) {
+    // A piece ends with a line when it can: a line split over two pieces is laid out twice.
+    const qsizetype lineEnd = QStringView(shown_).mid(from, to - from).lastIndexOf(QLatin1Char('\n'));
+    if (lineEnd >= 0) to = from + int(lineEnd) + 1;
+    else if (shown_.at(to - 1).isHighSurrogate()) --to;
+  }
+  QTextDocument* doc = textEdit()->document();
+  const bool undo = doc->isUndoRedoEnabled();
+  doc->setUndoRedoEnabled(false);
+  QTextCursor c(doc);
+  c.movePosition(QTextCursor::End);
+  c.insertText(shown_.mid(from, to - from), QTextCharFormat());
+  doc->setUndoRedoEnabled(undo);
+  loaded_ = to;
+  applyRuns(runs_, from, to);
+  if (loaded_ >= shown_.size()) return;
+  if (!loader_) {
+    loader_ = new QTimer(context());
+    loader_->setSingleShot(true);
+    loader_->setInterval(0);
+    QObject::connect(loader_, &QTimer::timeout, context(), [this] {
+      if (long_ && loaded_ < shown_.size()) loadNextPiece();
+    });
+  }
+  loader_->start();
+}
+
+void DesktopTextArea::loadAll() {
+  if (loader_) loader_->stop();
+  while (long_ && loaded_ < shown_.size()) loadNextPiece();
+  if (loader_) loader_->stop();
+}
+
+int DesktopTextArea::toShown(int position) const {
+  if (!long_) return position;
+  // A position at a cut lies after the added line end, with the character it comes before.
+  return position + int(std::upper_bound(cuts_.begin(), cuts_.end(), position) - cuts_.begin());
+}
+
+int DesktopTextArea::toText(int shown) const {
+  if (!long_) return shown;
+  // The k-th added line end stands at cuts_[k] + k in the document.
+  int k = 0;
+  for (int step = int(cuts_.size()); step > 0;) {
+    const int half = step / 2;
+    if (cuts_[std::size_t(k + half)] + k + half < shown) {
+      k += half + 1;
+      step -= half + 1;
+    } else {
+      step = half;
+    }
+  }
+  return shown - k;
+}
+
 void DesktopTextArea::AddText(const QString& text) {
   QTextCursor c(textEdit()->document());
+  if (long_) {
+    loadAll();
+    text_ += text;
+    shown_ += text;
+    loaded_ = int(shown_.size());
+  }
   c.movePosition(QTextCursor::End);
   c.insertText(text);
 }
 bool DesktopTextArea::ReadOnly() const { return textEdit()->isReadOnly(); }
-void DesktopTextArea::setReadOnly(bool v) { textEdit()->setReadOnly(v); }
+void DesktopTextArea::setReadOnly(bool v) {
+  if (!v && long_) {
+    // Typing would move the text away from the added line ends: they become its own.
+    loadAll();
+    long_ = false;
+  }
+  textEdit()->setReadOnly(v);
+}
 
 void DesktopTextArea::setTextColor(const QColor& c) {
   QPalette p = textEdit()->palette();
@@ -103,35 +235,47 @@ void DesktopTextArea::applySelectionPalette() {
   textEdit()->setPalette(p);
 }
 
-int DesktopTextArea::SelectionStart() const { return textEdit()->textCursor().selectionStart(); }
+int DesktopTextArea::SelectionStart() const { return toText(textEdit()->textCursor().selectionStart()); }
 int DesktopTextArea::SelectionLength() const {
   const QTextCursor c = textEdit()->textCursor();
-  return c.selectionEnd() - c.selectionStart();
+  return toText(c.selectionEnd()) - toText(c.selectionStart());
 }
 void DesktopTextArea::setSelectionStart(int start) {
   QTextCursor c = textEdit()->textCursor();
-  c.setPosition(std::clamp(start, 0, textLength()));
+  c.setPosition(std::clamp(toShown(std::clamp(start, 0, textLength())), 0, documentLength()));
   textEdit()->setTextCursor(c);
 }
 void DesktopTextArea::setSelectionLength(int length) {
   QTextCursor c = textEdit()->textCursor();
   const int start = c.selectionStart();
   c.setPosition(start);
-  c.setPosition(std::clamp(start + length, 0, textLength()), QTextCursor::KeepAnchor);
+  const int end = toShown(std::clamp(toText(start) + length, 0, textLength()));
+  c.setPosition(std::clamp(end, 0, documentLength()), QTextCursor::KeepAnchor);
   textEdit()->setTextCursor(c);
 }
 // The length of Text() without building it (the document ends in one paragraph mark).
-int DesktopTextArea::textLength() const { return std::max(0, textEdit()->document()->characterCount() - 1); }
+int DesktopTextArea::textLength() const { return long_ ? int(text_.size()) : documentLength(); }
+int DesktopTextArea::documentLength() const {
+  return std::max(0, textEdit()->document()->characterCount() - 1);
+}
 
 QString DesktopTextArea::SelectedText() const {
+  const QTextCursor c = textEdit()->textCursor();
+  if (long_) {
+    const int start = toText(c.selectionStart());
+    return text_.mid(start, toText(c.selectionEnd()) - start);
+  }
   // The document's paragraph separators read back as line ends.
-  return textEdit()->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  return c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
-void DesktopTextArea::SelectAll() { textEdit()->selectAll(); }
+void DesktopTextArea::SelectAll() {
+  loadAll();
+  textEdit()->selectAll();
+}
 
 int DesktopTextArea::CharacterPosition(int x, int y) const {
   QTextEdit* e = textEdit();
-  return e->cursorForPosition(e->viewport()->mapFrom(widget(), QPoint(x, y))).position();
+  return toText(e->cursorForPosition(e->viewport()->mapFrom(widget(), QPoint(x, y))).position());
 }
 
 void DesktopTextArea::setSelectionTextColor(const QColor& c) {
@@ -146,12 +290,28 @@ void DesktopTextArea::setSelectionBold(bool v) {
 }
 
 void DesktopTextArea::StyleRuns(const std::vector<Run>& runs) {
+  if (!long_) {
+    applyRuns(runs, 0, textLength());
+    return;
+  }
+  // In document positions; the pieces still to come take theirs as they arrive.
   const int n = textLength();
+  for (const Run& r : runs) {
+    const int start = toShown(std::clamp(r.start, 0, n));
+    const int end = toShown(std::clamp(r.start + r.length, 0, n));
+    if (end > start) runs_.push_back({start, end - start, r.colour, r.bold});
+  }
+  applyRuns(runs_, 0, loaded_);
+}
+
+void DesktopTextArea::applyRuns(const std::vector<Run>& runs, int from, int to) {
+  to = std::min(to, documentLength());
+  if (runs.empty() || to <= from) return;
   QTextCursor c(textEdit()->document());
   c.beginEditBlock();
   for (const Run& r : runs) {
-    const int start = std::clamp(r.start, 0, n);
-    const int end = std::clamp(r.start + r.length, 0, n);
+    const int start = std::clamp(r.start, from, to);
+    const int end = std::clamp(r.start + r.length, from, to);
     if (end <= start) continue;
     c.setPosition(start);
     c.setPosition(end, QTextCursor::KeepAnchor);
@@ -166,8 +326,8 @@ void DesktopTextArea::StyleRuns(const std::vector<Run>& runs) {
 int DesktopTextArea::VerticalScrollPosition() const { return textEdit()->verticalScrollBar()->value(); }
 void DesktopTextArea::setVerticalScrollPosition(int v) {
   // The whole text laid out first (a new font lays it out again lazily), so that the
-  // position is not cut to the part laid out so far.
-  textEdit()->document()->documentLayout()->documentSize();
+  // position is not cut to the part laid out so far; the top needs no layout.
+  if (v > 0) textEdit()->document()->documentLayout()->documentSize();
   textEdit()->verticalScrollBar()->setValue(v);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QTextEdit;
+class QTimer;
 
 namespace platform {
 
@@ -17,7 +18,10 @@ public:
   DesktopTextArea(DesktopWindow* window, const QString& name, QWidget* parent = nullptr);
 
   QString Text() const;
-  // Replaces the whole text (plain text, never read as markup).
+  // Replaces the whole text (plain text, never read as markup). A long text in a
+  // read-only area is shown piece by piece from the event loop, its very long lines cut
+  // into shorter ones on screen, so that no text holds the program while it is laid out;
+  // Text(), the selection and the runs still count in characters of the text itself.
   void setText(const QString& text);
   void AddText(const QString& text);
   bool ReadOnly() const;
@@ -85,7 +89,27 @@ public:
 private:
   void applySelectionPalette();
   int textLength() const;
+  int documentLength() const;
+  // Positions between the text and the document, which holds the breaks added on screen.
+  int toShown(int position) const;
+  int toText(int shown) const;
+  // Adds the next piece of a long text to the document, with its runs.
+  void loadNextPiece();
+  // Adds what is left of a long text at once (before a whole-text selection).
+  void loadAll();
+  void applyRuns(const std::vector<Run>& runs, int from, int to);
+
   bool hideInactiveSelection_ = false;
+  // A long text shown piece by piece: the text, the document's text, where breaks were
+  // added (text positions, ascending), how much of it the document holds, and the runs
+  // (in document positions) still to apply to the pieces to come.
+  bool long_ = false;
+  QString text_;
+  QString shown_;
+  std::vector<int> cuts_;
+  int loaded_ = 0;
+  std::vector<Run> runs_;
+  QTimer* loader_ = nullptr;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QLocalServer>
@@ -115,9 +116,22 @@ void DesktopApplication::RequestQuit(bool forced) {
   if (!refused) Quit(0);
 }
 
+bool DesktopApplication::CloseModalUp() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal) return false;
+  if (auto* window = qobject_cast<detail::WindowWidget*>(modal)) {
+    if (!window->owner()->requestClose(true)) modal->hide();
+  } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+    dialog->reject();
+  } else {
+    modal->hide();
+  }
+  return true;
+}
+
 void DesktopApplication::CloseModalDialogs() {
-  while (QWidget* modal = QApplication::activeModalWidget()) {
-    if (!modal->close()) break;
+  // Each pass puts one away; the bound only guards against a widget that stays.
+  for (int i = 0; i < 100 && CloseModalUp(); ++i) {
   }
 }
 

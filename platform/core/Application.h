@@ -78,6 +78,10 @@ public:
   // A quit was asked before start-up finished: the program must not enter its event loop.
   bool QuitBeforeStartup() const { return quitBeforeStartup_; }
 
+  // Puts away the window or dialog that holds the program modally: a program window is
+  // asked to close as part of the quit (hidden when it stays), a dialog is rejected.
+  // False when none is up.
+  static bool CloseModalUp();
   // SIGTERM and SIGINT: RequestQuit, or, while a quit runs, the close of its dialogs.
   void SignalQuit();
   // The descriptor that becomes readable when a quit signal arrived (-1 before the signals

@@ -1,8 +1,11 @@
 #include "platform/core/MessageDialog.h"
 
+#include "platform/core/Application.h"
 #include "platform/core/DesktopWindow.h"
+#include "platform/core/System.h"
 #include "platform/core/Testing.h"
 
+#include <QDebug>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,6 +13,12 @@
 namespace platform {
 
 void MessageBox(const QString& text) {
+  // A forced quit is never held by a report: it goes to the developer log, with a beep.
+  if (const auto* app = DesktopApplication::current(); app && app->ForcedQuitAsked()) {
+    qWarning().noquote() << text;
+    Beep();
+    return;
+  }
   if (testing::Enabled()) {
     testing::DialogRequest r;
     r.kind = testing::DialogRequest::Kind::MessageBox;

@@ -8,7 +8,8 @@ namespace platform {
 
 class DesktopWindow;
 
-// Shows text with one OK button and returns when it is dismissed.
+// Shows text with one OK button and returns when it is dismissed. After a forced quit was
+// asked the text goes to the developer log (standard error) with a beep instead.
 void MessageBox(const QString& text);
 
 class MessageDialog {

@@ -29,8 +29,15 @@ void URLConnection::Send(const QString& method, const QString& url, int timeoutS
   if (request.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
     request.setSslConfiguration(SecureConfiguration(1));
   timedOut_ = false;
+  tooLarge_ = false;
   QNetworkReply* reply = manager_->sendCustomRequest(request, method.toUpper().toLatin1());
   reply_ = reply;
+  if (MaxContentBytes > 0) {
+    // Qt stops reading the socket once its buffer holds one byte past the limit.
+    reply->setReadBufferSize(MaxContentBytes + 1);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { checkSize(reply); });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { checkSize(reply); });
+  }
   connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
   if (timeoutSeconds > 0) timeout_->start(timeoutSeconds * 1000);
 }
@@ -45,19 +52,30 @@ void URLConnection::Disconnect() {
   r->deleteLater();
 }
 
+void URLConnection::checkSize(QNetworkReply* reply) {
+  if (reply != reply_ || tooLarge_) return;
+  const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+  if (reply->bytesAvailable() > MaxContentBytes || (announced.isValid() && announced.toLongLong() > MaxContentBytes)) {
+    tooLarge_ = true;
+    reply->abort();
+  }
+}
+
 void URLConnection::finished(QNetworkReply* reply) {
   if (reply != reply_) return;
   reply_ = nullptr;
   timeout_->stop();
   reply->deleteLater();
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!timedOut_ && status.isValid()) {
+  if (!timedOut_ && !tooLarge_ && status.isValid()) {
     if (ContentReceived) ContentReceived(reply->url().toString(), status.toInt(), reply->readAll());
     return;
   }
   if (!Error) return;
   if (timedOut_)
     Error(TimeoutError, tr("The server did not answer in time."));
+  else if (tooLarge_)
+    Error(TooLargeError, tr("The reply is longer than %1 bytes.").arg(MaxContentBytes));
   else
     Error(int(reply->error()), reply->errorString());
 }

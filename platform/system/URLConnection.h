@@ -24,6 +24,12 @@ public:
 
   // Error numbers of Error besides Qt's network error codes.
   static constexpr int TimeoutError = 4;
+  // The reply was longer than MaxContentBytes: a malformed reply (Qt's protocol failure).
+  static constexpr int TooLargeError = 399;
+
+  // A reply longer than this is not read further and arrives as TooLargeError (0: no
+  // limit). Set before Send.
+  qint64 MaxContentBytes = 0;
 
   // Sends the request ("GET", "HEAD", ...). A request still waiting is dropped first.
   // timeoutSeconds 0: no time-out of our own.
@@ -37,11 +43,14 @@ public:
 
 private:
   void finished(QNetworkReply* reply);
+  // Aborts the reply in hand once it is known to exceed MaxContentBytes.
+  void checkSize(QNetworkReply* reply);
 
   QNetworkAccessManager* manager_;
   QNetworkReply* reply_ = nullptr;
   QTimer* timeout_;
   bool timedOut_ = false;
+  bool tooLarge_ = false;
 };
 
 }  // namespace platform

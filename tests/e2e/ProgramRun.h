@@ -71,17 +71,10 @@ protected:
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(ready) || program->state() == QProcess::NotRunning; }, 20000));
     ASSERT_TRUE(QFile::exists(ready)) << "start-up did not finish: " << program->readAllStandardError().toStdString();
   }
-  // SIGTERM until it ends (a later one answers a report the quit may put up); exit code 0.
+  // One SIGTERM, as the desktop sends at logout: the program ends by itself, exit code 0.
   void Terminate() {
     ASSERT_TRUE(program);
-    const bool ended = WaitFor(
-        [&] {
-          if (program->state() == QProcess::Running) ::kill(pid_t(program->processId()), SIGTERM);
-          // The event loop keeps turning meanwhile: a server of this process may be in
-          // the middle of a session with the program.
-          return WaitFor([&] { return program->state() == QProcess::NotRunning; }, 1000);
-        },
-        20000);
+    const bool ended = kgtest::TerminateOnce(*program);
     ASSERT_TRUE(ended) << "the program did not end on SIGTERM";
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();

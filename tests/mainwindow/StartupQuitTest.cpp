@@ -10,6 +10,11 @@
 #include "about/WinInfos.h"
 #include "about/WinPassword.h"
 #include "history/WinLog.h"
+#include "composer/WinMessage.h"
+#include "mainwindow/CompanionWindows.h"
+#include "preferences/WinNomCpte.h"
+#include "preferences/WinReordCpte.h"
+#include "preferences/WinSMTP.h"
 #include "mainwindow/WinMain.h"
 #include "preferences/WinPrefs.h"
 #include "pop3/WinSocket.h"
@@ -22,7 +27,9 @@
 #include "tests/support/TestSupport.h"
 #include "texts/Localisation.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -31,6 +38,8 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -790,6 +799,138 @@ TEST_F(StartupQuitTest, WindowCloseClosesTheFrontWindowOrReportsNone) {
   EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
 }
 
+// ---- SIGTERM with a window of the program up: each window closes as its Cancel would
+// (the edits it holds are dropped), then everything is saved and the program ends.
+
+class SigtermWithAWindowUp : public StartupQuitTest {
+protected:
+  // The signal comes once the window of class W shows modally, after edit changed what it
+  // holds. Should the quit leave a modal window up, it is hidden after a while so that the
+  // test fails instead of waiting for ever.
+  template <class W>
+  void SignalWhenUp(std::function<void(W&)> edit = {}) {
+    kgtest::OnModal<W>([this, edit](W& window) {
+      if (edit) edit(window);
+      app().SignalQuit();
+      QTimer::singleShot(3000, [] {
+        while (QWidget* modal = QApplication::activeModalWidget()) modal->hide();
+      });
+    });
+  }
+  // The main window opened the Preferences window; press acts on it once it shows.
+  void FromPrefs(std::function<void(WinPrefs&)> press) {
+    kgtest::OnModal<WinPrefs>(press);
+    app()._ApplePrefs_Action();
+  }
+  // The quit went through: saved, no close refused, no window left but the main one.
+  void ExpectSavedAndEnded(WinMain& w) {
+    ASSERT_TRUE(Ended(w)) << "the quit stopped at a window";
+    kgtest::WaitFor([] { return false; }, 20);  // the closed windows go
+    EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
+    EXPECT_EQ(platform::testing::BeepCount(), 0) << "a close was refused";
+    for (int i = 0; i < app().WindowCount(); ++i)
+      if (auto* other = app().Window(i); other != &w)
+        EXPECT_TRUE(other->IsClosed() || !other->Visible()) << other->Name().toStdString() << " stayed up";
+  }
+};
+
+TEST_F(SigtermWithAWindowUp, AboutWindow) {
+  WinMain& w = StartIdle();
+  SignalWhenUp<WinInfos>();
+  WinInfos::instance().ShowModal();
+  ExpectSavedAndEnded(w);
+  EXPECT_EQ(WinInfos::existing(), nullptr);
+}
+
+TEST_F(SigtermWithAWindowUp, PreferencesWindowItsEditsDropped) {
+  WinMain& w = StartIdle();
+  const bool bold = app().MotsGras;
+  SignalWhenUp<WinPrefs>([](WinPrefs& p) { p.CheckBoxMotsGras()->setValue(!p.CheckBoxMotsGras()->Value()); });
+  app()._ApplePrefs_Action();
+  ExpectSavedAndEnded(w);
+  EXPECT_EQ(WinPrefs::existing(), nullptr);
+  EXPECT_EQ(app().MotsGras, bold);
+  EXPECT_TRUE(Prefs().contains(QByteArray("\nMots Filtres en Gras :@: ") + (bold ? "True" : "False")));
+}
+
+TEST_F(SigtermWithAWindowUp, AccountNameDialogOverThePreferencesAddsNoAccount) {
+  WinMain& w = StartIdle();
+  SignalWhenUp<WinNomCpte>();
+  FromPrefs([](WinPrefs& p) { p.PushButtAdd_Pressed(p.PushButtAdd()); });
+  ExpectSavedAndEnded(w);
+  EXPECT_EQ(WinNomCpte::existing(), nullptr);
+  EXPECT_EQ(WinPrefs::existing(), nullptr);
+  EXPECT_EQ(Prefs().count("\nNom Compte :@: "), 1) << Prefs().toStdString();
+}
+
+TEST_F(SigtermWithAWindowUp, OutgoingServerDialogOverThePreferencesKeepsTheStoredServer) {
+  WinMain& w = StartIdle();
+  SignalWhenUp<WinSMTP>([](WinSMTP& d) { d.EditFieldSMTPserver()->setText(QStringLiteral("typed.example.org")); });
+  FromPrefs([](WinPrefs& p) { p.PushButtWsmtp_Pressed(p.PushButtWsmtp()); });
+  ExpectSavedAndEnded(w);
+  EXPECT_EQ(WinSMTP::existing(), nullptr);
+  EXPECT_FALSE(Prefs().contains("typed.example.org"));
+}
+
+TEST_F(SigtermWithAWindowUp, AccountOrderDialogOverThePreferencesKeepsTheOrder) {
+  WinMain& w = StartIdle(QByteArray(kAccount) + "Nom Compte :@: Bob\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n");
+  SignalWhenUp<WinReordCpte>([](WinReordCpte& d) {
+    d.ListBoxUserCpte()->RemoveRowAt(0);
+    d.ListBoxUserCpte()->AddRow(QStringLiteral("Ann"));
+  });
+  FromPrefs([](WinPrefs& p) { p.PushButtReord_Pressed(p.PushButtReord()); });
+  ExpectSavedAndEnded(w);
+  EXPECT_EQ(WinReordCpte::existing(), nullptr);
+  const QByteArray saved = Prefs();
+  EXPECT_LT(saved.indexOf("\nNom Compte :@: Ann\n"), saved.indexOf("\nNom Compte :@: Bob\n"));
+}
+
+TEST_F(SigtermWithAWindowUp, ReplyWindow) {
+  WinMain& w = StartIdle();
+  SignalWhenUp<WinMessage>();
+  CompanionWindows::ComposeReply(0, QStringLiteral("to@example.org"), QString(), QStringLiteral("Re: hi"),
+                                 QStringLiteral("> hi"), 0);
+  ExpectSavedAndEnded(w);
+  EXPECT_EQ(WinMessage::existing(), nullptr);
+}
+
+// A save that fails at the quit (the data folder is gone): reported in a box from the Quit
+// menu; after SIGTERM only to the developer log and with a beep, so that nothing holds
+// the quit.
+namespace {
+QStringList g_log;
+void KeepLog(QtMsgType, const QMessageLogContext&, const QString& text) { g_log << text; }
+}  // namespace
+
+class FailedSaveAtTheQuit : public StartupQuitTest {
+protected:
+  void QuitAndCheck(bool forced) {
+    WinMain& w = StartIdle();
+    ASSERT_TRUE(QDir(Folder()).removeRecursively());
+    g_log.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepLog);
+    kgtest::ScriptedDialogs dialogs;
+    if (!forced) dialogs.answer(1).answer(1).answer(1);
+    if (forced)
+      app().SignalQuit();
+    else
+      app().RequestQuit();
+    const bool ended = Ended(w);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(ended);
+    const auto reported = [](const QString& text) { return text.contains(QStringLiteral("PrefsSauver")); };
+    const bool boxed = std::any_of(dialogs.seen().begin(), dialogs.seen().end(),
+                                   [&](const DialogRequest& r) { return reported(r.message); });
+    EXPECT_EQ(boxed, !forced);
+    EXPECT_EQ(std::any_of(g_log.begin(), g_log.end(), reported), forced) << g_log.join('\n').toStdString();
+    EXPECT_GE(platform::testing::BeepCount(), 1);
+    EXPECT_FALSE(QFile::exists(PrefsPath()));
+  }
+};
+
+TEST_F(FailedSaveAtTheQuit, FromTheQuitMenuIsReportedInABox) { QuitAndCheck(false); }
+TEST_F(FailedSaveAtTheQuit, AfterSigtermIsOnlyLoggedWithABeep) { QuitAndCheck(true); }
+
 // ---- The update check, against Python's HTTPS server with the test certificate.
 
 class UpdateCheckTest : public StartupQuitTest {
@@ -881,6 +1022,49 @@ TEST_F(UpdateCheckTest, EachReplyGivesItsDialogWhenAskedAndOnlyANewVersionWhenAu
     EXPECT_EQ(w.TimerVerMaJ()->Period(), 1);
   }
   EXPECT_TRUE(server.requests().contains(VersionPath()));
+}
+
+// A reply past 64 KB is malformed and is not read further; the notes of a reply within it
+// are shown cut. Neither may hold the program (a 1 MB reply shown whole took seconds).
+TEST_F(UpdateCheckTest, AnOversizedReplyIsMalformedAndLongNotesAreShownCut) {
+  WinMain& w = StartIdle();
+  const QByteArray head = "Release Notes\nhttps://www.kestrelgate.org/download\nv.3.4.0\n-- ";
+  struct Case {
+    const char* name;
+    QByteArray file;
+    QString message;
+  };
+  const Case cases[] = {
+      {"10 MB on one line", head + QByteArray(10 << 20, 'n'), Localisation::Txt_Ver_MaJ_impo()},
+      {"one byte past 64 KB", head + QByteArray(64 * 1024 + 1 - head.size(), 'n'), Localisation::Txt_Ver_MaJ_impo()},
+      {"60 KB of notes on one line", head + QByteArray(60000, 'n'), Localisation::Txt_Ver_Nouv()},
+      {"60 KB of notes in short lines", head + QByteArray("n\n").repeated(30000), Localisation::Txt_Ver_Nouv()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.setFile(VersionPath(), c.file);
+    Fncts::AlertVerAjour = true;
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(2, [&c](const DialogRequest& r) {
+      EXPECT_EQ(r.message, c.message);
+      if (c.message == Localisation::Txt_Ver_MaJ_impo()) {
+        EXPECT_TRUE(r.explanation.startsWith(QStringLiteral("Server Error 399 "))) << r.explanation.toStdString();
+      } else {
+        EXPECT_TRUE(r.explanation.startsWith(QString::fromUtf8("v.3.4.0\n• n"))) << r.explanation.left(40).toStdString();
+        EXPECT_LE(r.explanation.size(), 2002);
+        EXPECT_LE(r.explanation.count('\n'), 41);
+        EXPECT_TRUE(r.explanation.endsWith(QString::fromUtf8("\n…")));
+      }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    app().Event_MenuBarSelected();
+    EXPECT_TRUE(app()._AppleVMaJ_Action());
+    ASSERT_TRUE(kgtest::WaitFor([&] { return dialogs.seen().size() == 1 && Fncts::TexteVerMaJ.isEmpty(); }, 10000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(w.URLCnctVerMaJ()->IsWaiting());
+    EXPECT_TRUE(Fncts::DrapMenu);
+  }
 }
 
 TEST_F(UpdateCheckTest, AReplyWhileBusyIsShownOnceTheProgramIsIdleAgain) {

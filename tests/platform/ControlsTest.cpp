@@ -20,6 +20,7 @@
 #include <QToolTip>
 #include <QHelpEvent>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -180,6 +181,70 @@ TEST(TextArea, SelectionInCharactersAndItsStyle) {
   EXPECT_EQ(area.SelectionStart(), area.Text().size()) << "a start past the end goes to the end";
   area.setText("<b>not markup</b>");
   EXPECT_EQ(area.Text(), "<b>not markup</b>");
+}
+
+// A read-only area shows a long text piece by piece, its very long lines cut on screen;
+// the text, the selection and the coloured runs still count in characters of the text. No pass of the event loop holds the program for long.
+TEST(TextArea, ALongTextIsShownPieceByPieceAndStillCountsInItsOwnCharacters) {
+  DesktopWindow w("Long");
+  w.setBounds(0, 0, 500, 300);
+  DesktopTextArea area(&w, "Area");
+  area.setBounds(0, 0, 500, 300);
+  area.setReadOnly(true);
+  w.Show();
+  QString oneLine;
+  for (int i = 0; oneLine.size() < 2 * 1024 * 1024; ++i) oneLine += QStringLiteral("word%1 ").arg(i % 1000);
+  oneLine += QString::fromUtf8("\xF0\x9F\x98\x80");  // a surrogate pair at the very end
+  QString shortLines;
+  while (shortLines.size() < 2 * 1024 * 1024) shortLines += QStringLiteral("some ordinary words on a line of mail\n");
+  const QString texts[] = {oneLine, shortLines, QStringLiteral("x").repeated(3000)};
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.size());
+    QElapsedTimer clock;
+    clock.start();
+    area.setText(text);
+    area.setSelectionStart(0);
+    EXPECT_LT(clock.elapsed(), 5000) << "laid out whole";
+    EXPECT_EQ(area.Text(), text);
+    // Colour one run far into the text: it shows once its piece is in.
+    const int at = int(text.size()) - 1500;
+    area.StyleRuns({{at, 20, QColor(0xFF, 0, 0), true}});
+    qint64 longestPass = 0;
+    const bool loaded = kgtest::WaitFor(
+        [&] {
+          QElapsedTimer pass;
+          pass.start();
+          QCoreApplication::processEvents();
+          longestPass = std::max(longestPass, pass.elapsed());
+          return area.textEdit()->document()->characterCount() - 1 >= text.size();
+        },
+        60000);
+    ASSERT_TRUE(loaded);
+    EXPECT_LT(longestPass, 5000);
+    EXPECT_EQ(area.Text(), text);
+    area.setSelectionStart(at);
+    area.setSelectionLength(20);
+    EXPECT_EQ(area.SelectionStart(), at);
+    EXPECT_EQ(area.SelectionLength(), 20);
+    EXPECT_EQ(area.SelectedText(), text.mid(at, 20));
+    // The format of the character at a text position.
+    const auto formatAt = [&](int position) {
+      area.setSelectionStart(position);
+      QTextCursor c = area.textEdit()->textCursor();
+      c.setPosition(c.position() + 1);
+      return c.charFormat();
+    };
+    EXPECT_EQ(formatAt(at).foreground().color(), QColor(0xFF, 0, 0));
+    EXPECT_EQ(formatAt(at + 19).fontWeight(), QFont::Bold);
+    EXPECT_NE(formatAt(at + 20).foreground().color(), QColor(0xFF, 0, 0)) << "the run ends where it should";
+    EXPECT_NE(formatAt(at - 1).foreground().color(), QColor(0xFF, 0, 0));
+    area.SelectAll();
+    EXPECT_EQ(area.SelectedText(), text);
+  }
+  // An area the user types in keeps the text as it is.
+  area.setReadOnly(false);
+  area.setText(QStringLiteral("y").repeated(3000));
+  EXPECT_EQ(area.textEdit()->document()->blockCount(), 1);
 }
 
 TEST(TextField, EventsAndMasks) {

@@ -138,6 +138,36 @@ TEST(URLConnection, FailuresAndTheTimeOutArriveAsErrors) {
   }
 }
 
+// A reply past the limit is not read further, whether its length is announced or not.
+TEST(URLConnection, AReplyPastItsLimitIsAnError) {
+  HttpServer server;
+  server.respond = [](const QByteArray& line) {
+    const QByteArray body(line.contains("/big") ? 4 << 20 : 1000, 'x');
+    if (line.contains("/unannounced")) return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body;
+    return answer(200, "OK", body);
+  };
+  const std::tuple<const char*, bool> cases[] = {
+      {"/limit", false}, {"/big", true}, {"/big/unannounced", true}, {"/unannounced", false}};
+  for (auto [path, tooLarge] : cases) {
+    SCOPED_TRACE(path);
+    URLConnection c;
+    c.MaxContentBytes = 1000;
+    Outcome o;
+    listen(c, o);
+    c.Send("GET", server.url("http", path), 10);
+    ASSERT_TRUE(kgtest::WaitFor([&] { return o.events > 0; }, 8000));
+    if (tooLarge) {
+      EXPECT_EQ(o.error, URLConnection::TooLargeError);
+      EXPECT_FALSE(o.status.has_value());
+    } else {
+      EXPECT_EQ(o.status, 200);
+      EXPECT_EQ(o.content.size(), 1000);
+    }
+    kgtest::WaitFor([] { return false; }, 50);
+    EXPECT_EQ(o.events, 1);
+  }
+}
+
 TEST(URLConnection, ASecondRequestReplacesTheFirst) {
   HttpServer server;
   server.respond = [](const QByteArray& line) {

@@ -110,22 +110,6 @@ private:
   std::unique_ptr<App> app_;
 };
 
-// Acts on the modal window of class W once it shows (the caller then waits in its modal
-// show until act closes it).
-template <class W>
-void OnModal(std::function<void(W&)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    W* w = W::existing();
-    if (!w || !w->IsModalShowing()) return;
-    timer->stop();
-    timer->deleteLater();
-    act(*w);
-  });
-  timer->start();
-}
-
 inline AccountValues Account(const QString& name, const QString& user) {
   return {name, user, QStringLiteral("pop.example.org"), user + QStringLiteral("-pw"), user,
           QStringLiteral("smtp.example.org"), user + QStringLiteral("-smtp")};

@@ -80,17 +80,14 @@ protected:
     // unless a start-up dialog holds it.
     ASSERT_TRUE(kgtest::WaitFor([&] { return QFile::exists(ready) || (waitForDialog && listening()); }, 15000))
         << p.readAllStandardError().toStdString();
-    // SIGTERM until it ends: a later one closes a report the quit put up.
-    ASSERT_TRUE(kgtest::WaitFor(
-        [&] {
-          if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGTERM);
-          return p.waitForFinished(1000);
-        },
-        20000))
-        << "the program did not end on SIGTERM";
+    // One SIGTERM, as the desktop sends: a report the quit meets must not hold it.
+    ASSERT_TRUE(kgtest::TerminateOnce(p)) << "the program did not end on SIGTERM";
+    errors = p.readAllStandardError();
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
   }
+  // What the last run wrote to the developer log.
+  QByteArray errors;
 
   // A preferences file with one account, as a previous run would have left it.
   void Prepare() {
@@ -276,7 +273,8 @@ TEST_F(ProgramPrefs, AQuitDuringAStartUpDialogSavesNothingAndEnds) {
   }
 }
 
-// A full disk: the save fails, says so, and the file stays as it was.
+// A full disk at a forced quit: the save fails, says so without holding the quit, and
+// the file stays as it was.
 TEST_F(ProgramPrefs, ASaveThatCannotBeWrittenWholeKeepsTheOldFile) {
   RunOnce();
   const QByteArray before = WithAccount(Prefs(), {{"Hist Max Taille", "350"}});
@@ -284,6 +282,8 @@ TEST_F(ProgramPrefs, ASaveThatCannotBeWrittenWholeKeepsTheOldFile) {
   ASSERT_GT(before.size(), 1000);
   RunWith(env, 1000);
   EXPECT_EQ(Prefs(), before);
+  // The quit came from SIGTERM: the failure went to the developer log, not to a box.
+  EXPECT_TRUE(errors.contains("PrefsSauver")) << errors.toStdString();
   const QStringList left = QDir(QFileInfo(PrefsPath()).path()).entryList(QDir::Files);
   // The word lists and the history are small enough to be written; nothing else is left.
   const QStringList known{Storage::kPrefsFileName, "Dico Block Word.txt", "Dico LetPass Word.txt",

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <csignal>
 
 namespace kgtest {
 
@@ -116,6 +117,11 @@ bool WaitFor(const std::function<bool()>& cond, int timeoutMs) {
     loop.exec();
   }
   return true;
+}
+
+bool TerminateOnce(QProcess& program, int timeoutMs) {
+  if (program.state() == QProcess::Running) ::kill(pid_t(program.processId()), SIGTERM);
+  return WaitFor([&] { return program.state() == QProcess::NotRunning; }, timeoutMs);
 }
 
 }  // namespace kgtest

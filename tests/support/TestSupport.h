@@ -4,10 +4,12 @@
 
 #include "platform/core/Testing.h"
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <csignal>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -77,5 +79,26 @@ private:
 
 // Runs the event loop until cond() holds or the time runs out; returns cond().
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 5000);
+
+// Ends a started program as the desktop does: one SIGTERM, then the event loop turns (a
+// server of this process may be in a session with it) until the program ends or the time
+// runs out. True when it ended.
+bool TerminateOnce(QProcess& program, int timeoutMs = 20000);
+
+// Acts on the modal window of class W once it shows (the caller then waits in its modal
+// show until the window goes).
+template <class W>
+void OnModal(std::function<void(W&)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    W* w = W::existing();
+    if (!w || !w->IsModalShowing()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*w);
+  });
+  timer->start();
+}
 
 }  // namespace kgtest
