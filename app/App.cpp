@@ -50,6 +50,12 @@ bool App::Event_AppleEventReceived(const QString& eventClass, const QString& eve
       eventID.compare(QLatin1String("rapp"), Qt::CaseInsensitive) != 0 || platform::Ticks() <= DerAppTicks + 10)
     return false;
   if (main->Visible()) {
+    if (!AppIsFront) {
+      // Behind another program: the reopen brings the window forward, as the activation
+      // that comes with a click on the program's icon does.
+      main->BringToFront();
+      return false;
+    }
     if (PasQuitQdClose && AutoHideWin) {
       main->Hide();
       WMvisible = false;

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <algorithm>
+#include <limits>
 
 using namespace platform;
 
@@ -203,6 +204,9 @@ void WinLog::Event_Opening() {
 void WinLog::AffFinTexte() {
   // The text is laid out when the window shows, and a long one in steps: the view keeps
   // to the end of its own text while the range grows, until the user scrolls.
+  // The text cursor goes to the end as well: Qt brings the cursor into view when the text
+  // area first shows, which would take a history laid out at once back to its start.
+  EditFieldLog()->setSelectionStart(std::numeric_limits<int>::max());
   QScrollBar* bar = EditFieldLog()->textEdit()->verticalScrollBar();
   suitFin_ = true;
   bar->setValue(bar->maximum());

@@ -88,7 +88,7 @@ void WinDetails::CreateControls() {
   c_.EditFieldIDenv = field("EditFieldIDenv", 148, 45, 50, false, true, 3, F::Right);
   c_.EditFieldIDrecu = field("EditFieldIDrecu", 230, 45, 50, false, true, 4, F::Right);
   c_.StaticTextCpte = label("StaticTextCpte", Localisation::StText_Cpte(), 12, 17, 43, 20, true, false, 5, 11, A::Default);
-  c_.StaticTextTest = label("StaticTextTest", Localisation::Txt_Attente(), 198, 46, 32, 17, false, true, 6, 16, A::Center);
+  c_.StaticTextTest = label("StaticTextTest", Localisation::Txt_Attente(), 198, 45, 32, 19, false, true, 6, 16, A::Center);
 
   auto* box = c_.CheckBoxPasSupp = own(new DesktopCheckBox(this, QStringLiteral("CheckBoxPasSupp")));
   box->setCaption(Localisation::ChBoxPasSupp());

@@ -24,6 +24,14 @@ int Port(const QString& text, int defaultPort) {
   return App::instance().VrifPort(n < 1 || n > 65535 ? 0 : int(n), defaultPort);
 }
 
+QString PortText(const QString& text, int defaultPort) {
+  return text.isEmpty() ? text : QString::number(Port(text, defaultPort));
+}
+
+void FillEmptyPort(platform::DesktopTextField* field, int defaultPort) {
+  if (field->Text().isEmpty()) field->setText(QString::number(defaultPort));
+}
+
 int SockType(const QString& text, bool secure) {
   const long long n = LeadingNumber(text);
   return App::instance().VrifSockType(n < 0 || n > 9 ? -1 : int(n), secure);

@@ -16,6 +16,11 @@ namespace FieldFilters {
 long long LeadingNumber(const QString& text);
 // A port: 1 to 65535, anything else gives the default.
 int Port(const QString& text, int defaultPort);
+// A port field's cleaned text: an empty field stays empty while the user types (erasing
+// the port to type another must not bring the default back under the cursor).
+QString PortText(const QString& text, int defaultPort);
+// An empty port field takes the default when the user leaves it.
+void FillEmptyPort(platform::DesktopTextField* field, int defaultPort);
 // A connection-type number through App::VrifSockType.
 int SockType(const QString& text, bool secure);
 // One line of at most maxLength characters: no line ends, control characters or TAB.

@@ -27,6 +27,8 @@ public:
   static constexpr int LgMaxChamp = 60;
   // Most accounts the table holds.
   static constexpr int kMaxAccounts = 1000;
+  // The POP port an empty port field stands for.
+  static constexpr int kDefaultPopPort = 110;
 
   // ---- State carried from one handler to the next.
   std::int16_t TampIndex = 0;   // row of the shown account; -1 while the program reselects
@@ -100,6 +102,7 @@ public:
   void EditFieldUserPassIn_TextChanged(platform::DesktopTextField* control);
   void EditFieldServerPOP_TextChanged(platform::DesktopTextField* control);
   void EditFieldPortIn_TextChanged(platform::DesktopTextField* control);
+  void EditFieldPortIn_FocusLost(platform::DesktopTextField* control);
   void CheckBoxSSLin_ValueChanged(platform::DesktopCheckBox* control);
   void EditFieldSSLTypeIn_TextChanged(platform::DesktopTextField* control);
   void SliderVol_ValueChanged(platform::DesktopSlider* control);

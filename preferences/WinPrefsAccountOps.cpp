@@ -10,6 +10,7 @@
 #include "platform/core/MessageDialog.h"
 #include "platform/core/System.h"
 #include "platform/system/KeychainItem.h"
+#include "preferences/FieldFilters.h"
 #include "preferences/WinNomCpte.h"
 #include "preferences/WinReordCpte.h"
 #include "storage/SharedState.h"
@@ -29,7 +30,7 @@ QString AskName(WinPrefs* parent, const QString& proposal, const QString& captio
   App::instance().TampRepText = proposal;
   WinNomCpte& dialog = WinNomCpte::instance();
   dialog.PushButtonOk()->setCaption(caption);
-  dialog.ShowModal();
+  dialog.ShowModal(parent);
   return App::instance().TampRepText;
 }
 
@@ -83,7 +84,7 @@ void WinPrefs::PushButtAdd_Pressed(platform::DesktopButton*) {
   if (duplicate) {
     Append(t.UserPassIn, EditFieldUserPassIn()->Text());
     Append(t.PassCrypt, CheckBoxPassCrypt()->Value());
-    Append(t.PortIn, EditFieldPortIn()->Text().toInt());
+    Append(t.PortIn, FieldFilters::Port(EditFieldPortIn()->Text(), kDefaultPopPort));
     Append(t.SecureSLin, CheckBoxSSLin()->Value());
     Append(t.SSLTypeIn, std::int16_t(EditFieldSSLTypeIn()->Text().toInt()));
     Append(t.Include, CheckBoxInclude()->Value());
@@ -208,7 +209,7 @@ void WinPrefs::PushButtRenom_Pressed(platform::DesktopButton*) {
 void WinPrefs::PushButtReord_Pressed(platform::DesktopButton*) {
   CheckShownAccount();
   const QString name = PopupMenuCompte()->SelectedRowText();
-  WinReordCpte::instance().ShowModal();
+  WinReordCpte::instance().ShowModal(this);
   if (App::instance().TampRepText.isEmpty()) return;
   ForgetListedMessages();
   TampIndex = -1;

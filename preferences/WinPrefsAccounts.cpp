@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kDefaultPopPort = 110;
 constexpr int LgMaxEmails = 300;
 constexpr int kMaxField = 60;
 
@@ -52,7 +51,11 @@ void WinPrefs::EditFieldUserEmail_TextChanged(platform::DesktopTextField* contro
 }
 
 void WinPrefs::EditFieldPortIn_TextChanged(platform::DesktopTextField* control) {
-  FieldFilters::Apply(control, QString::number(PortFrom(control->Text(), kDefaultPopPort)));
+  FieldFilters::Apply(control, FieldFilters::PortText(control->Text(), kDefaultPopPort));
+}
+
+void WinPrefs::EditFieldPortIn_FocusLost(platform::DesktopTextField* control) {
+  FieldFilters::FillEmptyPort(control, kDefaultPopPort);
 }
 
 void WinPrefs::EditFieldSSLTypeIn_TextChanged(platform::DesktopTextField* control) {
@@ -111,7 +114,7 @@ void WinPrefs::PopupMenuCompte_SelectionChanged(platform::DesktopPopupMenu* cont
 }
 
 void WinPrefs::PushButtWsmtp_Pressed(platform::DesktopButton*) {
-  WinSMTP::instance().ShowModal();
+  WinSMTP::instance().ShowModal(this);
   // The outgoing-server dialog edited the buffer; its signature keeps LF line ends only.
   QString s = WsmtpSignatur;
   s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));

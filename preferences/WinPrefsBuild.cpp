@@ -144,12 +144,12 @@ void WinPrefs::CreateControls() {
 
   // 27 to 36: the options
   c_.CheckBoxMotsGras = checkBox("CheckBoxMotsGras", Localisation::ChBoxMotsGras(), {}, 20, 276, 365, 20, 16);
-  c_.CheckBoxMessCpteG = checkBox("CheckBoxMessCpteG", Localisation::ChBoxMessCpteG(), {}, 20, 420, 295, 20, 22);
+  c_.CheckBoxMessCpteG = checkBox("CheckBoxMessCpteG", Localisation::ChBoxMessCpteG(), {}, 20, 420, 255, 20, 22);
   auto* quitOnClose = c_.CheckBoxPasQuitQdClose =
       checkBox("CheckBoxPasQuitQdClose", Localisation::ChBoxPasQuitQdClose(), {}, 20, 308, 456, 20, 17);
   auto* autoActivate = c_.CheckBoxAutoActivWin =
-      checkBox("CheckBoxAutoActivWin", Localisation::ChBoxAutoActivWin(), {}, 40, 332, 345, 20, 18);
-  c_.CheckBoxAutoHideWin = checkBox("CheckBoxAutoHideWin", Localisation::ChBoxAutoHideWin(), {}, 40, 356, 345, 20, 19);
+      checkBox("CheckBoxAutoActivWin", Localisation::ChBoxAutoActivWin(), {}, 40, 332, 500, 20, 18);
+  c_.CheckBoxAutoHideWin = checkBox("CheckBoxAutoHideWin", Localisation::ChBoxAutoHideWin(), {}, 40, 356, 500, 20, 19);
   c_.CheckBoxQueSiNouvMess = checkBox("CheckBoxQueSiNouvMess", Localisation::ChBoxQueSiNouvMess(),
                                       Localisation::ChBoxQueSiNouvMess_HT(), 320, 452, 220, 20, 24);
   c_.CheckBoxAutoUpdt = checkBox("CheckBoxAutoUpdt", Localisation::ChBoxAutoUpdt(), {}, 20, 548, 286, 20, 30);
@@ -186,7 +186,7 @@ void WinPrefs::CreateControls() {
   // 43, 44
   auto* smtp = c_.PushButtWsmtp =
       button("PushButtWsmtp", Localisation::BevBtn_Smtp(), {}, 422, 242, 118, 20, 41, 12);
-  c_.CheckBoxBadgeIcon = checkBox("CheckBoxBadgeIcon", Localisation::ChBoxBadgeIcon(), {}, 320, 420, 220, 20, 42);
+  c_.CheckBoxBadgeIcon = checkBox("CheckBoxBadgeIcon", Localisation::ChBoxBadgeIcon(), {}, 285, 420, 255, 20, 42);
 
   // 45: element 0 of the blocking label
   PlaceBlockLabel(43);
@@ -196,6 +196,7 @@ void WinPrefs::CreateControls() {
   pass->TextChanged = [this, pass] { EditFieldUserPassIn_TextChanged(pass); };
   server->TextChanged = [this, server] { EditFieldServerPOP_TextChanged(server); };
   port->TextChanged = [this, port] { EditFieldPortIn_TextChanged(port); };
+  port->FocusLost = [this, port] { EditFieldPortIn_FocusLost(port); };
   ssl->ValueChanged = [this, ssl] { CheckBoxSSLin_ValueChanged(ssl); };
   sslType->TextChanged = [this, sslType] { EditFieldSSLTypeIn_TextChanged(sslType); };
   volume->ValueChanged = [this, volume] { SliderVol_ValueChanged(volume); };

@@ -32,7 +32,7 @@ void WinSMTP::CreateControls() {
     auto* l = own(new DesktopLabel(this, QString::fromLatin1(name)));
     l->setText(text);
     l->setTextColor(kBlack);
-    l->setBounds(20, top, 110, 20);
+    l->setBounds(10, top, 120, 20);
     l->setLocks(true, true, false, false);
     l->setTextAlignment(DesktopLabel::TextAlignments::Right);
     l->setFontSize(12);
@@ -117,6 +117,7 @@ void WinSMTP::CreateControls() {
   close->Pressed = [this, close] { PushButtonFermer_Pressed(close); };
   server->TextChanged = [this, server] { EditFieldSMTPserver_TextChanged(server); };
   port->TextChanged = [this, port] { EditFieldPortOut_TextChanged(port); };
+  port->FocusLost = [this, port] { EditFieldPortOut_FocusLost(port); };
   user->TextChanged = [this, user] { EditFieldUserNameOut_TextChanged(user); };
   pass->TextChanged = [this, pass] { EditFieldUserPassOut_TextChanged(pass); };
   sslType->TextChanged = [this, sslType] { EditFieldSSLTypeOut_TextChanged(sslType); };
@@ -170,7 +171,11 @@ void WinSMTP::TextAreaSignat_TextChanged(platform::DesktopTextArea* control) {
 }
 
 void WinSMTP::EditFieldPortOut_TextChanged(platform::DesktopTextField* control) {
-  FieldFilters::Apply(control, QString::number(FieldFilters::Port(control->Text(), kDefaultSmtpPort)));
+  FieldFilters::Apply(control, FieldFilters::PortText(control->Text(), kDefaultSmtpPort));
+}
+
+void WinSMTP::EditFieldPortOut_FocusLost(platform::DesktopTextField* control) {
+  FieldFilters::FillEmptyPort(control, kDefaultSmtpPort);
 }
 
 void WinSMTP::EditFieldSSLTypeOut_TextChanged(platform::DesktopTextField* control) {

@@ -38,6 +38,7 @@ public:
   void PushButtonFermer_Pressed(platform::DesktopButton* control);
   void EditFieldSMTPserver_TextChanged(platform::DesktopTextField* control);
   void EditFieldPortOut_TextChanged(platform::DesktopTextField* control);
+  void EditFieldPortOut_FocusLost(platform::DesktopTextField* control);
   void EditFieldUserNameOut_TextChanged(platform::DesktopTextField* control);
   void EditFieldUserPassOut_TextChanged(platform::DesktopTextField* control);
   void EditFieldSSLTypeOut_TextChanged(platform::DesktopTextField* control);

@@ -225,7 +225,14 @@ protected:
       verticalScrollBar()->triggerAction(scroll);
       return;
     }
-    QTreeView::keyPressEvent(e);
+    // The arrows up and down are the only keys the list itself moves by. Any other key
+    // (a letter's type-ahead search, the left and right arrows, space) would move or
+    // collapse the selection behind the program's back: it goes on to the window.
+    if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
+      QTreeView::keyPressEvent(e);
+      return;
+    }
+    e->ignore();
   }
   void mousePressEvent(QMouseEvent* e) override {
     const ContextualClick click(e->button() == Qt::RightButton);

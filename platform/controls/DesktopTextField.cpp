@@ -68,7 +68,8 @@ void DesktopTextField::setTextColor(const QColor& c) {
 }
 void DesktopTextField::setBackgroundColor(const QColor& c) {
   QPalette p = lineEdit()->palette();
-  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) p.setColor(group, QPalette::Base, c);
+  // A disabled field keeps the style's disabled look.
+  for (auto group : {QPalette::Active, QPalette::Inactive}) p.setColor(group, QPalette::Base, c);
   lineEdit()->setPalette(p);
 }
 QColor DesktopTextField::TextColor() const { return lineEdit()->palette().color(QPalette::Active, QPalette::Text); }

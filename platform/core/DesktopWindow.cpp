@@ -1,6 +1,7 @@
 #include "platform/core/DesktopWindow.h"
 
 #include "platform/core/Application.h"
+#include "platform/core/System.h"
 #include "platform/controls/DesktopButton.h"
 #include "platform/controls/DesktopControl.h"
 #include "platform/controls/DesktopMenuItem.h"
@@ -12,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace platform {
@@ -125,8 +127,9 @@ void DesktopWindow::Show() {
   widget_->raise();
 }
 
-void DesktopWindow::ShowModal() {
+void DesktopWindow::ShowModal(DesktopWindow* parent) {
   if (closed_) return;
+  if (parent && parent != this && parent->Visible()) placeOver(parent);
   QPointer<DesktopWindow> self(this);
   widget_->setWindowModality(Qt::ApplicationModal);
   ++modalDepth_;
@@ -142,6 +145,24 @@ void DesktopWindow::ShowModal() {
     --modalDepth_;
     widget_->setWindowModality(Qt::NonModal);
   }
+}
+
+// A window manager keeps a transient window above its parent and may place it itself;
+// the centre over the parent is set here too, for one that does not. The widget keeps no
+// Qt parent: each window owns its widget.
+void DesktopWindow::placeOver(DesktopWindow* parent) {
+  widget_->winId();
+  if (QWindow* w = widget_->windowHandle()) {
+    parent->widget()->winId();
+    w->setTransientParent(parent->widget()->windowHandle());
+  }
+  const QRect over = parent->widget()->geometry();
+  QRect r(QPoint(), widget_->size());
+  r.moveCenter(over.center());
+  const QRect screen = ScreenRect();
+  r.moveLeft(std::max(screen.left(), std::min(r.left(), screen.right() + 1 - r.width())));
+  r.moveTop(std::max(screen.top(), std::min(r.top(), screen.bottom() + 1 - r.height())));
+  widget_->move(r.topLeft());
 }
 
 void DesktopWindow::Hide() { widget_->hide(); }

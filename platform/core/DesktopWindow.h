@@ -76,8 +76,9 @@ public:
   virtual void Event_Restored() {}
 
   void Show();
-  // Shows the window modally and returns once it is hidden or closed.
-  void ShowModal();
+  // Shows the window modally and returns once it is hidden or closed. With a visible
+  // parent, the window is attached to it and opens centred over it.
+  void ShowModal(DesktopWindow* parent = nullptr);
   void Hide();
   // Asks the window to close (its close request may refuse). Returns true when closed.
   bool Close();
@@ -157,6 +158,7 @@ private:
   friend class detail::WindowWidget;
   void finishClose();
   void applyFlags();
+  void placeOver(DesktopWindow* parent);
   int menuBarHeight() const;
   void layoutContent();
 

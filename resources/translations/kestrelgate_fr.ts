@@ -730,7 +730,7 @@ Maintenir appuyée la touche Ctrl lors du redimensionnement de la fenêtre afin 
     </message>
     <message>
         <source>ChBoxMessCpteG</source>
-        <translation>Laisser la fenêtre des comptes au premier plan</translation>
+        <translation>Fenêtre des comptes au premier plan</translation>
     </message>
     <message>
         <source>ChBoxPasQuitQdClose</source>
@@ -746,7 +746,7 @@ Maintenir appuyée la touche Ctrl lors du redimensionnement de la fenêtre afin 
     </message>
     <message>
         <source>ChBoxBadgeIcon</source>
-        <translation>Badge sur l'icône de la zone de notification</translation>
+        <translation>Badge sur l'icône de notification</translation>
     </message>
     <message>
         <source>ChBoxBounceDock</source>

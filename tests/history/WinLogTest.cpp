@@ -170,6 +170,23 @@ TEST_F(WinLogTest, OpensAtItsRememberedFrameOrTheDefault) {
   }
 }
 
+// A short history is laid out at once, before the window shows; a long one in steps after.
+TEST_F(WinLogTest, OpeningShowsAShortOrLongHistoryAtItsEndWithTheFocusOnTheCanvas) {
+  for (int records : {12, 200}) {
+    SCOPED_TRACE(records);
+    app().HistMessSupp = Records(records);
+    WinLog& w = open();
+    ASSERT_TRUE(kgtest::WaitFor([&] { return w.CanvFocus()->HasFocus(); }, 2000)) << "the focus is on the canvas";
+    kgtest::WaitFor([] { return false; }, 50);
+    QScrollBar* bar = w.EditFieldLog()->textEdit()->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0) << "the history is longer than the window";
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the end of the history shows";
+    EXPECT_FALSE(w.EditFieldLog()->textEdit()->hasFocus());
+    w.BoutonFermer()->Press();
+    ASSERT_TRUE(kgtest::WaitFor([] { return !WinLog::existing(); }, 2000));
+  }
+}
+
 TEST_F(WinLogTest, OpeningShowsTheHistoryAtItsEndWithTheMainWindowsSettings) {
   app().HistMessSupp = Records(200);
   app().HistEncIndex = 25;

@@ -9,6 +9,8 @@
 #include "platform/core/System.h"
 #include "platform/core/Testing.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QRandomGenerator>
@@ -28,6 +30,7 @@ struct Row {
   QString size = "1";
   QString attachments;
   QString classe = "inco";
+  QString dico;  // the word lists' class; empty: the same as classe
   QDateTime date = QDateTime::fromSecsSinceEpoch(1700000000);
 };
 
@@ -54,7 +57,7 @@ protected:
     for (const Row& r : rows) {
       const int no = int(cells.size()) + 1;
       cells.push_back({"", QString::number(no), r.id, r.account, r.sender, r.subject, r.date.toString("dd/MM/yy HH:mm"),
-                       r.size, r.attachments, "", r.classe, r.classe, ""});
+                       r.size, r.attachments, "", r.classe, r.dico.isEmpty() ? r.classe : r.dico, ""});
       w.EmailDate.append(r.date);
     }
     list()->AddRows(cells);
@@ -92,6 +95,24 @@ protected:
     return out;
   }
   QStringList numbers() { return column(1); }
+  // The list sorts itself after a change: classes and selection are read by list number.
+  QStringList classesByNumber() {
+    QStringList out(list()->RowCount());
+    for (int r = 0; r < list()->RowCount(); ++r) out[list()->CellTextAt(r, 1).toInt() - 1] = list()->CellTextAt(r, 10);
+    return out;
+  }
+  QList<int> selectedNumbers() {
+    QList<int> out;
+    for (int r = 0; r < list()->RowCount(); ++r)
+      if (list()->RowSelectedAt(r)) out << list()->CellTextAt(r, 1).toInt();
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  void selectNumbers(const QList<int>& numbers) {
+    list()->setSelectedRowIndex(-1);
+    for (int r = 0; r < list()->RowCount(); ++r)
+      if (numbers.contains(list()->CellTextAt(r, 1).toInt())) list()->setRowSelectedAt(r, true);
+  }
 
   void key(int qtKey, Qt::KeyboardModifiers m = Qt::NoModifier) {
     pt::SetModifiers(m);
@@ -244,31 +265,83 @@ TEST_F(MessageListTest, KeysBeepOnlyWhileBusyAndOtherwiseLeaveTheListItsOwnMoves
   EXPECT_EQ(column(10), QStringList({"inco", "inco", "inco"}));
 }
 
+// Rows of every class, each with a word-list class that tells the commands apart: each key
+// leaves its own pattern, so a key mapped to another command fails.
+std::vector<Row> rowsOfEveryClass() {
+  const std::pair<const char*, const char*> classes[] = {
+      {"spam", "connu"}, {"spam", "inco"}, {"inco", "spam"}, {"connu", "inco"}, {"inco", "connu"}};
+  std::vector<Row> rows;
+  for (const auto& [present, dico] : classes) {
+    Row r;
+    r.classe = present;
+    r.dico = dico;
+    rows.push_back(r);
+  }
+  return rows;
+}
+
 TEST_F(MessageListTest, ReclassifyingKeysActOnTheSelectionOrWithShiftOnEveryRow) {
   struct Case {
+    const char* name;
     int key;
     Qt::KeyboardModifiers modifiers;
-    QStringList classes;
+    QStringList classes;  // by list number, from spam, spam, inco, connu, inco
   };
+  // Without Shift the selection is list numbers 2, 3 and 5.
   const Case cases[] = {
-      {Qt::Key_Right, Qt::NoModifier, {"inco", "spam", "inco"}},
-      {Qt::Key_Backspace, Qt::NoModifier, {"inco", "spam", "inco"}},
-      {Qt::Key_Delete, Qt::NoModifier, {"inco", "spam", "inco"}},
-      {Qt::Key_Space, Qt::NoModifier, {"inco", "spam", "inco"}},
-      {Qt::Key_B, Qt::NoModifier, {"inco", "spam", "inco"}},
-      {Qt::Key_Right, Qt::ShiftModifier, {"spam", "spam", "spam"}},
-      {Qt::Key_B, Qt::ShiftModifier, {"spam", "spam", "spam"}},
-      {Qt::Key_Right, Qt::ControlModifier, {"inco", "inco", "inco"}},
+      {"→", Qt::Key_Right, Qt::NoModifier, {"spam", "spam", "spam", "connu", "spam"}},
+      {"backspace", Qt::Key_Backspace, Qt::NoModifier, {"spam", "spam", "spam", "connu", "spam"}},
+      {"delete", Qt::Key_Delete, Qt::NoModifier, {"spam", "spam", "spam", "connu", "spam"}},
+      {"←", Qt::Key_Left, Qt::NoModifier, {"spam", "inco", "inco", "connu", "connu"}},
+      {"space", Qt::Key_Space, Qt::NoModifier, {"spam", "inco", "spam", "connu", "spam"}},
+      {"v", Qt::Key_V, Qt::NoModifier, {"spam", "inco", "spam", "connu", "connu"}},
+      {"b", Qt::Key_B, Qt::NoModifier, {"spam", "spam", "spam", "connu", "connu"}},
+      {"Shift →", Qt::Key_Right, Qt::ShiftModifier, {"spam", "spam", "spam", "spam", "spam"}},
+      {"Shift ←", Qt::Key_Left, Qt::ShiftModifier, {"connu", "inco", "inco", "inco", "connu"}},
+      {"Shift space", Qt::Key_Space, Qt::ShiftModifier, {"connu", "inco", "spam", "spam", "spam"}},
+      {"Shift V", Qt::Key_V, Qt::ShiftModifier, {"connu", "inco", "spam", "inco", "connu"}},
+      {"Shift B", Qt::Key_B, Qt::ShiftModifier, {"connu", "spam", "spam", "spam", "connu"}},
+      {"Ctrl →", Qt::Key_Right, Qt::ControlModifier, {"spam", "spam", "inco", "connu", "inco"}},
+      {"Ctrl V", Qt::Key_V, Qt::ControlModifier, {"spam", "spam", "inco", "connu", "inco"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.key);
+    SCOPED_TRACE(c.name);
     list()->RemoveAllRows();
     window().EmailDate.clear();
-    fill(rowsWith({"1", "2", "3"}, &Row::id));
-    list()->setSelectedRowIndex(1);
+    fill(rowsOfEveryClass());
+    view()->setFocus();
+    selectNumbers({2, 3, 5});
     key(c.key, c.modifiers);
-    EXPECT_EQ(column(10), c.classes);
+    EXPECT_EQ(classesByNumber(), c.classes);
+    // The key acts on the selection and leaves it as it was.
+    EXPECT_EQ(selectedNumbers(), QList<int>({2, 3, 5}));
   }
+}
+
+// Letters move nothing: a sender that starts with the typed letter does not draw the
+// selection to it, so the next key still acts on the message shown.
+TEST_F(MessageListTest, LettersAndOtherKeysLeaveTheSelectionOnTheShownMessage) {
+  fill(rowsWith({"alice", "victor", "bob", "vera", "bernard", "zoe", "ray"}, &Row::sender));
+  view()->setFocus();
+  list()->setSelectedRowIndex(0);
+  const struct {
+    const char* name;
+    int key;
+  } keys[] = {{"v", Qt::Key_V}, {"b", Qt::Key_B}, {"z", Qt::Key_Z}, {"r", Qt::Key_R},   {"←", Qt::Key_Left},
+              {"space", Qt::Key_Space}, {"return", Qt::Key_Return}, {"escape", Qt::Key_Escape}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    key(k.key);
+    EXPECT_EQ(selectedNumbers(), QList<int>({1}));
+  }
+  // → marks the message shown, never one the letters would have jumped to.
+  key(Qt::Key_Right);
+  EXPECT_EQ(classesByNumber(), QStringList({"spam", "inco", "inco", "inco", "inco", "inco", "inco"}));
+  EXPECT_EQ(selectedNumbers(), QList<int>({1}));
+  // The arrows still move it.
+  key(Qt::Key_Down);
+  EXPECT_EQ(selectedNumbers(), QList<int>({2}));
+  EXPECT_EQ(pt::BeepCount(), 0);
 }
 
 TEST_F(MessageListTest, ADoubleClickNeedsARowAndAnIdleProgram) {

@@ -475,17 +475,28 @@ TEST_F(StartupQuitTest, TheReopenRequestShowsOrHidesTheMainWindowOnlyAfterStartU
     bool visible, pasQuit, autoHide, autoActiv;
     const char* eventClass;
     bool visibleAfter;
+    bool front = true;  // the program is the active one
   };
   const Case cases[] = {
       {"hidden, show on activation", false, false, false, true, "aevt", true},
       {"hidden, no automatic show", false, false, false, false, "aevt", false},
       {"shown, both hide options", true, true, true, true, "aevt", false},
       {"shown, one hide option", true, true, false, true, "aevt", true},
+      {"shown behind another program", true, true, true, true, "aevt", true, false},
       {"another event", false, false, false, true, "core", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.visible ? w.Show() : w.Hide();
+    // Another program's window over it.
+    std::unique_ptr<QWidget> other;
+    if (!c.front) {
+      other = std::make_unique<QWidget>();
+      other->show();
+      other->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(other.get()));
+    }
+    app().AppIsFront = c.front;
     app().WMvisible = c.visible;
     app().PasQuitQdClose = c.pasQuit;
     app().AutoHideWin = c.autoHide;
@@ -495,6 +506,9 @@ TEST_F(StartupQuitTest, TheReopenRequestShowsOrHidesTheMainWindowOnlyAfterStartU
     EXPECT_EQ(w.Visible(), c.visibleAfter);
     if (c.visible && !c.visibleAfter) {
       EXPECT_FALSE(app().WMvisible);
+    }
+    if (!c.front) {
+      EXPECT_TRUE(QTest::qWaitForWindowActive(w.widget())) << "brought to the front and active";
     }
   }
   // Right after an activation (10 ticks or less) a reopen is ignored.

@@ -6,6 +6,7 @@
 #include "messages/WordMatcher.h"
 #include "texts/Localisation.h"
 
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -251,4 +252,40 @@ TEST(WordMatcher, VeryVariedListsGiveTheSameHitsWithoutTheTable) {
   EXPECT_EQ(aa, 2);
   EXPECT_EQ(ete, 1);
   EXPECT_EQ(cjk, 1);
+}
+
+// A word added or removed through the Filtres tab, and the recipient check ticked or
+// unticked there, classify the listed messages again at once.
+TEST_F(MessagesTest, WordListEditsAndTheRecipientCheckClassifyTheListedMessagesAgain) {
+  SetLists({}, {});
+  w().CheckBoxVerifDest()->setValue(false);
+  Add(Message(kHeaders, kBody));                                                      // no. 1, to claire
+  Add(Message("From: friend@example.org\r\nTo: list@lists.example\r\nSubject: hi", kBody));  // no. 2
+  w().TabPanelMessFiltr()->setSelectedPanelIndex(1);
+  Fncts::DrapMenu = true;
+  Fncts::AinitProg = true;
+  auto* list = w().ListBoxMessages();
+  auto classes = [list] {
+    QStringList out(list->RowCount());
+    for (int r = 0; r < list->RowCount(); ++r) out[list->CellTextAt(r, 1).toInt() - 1] = list->CellTextAt(r, 11);
+    return out;
+  };
+  auto click = [](QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center()); };
+  ASSERT_EQ(classes(), QStringList({"inco", "inco"}));
+
+  w().EditFieldBloquer()->setText("offer");
+  click(w().PushButtBloquerPlus()->widget());
+  EXPECT_EQ(classes(), QStringList({"spam", "inco"})) << "a block word added";
+
+  w().ListBoxMotsBloquer()->setSelectedRowIndex(0);
+  click(w().PushButtBloquerMoins()->widget());
+  EXPECT_EQ(classes(), QStringList({"inco", "inco"})) << "the block word removed";
+
+  click(w().CheckBoxVerifDest()->widget());
+  ASSERT_TRUE(w().CheckBoxVerifDest()->Value());
+  EXPECT_EQ(classes(), QStringList({"inco", "spam"})) << "the recipient check ticked";
+
+  click(w().CheckBoxVerifDest()->widget());
+  EXPECT_EQ(classes(), QStringList({"inco", "inco"})) << "the recipient check unticked";
+  Fncts::AinitProg = false;
 }

@@ -30,6 +30,18 @@ const auto& T() { return Storage::Accounts(); }
 
 }  // namespace
 
+// With 999 accounts the thousandth is still added (the refusal comes only at 1000).
+TEST_F(PrefsWindowTest, AddTakesTheThousandthAccount) {
+  Start();
+  ClearAccounts();
+  for (int i = 1; i < WinPrefs::kMaxAccounts; ++i) AddAccount(Account(QString("A%1").arg(i), QString("u%1").arg(i)));
+  WinPrefs& w = Open();
+  AnswerName("Last");
+  w.PushButtAdd()->Press();
+  ASSERT_EQ(T().UserCpte.size(), WinPrefs::kMaxAccounts);
+  EXPECT_EQ(T().UserCpte.last(), "Last");
+}
+
 TEST_F(PrefsWindowTest, AddProposesAFreeNameAndAUserFreeOnTheServer) {
   Start(ThreeAccounts());
   WinPrefs& w = Open();

@@ -91,6 +91,12 @@ protected:
     field->SelectAll();
     QTest::keyClicks(field->lineEdit(), text);
   }
+  // Erases the field with Backspace, key by key as the user does, then types text.
+  static void EraseAndType(platform::DesktopTextField* field, const QString& text) {
+    QTest::keyClick(field->lineEdit(), Qt::Key_End);
+    for (int n = 0; n < 12 && !field->Text().isEmpty(); ++n) QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(field->lineEdit(), text);
+  }
   static void Click(platform::DesktopCheckBox* box) { box->setValue(!box->Value()); }
 
   App& app() { return *app_; }

@@ -3,6 +3,7 @@
 
 #include "platform/mail/SMTPSecureSocket.h"
 #include "platform/mail/SecureConnection.h"
+#include "preferences/WinNomCpte.h"
 #include "preferences/WinReordCpte.h"
 #include "preferences/WinSMTP.h"
 #include "tests/preferences/PrefsFixture.h"
@@ -11,6 +12,9 @@
 #include "texts/Localisation.h"
 
 #include <QTreeView>
+#include <QImage>
+#include <QLineEdit>
+#include <QWindow>
 
 using namespace kgtest;
 using platform::testing::BeepCount;
@@ -114,6 +118,38 @@ INSTANTIATE_TEST_SUITE_P(Modes, SmtpSettingsTest,
                                            SmtpCase{"direct_login", SmtpServer::Tls::Direct, "1", "LOGIN"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Erasing the port to type another: the default comes only when the field is left empty.
+TEST_F(PrefsWindowTest, SmtpPortIsErasedAndRetypedWithRealKeys) {
+  Start({Account("Home", "ann")});
+  WinPrefs& w = Open();
+  OnModal<WinSMTP>([&](WinSMTP& d) {
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d.widget()));
+    platform::DesktopTextField* port = d.EditFieldPortOut();
+    port->lineEdit()->setFocus();
+    ResetBeepCount();
+    EraseAndType(port, "");
+    EXPECT_EQ(port->Text(), "");
+    QTest::keyClick(port->lineEdit(), Qt::Key_Tab);
+    EXPECT_EQ(port->Text(), "25");
+    port->lineEdit()->setFocus();
+    EraseAndType(port, "465");
+    EXPECT_EQ(port->Text(), "465");
+    EXPECT_EQ(BeepCount(), 0);
+    d.PushButtonFermer()->Press();
+  });
+  w.PushButtWsmtp()->Press();
+  EXPECT_EQ(w.WsmtpPort, 465);
+  // Emptied and closed at once: the default is what the dialog keeps.
+  OnModal<WinSMTP>([&](WinSMTP& d) {
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d.widget()));
+    d.EditFieldPortOut()->lineEdit()->setFocus();
+    EraseAndType(d.EditFieldPortOut(), "");
+    d.PushButtonFermer()->Press();
+  });
+  w.PushButtWsmtp()->Press();
+  EXPECT_EQ(w.WsmtpPort, 25);
+}
+
 TEST_F(PrefsWindowTest, SmtpDialogFiltersCopiesAndOnlyCloseEndsIt) {
   Start({Account("Home", "ann")});
   WinPrefs& w = Open();
@@ -125,7 +161,7 @@ TEST_F(PrefsWindowTest, SmtpDialogFiltersCopiesAndOnlyCloseEndsIt) {
       QString text, shown;
       int beeps;
     } cases[] = {
-        {d.EditFieldPortOut(), "", "25", 1},        {d.EditFieldPortOut(), "x", "25", 1},
+        {d.EditFieldPortOut(), "", "", 0},          {d.EditFieldPortOut(), "x", "25", 1},
         {d.EditFieldPortOut(), "40000", "40000", 0}, {d.EditFieldPortOut(), "70000", "25", 1},
         {d.EditFieldPortOut(), "-5", "25", 1},      {d.EditFieldPortOut(), "05", "5", 1},
         {d.EditFieldPortOut(), "587", "587", 0},    {d.EditFieldSSLTypeOut(), "7", "1", 1},
@@ -236,4 +272,58 @@ TEST_F(PrefsWindowTest, ApplyingAnOrderMovesEveryArrayWithItsAccount) {
   EXPECT_EQ(t.SignaturEm, (QStringList{"se", "ss", "sw", "sn"}));
   EXPECT_EQ(t.UserPassOut, (QStringList{"e-smtp", "s-smtp", "w-smtp", "n-smtp"}));
   for (const auto size : {t.UserEmail.size(), t.PortIn.size(), t.ModeSMTP.size(), t.NbMessage.size()}) EXPECT_EQ(size, 4);
+}
+
+// The three dialogs of the Preferences window belong to it: each is attached to it and
+// opens centred over it, wherever the window is.
+TEST_F(PrefsWindowTest, TheDialogsOpenOverThePreferencesWindow) {
+  Start(ThreeAccounts());
+  WinPrefs& w = Open();
+  w.setLeft(420);
+  w.setTop(230);
+  auto over = [&](platform::DesktopWindow& d) {
+    ASSERT_NE(d.widget()->windowHandle(), nullptr);
+    EXPECT_EQ(d.widget()->windowHandle()->transientParent(), w.widget()->windowHandle());
+    const QPoint offset = d.widget()->geometry().center() - w.widget()->geometry().center();
+    EXPECT_LE(offset.manhattanLength(), 6) << offset.x() << ", " << offset.y();
+  };
+  OnModal<WinSMTP>([&](WinSMTP& d) {
+    over(d);
+    d.PushButtonFermer()->Press();
+  });
+  w.PushButtWsmtp()->Press();
+  OnModal<WinReordCpte>([&](WinReordCpte& d) {
+    over(d);
+    d.PushButtonAnnul()->Press();
+  });
+  w.PushButtReord()->Press();
+  OnModal<WinNomCpte>([&](WinNomCpte& d) {
+    over(d);
+    d.PushButtonAnnul()->Press();
+  });
+  w.PushButtAdd()->Press();
+  EXPECT_EQ(T().UserCpte.size(), 3);
+}
+
+// With the authentication unticked the user name and password fields refuse input, and
+// they must look it: their background is not the one of an enabled field.
+TEST_F(PrefsWindowTest, SmtpCredentialFieldsLookDisabledWithoutAuthentication) {
+  Start({Account("Home", "ann")});
+  WinPrefs& w = Open();
+  OnModal<WinSMTP>([&](WinSMTP& d) {
+    // A pixel of the field's background, right of its text.
+    auto background = [](platform::DesktopTextField* f) {
+      const QImage shot = f->lineEdit()->grab().toImage();
+      return shot.pixelColor(shot.width() - 6, shot.height() / 2);
+    };
+    ASSERT_FALSE(d.CheckBoxAuthentif()->Value());
+    const QColor enabled = background(d.EditFieldSMTPserver());
+    EXPECT_NE(background(d.EditFieldUserNameOut()), enabled);
+    EXPECT_NE(background(d.EditFieldUserPassOut()), enabled);
+    d.CheckBoxAuthentif()->setValue(true);
+    EXPECT_EQ(background(d.EditFieldUserNameOut()), enabled);
+    EXPECT_EQ(background(d.EditFieldUserPassOut()), enabled);
+    d.PushButtonFermer()->Press();
+  });
+  w.PushButtWsmtp()->Press();
 }

@@ -227,7 +227,7 @@ TEST_F(PrefsWindowTest, FieldFiltersCleanWhatIsTypedOrPasted) {
       {w.EditFieldServerPOP(), "pop.\nexample.org", "pop.example.org", 1},
       {w.EditFieldPortIn(), "0995", "995", 1},
       {w.EditFieldPortIn(), "8080", "8080", 0},
-      {w.EditFieldPortIn(), "", "110", 1},
+      {w.EditFieldPortIn(), "", "", 0},
       {w.EditFieldPortIn(), "70000", "110", 1},
       {w.EditFieldPortIn(), "65535", "65535", 0},
       {w.EditFieldAppPassW(), QString(70, 'p'), QString(60, 'p'), 1},
@@ -293,6 +293,37 @@ TEST_F(PrefsWindowTest, PasswordFieldsRefuseTabsAndLineEndsWithAMessage) {
   EXPECT_EQ(Storage::Accounts().UserPassIn.value(0), "ann-pw");
   EXPECT_EQ(Storage::Accounts().UserPassOut.value(0), "ann-smtp");
   EXPECT_TRUE(app().AppPassW.isEmpty());
+}
+
+// A port is changed by erasing it and typing the new one: the default must not come back
+// under the cursor once the field is empty, only when the user leaves it empty.
+TEST_F(PrefsWindowTest, AnErasedPortTakesTheTypedNumberAndTheDefaultOnlyWhenLeftEmpty) {
+  Start({Account("Home", "ann")});
+  WinPrefs& w = Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.widget()));
+  platform::DesktopTextField* port = w.EditFieldPortIn();
+  port->lineEdit()->setFocus();
+  ResetBeepCount();
+  EraseAndType(port, "995");
+  EXPECT_EQ(port->Text(), "995");
+  EXPECT_EQ(BeepCount(), 0);
+
+  EraseAndType(port, "");
+  EXPECT_EQ(port->Text(), "");
+  QTest::keyClick(port->lineEdit(), Qt::Key_Tab);
+  EXPECT_FALSE(port->lineEdit()->hasFocus());
+  EXPECT_EQ(port->Text(), "110");
+  EXPECT_EQ(BeepCount(), 0);
+
+  port->lineEdit()->setFocus();
+  EraseAndType(port, "995");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1);  // save
+    PressOk(w);
+  }
+  Restart();
+  EXPECT_EQ(Storage::Accounts().PortIn[0], 995);
 }
 
 TEST_F(PrefsWindowTest, ArrowKeysOnTheCanvasStepThroughTheAccounts) {
