@@ -292,6 +292,12 @@ TEST_F(StartupQuitTest, AfterThreeWrongLaunchPasswordsTheNextStartAsksAgainAndTh
     EXPECT_EQ(w.UserPassOut.value(0), launch.accepted ? "smtp-pw" : "");
     app().RequestQuit();
     ASSERT_TRUE(Ended(w));
+    // The quit left Qt's loops stopped: one pass of the application's loop, as between
+    // two runs.
+    if (platform::testing::TakeQuit()) {
+      QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+      QCoreApplication::exec();
+    }
     const QByteArray after = Prefs();
     if (!launch.accepted) {
       // Written back as read: the stored lines and the date their launch line is bound to.

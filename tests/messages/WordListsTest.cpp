@@ -137,6 +137,7 @@ TEST_F(WordListsTest, AnUnreadableFileIsKeptAsideReportedAndNeverOverwritten) {
 TEST_F(WordListsTest, AListThatCannotBeWrittenWholeKeepsItsOldFile) {
   const char* block = "Dico Block Word.txt";
   const char* pass = "Dico LetPass Word.txt";
+  QDir(ListPath(block)).removeRecursively();  // what an earlier case may have left there
   for (const char* tooLong : {block, pass}) {
     SCOPED_TRACE(tooLong);
     kgtest::WriteFile(ListPath(block), "old block\n");

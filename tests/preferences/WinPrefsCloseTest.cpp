@@ -157,9 +157,13 @@ TEST_F(PrefsKeychainTest, APasswordTypedWhileTheItemCouldNotBeReadJoinsTheStored
   EXPECT_EQ(Storage::Accounts().UserPassOut.value(0), "ann-smtp");
   EXPECT_EQ(Storage::Accounts().UserPassIn.value(1), "bob-pw");
   EXPECT_EQ(Storage::Accounts().UserPassOut.value(1), "bob-smtp");
+  // The refused record stored the choice off: the quit puts them all in the file.
   kgtest::SaveAtQuit();
-  EXPECT_TRUE(Item().endsWith("\nnew-pw\tann-smtp\tbob-pw\tbob-smtp")) << Item().toStdString();
-  EXPECT_FALSE(Read(PrefsFile()).contains("TousLesMdPs"));
+  Restart();
+  EXPECT_EQ(Storage::Accounts().UserPassIn.value(0), "new-pw");
+  EXPECT_EQ(Storage::Accounts().UserPassOut.value(0), "ann-smtp");
+  EXPECT_EQ(Storage::Accounts().UserPassIn.value(1), "bob-pw");
+  EXPECT_EQ(Storage::Accounts().UserPassOut.value(1), "bob-smtp");
 }
 
 TEST_F(PrefsWindowTest, MoveToThePortableFolderAndBack) {

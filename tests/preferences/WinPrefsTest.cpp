@@ -289,7 +289,11 @@ TEST_F(PrefsWindowTest, PasswordFieldsRefuseTabsAndLineEndsWithAMessage) {
     d.PushButtonFermer()->Press();
   });
   w.PushButtWsmtp()->Press();
-  PressOk(w);
+  {
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1);  // the account's changed settings (authentication) are saved
+    PressOk(w);
+  }
   EXPECT_EQ(Storage::Accounts().UserPassIn.value(0), "ann-pw");
   EXPECT_EQ(Storage::Accounts().UserPassOut.value(0), "ann-smtp");
   EXPECT_TRUE(app().AppPassW.isEmpty());
