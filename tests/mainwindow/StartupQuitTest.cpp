@@ -848,9 +848,11 @@ protected:
     kgtest::WaitFor([] { return false; }, 20);  // the closed windows go
     EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
     EXPECT_EQ(platform::testing::BeepCount(), 0) << "a close was refused";
-    for (int i = 0; i < app().WindowCount(); ++i)
-      if (auto* other = app().Window(i); other != &w)
+    for (int i = 0; i < app().WindowCount(); ++i) {
+      if (auto* other = app().Window(i); other != &w) {
         EXPECT_TRUE(other->IsClosed() || !other->Visible()) << other->Name().toStdString() << " stayed up";
+      }
+    }
   }
 };
 
