@@ -11,6 +11,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QLineEdit>
+#include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>

@@ -13,6 +13,7 @@
 
 #include <QClipboard>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
