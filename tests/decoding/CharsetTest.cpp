@@ -18,7 +18,7 @@ TEST_F(DecodingTest, CherchEncod2FindsTheFirstWholeCharsetName) {
       {"iso-2022-jp", "ISO-2022-JP"},
       {"windows-1251;", "windows-1251"},
       {"x-utf-8z", "ISO-8859-1"},
-      {"gb2312", "gb2312"},
+      {"gb2312", "GB2312"},
       {"=?shift_jis?B?grGC8YLJgr+CzQ==?= <y@x>", "shift_jis"},
       {"latin1", "latin1"},
       {"utf8", "utf8"},

@@ -74,9 +74,12 @@ TEST_F(MessagesTest, ASortedRowIsClassedWithItsOwnMessage) {
   Add(Message(kHeaders, "Hello,\r\nour casino opens tonight.\r\n"));
   Add(Message(kHeaders, "Hello,\r\nthe minutes of the meeting.\r\n"));
   auto* list = w().ListBoxMessages();
+  const bool idle = Fncts::DrapMenu;
+  Fncts::DrapMenu = true;  // the user sorts between runs
   list->setColumnSortDirectionAt(1, platform::DesktopListBox::SortDirections::Descending);
   list->setSortingColumn(1);
   list->Sort();
+  Fncts::DrapMenu = idle;
   ASSERT_EQ(list->CellTextAt(0, 1), QStringLiteral("2")) << "the rows swapped";
   EXPECT_EQ(w().isSpam(0, false, false, false), 1);
   EXPECT_EQ(w().isSpam(1, false, false, false), 0);

@@ -121,7 +121,6 @@ TEST_F(MessagesTest, CellsAndSummaryOfChosenMessages) {
       {"51-attach-rfc2231.eml", nullptr, u"Relevé de compte.pdf, été à Nice.png", u"Voici"},
       {"52-attach-rfc2047.eml", nullptr, u"Résumé.pdf, notes.txt", nullptr},
       {"53-attach-koi8.eml", nullptr, u"Договор.doc", u"Документы во вложении."},
-      {"57-body-to-line.eml", u"Claire Martin <claire@example.org>", u"", u"To: someone@else.example"},
       {"58-folded-b-words.eml", nullptr, u"", nullptr, u"Nouvelle collection d'hiver – jusqu'à −50 %"},
       {"59-csbig5-label.eml", nullptr, u"", u"各位同事好。", u"中文通知"},
       // Bytes 0x80-0x9F under the labels ISO-8859-1, latin1 and US-ASCII are windows-1252.
@@ -130,6 +129,8 @@ TEST_F(MessagesTest, CellsAndSummaryOfChosenMessages) {
       {"61-cp1252-bytes-ascii-label.eml", nullptr, u"", u"It’s the “last” call…", u"“Last” call"},
       // Undeclared 8-bit text that is no UTF-8.
       {"62-undeclared-8bit.eml", nullptr, u"", u"Le café est ouvert – venez."},
+      // Last: the Cc check after the loop reads it.
+      {"57-body-to-line.eml", u"Claire Martin <claire@example.org>", u"", u"To: someone@else.example"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
