@@ -78,6 +78,17 @@ QString word(QRandomGenerator& r) {
   return w;
 }
 
+// The table holds one plain-text message with this body, listed as row 1.
+void listOneMessage(WinMain& w, const QByteArray& body) {
+  const QByteArray raw = "From: Sender <s@example.com>\r\nTo: claire@example.org\r\nSubject: Big\r\n"
+                         "Content-Type: text/plain; charset=utf-8\r\n\r\n" + body;
+  clearTable(w);
+  auto* list = w.ListBoxMessages();
+  list->RemoveAllRows();
+  list->AddRow(QStringList{QString(), "1", "1", "Home", "Sender", "Big", QString(), QString(), QString(), "0", "inco", "inco", QString()});
+  w.CreerTabEmail(platform::EmailMessage::Parse(raw), false);
+}
+
 // A 100 KB message of ordinary words; pass and block lists of state.range(0) words each,
 // a few of which occur in it.
 void BM_Classify100KB(benchmark::State& state) {
@@ -95,13 +106,7 @@ void BM_Classify100KB(benchmark::State& state) {
     if (r.bounded(50) == 0) body += block[r.bounded(n)].toUtf8() + ' ';
     body += "\r\n";
   }
-  const QByteArray raw = "From: Sender <s@example.com>\r\nTo: claire@example.org\r\nSubject: Big\r\n"
-                         "Content-Type: text/plain; charset=utf-8\r\n\r\n" + body;
-  clearTable(w);
-  auto* list = w.ListBoxMessages();
-  list->RemoveAllRows();
-  list->AddRow(QStringList{QString(), "1", "1", "Home", "Sender", "Big", QString(), QString(), QString(), "0", "inco", "inco", QString()});
-  w.CreerTabEmail(platform::EmailMessage::Parse(raw), false);
+  listOneMessage(w, body);
   auto* b = w.ListBoxMotsBloquer();
   auto* p = w.ListBoxMotsPasser();
   b->RemoveAllRows();
@@ -129,13 +134,7 @@ void BM_Show2MBMessage(benchmark::State& state) {
   } else {
     while (body.size() < 2 * 1024 * 1024) body += "some ordinary words on a line of mail text\r\n";
   }
-  const QByteArray raw = "From: Sender <s@example.com>\r\nTo: claire@example.org\r\nSubject: Big\r\n"
-                         "Content-Type: text/plain; charset=utf-8\r\n\r\n" + body;
-  clearTable(w);
-  auto* list = w.ListBoxMessages();
-  list->RemoveAllRows();
-  list->AddRow(QStringList{QString(), "1", "1", "Home", "Sender", "Big", QString(), QString(), QString(), "0", "inco", "inco", QString()});
-  w.CreerTabEmail(platform::EmailMessage::Parse(raw), false);
+  listOneMessage(w, body);
   double longestPass = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(w.isSpam(0, true, false, false));

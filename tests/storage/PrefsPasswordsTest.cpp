@@ -38,6 +38,16 @@ protected:
     EXPECT_EQ(PassOut(0), QString::fromUtf8(a).replace("pop", "smtp"));
     EXPECT_EQ(PassIn(1), b);
   }
+  // The two accounts stored in the file under the launch password "clé", then read back.
+  void StoreUnderLaunchPassword() {
+    ClearAccounts();
+    app.PrefsCharger();
+    Accounts();
+    app.UtilTroussAcces = false;
+    app.AppPassW = QStringLiteral("clé");
+    SaveAndReload(true);
+    ExpectPasswords("ann-pop", "bob-pop");
+  }
   QString Line(const QByteArray& key) const {
     for (const QByteArray& l : ReadBack().split('\n'))
       if (l.startsWith(key + " :@: ")) return QString::fromUtf8(l.mid(key.size() + 5));
@@ -96,13 +106,7 @@ TEST_F(PrefsPasswords, UnconfirmedLaunchPasswordKeepsTheStoredPasswordsAsTheyWer
 // Three wrong launch passwords drop the passwords from memory; the stored ones, and the
 // launch line they are bound to, must come back unchanged at the next save and start.
 TEST_F(PrefsPasswords, PasswordsDroppedAfterThreeWrongLaunchPasswordsStayStored) {
-  ClearAccounts();
-  app.PrefsCharger();
-  Accounts();
-  app.UtilTroussAcces = false;
-  app.AppPassW = QStringLiteral("clé");
-  SaveAndReload(true);
-  ExpectPasswords("ann-pop", "bob-pop");
+  StoreUnderLaunchPassword();
   const QString stored = Line("TousLesMdPs");
   const QString launch = Line("Lancement Passe v4");
   ASSERT_FALSE(launch.isEmpty());
@@ -135,13 +139,7 @@ TEST_F(PrefsPasswords, OnePasswordTypedWhileTheOthersAreHeldJoinsThem) {
   for (const auto& hold : holds) {
     SCOPED_TRACE(hold.what);
     app.DateDuJour = QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9));
-    ClearAccounts();
-    app.PrefsCharger();
-    Accounts();
-    app.UtilTroussAcces = false;
-    app.AppPassW = QStringLiteral("clé");
-    SaveAndReload(true);
-    ExpectPasswords("ann-pop", "bob-pop");
+    StoreUnderLaunchPassword();
     const QString launch = Line("Lancement Passe v4");
     const QString date = Line("Date Launch");
     if (hold.threeWrong) {
