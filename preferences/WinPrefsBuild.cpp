@@ -144,7 +144,7 @@ void WinPrefs::CreateControls() {
 
   // 27 to 36: the options
   c_.CheckBoxMotsGras = checkBox("CheckBoxMotsGras", Localisation::ChBoxMotsGras(), {}, 20, 276, 365, 20, 16);
-  c_.CheckBoxMessCpteG = checkBox("CheckBoxMessCpteG", Localisation::ChBoxMessCpteG(), {}, 20, 420, 255, 20, 22);
+  c_.CheckBoxMessCpteG = checkBox("CheckBoxMessCpteG", Localisation::ChBoxMessCpteG(), {}, 20, 420, 303, 20, 22);
   auto* quitOnClose = c_.CheckBoxPasQuitQdClose =
       checkBox("CheckBoxPasQuitQdClose", Localisation::ChBoxPasQuitQdClose(), {}, 20, 308, 456, 20, 17);
   auto* autoActivate = c_.CheckBoxAutoActivWin =
@@ -186,7 +186,7 @@ void WinPrefs::CreateControls() {
   // 43, 44
   auto* smtp = c_.PushButtWsmtp =
       button("PushButtWsmtp", Localisation::BevBtn_Smtp(), {}, 422, 242, 118, 20, 41, 12);
-  c_.CheckBoxBadgeIcon = checkBox("CheckBoxBadgeIcon", Localisation::ChBoxBadgeIcon(), {}, 285, 420, 255, 20, 42);
+  c_.CheckBoxBadgeIcon = checkBox("CheckBoxBadgeIcon", Localisation::ChBoxBadgeIcon(), {}, 325, 420, 215, 20, 42);
 
   // 45: element 0 of the blocking label
   PlaceBlockLabel(43);

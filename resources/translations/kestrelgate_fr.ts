@@ -730,7 +730,7 @@ Maintenir appuyée la touche Ctrl lors du redimensionnement de la fenêtre afin 
     </message>
     <message>
         <source>ChBoxMessCpteG</source>
-        <translation>Fenêtre des comptes au premier plan</translation>
+        <translation>Laisser la fenêtre des comptes au premier plan</translation>
     </message>
     <message>
         <source>ChBoxPasQuitQdClose</source>

@@ -208,7 +208,7 @@ TEST_F(DovecotPop3, UniqueIdsFollowTheMessageNotItsNumber) {
     s.DisconnectFromServer();
     ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }));
     EXPECT_EQ(e.seen.mid(2), QStringList({QStringLiteral("uids 3"), QStringLiteral("deleted 1"),
-                                          QStringLiteral("disconnected")}));
+                                          QStringLiteral("committed"), QStringLiteral("disconnected")}));
     before = e.uids;
   }
   ASSERT_EQ(before.size(), 3);
