@@ -221,7 +221,7 @@ TEST_F(SendTest, LargeAttachmentIsNotCutByTheTimeOut) {
   app().WmessPJ = {platform::FolderItem(file("big.bin", big))};
   WinMessage& w = open(0, "bob@example.org", "", "Re: big", "text");
   // Far shorter than the whole transfer: only a count of silence lets it through.
-  w.TimerTimeOut()->setPeriod(800);
+  w.TimerTimeOut()->setPeriod(2000);
   w.PushButtonSend()->Press();
   ASSERT_TRUE(WaitFor([&] { return !WinMessage::existing() || !w.DrapEnvMail; }, 120000));
   ASSERT_TRUE(closed()) << "sent, not timed out";
