@@ -107,6 +107,14 @@ void DesktopApplication::RequestQuit(bool forced) {
   bool refused = false;
   for (auto& w : open) {
     if (!w || w->IsClosed()) continue;
+    if (forcedQuit_ && w->IsClosing()) {
+      // The close under way waits on a dialog of its own (a report, a question): the
+      // dialog goes so that the close can end, and the quit comes back after it.
+      quitAfterClose_ = true;
+      CloseModalDialogs();
+      refused = true;
+      break;
+    }
     if (!w->requestClose(true)) {
       refused = true;
       break;
@@ -114,6 +122,15 @@ void DesktopApplication::RequestQuit(bool forced) {
   }
   quitting_ = false;
   if (!refused) Quit(0);
+}
+
+void DesktopApplication::closeEnded() {
+  if (!quitAfterClose_) return;
+  quitAfterClose_ = false;
+  // Once the close's own call has returned, not from inside it.
+  QTimer::singleShot(0, QCoreApplication::instance(), [] {
+    if (auto* app = DesktopApplication::current()) app->RequestQuit(true);
+  });
 }
 
 bool DesktopApplication::CloseModalUp() {

@@ -97,6 +97,8 @@ public:
   void registerWindow(DesktopWindow* w);
   void unregisterWindow(DesktopWindow* w);
   void windowActivated(DesktopWindow* w);
+  // A window's close has run to its end, closed or kept.
+  void closeEnded();
 
 private:
   void CloseModalDialogs();
@@ -107,6 +109,9 @@ private:
   bool quitting_ = false;
   bool forcedQuit_ = false;
   bool quitBeforeStartup_ = false;
+  // A forced quit met a window in the middle of its own close: it runs again once that
+  // close has ended.
+  bool quitAfterClose_ = false;
 };
 
 }  // namespace platform

@@ -179,10 +179,12 @@ bool DesktopWindow::requestClose(bool appQuitting) {
   const bool refused = Event_CancelClosing(appQuitting);
   if (refused) {
     closing_ = false;
+    if (auto* app = DesktopApplication::current()) app->closeEnded();
     return false;
   }
   Event_Closing();
   finishClose();
+  if (auto* app = DesktopApplication::current()) app->closeEnded();
   return true;
 }
 

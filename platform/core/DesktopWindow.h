@@ -90,6 +90,8 @@ public:
   void setVisible(bool visible);
   bool IsModalShowing() const { return modalDepth_ > 0; }
   bool IsClosed() const { return closed_; }
+  // Its close has begun and not yet ended (a dialog of the close may be up).
+  bool IsClosing() const { return closing_ && !closed_; }
 
   // Content area in screen coordinates.
   int Left() const;

@@ -1,5 +1,6 @@
 #include "platform/core/FileDialog.h"
 
+#include "platform/core/Application.h"
 #include "platform/core/DesktopWindow.h"
 #include "platform/system/FileType.h"
 #include "platform/core/Testing.h"
@@ -9,6 +10,8 @@
 namespace platform {
 
 FolderItem FolderItemDialog::ShowModal(DesktopWindow* parent) {
+  // After a forced quit nothing may wait for a choice: as if cancelled.
+  if (const auto* app = DesktopApplication::current(); app && app->ForcedQuitAsked()) return {};
   if (testing::Enabled()) {
     testing::DialogRequest r;
     r.kind = saving() ? testing::DialogRequest::Kind::SaveFile : testing::DialogRequest::Kind::OpenFile;

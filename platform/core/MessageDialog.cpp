@@ -32,6 +32,11 @@ void MessageBox(const QString& text) {
 }
 
 int MessageDialog::ShowModal(DesktopWindow* parent) {
+  // After a forced quit nothing may wait for an answer: the question ends unanswered.
+  if (const auto* app = DesktopApplication::current(); app && app->ForcedQuitAsked()) {
+    qWarning().noquote() << Message;
+    return 0;
+  }
   if (testing::Enabled()) {
     testing::DialogRequest r;
     r.kind = testing::DialogRequest::Kind::MessageDialog;

@@ -916,6 +916,26 @@ TEST_F(SigtermWithAWindowUp, ReplyWindow) {
   EXPECT_EQ(WinMessage::existing(), nullptr);
 }
 
+// The signal comes while the Preferences window's own close asks something (portable
+// use ticked: move or copy the folder?): the question goes unanswered, so does what the
+// close would ask next, the close ends, then the quit.
+TEST_F(SigtermWithAWindowUp, QuestionOfThePreferencesOwnClose) {
+  WinMain& w = StartIdle();
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(0, [this](const DialogRequest&) { app().SignalQuit(); });
+  FromPrefs([this](WinPrefs& p) {
+    app().windowActivated(&p);  // in front, as on a real display
+    p.CheckBoxMobPref()->setValue(true);
+    p.PushButtonOk_Pressed(nullptr);
+  });
+  ASSERT_TRUE(Ended(w)) << "the quit stopped at a window";
+  EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
+  EXPECT_EQ(dialogs.seen().size(), 1u) << "nothing asked after the signal";
+  EXPECT_TRUE(QFile::exists(PrefsPath())) << "the folder stayed where it was";
+  kgtest::WaitFor([] { return false; }, 20);  // the closed windows go
+  EXPECT_EQ(WinPrefs::existing(), nullptr);
+}
+
 // A save that fails at the quit (the data folder is gone): reported in a box from the Quit
 // menu; after SIGTERM only to the developer log and with a beep, so that nothing holds
 // the quit.
