@@ -220,8 +220,10 @@ TEST_F(SendTest, LargeAttachmentIsNotCutByTheTimeOut) {
   for (int i = 0; i < big.size(); i += 4096) big[i] = char(i / 4096);
   app().WmessPJ = {platform::FolderItem(file("big.bin", big))};
   WinMessage& w = open(0, "bob@example.org", "", "Re: big", "text");
-  // Far shorter than the whole transfer: only a count of silence lets it through.
-  w.TimerTimeOut()->setPeriod(2000);
+  // Shorter than the whole transfer (about 4 s on a busy machine): only a count of silence
+  // lets it through. The test server reads the last megabytes the kernel holds after the
+  // last write in one silence, which on a busy machine passed 2 s.
+  w.TimerTimeOut()->setPeriod(3000);
   w.PushButtonSend()->Press();
   ASSERT_TRUE(WaitFor([&] { return !WinMessage::existing() || !w.DrapEnvMail; }, 120000));
   ASSERT_TRUE(closed()) << "sent, not timed out";

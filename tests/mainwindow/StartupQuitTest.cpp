@@ -556,6 +556,9 @@ TEST_F(StartupQuitTest, AReopenThatHidesTheMainWindowClosesTheHistoryWindowToo) 
     w.Show();
     if (c.logShown) w.ShowLogWindow();
     ASSERT_EQ(w.SegButtAffLog()->SegmentAt(0)->Selected(), c.logShown);
+    // The program in front (the shown windows' activation may not have come yet): a reopen
+    // then hides rather than raises.
+    app().AppIsFront = true;
     app().DerAppTicks = platform::Ticks() - 11;
     app().Event_AppleEventReceived("aevt", "rapp");
     EXPECT_FALSE(w.Visible());
