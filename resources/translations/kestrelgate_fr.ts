@@ -173,7 +173,7 @@
     </message>
     <message>
         <source>Txt_AucuneAppliMail</source>
-        <translation>Aucune application de courrier par défaut</translation>
+        <translation>Aucune messagerie définie</translation>
     </message>
     <message>
         <source>Txt_ChoisirAppliMail</source>

@@ -1,5 +1,6 @@
 // Every window of the program, in French and in English: no caption is cut by its
-// control. Each window is also written to a PNG file under the build folder, to look at.
+// control, nor is what the program shows in a field the user does not type in. Each window
+// is also written to a PNG file under the build folder, to look at.
 
 #include "about/WinInfos.h"
 #include "about/WinPassword.h"
@@ -53,6 +54,15 @@ private:
   std::unique_ptr<App> app_;
 };
 
+// The main window as start-up leaves it on a desktop without a mail handler.
+Window mainWindow() {
+  return {"main", [] {
+            auto w = std::make_unique<WinMain>();
+            w->EditFieldLapp()->setText(Localisation::Txt_AucuneAppliMail());
+            return std::unique_ptr<platform::DesktopWindow>(std::move(w));
+          }};
+}
+
 }  // namespace
 
 TEST_P(WindowCaptionsTest, EveryCaptionFitsItsControlInFrenchAndEnglish) {
@@ -71,7 +81,7 @@ TEST_P(WindowCaptionsTest, EveryCaptionFitsItsControlInFrenchAndEnglish) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowCaptionsTest,
-                         ::testing::Values(window<WinMain>("main"), window<WinPrefs>("preferences"),
+                         ::testing::Values(mainWindow(), window<WinPrefs>("preferences"),
                                            window<WinSMTP>("smtp"), window<WinNomCpte>("account-name"),
                                            window<WinReordCpte>("account-order"), window<WinLog>("history"),
                                            window<WinInfos>("about"), window<WinPassword>("launch-password"),

@@ -12,8 +12,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <map>
 #include <set>
@@ -60,6 +62,16 @@ inline QStringList TextsThatDoNotFit(const platform::DesktopWindow& w) {
       opt.rect = button->rect();
       opt.text = button->text();
       check(c, button->text(), button->font(), style->subElementRect(QStyle::SE_PushButtonContents, &opt, button));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && edit->isReadOnly()) {
+      // What the program shows in a field the user does not type in.
+      QStyleOptionFrame opt;
+      opt.initFrom(edit);
+      opt.rect = edit->rect();
+      opt.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+      const QMargins margins = edit->textMargins();
+      const QRect room = style->subElementRect(QStyle::SE_LineEditContents, &opt, edit)
+                             .adjusted(margins.left() + 2, 0, -margins.right() - 2, 0);  // the field's own 2 px
+      check(c, edit->text(), edit->font(), room);
     } else if (auto* segmented = dynamic_cast<const platform::DesktopSegmentedButton*>(c)) {
       for (int s = 0; s < segmented->SegmentCount(); ++s) {
         QToolButton* b = segmented->SegmentAt(s)->button();
