@@ -323,7 +323,11 @@ TEST_F(MessageListTest, ReclassifyingKeysActOnTheSelectionOrWithShiftOnEveryRow)
 TEST_F(MessageListTest, LettersAndOtherKeysLeaveTheSelectionOnTheShownMessage) {
   fill(rowsWith({"alice", "victor", "bob", "vera", "bernard", "zoe", "ray"}, &Row::sender));
   view()->setFocus();
-  list()->setSelectedRowIndex(0);
+  // Shown by a click on its sender, as the user does: the sender's column is the one a
+  // type-ahead search would look through.
+  QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(0));
+  ASSERT_EQ(selectedNumbers(), QList<int>({1}));
+  ASSERT_EQ(view()->currentIndex().column(), 4);
   const struct {
     const char* name;
     int key;

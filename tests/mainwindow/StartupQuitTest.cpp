@@ -556,8 +556,7 @@ TEST_F(StartupQuitTest, AReopenThatHidesTheMainWindowClosesTheHistoryWindowToo) 
     w.Show();
     if (c.logShown) w.ShowLogWindow();
     ASSERT_EQ(w.SegButtAffLog()->SegmentAt(0)->Selected(), c.logShown);
-    // The program in front (the shown windows' activation may not have come yet): a reopen
-    // then hides rather than raises.
+    // The program is the active one: behind another, the reopen would bring it forward.
     app().AppIsFront = true;
     app().DerAppTicks = platform::Ticks() - 11;
     app().Event_AppleEventReceived("aevt", "rapp");

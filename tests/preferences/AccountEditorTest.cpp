@@ -34,11 +34,12 @@ const auto& T() { return Storage::Accounts(); }
 TEST_F(PrefsWindowTest, AddTakesTheThousandthAccount) {
   Start();
   ClearAccounts();
-  for (int i = 1; i < WinPrefs::kMaxAccounts; ++i) AddAccount(Account(QString("A%1").arg(i), QString("u%1").arg(i)));
+  // The limit is a thousand accounts: a lower one in the program must fail here.
+  for (int i = 1; i < 1000; ++i) AddAccount(Account(QString("A%1").arg(i), QString("u%1").arg(i)));
   WinPrefs& w = Open();
   AnswerName("Last");
   w.PushButtAdd()->Press();
-  ASSERT_EQ(T().UserCpte.size(), WinPrefs::kMaxAccounts);
+  ASSERT_EQ(T().UserCpte.size(), 1000);
   EXPECT_EQ(T().UserCpte.last(), "Last");
 }
 

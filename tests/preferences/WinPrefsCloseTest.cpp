@@ -209,6 +209,8 @@ TEST_F(PrefsWindowTest, ALinkInTheWayIsRemovedNeverItsTarget) {
   ASSERT_EQ(Fncts::DossierPref.NativePath(), portable);
   const QString elsewhere = TempHome() + "/elsewhere";
   WriteFile(elsewhere + "/keep.txt", "mine");
+  // An earlier case of this program may have left the data folder itself there.
+  ASSERT_TRUE(QDir(DataFolder).removeRecursively());
   QDir().mkpath(QFileInfo(DataFolder).path());
   ASSERT_TRUE(QFile::link(elsewhere, DataFolder));
 
