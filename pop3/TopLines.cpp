@@ -37,6 +37,71 @@ bool SameMessage(const EmailMessage& listed, const QByteArray& listedUid, const 
   return true;
 }
 
+// What the row of a fetched reply needs of the moment it arrived.
+struct FetchedRow {
+  int no;
+  int id;
+  int account;
+  Qt::KeyboardModifiers keys;
+  QByteArray uid;
+};
+
+// One fetched message becomes the list's last row: its cells, the message decoded into
+// the per-message arrays, its class, the counts and dot, the message shown, the list
+// scrolled to it.
+void ListFetchedRow(WinMain& w, const FetchedRow& row, const EmailMessage& message) {
+  auto* list = w.ListBoxMessages();
+  list->AddRow(QStringList(13));
+  const int r = row.no - 1;
+  list->setCellTextAt(r, 1, QString::number(row.no));
+  list->setCellTextAt(r, 2, QString::number(row.id));
+  list->setCellTextAt(r, 3, w.UserCpte.value(row.account));
+  list->setCellTextAt(r, 4, WinSocket::TexteExpediteur(message.FromAddress()));
+  list->setCellTextAt(r, 5, WinSocket::CreerSujet(message.Subject(), false));
+  list->setCellTextAt(r, 9, QString::number(row.account));
+  // Each body part is decoded by its own transfer encoding: no flag guessed here.
+  w.CreerTabEmail(message, false);
+  WinSocket::UidlListes.resize(w.EmailNo.size() - 1);  // beside its message, whatever came before
+  WinSocket::UidlListes.append(row.uid);
+  list->setCellTextAt(r, 6, w.Date_ft(w.EmailDate.value(r), false, true));
+  list->setCellTextAt(r, 7, w.EmailTaille.value(r));
+  const QString pj = w.EmailPJ.value(r);
+  list->setCellTextAt(r, 8,
+                      pj.isEmpty() ? QString()
+                                   : QStringLiteral("Ԏ ") + QString::number(pj.split(QStringLiteral(", ")).size()));
+  w.PtitRond = std::int16_t(w.isSpam(r, true, row.keys.testFlag(Qt::AltModifier), row.keys.testFlag(Qt::MetaModifier)));
+  switch (w.PtitRond) {
+    case 0:
+      list->setRowImageAt(r, PtitPointRouge());
+      list->setCellTextAt(r, 10, QStringLiteral("spam"));
+      list->setCellTextAt(r, 11, QStringLiteral("spam"));
+      ++w.NbSpam;
+      break;
+    case 1:
+      list->setRowImageAt(r, PtitPointGris());
+      list->setCellTextAt(r, 10, QStringLiteral("inco"));
+      list->setCellTextAt(r, 11, QStringLiteral("inco"));
+      ++w.NbInconnu;
+      break;
+    case 2:
+      list->setRowImageAt(r, PtitPointVert());
+      list->setCellTextAt(r, 10, QStringLiteral("connu"));
+      list->setCellTextAt(r, 11, QStringLiteral("connu"));
+      ++w.NbConnu;
+      break;
+    default:
+      Fncts::BeepNbT(1);
+      MessageBox(QStringLiteral("Error ! Please contact the authors.\nTopLinesRetrieved\nWhich case ? spam or "
+                                "connu or inconnu ? = %1")
+                     .arg(w.PtitRond));
+  }
+  w.RefreshPtitRond();
+  WinDetails& d = WinDetails::instance();
+  d.StaticTextNbSpam()->setText(QString::number(w.NbSpam) + Localisation::Txt_spam());
+  d.AffMasqHelpTag(d.StaticTextNbSpam()->Name(), QStringLiteral("? : %1\n• : %2").arg(w.NbInconnu).arg(w.NbConnu));
+  list->setScrollPosition(r + 1);
+}
+
 }  // namespace
 
 QString WinSocket::TexteExpediteur(const QByteArray& from) {
@@ -71,59 +136,14 @@ void WinSocket::TCPSocketPop3_TopLinesRetrieved(std::int64_t number, const Email
       w.ResumeWorker(w.ThreadSuppMess(), false);
     } else {
       TLRetrievEnCours = true;
-      auto* list = w.ListBoxMessages();
-      list->AddRow(QStringList(13));
-      const int r = w.NoMessage - 1;
-      list->setCellTextAt(r, 1, QString::number(w.NoMessage));
-      list->setCellTextAt(r, 2, QString::number(w.IdMessage));
-      list->setCellTextAt(r, 3, w.UserCpte.value(w.CpteActuel));
-      list->setCellTextAt(r, 4, TexteExpediteur(message.FromAddress()));
-      list->setCellTextAt(r, 5, CreerSujet(message.Subject(), false));
-      list->setCellTextAt(r, 9, QString::number(w.CpteActuel));
-      // Each body part is decoded by its own transfer encoding: no flag guessed here.
-      w.CreerTabEmail(message, false);
-      UidlListes.resize(w.EmailNo.size() - 1);  // beside its message, whatever came before
-      UidlListes.append(UidlOffert ? UidlSession.value(number) : QByteArray());
-      list->setCellTextAt(r, 6, w.Date_ft(w.EmailDate.value(r), false, true));
-      list->setCellTextAt(r, 7, w.EmailTaille.value(r));
-      const QString pj = w.EmailPJ.value(r);
-      list->setCellTextAt(r, 8,
-                          pj.isEmpty() ? QString()
-                                       : QStringLiteral("Ԏ ") + QString::number(pj.split(QStringLiteral(", ")).size()));
-      const Qt::KeyboardModifiers keys = KeyModifiers();
-      w.PtitRond = std::int16_t(
-          w.isSpam(r, true, keys.testFlag(Qt::AltModifier), keys.testFlag(Qt::MetaModifier)));
-      switch (w.PtitRond) {
-        case 0:
-          list->setRowImageAt(r, PtitPointRouge());
-          list->setCellTextAt(r, 10, QStringLiteral("spam"));
-          list->setCellTextAt(r, 11, QStringLiteral("spam"));
-          ++w.NbSpam;
-          break;
-        case 1:
-          list->setRowImageAt(r, PtitPointGris());
-          list->setCellTextAt(r, 10, QStringLiteral("inco"));
-          list->setCellTextAt(r, 11, QStringLiteral("inco"));
-          ++w.NbInconnu;
-          break;
-        case 2:
-          list->setRowImageAt(r, PtitPointVert());
-          list->setCellTextAt(r, 10, QStringLiteral("connu"));
-          list->setCellTextAt(r, 11, QStringLiteral("connu"));
-          ++w.NbConnu;
-          break;
-        default:
-          Fncts::BeepNbT(1);
-          MessageBox(QStringLiteral("Error ! Please contact the authors.\nTopLinesRetrieved\nWhich case ? spam or "
-                                    "connu or inconnu ? = %1")
-                         .arg(w.PtitRond));
-      }
-      w.RefreshPtitRond();
-      WinDetails& d = WinDetails::instance();
-      d.StaticTextNbSpam()->setText(QString::number(w.NbSpam) + Localisation::Txt_spam());
-      d.AffMasqHelpTag(d.StaticTextNbSpam()->Name(), QStringLiteral("? : %1\n• : %2").arg(w.NbInconnu).arg(w.NbConnu));
-      list->setScrollPosition(r + 1);
+      // The worker's settle after this reply starts first; the row follows in the same
+      // pass of the event loop, long before the worker wakes, so that building it does
+      // not lengthen each message's turn.
+      FetchedRow row{w.NoMessage, w.IdMessage, w.CpteActuel, KeyModifiers(),
+                     UidlOffert ? UidlSession.value(number) : QByteArray()};
       w.ResumeWorker(w.ThreadRelMess(), false);
+      QMetaObject::invokeMethod(
+          &w, [&w, row, message] { ListFetchedRow(w, row, message); }, Qt::QueuedConnection);
     }
   }
   w.ReceptEnCours = false;

@@ -51,7 +51,7 @@ public:
 
   // The subject as the list shows it: RFC 2047 encoded words decoded one by one, the
   // "no subject" text for an empty one.
-  QString CreerSujet(const QByteArray& subject, bool base64);
+  static QString CreerSujet(const QByteArray& subject, bool base64);
   // The sender as the list shows it.
   static QString TexteExpediteur(const QByteArray& from);
   // Reports the stored error, asks whether to go on (not in an automatic run), ends the

@@ -13,6 +13,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdlib>
@@ -127,6 +130,8 @@ void BM_Classify100KB(benchmark::State& state) {
 void BM_Show2MBMessage(benchmark::State& state) {
   WinMain& w = window();
   w.Show();
+  // Only the message is measured: the end of start-up (its dialogs) never runs here.
+  w.TimerThr()->setRunMode(platform::Timer::RunModes::Off);
   QByteArray body;
   if (state.range(0) == 0) {
     while (body.size() < 2 * 1024 * 1024) body += "word" + QByteArray::number(body.size() % 997) + ' ';
@@ -135,23 +140,30 @@ void BM_Show2MBMessage(benchmark::State& state) {
     while (body.size() < 2 * 1024 * 1024) body += "some ordinary words on a line of mail text\r\n";
   }
   listOneMessage(w, body);
-  double longestPass = 0;
+  double longestPass = 0, loadedMs = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(w.isSpam(0, true, false, false));
     state.PauseTiming();
-    // The rest of the text goes in from the event loop, one piece a pass.
+    // The rest of the text goes in from the event loop, one piece a pass, until the
+    // document holds all of it (and the added line ends), then a second more.
+    const QTextDocument* doc = w.TxtAreaSource()->textEdit()->document();
+    const int whole = int(w.TxtAreaSource()->Text().size());
     QElapsedTimer all;
     all.start();
-    while (all.elapsed() < 3000) {
+    qint64 loaded = -1;
+    while (all.elapsed() < 60000 && (loaded < 0 || all.elapsed() < loaded + 1000)) {
+      if (loaded < 0 && doc->characterCount() - 1 >= whole) loaded = all.elapsed();
       QElapsedTimer pass;
       pass.start();
       QCoreApplication::processEvents();
       longestPass = std::max(longestPass, double(pass.nsecsElapsed()) / 1e6);
     }
+    loadedMs = std::max(loadedMs, double(loaded));
     w.TxtAreaSource()->setText(QString());
     state.ResumeTiming();
   }
   state.counters["longest pass ms"] = longestPass;
+  state.counters["all in after ms"] = loadedMs;
 }
 
 BENCHMARK(BM_Decode1000Messages)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -170,6 +182,16 @@ BENCHMARK(BM_Classify100KB)
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The window reads and makes its data folder: a home of its own, never the user's.
+  QTemporaryDir home;
+  if (!home.isValid()) return 2;
+  setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+  for (const char* sub : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+    const QString path = home.path() + QLatin1Char('/') + QString::fromLatin1(sub).toLower();
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setenv(sub, path.toLocal8Bit().constData(), 1);
+  }
   QApplication qt(argc, argv);
   App app;
   app.setMenuBar(&MenuBar1::instance());

@@ -1,5 +1,7 @@
 #include "platform/core/Thread.h"
 
+#include "platform/core/WakeTimer.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDebug>
@@ -41,6 +43,8 @@ struct Thread::Impl {
   const void* callerBottom = nullptr;
   std::size_t callerSize = 0;
   void* fiberFakeStack = nullptr;
+  // The end of a sleep, on time to the microsecond: a fetch is paced by these sleeps.
+  std::unique_ptr<detail::WakeTimer> wake;
 };
 
 namespace {
@@ -260,10 +264,10 @@ void Thread::Sleep(int milliseconds, bool wakeEarly) {
   state_ = ThreadStates::Sleeping;
   wakeEarly_ = wakeEarly;
   const std::uint64_t token = ++sleepToken_;
-  QTimer::singleShot(std::max(0, milliseconds), Qt::PreciseTimer, QCoreApplication::instance(),
-                     [this, token, alive = QPointer<QObject>(&FiberScheduler::get())] {
-                       if (alive && sleepToken_ == token && state_ == ThreadStates::Sleeping) makeReady();
-                     });
+  if (!impl_->wake) impl_->wake = std::make_unique<detail::WakeTimer>();
+  impl_->wake->start(milliseconds, [this, token] {
+    if (sleepToken_ == token && state_ == ThreadStates::Sleeping) makeReady();
+  });
   suspend();
   wakeEarly_ = false;
 }

@@ -1,19 +1,22 @@
 #include "platform/core/Timer.h"
 
-#include <QTimer>
+#include "platform/core/WakeTimer.h"
+
 #include <algorithm>
 
 namespace platform {
 
-Timer::Timer(QObject* parent) : QObject(parent), timer_(new QTimer(this)) {
-  timer_->setTimerType(Qt::PreciseTimer);
-  timer_->setInterval(period_);
-  connect(timer_, &QTimer::timeout, this, &Timer::fire);
-}
+// The waits of a fetch are made of these timers: each wakes when due, not in the next
+// whole millisecond.
+Timer::Timer(QObject* parent) : QObject(parent), timer_(new detail::WakeTimer(this)) {}
 
 Timer::~Timer() = default;
 
 bool Timer::isCounting() const { return timer_->isActive(); }
+
+void Timer::arm() {
+  timer_->start(period_, [this] { fire(); });
+}
 
 void Timer::setRunMode(RunModes mode) {
   if (mode == RunModes::Off) {
@@ -21,25 +24,22 @@ void Timer::setRunMode(RunModes mode) {
     mode_ = mode;
     return;
   }
-  timer_->setSingleShot(mode == RunModes::Single);
   mode_ = mode;
-  if (!timer_->isActive()) timer_->start(period_);
+  if (!timer_->isActive()) arm();
 }
 
 void Timer::setPeriod(int milliseconds) {
   period_ = std::max(0, milliseconds);
-  if (timer_->isActive())
-    timer_->start(period_);
-  else
-    timer_->setInterval(period_);
+  if (timer_->isActive()) arm();
 }
 
 void Timer::Reset() {
-  if (mode_ != RunModes::Off) timer_->start(period_);
+  if (mode_ != RunModes::Off) arm();
 }
 
 void Timer::fire() {
   if (mode_ == RunModes::Single) mode_ = RunModes::Off;
+  else if (mode_ == RunModes::Multiple) arm();
   if (Action) Action();
 }
 

@@ -4,9 +4,11 @@
 #include <QObject>
 #include <functional>
 
-class QTimer;
-
 namespace platform {
+
+namespace detail {
+class WakeTimer;
+}
 
 class Timer : public QObject {
   Q_OBJECT
@@ -30,7 +32,8 @@ public:
 
 private:
   void fire();
-  QTimer* timer_;
+  void arm();
+  detail::WakeTimer* timer_;
   RunModes mode_ = RunModes::Off;
   int period_ = 1000;
 };

@@ -11,6 +11,7 @@
 #include "tests/storage/SecretServiceSession.h"
 #include "texts/Localisation.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 namespace {
@@ -222,6 +223,48 @@ TEST_F(EndToEnd, AutomaticFetchAndPurgeLeaveExactlyTheGoodMailAndOneRecordPerDel
   const QByteArray after = RunOverBothMailboxes(prefs);
   if (HasFatalFailure()) return;
   EXPECT_EQ(Stable(after), Stable(prefs));
+}
+
+// Messages that are long to lay out (a 2 MB line, 2 MB of short lines, all of them
+// fetched) are shown as the fetch lists them: a SIGTERM sent meanwhile still ends the
+// program within 2 s, as the desktop expects at logout.
+TEST_F(EndToEnd, SigtermDuringAFetchOfHugeMessagesEndsTheProgramWithinTwoSeconds) {
+  QByteArray oneLine, shortLines;
+  while (oneLine.size() < 2 * 1024 * 1024) oneLine += "word" + QByteArray::number(oneLine.size() % 997) + ' ';
+  oneLine += "\r\n";
+  while (shortLines.size() < 2 * 1024 * 1024) shortLines += "some ordinary words on a line of mail text\r\n";
+  QList<QByteArray> mails;
+  for (int i = 0; i < 8; ++i)
+    mails << Mail("huge" + QByteArray::number(i), "Big <big@kg.test>", "Ann <ann@kg.test>",
+                  "Huge " + QByteArray::number(i), "Content-Type: text/plain\r\n", i % 2 ? shortLines : oneLine);
+  ASSERT_TRUE(server.addUser(QStringLiteral("ann"), QStringLiteral("ann-pw"), mails));
+  const QByteArray base = Bootstrap();
+  ASSERT_FALSE(HasFatalFailure());
+  Write(PrefsPath(), kgtest::WithAccounts(base,
+                                          {{"Relever Auto", "True"},
+                                           {"Purger Auto", "False"},
+                                           {"Verifier Destinataires", "False"},
+                                           {"Nbre Ligne a Charger", "100000"},
+                                           {"Auto Check Update", "False"},
+                                           {"Utiliser Trousseau d'acces", "False"}},
+                                          {{"Ann", "ann@kg.test", "ann", "ann-pw", server.pop3Port(), false}}));
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  // The first TOP follows the login by about half a second, each message by 60 ms at
+  // least: 0.9 s after the login the huge messages are being listed.
+  ASSERT_TRUE(kgtest::WaitFor([&] { return server.log().contains(QStringLiteral("user=<ann>")); }, 20000))
+      << server.log().toStdString();
+  kgtest::WaitFor([] { return false; }, 900);
+  ASSERT_FALSE(server.log().contains(QStringLiteral("Logged out"))) << "the fetch ended before the signal";
+  ASSERT_TRUE(Running());
+  QElapsedTimer sent;
+  sent.start();
+  ::kill(pid_t(program->processId()), SIGTERM);
+  const bool ended = kgtest::WaitFor([&] { return !Running(); }, 2000);
+  EXPECT_TRUE(ended) << "still running " << sent.elapsed() << " ms after SIGTERM";
+  if (!ended) return;  // the fixture kills it
+  EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
 }
 
 // The same road with the passwords in the desktop's keychain (a private gnome-keyring)

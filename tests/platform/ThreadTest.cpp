@@ -1,10 +1,12 @@
 #include "platform/core/Thread.h"
 #include "tests/support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QStringList>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <vector>
 
 using platform::Thread;
 using State = Thread::ThreadStates;
@@ -155,6 +157,24 @@ TEST(Thread, SleepEndsEarlyOnlyWhenAllowed) {
   ASSERT_TRUE(kgtest::WaitFor([&] { return ended(early); }, 2000));
   EXPECT_EQ(full.ThreadState(), State::Sleeping);
   EXPECT_TRUE(kgtest::WaitFor([&] { return ended(full); }, 2000));
+}
+
+// A full sleep lasts at least what was asked, however short.
+TEST(Thread, AFullSleepIsNeverShorterThanAsked) {
+  std::vector<qint64> slept;
+  Thread t;
+  t.Run = [&] {
+    for (int ms : {0, 1, 10, 60}) {
+      QElapsedTimer clock;
+      clock.start();
+      t.Sleep(ms, false);
+      slept.push_back(clock.nsecsElapsed() - qint64(ms) * 1000000);
+    }
+  };
+  t.Start();
+  ASSERT_TRUE(kgtest::WaitFor([&] { return ended(t); }, 5000));
+  ASSERT_EQ(slept.size(), 4u);
+  for (qint64 beyond : slept) EXPECT_GE(beyond, 0);
 }
 
 TEST(Thread, StopAndDestructionUnwindTheWorkersStack) {

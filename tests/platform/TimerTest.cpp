@@ -1,6 +1,7 @@
 #include "platform/core/Timer.h"
 #include "tests/support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using platform::Timer;
@@ -44,4 +45,27 @@ TEST(Timer, ASingleRequestWhileCountingDoesNotPushItBack) {
   kgtest::WaitFor([] { return false; }, 25);
   t.setRunMode(Timer::RunModes::Single);
   EXPECT_TRUE(kgtest::WaitFor([&] { return fired == 1; }, 30));
+}
+
+// The pace of a fetch is made of these waits: each runs its whole period (a period of 0
+// at the next pass of the loop), and again after a new start that replaces it.
+TEST(Timer, AWaitRunsItsWholePeriod) {
+  for (int period : {0, 1, 7, 60}) {
+    SCOPED_TRACE(period);
+    Timer t;
+    QElapsedTimer clock;
+    qint64 waited = -1;
+    t.Action = [&] { waited = clock.nsecsElapsed(); };
+    t.setPeriod(period);
+    clock.start();
+    t.setRunMode(Timer::RunModes::Single);
+    ASSERT_TRUE(kgtest::WaitFor([&] { return waited >= 0; }, 2000));
+    EXPECT_GE(waited, qint64(period) * 1000000);
+    waited = -1;
+    t.setRunMode(Timer::RunModes::Single);
+    clock.start();
+    t.Reset();
+    ASSERT_TRUE(kgtest::WaitFor([&] { return waited >= 0; }, 2000));
+    EXPECT_GE(waited, qint64(period) * 1000000);
+  }
 }
