@@ -24,6 +24,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -31,6 +32,7 @@ struct Window {
   const char* name;
   std::function<std::unique_ptr<platform::DesktopWindow>()> make;
 };
+void PrintTo(const Window& w, std::ostream* os) { *os << w.name; }
 
 template <class W>
 Window window(const char* name) {
