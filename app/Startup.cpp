@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/FileTypes.h"
 #include "app/MenuBar1.h"
+#include "app/Resources.h"
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/DesktopWindow.h"
@@ -19,6 +20,7 @@ void InitModules() {
   // types and the resource caches start empty.
   FileTypes::InitProperties();
   Fncts::InitModuleFlags();
+  InitResources();
 }
 
 void _InitFileTypes() { FileTypes::_Initialize(); }
