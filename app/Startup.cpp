@@ -17,10 +17,11 @@ namespace Startup {
 
 void InitModules() {
   // Window classes keep their state in their instances; the module flags, the file
-  // types and the resource caches start empty.
+  // types, the resource caches and the user sound folder start empty.
   FileTypes::InitProperties();
   Fncts::InitModuleFlags();
   InitResources();
+  WinMain::InitSoundFolder();
 }
 
 void _InitFileTypes() { FileTypes::_Initialize(); }
