@@ -17,11 +17,13 @@ namespace Startup {
 
 void InitModules() {
   // Window classes keep their state in their instances; the module flags, the file
-  // types, the resource caches and the user sound folder start empty.
+  // types, the resource caches and the user sound folder start empty, the menu bar is
+  // built anew.
   FileTypes::InitProperties();
   Fncts::InitModuleFlags();
   InitResources();
   WinMain::InitSoundFolder();
+  MenuBar1::InitInstance();
 }
 
 void _InitFileTypes() { FileTypes::_Initialize(); }
