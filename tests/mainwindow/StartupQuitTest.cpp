@@ -556,6 +556,8 @@ TEST_F(StartupQuitTest, AReopenThatHidesTheMainWindowClosesTheHistoryWindowToo) 
     w.Show();
     if (c.logShown) w.ShowLogWindow();
     ASSERT_EQ(w.SegButtAffLog()->SegmentAt(0)->Selected(), c.logShown);
+    // The program is in front once the desktop has activated its window.
+    ASSERT_TRUE(kgtest::WaitFor([&] { return app().AppIsFront; }));
     app().DerAppTicks = platform::Ticks() - 11;
     app().Event_AppleEventReceived("aevt", "rapp");
     EXPECT_FALSE(w.Visible());
