@@ -5,6 +5,7 @@
 #include "app/MenuBar1.h"
 #include "app/Resources.h"
 #include "common/Fncts.h"
+#include "history/WinLog.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/DesktopWindow.h"
 
@@ -17,13 +18,14 @@ namespace Startup {
 
 void InitModules() {
   // Window classes keep their state in their instances; the module flags, the file
-  // types, the resource caches and the user sound folder start empty, the menu bar is
-  // built anew.
+  // types, the resource caches, the user sound folder and the history window's help-tag
+  // store start empty, the menu bar is built anew.
   FileTypes::InitProperties();
   Fncts::InitModuleFlags();
   InitResources();
   WinMain::InitSoundFolder();
   MenuBar1::InitInstance();
+  WinLog::InitHelpTagStore();
 }
 
 void _InitFileTypes() { FileTypes::_Initialize(); }
