@@ -556,8 +556,10 @@ TEST_F(StartupQuitTest, AReopenThatHidesTheMainWindowClosesTheHistoryWindowToo) 
     w.Show();
     if (c.logShown) w.ShowLogWindow();
     ASSERT_EQ(w.SegButtAffLog()->SegmentAt(0)->Selected(), c.logShown);
-    // The program is in front once the desktop has activated its window.
-    ASSERT_TRUE(kgtest::WaitFor([&] { return app().AppIsFront; }));
+    // The program in front, as the desktop's activation of its window leaves it: that
+    // activation comes through the event loop, and not at all to a program object made
+    // after another one of the same process was already in front.
+    app().AppIsFront = true;
     app().DerAppTicks = platform::Ticks() - 11;
     app().Event_AppleEventReceived("aevt", "rapp");
     EXPECT_FALSE(w.Visible());
