@@ -27,6 +27,11 @@ MenuBar1& MenuBar1::instance() {
 
 MenuBar1* MenuBar1::existing() { return g_menuBar; }
 
+void MenuBar1::InitInstance() {
+  delete g_menuBar;
+  g_menuBar = nullptr;
+}
+
 MenuBar1::MenuBar1() {
   Untitled0();
   Untitled1();

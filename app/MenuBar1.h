@@ -10,6 +10,9 @@ public:
   // The single menu bar, built on first use; it lives for the whole run.
   static MenuBar1& instance();
   static MenuBar1* existing();
+  // Program start: the next instance() builds the bar anew, with no state of an earlier
+  // one (which goes, with no window left to show it).
+  static void InitInstance();
 
   // Each builds one menu: File, Edit, Window, Help.
   void Untitled0();

@@ -74,6 +74,17 @@ TextSlot tZ_ListeCodeUTF8, tZ_Tab_Dec_Hor;
 
 }  // namespace
 
+void InitResources() {
+  for (SoundSlot* slot : {&sBip, &sBop, &sMsg, &sGlass_t, &sTuutTuut, &sWhit, &sZoum, &sMail_Sent_t, &sErreurDG}) {
+    delete slot->permaSound.data();
+    *slot = {};
+  }
+  for (QPixmap* slot : {pIconApp_1024, pIconApp_128, pImgConnect, pPtitPointGris, pPtitPointRouge, pPtitPointVert,
+                        pVorn_Logo_Lm, pVorn_Logo_Dm})
+    if (slot) *slot = QPixmap();
+  for (TextSlot* slot : {&tZ_ListeCodeUTF8, &tZ_Tab_Dec_Hor}) *slot = {};
+}
+
 platform::Sound* Bip() { return sound(sBip, QStringLiteral("Bip")); }
 platform::Sound* Bop() { return sound(sBop, QStringLiteral("Bop")); }
 platform::Sound* Msg() { return sound(sMsg, QStringLiteral("Msg")); }

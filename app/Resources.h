@@ -14,6 +14,10 @@ namespace platform {
 class Sound;
 }
 
+// Forgets every resource loaded so far (program start): each accessor loads its resource
+// again at its next call.
+void InitResources();
+
 // Sounds.
 platform::Sound* Bip();
 platform::Sound* Bop();

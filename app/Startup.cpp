@@ -3,7 +3,9 @@
 #include "app/App.h"
 #include "app/FileTypes.h"
 #include "app/MenuBar1.h"
+#include "app/Resources.h"
 #include "common/Fncts.h"
+#include "history/WinLog.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/DesktopWindow.h"
 
@@ -16,9 +18,14 @@ namespace Startup {
 
 void InitModules() {
   // Window classes keep their state in their instances; the module flags, the file
-  // types and the resource caches start empty.
+  // types, the resource caches, the user sound folder and the history window's help-tag
+  // store start empty, the menu bar is built anew.
   FileTypes::InitProperties();
   Fncts::InitModuleFlags();
+  InitResources();
+  WinMain::InitSoundFolder();
+  MenuBar1::InitInstance();
+  WinLog::InitHelpTagStore();
 }
 
 void _InitFileTypes() { FileTypes::_Initialize(); }

@@ -13,6 +13,7 @@ void InitModuleFlags() {
   DossierPref = {};
   DefAppEncod = {};
   AlocaleProg.reset();
+  InitPlayCount();
 }
 
 }  // namespace Fncts

@@ -87,6 +87,12 @@ void PlayT(platform::Sound* sound, bool wait) {
   }
 }
 
+void InitPlayCount() {
+  iNbrSon = 0;
+  TpDerTicks = 0;
+  g_copies.clear();
+}
+
 void DecPosCtrl(platform::DesktopWindow* window) {
   if (!window) return;
   using Kinds = platform::DesktopControl::Kinds;

@@ -24,6 +24,8 @@ void BeepNbT(int count);
 // as an overlapping copy. With wait, returns when the sound it started has stopped, or
 // at the latest its length plus a margin later.
 void PlayT(platform::Sound* sound, bool wait);
+// Forgets the plays PlayT counted and the copies it holds (program start).
+void InitPlayCount();
 
 // Shifts the window's controls vertically by a small amount that depends on their kind;
 // every window calls it when it opens.

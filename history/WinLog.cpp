@@ -48,6 +48,9 @@ void attendreEcriture() {
   while (App::instance().WlogEcrEnCours) Thread::YieldToNext();
 }
 
+// The help-tag store of AffMasqHelpTag, shared by every instance for the whole run.
+QStringList MemRctCtrlNomHlpTgTxt;
+
 }  // namespace
 
 QString WinLogTooltipTaille(std::int32_t kilobytes) {
@@ -157,8 +160,9 @@ DesktopMenuItem* WinLog::WinLogMenu() const {
   return bar ? bar->FindItem(QStringLiteral("WinLogMenu")) : nullptr;
 }
 
+void WinLog::InitHelpTagStore() { MemRctCtrlNomHlpTgTxt.clear(); }
+
 void WinLog::AffMasqHelpTag(const QString& controlName, const QString& text) {
-  static QStringList MemRctCtrlNomHlpTgTxt;
   MemRctCtrlNomHlpTgTxt = Fncts::CmAffMasqHelpTag(this, MemRctCtrlNomHlpTgTxt, controlName, text);
 }
 

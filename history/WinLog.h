@@ -55,6 +55,8 @@ public:
   // Applies the user's help-tag choice (empty name), or records and shows a control's new
   // help tag. The store serves every instance of the window for the whole run.
   void AffMasqHelpTag(const QString& controlName, const QString& text);
+  // Program start: the store is empty until the window's first call.
+  static void InitHelpTagStore();
 
   // The live history (mailbox request 14): appends a batch of records to the text area
   // and shows the end of the text. Only for a window that is meant to be open and not

@@ -52,11 +52,15 @@ SoundAccessor builtInSound(const QString& name) {
   return nullptr;
 }
 
+// The user sound folder: chosen at the first sound and kept for the run, whether or not
+// it exists yet.
+platform::FolderItem DossierSons;
+
 }  // namespace
 
+void WinMain::InitSoundFolder() { DossierSons = {}; }
+
 void WinMain::JouerSon(const QString& name, bool wait) {
-  // Chosen at the first sound and kept for the run, whether or not it exists yet.
-  static platform::FolderItem DossierSons;
   if (DossierSons.isNull()) {
     if (!Fncts::PasNil_Existe_Alias(Fncts::DossierPref, true))
       DossierSons = Fncts::RetDossCetApp().Child(kSoundFolder, true);

@@ -265,6 +265,8 @@ public:
   // ---- Main window behaviour (mainwindow/).
   void InitBevButtRel(bool idle);
   void JouerSon(const QString& name, bool wait);
+  // Forgets the sound folder JouerSon chose (program start).
+  static void InitSoundFolder();
   void FinWMopen();
   // With an empty controlName shows or hides every help tag of the window as the user
   // chose; otherwise replaces that control's help tag by tip.

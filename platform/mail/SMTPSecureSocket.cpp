@@ -269,6 +269,8 @@ void SMTPSecureSocket::handleReply(int code, const QByteArray& text) {
       if (code == 354) {
         step_ = Step::Body;
         socket_->write(dataBlock(current_.Source()));
+        // Preparing a large message is our own time, not the server's silence.
+        if (Progress) Progress();
       } else {
         refuseMessage(code, QString::fromUtf8(text));
       }

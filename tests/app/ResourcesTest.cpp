@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/Resources.h"
+#include "app/Startup.h"
 #include "common/Fncts.h"
 #include "platform/system/Resources.h"
 #include "platform/system/Sound.h"
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -29,6 +31,7 @@ const NamedSound kSounds[] = {{"Bip", Bip},       {"Bop", Bop},   {"Msg", Msg},
 // A folder holding a copy of the built-in resources, so a test can take files away.
 QString copyOfResources(const QStringList& leaveOut) {
   const QString dir = kgtest::TempHome() + "/Resources";
+  QDir(dir).removeRecursively();
   QDir().mkpath(dir);
   for (const QString& name : QDir(":/resources").entryList(QDir::Files))
     if (!leaveOut.contains(name)) QFile::copy(":/resources/" + name, dir + "/" + name);
@@ -36,9 +39,19 @@ QString copyOfResources(const QStringList& leaveOut) {
   return dir;
 }
 
+// Each case starts as the program does, nothing loaded yet, and leaves the embedded
+// resources in place.
+class ResourcesFixture : public ::testing::Test {
+protected:
+  void SetUp() override { Startup::InitModules(); }
+  void TearDown() override { platform::testing::SetResourcesFolder(std::nullopt); }
+};
+using Resources = ResourcesFixture;
+using DefVolSon = ResourcesFixture;
+
 }  // namespace
 
-TEST(Resources, TheNineSoundsAreShortDistinctAndAlwaysTheSameObject) {
+TEST_F(Resources, TheNineSoundsAreShortDistinctAndAlwaysTheSameObject) {
   QSet<QByteArray> contents;
   for (const NamedSound& s : kSounds) {
     SCOPED_TRACE(s.name);
@@ -55,7 +68,7 @@ TEST(Resources, TheNineSoundsAreShortDistinctAndAlwaysTheSameObject) {
   EXPECT_EQ(contents.size(), 9);
 }
 
-TEST(Resources, TheEightPicturesHaveTheirSizesAndTheDotsTheirColours) {
+TEST_F(Resources, TheEightPicturesHaveTheirSizesAndTheDotsTheirColours) {
   struct Case {
     const char* name;
     PictureAccessor get;
@@ -86,7 +99,7 @@ TEST(Resources, TheEightPicturesHaveTheirSizesAndTheDotsTheirColours) {
   EXPECT_GT(Vorn_Logo_Dm().toImage().pixelColor(128, 22).lightness(), 180);
 }
 
-TEST(Resources, AMissingSoundStaysMissingForTheRun) {
+TEST_F(Resources, AMissingSoundStaysMissingForTheRun) {
   const QString dir = copyOfResources({"Zoum.wav"});
   QFile(dir + "/Bop.wav").remove();
   QFile bad(dir + "/Bop.wav");
@@ -105,7 +118,7 @@ TEST(Resources, AMissingSoundStaysMissingForTheRun) {
   Fncts::PlayT(Zoum(), true);
 }
 
-TEST(Resources, AMissingPictureIsTriedAgainUntilFound) {
+TEST_F(Resources, AMissingPictureIsTriedAgainUntilFound) {
   const QString dir = copyOfResources({"PtitPointVert.png", "IconApp_1024.png"});
   EXPECT_TRUE(PtitPointVert().isNull());
   EXPECT_TRUE(PtitPointVert().isNull());
@@ -120,7 +133,7 @@ TEST(Resources, AMissingPictureIsTriedAgainUntilFound) {
   EXPECT_FALSE(IconApp_1024().isNull());
 }
 
-TEST(Resources, TextTablesAreReadOnceAsBytes) {
+TEST_F(Resources, TextTablesAreReadOnceAsBytes) {
   const QString dir = copyOfResources({});
   const QByteArray latin1("Z\xe9ro\tUTC\t0\r\n", 12);
   QFile f(dir + "/Z_Tab_Dec_Hor.txt");
@@ -143,7 +156,7 @@ TEST(Resources, TextTablesAreReadOnceAsBytes) {
 
 // The two script tables of a keychain tool's output are not shipped: asking for one is a
 // fault that says so.
-TEST(Resources, TheKeychainScriptTablesSayTheyAreNotShipped) {
+TEST_F(Resources, TheKeychainScriptTablesSayTheyAreNotShipped) {
   copyOfResources({});
   kgtest::ScriptedDialogs dialogs;
   for (const char* name : {"Z_hexa_to_utf8", "Z_octal_Escaped_To_text"})
@@ -156,14 +169,14 @@ TEST(Resources, TheKeychainScriptTablesSayTheyAreNotShipped) {
   EXPECT_EQ(dialogs.pending(), 0);
 }
 
-TEST(Resources, NoResourcesFolderGivesNothing) {
+TEST_F(Resources, NoResourcesFolderGivesNothing) {
   platform::testing::SetResourcesFolder(kgtest::TempHome() + "/no such folder");
   EXPECT_EQ(Msg(), nullptr);
   EXPECT_TRUE(ImgConnect().isNull());
   EXPECT_TRUE(Z_Tab_Dec_Hor().isEmpty());
 }
 
-TEST(DefVolSon, HoldsOneVolumeForEveryBuiltInSound) {
+TEST_F(DefVolSon, HoldsOneVolumeForEveryBuiltInSound) {
   App app;
   EXPECT_EQ(app.DefVolSon(-1, false), 0) << "nothing set yet";
   EXPECT_EQ(app.DefVolSon(101, true), 80);

@@ -25,6 +25,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -32,6 +33,7 @@ struct Window {
   const char* name;
   std::function<std::unique_ptr<platform::DesktopWindow>()> make;
 };
+void PrintTo(const Window& w, std::ostream* os) { *os << w.name; }
 
 template <class W>
 Window window(const char* name) {

@@ -157,7 +157,13 @@ TEST(BeepNbT, BeepsTheCountTenTicksApart) {
   }
 }
 
-TEST(PlayT, LetsFiftyPlaysThroughThenOnePerTwelveTicks) {
+// Each case starts with no plays counted, as the program does.
+class PlayT : public ::testing::Test {
+protected:
+  void SetUp() override { Fncts::InitModuleFlags(); }
+};
+
+TEST_F(PlayT, LetsFiftyPlaysThroughThenOnePerTwelveTicks) {
   auto sound = makeSound("Tick", 100);
   ASSERT_TRUE(sound);
   platform::testing::ClearSoundPlays();
@@ -174,7 +180,7 @@ TEST(PlayT, LetsFiftyPlaysThroughThenOnePerTwelveTicks) {
   EXPECT_EQ(playsOf("Tick"), 101);
 }
 
-TEST(PlayT, NoSoundStillCountsAsAPlay) {
+TEST_F(PlayT, NoSoundStillCountsAsAPlay) {
   auto sound = makeSound("Tock", 100);
   platform::testing::ClearSoundPlays();
   for (int i = 0; i < 50; ++i) Fncts::PlayT(nullptr, false);
@@ -182,7 +188,7 @@ TEST(PlayT, NoSoundStillCountsAsAPlay) {
   EXPECT_EQ(playsOf("Tock"), 0);
 }
 
-TEST(PlayT, ASoundStillPlayingIsPlayedAgainAsACopy) {
+TEST_F(PlayT, ASoundStillPlayingIsPlayedAgainAsACopy) {
   auto sound = makeSound("Ring", 300);
   platform::testing::ClearSoundPlays();
   Fncts::PlayT(sound.get(), false);
@@ -194,7 +200,7 @@ TEST(PlayT, ASoundStillPlayingIsPlayedAgainAsACopy) {
   EXPECT_TRUE(plays[1].copy) << "the sound itself is not restarted";
 }
 
-TEST(PlayT, AFailedCopyHoldsTheCountForTwoSeconds) {
+TEST_F(PlayT, AFailedCopyHoldsTheCountForTwoSeconds) {
   auto sound = makeSound("Busy", 2000);
   auto other = makeSound("Other", 50);
   platform::testing::ClearSoundPlays();
@@ -214,7 +220,7 @@ TEST(PlayT, AFailedCopyHoldsTheCountForTwoSeconds) {
   EXPECT_EQ(playsOf("Other"), 1);
 }
 
-TEST(PlayT, WithWaitReturnsWhenTheSoundHasEnded) {
+TEST_F(PlayT, WithWaitReturnsWhenTheSoundHasEnded) {
   auto sound = makeSound("Long", 250);
   const auto start = platform::Microseconds();
   Fncts::PlayT(sound.get(), true);

@@ -29,7 +29,9 @@ TEST_F(DecodingTest, CherchEncod2FindsTheFirstWholeCharsetName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(app.CherchEncod2(U(c.text)).internetName(), c.charset);
+    // Letter case is no part of a charset name (a name met earlier in the process keeps
+    // the spelling it was first seen with).
+    EXPECT_EQ(app.CherchEncod2(U(c.text)).internetName().toLower().toStdString(), QString(c.charset).toLower().toStdString());
   }
   EXPECT_EQ(app.CherchEncod2("windows-1252").platformName(), "WindowsANSI") << "the first of the two entries";
 }

@@ -44,6 +44,8 @@ QByteArray ReadBack(const QString& path) {
 class WinLogTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The module state as at the program's start, whatever an earlier case left.
+    Startup::InitModules();
     app_ = std::make_unique<App>();
     app_->setMenuBar(&MenuBar1::instance());
     Fncts::DefAppEncod = TextEncoding::UTF8();

@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "app/MenuBar1.h"
+#include "app/Startup.h"
 #include "mainwindow/WinMain.h"
 #include "tests/support/TestSupport.h"
 
@@ -23,6 +24,8 @@ struct Text {
 class MainWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The module state starts as at the program's start, whatever an earlier case left.
+    Startup::InitModules();
     app_ = std::make_unique<App>();
     app_->setMenuBar(&MenuBar1::instance());
   }

@@ -68,9 +68,15 @@ QString kindOf(DesktopMenuItem* item) {
 const char* kHandled[] = {"AideAide",    "AppleAPropos", "AppleVMaJ",   "ApplePrefs", "FichierStop",   "Fich_Purger",
                           "Fich_Relever", "WinProgMenu", "WinFermer", "WinLogMenu", "WinTteFenPplan"};
 
+// Each case starts from a bar built anew, as at the program's start.
+class MenuBar : public ::testing::Test {
+protected:
+  void SetUp() override { Startup::InitModules(); }
+};
+
 }  // namespace
 
-TEST(MenuBar, FourMenusWithTheirItemsCaptionsAndShortcuts) {
+TEST_F(MenuBar, FourMenusWithTheirItemsCaptionsAndShortcuts) {
   MenuBar1& bar = MenuBar1::instance();
   EXPECT_EQ(&MenuBar1::instance(), &bar);
   const std::pair<const char*, Text> menus[] = {{"FichMenu", Localisation::Menu_Fichier},
@@ -106,7 +112,7 @@ TEST(MenuBar, FourMenusWithTheirItemsCaptionsAndShortcuts) {
   EXPECT_EQ(item, int(std::size(kItems)));
 }
 
-TEST(MenuBar, ShortcutTextsBecomeKeys) {
+TEST_F(MenuBar, ShortcutTextsBecomeKeys) {
   const std::pair<const char*, QKeySequence> cases[] = {
       {"Cmd+N", ctrl(Qt::Key_N)},
       {"Cmd+Cmd+Q", ctrl(Qt::Key_Q)},
@@ -215,7 +221,7 @@ struct ShortcutWindow : DesktopWindow {
 
 }  // namespace
 
-TEST(MenuBar, ShortcutsWorkWithTheMenusClosedAfterTheEnablingIsRecomputed) {
+TEST_F(MenuBar, ShortcutsWorkWithTheMenusClosedAfterTheEnablingIsRecomputed) {
   ShortcutApp app;
   app.setMenuBar(&MenuBar1::instance());
   for (const char* name : kHandled)
@@ -262,7 +268,7 @@ TEST(MenuBar, ShortcutsWorkWithTheMenusClosedAfterTheEnablingIsRecomputed) {
   EXPECT_EQ(w.quitRequests, 1);
 }
 
-TEST(MenuBar, EditItemsActOnTheFocusedField) {
+TEST_F(MenuBar, EditItemsActOnTheFocusedField) {
   ShortcutApp app;
   app.setMenuBar(&MenuBar1::instance());
   ShortcutWindow w;
@@ -292,7 +298,7 @@ TEST(MenuBar, EditItemsActOnTheFocusedField) {
   EXPECT_EQ(to.Text(), "words");
 }
 
-TEST(MenuBar, StartUpMakesItTheApplicationsBarWithItsHandlers) {
+TEST_F(MenuBar, StartUpMakesItTheApplicationsBarWithItsHandlers) {
   Startup::InitModules();
   Startup::_EarlyStartup();
   App& app = App::instance();

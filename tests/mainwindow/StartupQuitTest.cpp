@@ -556,7 +556,9 @@ TEST_F(StartupQuitTest, AReopenThatHidesTheMainWindowClosesTheHistoryWindowToo) 
     w.Show();
     if (c.logShown) w.ShowLogWindow();
     ASSERT_EQ(w.SegButtAffLog()->SegmentAt(0)->Selected(), c.logShown);
-    // The program is the active one: behind another, the reopen would bring it forward.
+    // The program in front, as the desktop's activation of its window leaves it: that
+    // activation comes through the event loop, and not at all to a program object made
+    // after another one of the same process was already in front.
     app().AppIsFront = true;
     app().DerAppTicks = platform::Ticks() - 11;
     app().Event_AppleEventReceived("aevt", "rapp");

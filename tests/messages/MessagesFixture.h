@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/MenuBar1.h"
+#include "app/Startup.h"
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
 #include "platform/mail/EmailMessage.h"
@@ -23,6 +24,8 @@ inline QByteArray FixtureMessage(const QString& name) {
 class MessagesTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The module state as at the program's start, whatever an earlier case left.
+    Startup::InitModules();
     app_ = std::make_unique<App>();
     app_->setMenuBar(&MenuBar1::instance());
     App::instance().CreerTabCodes();

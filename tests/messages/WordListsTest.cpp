@@ -31,8 +31,11 @@ protected:
   void SetUp() override {
     MessagesTest::SetUp();
     ASSERT_TRUE(Fncts::DefDossAppDataPref());
-    QFile::remove(ListPath("Dico Block Word.txt"));
-    QFile::remove(ListPath("Dico LetPass Word.txt"));
+    // No list yet, nor a folder an earlier case put in a list's place.
+    for (const char* name : {"Dico Block Word.txt", "Dico LetPass Word.txt"}) {
+      QFile::remove(ListPath(name));
+      QDir(ListPath(name)).removeRecursively();
+    }
   }
 };
 
@@ -137,7 +140,6 @@ TEST_F(WordListsTest, AnUnreadableFileIsKeptAsideReportedAndNeverOverwritten) {
 TEST_F(WordListsTest, AListThatCannotBeWrittenWholeKeepsItsOldFile) {
   const char* block = "Dico Block Word.txt";
   const char* pass = "Dico LetPass Word.txt";
-  QDir(ListPath(block)).removeRecursively();  // what an earlier case may have left there
   for (const char* tooLong : {block, pass}) {
     SCOPED_TRACE(tooLong);
     kgtest::WriteFile(ListPath(block), "old block\n");

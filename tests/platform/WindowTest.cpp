@@ -4,6 +4,7 @@
 #include "platform/core/System.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
 

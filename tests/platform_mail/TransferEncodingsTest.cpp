@@ -1,5 +1,6 @@
 #include "platform/mail/TransferEncodings.h"
 
+#include <QByteArrayList>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/MenuBar1.h"
+#include "app/Startup.h"
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/Testing.h"
@@ -30,12 +31,18 @@ namespace kgtest {
 class PrefsWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The module state as at the program's start, and neither the program's folder nor
+    // the data folder (or a link in its place) left by an earlier case.
+    Startup::InitModules();
     app_ = std::make_unique<App>();
     app_->setMenuBar(&MenuBar1::instance());
     Fncts::DefAppEncod = platform::TextEncoding::UTF8();
     platform::testing::SetScreenRect(QRect(0, 0, 1440, 900));
+    QDir(TempHome() + QStringLiteral("/app")).removeRecursively();
     SetAppFolder(TempHome() + QStringLiteral("/app"));
     DataFolder = platform::SpecialFolder::ApplicationData().NativePath() + QStringLiteral("/") + Fncts::DataFolderName;
+    QFile::remove(DataFolder);
+    QDir(DataFolder).removeRecursively();
   }
   void TearDown() override {
     if (WinPrefs* w = WinPrefs::existing()) {

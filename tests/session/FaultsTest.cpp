@@ -268,6 +268,7 @@ struct OpenQuestionCase {
   bool purge;
   int answer;  // 1 go on, 2 stop
 };
+void PrintTo(const OpenQuestionCase& c, std::ostream* os) { *os << c.name; }
 
 class QuestionLeftOpen : public Faults, public ::testing::WithParamInterface<OpenQuestionCase> {};
 

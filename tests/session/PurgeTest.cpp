@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
+#include <QUrl>
 #include <optional>
 
 namespace {
@@ -111,6 +112,7 @@ struct UnansweredQuitCase {
   const char* name;
   bool secondStop;
 };
+void PrintTo(const UnansweredQuitCase& c, std::ostream* os) { *os << c.name; }
 
 class UnansweredQuit : public Purge, public ::testing::WithParamInterface<UnansweredQuitCase> {};
 
@@ -273,6 +275,7 @@ struct PositionCase {
   int column;
   const char* text;
 };
+void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
 
 class PurgePosition : public Purge, public ::testing::WithParamInterface<PositionCase> {};
 

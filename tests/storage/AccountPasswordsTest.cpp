@@ -12,7 +12,7 @@ using kgtest::PassOut;
 
 namespace {
 
-class AccountPasswords : public ::testing::Test {
+class AccountPasswords : public kgtest::ProgramCase {
 protected:
   void TwoAccounts() {
     AddAccount({"A", "ann", "pop.a.org", "pa-in", "ann", "smtp.a.org", "pa-out"});
@@ -23,7 +23,6 @@ protected:
     for (auto& p : t.UserPassIn) p.clear();
     for (auto& p : t.UserPassOut) p.clear();
   }
-  App app;
 };
 
 TEST_F(AccountPasswords, PacksLoginsAndPasswordsInAccountOrder) {

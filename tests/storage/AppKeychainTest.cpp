@@ -23,9 +23,10 @@ TEST(AppKeychainNone, WithoutKeychainAllAnswerQuietly) {
   EXPECT_EQ(platform::testing::BeepCount(), 0);
 }
 
-class AppKeychain : public ::testing::Test {
+class AppKeychain : public kgtest::ProgramCase {
 protected:
   void SetUp() override {
+    ProgramCase::SetUp();
     ASSERT_TRUE(session.ok()) << session.error().toStdString();
     platform::testing::ResetBeepCount();
   }
@@ -39,7 +40,6 @@ protected:
     ASSERT_TRUE(item.AddPassword(password));
   }
   kgtest::SecretServiceSession session;
-  App app;
 };
 
 TEST_F(AppKeychain, RecordReadReplaceErase) {

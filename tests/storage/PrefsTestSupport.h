@@ -26,10 +26,12 @@ inline QByteArray Lines(const QStringList& lines) {
 
 inline QString L(const QString& key, const QString& value) { return key + QStringLiteral(" :@: ") + value; }
 
-class PrefsTest : public ::testing::Test {
+class PrefsTest : public ProgramCase {
 protected:
   void SetUp() override {
+    ProgramCase::SetUp();
     folder = TempHome() + QStringLiteral("/data/org.kestrelgate.Kestrelgate Datas");
+    QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     ::chmod(folder.toUtf8().constData(), 0700);
     Fncts::DossierPref = platform::FolderItem(folder);
@@ -63,7 +65,6 @@ protected:
     return app.PrefsCharger();
   }
 
-  App app;
   QString folder;
 };
 

@@ -2,12 +2,14 @@
 // Small helpers shared by the storage tests.
 
 #include "app/App.h"
+#include "app/Startup.h"
 #include "common/Fncts.h"
 #include "platform/core/System.h"
 #include "storage/SharedState.h"
 #include "storage/Storage.h"
 
 #include <QString>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <utility>
 
@@ -15,6 +17,17 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace kgtest {
+
+// Each case starts with the program's module state as at its start and leaves no window
+// for the next one (the account table is the main window's).
+class ProgramCase : public ::testing::Test {
+protected:
+  void SetUp() override { Startup::InitModules(); }
+  void TearDown() override {
+    while (app.WindowCount() > 0) delete app.Window(0);
+  }
+  App app;
+};
 
 struct AccountValues {
   QString name;
