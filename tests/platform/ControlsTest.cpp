@@ -20,6 +20,7 @@
 #include <QToolTip>
 #include <QHelpEvent>
 #include <QApplication>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -353,7 +354,7 @@ TEST(Controls, HelpTagsBreakAtEveryKindOfLineEnd) {
     EXPECT_EQ(button.Tooltip(), tip);
     QHelpEvent event(QEvent::ToolTip, QPoint(5, 5), button.widget()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(button.widget(), &event);
-    QWidget* shown = nullptr;
+    QPointer<QWidget> shown;  // the tip deletes itself once hidden
     ASSERT_TRUE(kgtest::WaitFor([&] {
       for (QWidget* t : QApplication::topLevelWidgets())
         if (t->inherits("QTipLabel") && t->isVisible()) shown = t;
@@ -363,6 +364,6 @@ TEST(Controls, HelpTagsBreakAtEveryKindOfLineEnd) {
     EXPECT_LT(shown->width(), fm.horizontalAdvance(line) * 2) << "one line per line of the text";
     EXPECT_GE(shown->height(), fm.lineSpacing() * 3);
     QToolTip::hideText();
-    kgtest::WaitFor([&] { return !shown->isVisible(); }, 2000);
+    kgtest::WaitFor([&] { return !shown || !shown->isVisible(); }, 2000);
   }
 }
