@@ -65,8 +65,7 @@ void FenetreModale::FermeFentr() {
 }
 
 bool ForcedQuitClose(bool appQuitting) {
-  const auto* app = platform::DesktopApplication::current();
-  return appQuitting && app && app->ForcedQuitAsked();
+  return appQuitting && platform::DesktopApplication::InForcedQuit();
 }
 
 bool RefuseModalClose(bool drapMovableModal, bool appQuitting) {

@@ -70,25 +70,17 @@ void ListFetchedRow(WinMain& w, const FetchedRow& row, const EmailMessage& messa
                       pj.isEmpty() ? QString()
                                    : QStringLiteral("Ԏ ") + QString::number(pj.split(QStringLiteral(", ")).size()));
   w.PtitRond = std::int16_t(w.isSpam(r, true, row.keys.testFlag(Qt::AltModifier), row.keys.testFlag(Qt::MetaModifier)));
+  // The dot, the class in effect and the word lists' class, and the count of that class.
+  const auto mark = [&](const auto& dot, const QString& cls, auto& count) {
+    list->setRowImageAt(r, dot);
+    list->setCellTextAt(r, 10, cls);
+    list->setCellTextAt(r, 11, cls);
+    ++count;
+  };
   switch (w.PtitRond) {
-    case 0:
-      list->setRowImageAt(r, PtitPointRouge());
-      list->setCellTextAt(r, 10, QStringLiteral("spam"));
-      list->setCellTextAt(r, 11, QStringLiteral("spam"));
-      ++w.NbSpam;
-      break;
-    case 1:
-      list->setRowImageAt(r, PtitPointGris());
-      list->setCellTextAt(r, 10, QStringLiteral("inco"));
-      list->setCellTextAt(r, 11, QStringLiteral("inco"));
-      ++w.NbInconnu;
-      break;
-    case 2:
-      list->setRowImageAt(r, PtitPointVert());
-      list->setCellTextAt(r, 10, QStringLiteral("connu"));
-      list->setCellTextAt(r, 11, QStringLiteral("connu"));
-      ++w.NbConnu;
-      break;
+    case 0: mark(PtitPointRouge(), QStringLiteral("spam"), w.NbSpam); break;
+    case 1: mark(PtitPointGris(), QStringLiteral("inco"), w.NbInconnu); break;
+    case 2: mark(PtitPointVert(), QStringLiteral("connu"), w.NbConnu); break;
     default:
       Fncts::BeepNbT(1);
       MessageBox(QStringLiteral("Error ! Please contact the authors.\nTopLinesRetrieved\nWhich case ? spam or "

@@ -69,6 +69,11 @@ public:
   void RequestQuit(bool forced = false);
   // A forced quit was asked during this run (it stays asked).
   bool ForcedQuitAsked() const { return forcedQuit_; }
+  // The running program's forced quit was asked (false when there is no program object).
+  static bool InForcedQuit() {
+    const DesktopApplication* app = current();
+    return app && app->ForcedQuitAsked();
+  }
   // Start-up has finished (the program says when); until then a quit saves nothing.
   virtual bool StartupFinished() const { return true; }
   // Called by the end of start-up. Program tests that start the real binary set

@@ -11,7 +11,7 @@ namespace platform {
 
 FolderItem FolderItemDialog::ShowModal(DesktopWindow* parent) {
   // After a forced quit nothing may wait for a choice: as if cancelled.
-  if (const auto* app = DesktopApplication::current(); app && app->ForcedQuitAsked()) return {};
+  if (DesktopApplication::InForcedQuit()) return {};
   if (testing::Enabled()) {
     testing::DialogRequest r;
     r.kind = saving() ? testing::DialogRequest::Kind::SaveFile : testing::DialogRequest::Kind::OpenFile;

@@ -14,7 +14,7 @@ namespace platform {
 
 void MessageBox(const QString& text) {
   // A forced quit is never held by a report: it goes to the developer log, with a beep.
-  if (const auto* app = DesktopApplication::current(); app && app->ForcedQuitAsked()) {
+  if (DesktopApplication::InForcedQuit()) {
     qWarning().noquote() << text;
     Beep();
     return;
@@ -33,7 +33,7 @@ void MessageBox(const QString& text) {
 
 int MessageDialog::ShowModal(DesktopWindow* parent) {
   // After a forced quit nothing may wait for an answer: the question ends unanswered.
-  if (const auto* app = DesktopApplication::current(); app && app->ForcedQuitAsked()) {
+  if (DesktopApplication::InForcedQuit()) {
     qWarning().noquote() << Message;
     return 0;
   }

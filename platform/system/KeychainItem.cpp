@@ -67,8 +67,7 @@ guint PromptLimitSeconds() {
   }();
   // Once SIGTERM or the end of the session asked the program to quit, nobody is there to
   // answer a prompt: the quit must end soon.
-  const auto* app = DesktopApplication::current();
-  if (app && app->ForcedQuitAsked()) return std::min<guint>(limit, 5);
+  if (DesktopApplication::InForcedQuit()) return std::min<guint>(limit, 5);
   return limit;
 }
 
