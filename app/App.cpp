@@ -2,6 +2,7 @@
 
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
+#include "platform/core/AppServices.h"
 #include "platform/core/MessageDialog.h"
 #include "platform/core/System.h"
 
@@ -51,9 +52,10 @@ bool App::Event_AppleEventReceived(const QString& eventClass, const QString& eve
     return false;
   if (main->Visible()) {
     if (!AppIsFront) {
-      // Behind another program: the reopen brings the window forward, as the activation
-      // that comes with a click on the program's icon does.
-      main->BringToFront();
+      // Behind another program: the reopen brings the program's front window forward, as
+      // the activation that comes with a click on the program's icon does. Under a modal
+      // dialog that is the dialog: the main window takes no input then.
+      if (!platform::BringModalDialogToFront()) main->BringToFront();
       return false;
     }
     if (PasQuitQdClose && AutoHideWin) {
@@ -63,6 +65,8 @@ bool App::Event_AppleEventReceived(const QString& eventClass, const QString& eve
     }
   } else if (AutoActivWin) {
     main->Show();
+    // The window shown must not cover the dialog that waits for an answer.
+    platform::BringModalDialogToFront();
   }
   return false;
 }

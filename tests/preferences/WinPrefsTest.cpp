@@ -312,6 +312,14 @@ TEST_F(PrefsWindowTest, AnErasedPortTakesTheTypedNumberAndTheDefaultOnlyWhenLeft
   EXPECT_EQ(port->Text(), "995");
   EXPECT_EQ(BeepCount(), 0);
 
+  // Erased, then another window and the context menu come and go: the field is still
+  // the user's, empty, and takes what is typed next.
+  EraseAndType(port, "");
+  AwayAndBack(w.widget(), port->lineEdit());
+  EXPECT_EQ(port->Text(), "");
+  QTest::keyClicks(port->lineEdit(), "995");
+  EXPECT_EQ(port->Text(), "995");
+
   EraseAndType(port, "");
   EXPECT_EQ(port->Text(), "");
   QTest::keyClick(port->lineEdit(), Qt::Key_Tab);
