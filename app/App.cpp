@@ -52,10 +52,11 @@ bool App::Event_AppleEventReceived(const QString& eventClass, const QString& eve
     return false;
   if (main->Visible()) {
     if (!AppIsFront) {
-      // Behind another program: the reopen brings the program's front window forward, as
-      // the activation that comes with a click on the program's icon does. Under a modal
-      // dialog that is the dialog: the main window takes no input then.
-      if (!platform::BringModalDialogToFront()) main->BringToFront();
+      // Behind another program: the reopen brings the program forward, as the activation
+      // that comes with a click on the program's icon does. A modal dialog up goes in
+      // front of the main window and is the active one: it alone takes input.
+      main->BringToFront();
+      platform::BringModalDialogToFront();
       return false;
     }
     if (PasQuitQdClose && AutoHideWin) {

@@ -330,9 +330,14 @@ TEST(WindowHelpers, TteFenPplanRaisesTheShownWindowsBackToFrontAndLeavesHiddenOn
   c->BringToFront();
   a->BringToFront();
   ASSERT_TRUE(kgtest::WaitFor([&] { return app.Window(0) == a; }));
-  QStringList order;
-  for (int i = 0; i < app.WindowCount(); ++i) order << app.Window(i)->Title();
-  ASSERT_EQ(order, QStringList({"A", "C", "B", "Hidden"}));
+  // The program's window list, from the front (windows of earlier cases may stay behind).
+  const auto listed = [&] {
+    QStringList order;
+    for (int i = 0; i < app.WindowCount(); ++i)
+      if (const QString t = app.Window(i)->Title(); QStringList({"A", "B", "C", "Hidden"}).contains(t)) order << t;
+    return order;
+  };
+  ASSERT_EQ(listed(), QStringList({"A", "C", "B", "Hidden"}));
   RaiseLog log;
   for (auto* w : {a, b, c, hidden}) log.watch(w);
 
@@ -340,9 +345,7 @@ TEST(WindowHelpers, TteFenPplanRaisesTheShownWindowsBackToFrontAndLeavesHiddenOn
   // From the back: the front window is raised last and stays in front.
   EXPECT_EQ(log.raised, QStringList({"B", "C", "A"}));
   EXPECT_FALSE(hidden->Visible());
-  QStringList after;
-  for (int i = 0; i < app.WindowCount(); ++i) after << app.Window(i)->Title();
-  EXPECT_EQ(after, order);
+  EXPECT_EQ(listed(), QStringList({"A", "C", "B", "Hidden"}));
 }
 
 TEST(WindowHelpers, CtrlFenetrOuvListsTheUnexpectedWindowsInWindowOrder) {

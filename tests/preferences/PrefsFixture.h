@@ -126,18 +126,13 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     EXPECT_TRUE(field->hasFocus());
     EXPECT_EQ(field->text(), before) << "back in the window";
-    bool menuUp = false;
-    QTimer::singleShot(50, [&] {
-      if (QWidget* menu = QApplication::activePopupWidget()) {
-        menuUp = true;
-        EXPECT_EQ(field->text(), before) << "with the context menu open";
-        menu->close();
-      }
-    });
     const QPoint at(5, 5);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, field->mapToGlobal(at));
-    QApplication::sendEvent(field, &event);  // returns once the menu has closed
-    EXPECT_TRUE(menuUp);
+    QApplication::sendEvent(field, &event);
+    ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    EXPECT_EQ(field->text(), before) << "with the context menu open";
+    QApplication::activePopupWidget()->close();
+    ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
     EXPECT_TRUE(field->hasFocus());
     EXPECT_EQ(field->text(), before) << "after the context menu";
   }

@@ -305,6 +305,8 @@ TEST_F(PrefsWindowTest, AnErasedPortTakesTheTypedNumberAndTheDefaultOnlyWhenLeft
   Start({Account("Home", "ann")});
   WinPrefs& w = Open();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.widget()));
+  // The opening gives the focus to the account canvas once the window is up.
+  ASSERT_TRUE(WaitFor([&] { return w.TimerFocus()->RunMode() == platform::Timer::RunModes::Off; }));
   platform::DesktopTextField* port = w.EditFieldPortIn();
   port->lineEdit()->setFocus();
   ResetBeepCount();
