@@ -66,8 +66,6 @@ bool App::Event_AppleEventReceived(const QString& eventClass, const QString& eve
     }
   } else if (AutoActivWin) {
     main->Show();
-    // The window shown must not cover the dialog that waits for an answer.
-    platform::BringModalDialogToFront();
   }
   return false;
 }

@@ -583,25 +583,6 @@ TEST_F(ReopenWithADialogUp, PreferencesWindow) {
   EXPECT_TRUE(reopened);
 }
 
-// The main window hidden, a dialog up without it: the reopen shows the main window and
-// leaves the dialog in front of it.
-TEST_F(ReopenWithADialogUp, TheMainWindowShownByTheReopenStaysBehindTheDialog) {
-  WinMain& w = StartIdle();
-  app().AutoActivWin = true;
-  w.Hide();
-  kgtest::OnModal<WinInfos>([&](WinInfos& d) {
-    EXPECT_TRUE(QTest::qWaitForWindowActive(d.widget()));
-    app().DerAppTicks = platform::Ticks() - 11;
-    app().Event_AppleEventReceived("aevt", "rapp");
-    EXPECT_TRUE(w.Visible());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(d.widget()));
-    reopened = true;
-    d.BoutonOk()->Press();
-  });
-  WinInfos::instance().ShowModal();
-  EXPECT_TRUE(reopened);
-}
-
 TEST_F(StartupQuitTest, AnActivationBeforeTheEndOfStartUpLeavesTheHiddenWindowHidden) {
   WritePrefs("Fenetr Main Visibl :@: False\n" + kAccount);
   WinMain& w = Open();
