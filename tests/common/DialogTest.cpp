@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -333,8 +334,9 @@ TEST(WindowHelpers, TteFenPplanRaisesTheShownWindowsBackToFrontAndLeavesHiddenOn
   // The program's window list, from the front (windows of earlier cases may stay behind).
   const auto listed = [&] {
     QStringList order;
+    const std::vector<platform::DesktopWindow*> ours{a, b, c, hidden};
     for (int i = 0; i < app.WindowCount(); ++i)
-      if (const QString t = app.Window(i)->Title(); QStringList({"A", "B", "C", "Hidden"}).contains(t)) order << t;
+      if (std::find(ours.begin(), ours.end(), app.Window(i)) != ours.end()) order << app.Window(i)->Title();
     return order;
   };
   ASSERT_EQ(listed(), QStringList({"A", "C", "B", "Hidden"}));
