@@ -312,7 +312,7 @@ public:
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   }
   struct Window {
-    QString id;
+    QString id, title;
     int width = 0, height = 0;
   };
   // The first visible window of the program that fits, or one with an empty id.
@@ -326,7 +326,7 @@ public:
       const auto value = [&](const char* key) {
         return QRegularExpression(QStringLiteral("%1=(\\d+)").arg(QLatin1String(key))).match(shape).captured(1).toInt();
       };
-      const Window w{id, value("WIDTH"), value("HEIGHT")};
+      const Window w{id, xdotool({QStringLiteral("getwindowname"), id}), value("WIDTH"), value("HEIGHT")};
       if (fits(w)) return w;
     }
     return {};
@@ -376,9 +376,8 @@ TEST_F(EndToEnd, SigtermRightAfterAReplyIsDeliveredEndsWithExitZero) {
       << server.log().toStdString();
   kgtest::WaitFor([] { return false; }, 1500);
 
-  // The reply button of the main window (800 x 660 and its menu bar), then Send in the
-  // message window (590 x 500).
-  const XDisplay::Window main = display.window([](const XDisplay::Window& w) { return w.width == 800 && w.height >= 660; });
+  // The reply button of the main window, then Send in the message window (590 x 500).
+  const XDisplay::Window main = display.window([](const XDisplay::Window& w) { return w.title == "Kestrelgate"; });
   ASSERT_FALSE(main.id.isEmpty()) << "no main window on the display";
   display.clickFromBottomRight(main, 800 - 765, 660 - 607);
   XDisplay::Window composer;
