@@ -374,20 +374,22 @@ TEST_F(EndToEnd, SigtermRightAfterAReplyIsDeliveredEndsWithExitZero) {
   // The fetch lists the message and leaves it selected.
   ASSERT_TRUE(kgtest::WaitFor([&] { return server.log().contains(QStringLiteral("Logged out")); }, 20000))
       << server.log().toStdString();
-  kgtest::WaitFor([] { return false; }, 1500);
 
-  // The reply button of the main window, then Send in the message window (590 x 500).
+  // The reply button of the main window (it answers once the fetch has ended), then Send
+  // in the message window (590 x 500).
   const XDisplay::Window main = display.window([](const XDisplay::Window& w) { return w.title == "Kestrelgate"; });
   ASSERT_FALSE(main.id.isEmpty()) << "no main window on the display";
-  display.clickFromBottomRight(main, 800 - 765, 660 - 607);
   XDisplay::Window composer;
-  ASSERT_TRUE(kgtest::WaitFor(
-      [&] {
-        composer = display.window([](const XDisplay::Window& w) { return w.width == 590 && w.height == 500; });
-        return !composer.id.isEmpty();
-      },
-      10000))
-      << "the message window did not open";
+  for (int attempt = 0; attempt < 10 && composer.id.isEmpty(); ++attempt) {
+    display.clickFromBottomRight(main, 800 - 765, 660 - 607);
+    kgtest::WaitFor(
+        [&] {
+          composer = display.window([](const XDisplay::Window& w) { return w.width == 590 && w.height == 500; });
+          return !composer.id.isEmpty();
+        },
+        2000);
+  }
+  ASSERT_FALSE(composer.id.isEmpty()) << "the message window did not open";
   kgtest::WaitFor([] { return false; }, 500);
   display.clickFromBottomRight(composer, 590 - 525, 500 - 470);
   ASSERT_TRUE(kgtest::WaitFor([&] { return !smtp.received().isEmpty(); }, 20000)) << "nothing was delivered";
