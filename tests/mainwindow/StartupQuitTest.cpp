@@ -1016,6 +1016,23 @@ TEST_F(SigtermWithAWindowUp, QuestionOfThePreferencesOwnClose) {
   EXPECT_EQ(WinPrefs::existing(), nullptr);
 }
 
+// The signal comes while the details window advises to keep "do not delete a message
+// whose number changed" ticked: the advice goes as its Cancel does, so the option the
+// user was unticking stays on, and is saved so.
+TEST_F(SigtermWithAWindowUp, AdviceOfTheDetailsWindowKeepsItsOptionOn) {
+  WinMain& w = StartIdle();
+  WinDetails& details = WinDetails::instance();
+  ASSERT_TRUE(details.CheckBoxPasSupp()->Value());
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(0, [this](const DialogRequest& r) {
+    EXPECT_EQ(r.message, Localisation::Txt_LaissezCochee());
+    app().SignalQuit();
+  });
+  details.CheckBoxPasSupp()->setValue(false);
+  ASSERT_TRUE(Ended(w)) << "the quit stopped at a window";
+  EXPECT_TRUE(Prefs().contains("\nPas Supp si ID diff :@: True\n")) << Prefs().toStdString();
+}
+
 // A save that fails at the quit (the data folder is gone): reported in a box from the Quit
 // menu; after SIGTERM only to the developer log and with a beep, so that nothing holds
 // the quit.
