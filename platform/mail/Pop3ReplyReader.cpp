@@ -144,15 +144,16 @@ Pop3ReplyReader::Item Pop3ReplyReader::next() {
       if (buffer_.size() > limits_.line + 1) return refuse(QStringLiteral("A reply line is too long"));
       break;
     case Mode::Listing:
-      if (buffer_.size() > kLongestUidLine) {
+      // More of a line dropped before goes as it comes.
+      if (cutLine_ || buffer_.size() > kLongestUidLine) {
         outOfForm_ = true;
         dropPartialLine();
       }
       break;
     case Mode::Text:
-      // Past what is kept, an unfinished line is dropped as it comes; the rest of it, when
-      // its line end comes, too.
-      if (buffer_.size() > 2 && (overCap_ || body_.size() + buffer_.size() > cap_)) {
+      // Past what is kept, an unfinished line is dropped as it comes (longer than ".\r",
+      // it is not the end mark), and so is more of it.
+      if (cutLine_ || (buffer_.size() > 2 && (overCap_ || body_.size() + buffer_.size() > cap_))) {
         overCap_ = true;
         dropPartialLine();
       }

@@ -87,14 +87,24 @@ TEST(Pop3Reader, CutsASessionIntoItsReplies) {
 }
 
 TEST(Pop3Reader, TheItemsDoNotDependOnHowTheBytesArrive) {
-  const QStringList whole = ReadWhole(kSession, kPlan);
-  QList<QByteArray> bytes;
-  for (const char c : kSession) bytes << QByteArray(1, c);
-  Pop3ReplyReader byByte;
-  EXPECT_EQ(Read(byByte, bytes, kPlan), whole);
-  for (qsizetype at = 1; at < kSession.size(); ++at) {
-    Pop3ReplyReader reader;
-    ASSERT_EQ(Read(reader, {kSession.left(at), kSession.mid(at)}, kPlan), whole) << "cut at " << at;
+  struct Case {
+    QByteArray stream;
+    QList<Opens> plan;
+    Pop3ReplyReader::Limits limits;
+  };
+  // The second: a line dropped past the cap counts toward the bound as it comes, its
+  // last two bytes too.
+  for (const Case& c : {Case{kSession, kPlan, {}}, Case{"+OK\r\nabcde", {{Opens::Text, 0}}, {64, 4}}}) {
+    SCOPED_TRACE(c.stream.left(20).toStdString());
+    const QStringList whole = ReadWhole(c.stream, c.plan, c.limits);
+    QList<QByteArray> bytes;
+    for (const char b : c.stream) bytes << QByteArray(1, b);
+    Pop3ReplyReader byByte(c.limits);
+    EXPECT_EQ(Read(byByte, bytes, c.plan), whole);
+    for (qsizetype at = 1; at < c.stream.size(); ++at) {
+      Pop3ReplyReader reader(c.limits);
+      ASSERT_EQ(Read(reader, {c.stream.left(at), c.stream.mid(at)}, c.plan), whole) << "cut at " << at;
+    }
   }
 }
 
