@@ -170,9 +170,10 @@ TEST_P(LateQuit, OnlyItsOkRecordsTheDeletionsAndNoAnswerIsReported) {
   fetchAndMark({0, 2}, false);
   s.handler = [never](const QByteArray& line) -> std::optional<Reply> {
     if (line != "QUIT") return std::nullopt;
-    return never ? Reply::Silence() : Reply::Drip({"", "+OK bye\r\n"}, 100);
+    return never ? Reply::Silence() : Reply::Drip({"", "+OK bye\r\n"}, 600);
   };
-  // The server's time passes between the QUIT and its answer.
+  // The server's time passes between the QUIT and its answer, and the session looks at
+  // the clock a few times before the answer comes.
   bool waited = false;
   s.dripped = [&] {
     if (!std::exchange(waited, true)) platform::testing::AdvanceClock(c.answerAfterMs);
