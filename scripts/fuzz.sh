@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and UBSan on) into
 # build-fuzz/ (or $KG_FUZZ_DIR) and runs one of them, or each in turn, for a time.
-#   scripts/fuzz.sh message|decoding|prefs|all [seconds per target, default 60]
+#   scripts/fuzz.sh message|decoding|prefs|pop3|header|all [seconds per target, default 60]
 # The corpus grows in build-fuzz/corpus/<target>; crashes land in build-fuzz/crashes.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,9 +10,9 @@ target="${1:-all}"
 seconds="${2:-60}"
 jobs="${KG_JOBS:-$(nproc)}"
 case "$target" in
-  message|decoding|prefs) targets=("$target") ;;
-  all) targets=(message decoding prefs) ;;
-  *) echo "usage: $0 message|decoding|prefs|all [seconds]" >&2; exit 2 ;;
+  message|decoding|prefs|pop3|header) targets=("$target") ;;
+  all) targets=(message decoding prefs pop3 header) ;;
+  *) echo "usage: $0 message|decoding|prefs|pop3|header|all [seconds]" >&2; exit 2 ;;
 esac
 
 bash "$root/scripts/deps.sh"
@@ -35,7 +35,9 @@ mkdir -p "$build/crashes"
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"
+  dict=()
+  [[ -f "$root/tests/fuzz/$t.dict" ]] && dict=(-dict="$root/tests/fuzz/$t.dict")
   echo "== fuzz_$t for ${seconds}s"
-  "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+  "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 "${dict[@]}" \
     -artifact_prefix="$build/crashes/$t-" "$corpus"
 done

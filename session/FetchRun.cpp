@@ -73,19 +73,67 @@ void WinMain::RelMessTsCptes() {
 
 namespace {
 
-// The server went silent in the middle of a session: the connection is dropped and the
-// time-out is reported as a server error; the worker waits until that is done.
-void SessionTimedOut() {
+// The session cannot go on: the connection is dropped and the failure reported as a
+// server error; the worker waits until that is done.
+void EndSessionWithError(int code, const QString& text) {
   App& app = App::instance();
   WinSocket& s = WinSocket::instance();
   s.TCPSocketPop3()->Close();
-  s.CodeErrNo = MailError::Timeout;
-  s.TexteErrMess = QString::fromLatin1(MailError::TimeoutText);
+  s.CodeErrNo = code;
+  s.TexteErrMess = text;
   s.DrapRelanceThread = true;
   app.DrapAttThread = true;
   s.TimerError()->setRunMode(Timer::RunModes::Single);
   Self()->Pause();
   while (app.DrapAttThread) SleepMs(100);
+}
+
+// The server went silent in the middle of a session.
+void SessionTimedOut() { EndSessionWithError(MailError::Timeout, QString::fromLatin1(MailError::TimeoutText)); }
+
+// A QUIT that commits deletions: its answer may take a server rewriting a large mailbox
+// this long.
+constexpr std::int64_t kQuitAnswerTicks = 60 * 60;
+// After a stop, a QUIT already sent still has this long to be answered.
+constexpr std::int64_t kStopGraceTicks = 60;
+
+// After QUIT, until the server has closed. A QUIT that commits deletions has its answer
+// awaited up to 60 s, reported as an error when none comes; otherwise the server may be
+// silent 300 ticks. The first stop ends the wait a second later, at once when a reply
+// still coming holds the QUIT back; the second stop at once.
+void WaitForTheClose(WinMain& w, const QString& name) {
+  App& app = App::instance();
+  WinSocket& s = WinSocket::instance();
+  const std::int64_t quitAt = Ticks();
+  std::int64_t stopAt = -1;
+  for (int ms = 60; w.Connecte; ms = 200) {
+    POP3SecureSocket* sock = s.TCPSocketPop3();
+    if (stopAt < 0 && (Fncts::ArretUrg || w.ArretUrg2)) stopAt = Ticks();
+    const bool commits = w.SupprOn && !s.Supprimes.isEmpty() && !s.QuitConfirme;
+    bool over = false;
+    if (stopAt >= 0)
+      over = w.ArretUrg2 || !sock->QuitSent() || Ticks() > stopAt + kStopGraceTicks;
+    else if (commits)
+      over = Ticks() > quitAt + kQuitAnswerTicks;
+    else
+      over = Ticks() > app.DerServeurTicks + 300;
+    if (over && commits && stopAt < 0) {
+      EndSessionWithError(MailError::QuitNotConfirmed,
+                          QStringLiteral("The server did not answer QUIT within 60 s: the deletions of this "
+                                         "session may or may not have been made"));
+      w.Connecte = false;
+      return;
+    }
+    if (over) {
+      if (sock->IsConnected()) {
+        sock->Disconnect();
+        w.PostThr(3, Localisation::Txt_Deconnecte_de() + name);
+      }
+      w.Connecte = false;
+      return;
+    }
+    Self()->Sleep(ms, true);
+  }
 }
 
 }  // namespace
@@ -229,23 +277,9 @@ void WinMain::ConnectServeur(bool connect) {
       DeconnectEnCours = true;
       PostThr(3, Localisation::Txt_Deconnexion_de() + name);
       WinSocket::instance().TCPSocketPop3()->DisconnectFromServer();
-      // Until the server closes, a stop, or its silence reaches the time-out.
-      while (Connecte && !Fncts::ArretUrg && !ArretUrg2 && !AttendreServeur()) {
-      }
     }
   }
-  SleepMs(60);
-  while (Connecte) {
-    if (ArretUrg2 || Ticks() > app.DerServeurTicks + 300) {
-      POP3SecureSocket* sock = WinSocket::instance().TCPSocketPop3();
-      if (sock->IsConnected()) {
-        sock->Disconnect();
-        PostThr(3, Localisation::Txt_Deconnecte_de() + name);
-      }
-      Connecte = false;
-    }
-    Self()->Sleep(200, true);
-  }
+  WaitForTheClose(*this, name);
   SleepMs((PauseFactor() + 10) * 15);
   DeconnectEnCours = false;
   if (Connecte) {

@@ -17,15 +17,17 @@
 //  107     a setting that cannot go on the wire (empty server, port outside 1-65535,
 //          a line break in the user name or password)
 //  108     a reply that breaks the protocol (POP3: neither "+OK" nor "-ERR", a STAT
-//          reply without two numbers; SMTP: no three-digit code; any reply too long)
+//          reply without two numbers; SMTP: no three-digit code; any reply too long;
+//          POP3: a reply still coming 10 minutes after its command)
 //  200     POP3: the greeting is "-ERR"
 //  201     POP3: USER, PASS or APOP refused
 //  202     POP3: APOP asked but the greeting holds no timestamp; no password was sent
 //  203     POP3: STAT refused
 //  204     POP3: TOP refused
 //  205     POP3: DELE refused
-//  206     POP3: QUIT refused, or the connection closed before QUIT was confirmed: the
-//          deletions of the session may not have been committed
+//  206     POP3: QUIT refused, or the connection closed before QUIT was confirmed, or
+//          (raised by the session engine) QUIT left unanswered: the deletions of the
+//          session may or may not have been committed
 //  300     SMTP: STARTTLS asked but not offered; nothing was sent in clear
 //  301     SMTP: a login asked but the server offers neither PLAIN nor LOGIN
 //  302     SMTP: a sender or recipient address that cannot go in a command (message skipped)

@@ -1,5 +1,6 @@
 #include "platform/mail/POP3SecureSocket.h"
 
+#include "platform/core/System.h"
 #include "platform/mail/MailErrors.h"
 #include "platform/mail/SecureConnection.h"
 #include "platform/mail/SocketEvents.h"
@@ -15,11 +16,10 @@ namespace platform {
 
 namespace {
 
-// A status line longer than this is no POP3 (RFC 1939 allows 512 octets).
-constexpr qsizetype kMaxStatusLine = 64 * 1024;
 // What is kept of the top lines of one message: room for a large header block, then for
 // long lines of the body asked for. A few MB for the line counts the program asks; never
-// more than the absolute cap. A longer reply is read to its end, the rest dropped.
+// more than the absolute cap. A longer reply is read on, the rest dropped (up to the
+// reader's bound).
 constexpr qsizetype kReplyHeaderRoom = 2 * 1024 * 1024;
 constexpr qsizetype kReplyRoomPerLine = 8 * 1024;
 constexpr qsizetype kMaxReply = 64 * 1024 * 1024;
@@ -28,43 +28,14 @@ qsizetype ReplyCap(int lines) {
   return std::min(kMaxReply, kReplyHeaderRoom + qsizetype(std::max(0, lines)) * kReplyRoomPerLine);
 }
 
-// A line of a UIDL listing (RFC 1939): the message number, one blank, and the unique id,
-// 1 to 70 characters from 0x21 to 0x7E.
-bool parseUidLine(QByteArrayView line, std::int64_t& number, QByteArrayView& id) {
-  const qsizetype blank = line.indexOf(' ');
-  if (blank < 1 || blank > 18 || line.at(0) == '0') return false;
-  number = 0;
-  for (qsizetype i = 0; i < blank; ++i) {
-    const char c = line.at(i);
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + (c - '0');
-  }
-  id = line.sliced(blank + 1);
-  if (id.isEmpty() || id.size() > 70) return false;
-  for (const char c : id)
-    if (c < 0x21 || c > 0x7E) return false;
-  return true;
-}
+// However it trickles in, no reply holds the session longer than this after its command.
+constexpr std::int64_t kReplyTimeLimitTicks = 10 * 60 * 60;
+
+// Said of a QUIT that was not answered +OK in a session that deleted messages.
+constexpr char kDeletionsInDoubt[] = ": the deletions of this session may or may not have been made";
 
 bool hasLineBreak(const QString& s) {
   return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')) || s.contains(QChar(0));
-}
-
-// "+OK" or "-ERR", alone or followed by a blank and a text.
-enum class Status { Ok, Err, Bad };
-Status statusOf(const QByteArray& line, QByteArray& text) {
-  auto is = [&](const char* word, int n) {
-    return line.startsWith(word) && (line.size() == n || line.at(n) == ' ');
-  };
-  if (is("+OK", 3)) {
-    text = line.mid(4).trimmed();
-    return Status::Ok;
-  }
-  if (is("-ERR", 4)) {
-    text = line.mid(5).trimmed();
-    return Status::Err;
-  }
-  return Status::Bad;
 }
 
 }  // namespace
@@ -188,11 +159,8 @@ void POP3SecureSocket::dropConnection() {
   certificateFailed_ = false;
   certificateText_.clear();
   queue_.clear();
-  awaiting_ = multiLine_ = overCap_ = cutLine_ = quitAsked_ = quitSent_ = quitConfirmed_ = false;
-  buffer_.clear();
-  body_.clear();
-  uids_.clear();
-  scanned_ = 0;
+  awaiting_ = quitAsked_ = quitSent_ = quitConfirmed_ = deleted_ = false;
+  reader_.clear();
 }
 
 void POP3SecureSocket::onConnected() {
@@ -204,6 +172,7 @@ void POP3SecureSocket::onEncrypted() { established(); }
 void POP3SecureSocket::established() {
   established_ = true;
   phase_ = Phase::Greeting;
+  sentAt_ = Ticks();
   events_->post([this] {
     if (ConnectionEstablished) ConnectionEstablished();
   });
@@ -235,8 +204,8 @@ void POP3SecureSocket::onDisconnected() {
     return;
   }
   if (quitSent_ && !quitConfirmed_) {
-    serverError(MailError::QuitNotConfirmed,
-                QStringLiteral("The connection closed before QUIT was confirmed: the deletions may not have been made"));
+    serverError(MailError::QuitNotConfirmed, QStringLiteral("The connection closed before QUIT was answered") +
+                                                 (deleted_ ? QLatin1String(kDeletionsInDoubt) : QLatin1String()));
   } else if (awaiting_ && !queue_.empty() && queue_.front().kind != Command::Quit) {
     const Command& c = queue_.front();
     serverError(MailError::ConnectionLost, QStringLiteral("The connection closed during the reply"),
@@ -263,94 +232,51 @@ void POP3SecureSocket::releaseRetired() {
     if (socket) socket->deleteLater();
 }
 
+bool POP3SecureSocket::replyAwaited() const {
+  return awaiting_ || phase_ == Phase::Greeting || phase_ == Phase::User || phase_ == Phase::Pass ||
+         phase_ == Phase::Apop;
+}
+
 void POP3SecureSocket::readReplies() {
   if (!socket_) return;
-  // Read straight into the buffer: no second copy of what arrived.
-  if (const qint64 available = socket_->bytesAvailable(); available > 0) {
-    const qsizetype had = buffer_.size();
-    buffer_.resize(had + qsizetype(available));
-    const qint64 got = socket_->read(buffer_.data() + had, available);
-    buffer_.resize(had + qsizetype(std::max<qint64>(got, 0)));
-  }
+  reader_.readFrom(*socket_);
   if (!established_) return;  // nothing is read before the connection is ready
-  qsizetype pos = 0;
-  for (;;) {
-    const qsizetype nl = buffer_.indexOf('\n', std::max(pos, scanned_));
-    if (nl < 0) break;
-    qsizetype end = nl;
-    if (end > pos && buffer_.at(end - 1) == '\r') --end;
-    const QByteArrayView line(buffer_.constData() + pos, end - pos);
-    pos = nl + 1;
-    if (!handleLine(line)) return;  // the connection was dropped
+  if (replyAwaited() && Ticks() - sentAt_ > kReplyTimeLimitTicks) {
+    failProtocol(QStringLiteral("A reply still coming 10 minutes after its command"));
+    return;
   }
-  buffer_.remove(0, pos);
-  scanned_ = buffer_.size();
-  if ((!multiLine_ || queue_.front().kind == Command::Uidl) && buffer_.size() > kMaxStatusLine) {
-    failProtocol(QStringLiteral("A reply line is too long"));
-  } else if (multiLine_ && queue_.front().kind != Command::Uidl && buffer_.size() > 2 &&
-             (overCap_ || body_.size() + buffer_.size() > ReplyCap(queue_.front().lines))) {
-    // Past what is kept, an unfinished line is dropped as it comes (longer than ".\r",
-    // it is not the end mark); the rest of it, when its line end comes, too.
-    overCap_ = true;
-    cutLine_ = true;
-    buffer_.clear();
-    scanned_ = 0;
+  while (socket_) {
+    Pop3ReplyReader::Item reply = reader_.next();
+    switch (reply.kind) {
+      case Pop3ReplyReader::Item::None:
+        return;
+      case Pop3ReplyReader::Item::TooLong:
+        failProtocol(reply.what);
+        return;
+      case Pop3ReplyReader::Item::Status:
+        if (!handleStatus(reply.line)) return;
+        break;
+      case Pop3ReplyReader::Item::Text:
+      case Pop3ReplyReader::Item::Listing:
+        finishMultiLine(reply);
+        break;
+    }
   }
 }
 
-bool POP3SecureSocket::handleLine(QByteArrayView line) {
-  if (!multiLine_) return handleStatus(line.toByteArray());
-  if (cutLine_) {
-    cutLine_ = false;  // the end of a line dropped before
-    return true;
-  }
-  if (line.size() == 1 && line.at(0) == '.') {
-    finishMultiLine();
-    return socket_ != nullptr;
-  }
-  if (queue_.front().kind == Command::Uidl) return handleUidLine(line);
-  // A line that starts with the end mark was stuffed with one more.
-  if (line.startsWith('.')) line = line.sliced(1);
-  if (overCap_ || body_.size() + line.size() + 2 > ReplyCap(queue_.front().lines)) {
-    overCap_ = true;  // what was kept stands for the message
-    return true;
-  }
-  body_.append(line.data(), line.size());
-  body_.append("\r\n", 2);
-  return true;
-}
-
-bool POP3SecureSocket::handleUidLine(QByteArrayView line) {
-  std::int64_t number = 0;
-  QByteArrayView id;
-  if (!parseUidLine(line, number, id)) {
-    failProtocol(QStringLiteral("Not a UIDL line: ") + QString::fromLatin1(line.first(std::min<qsizetype>(line.size(), 200))));
-    return false;
-  }
-  if (number > queue_.front().number) return true;
-  if (uids_.contains(number)) {
-    failProtocol(QStringLiteral("UIDL lists message %1 twice").arg(number));
-    return false;
-  }
-  uids_.insert(number, id.toByteArray());
-  return true;
-}
-
-void POP3SecureSocket::finishMultiLine() {
+void POP3SecureSocket::finishMultiLine(Pop3ReplyReader::Item& reply) {
   const Command command = queue_.front();
   queue_.pop_front();
-  multiLine_ = false;
   awaiting_ = false;
-  overCap_ = false;
   if (command.kind == Command::Uidl) {
-    events_->post([this, ids = std::exchange(uids_, {})] {
-      if (UniqueIdsListed) UniqueIdsListed(true, ids);
+    events_->post([this, offered = reply.inForm, ids = std::move(reply.ids)] {
+      if (UniqueIdsListed) UniqueIdsListed(offered, ids);
     });
     sendNext();
     return;
   }
-  const EmailMessage message = EmailMessage::Parse(body_);
-  body_.clear();
+  const EmailMessage message = EmailMessage::Parse(reply.text);
+  reply.text.clear();
   events_->post([this, number = command.number, message] {
     if (TopLinesRetrieved) TopLinesRetrieved(number, message);
   });
@@ -359,13 +285,13 @@ void POP3SecureSocket::finishMultiLine() {
 
 bool POP3SecureSocket::handleStatus(const QByteArray& line) {
   QByteArray textBytes;
-  const Status status = statusOf(line, textBytes);
-  if (status == Status::Bad) {
+  const Pop3Status status = ParsePop3Status(line, &textBytes);
+  if (status == Pop3Status::Bad) {
     failProtocol(QStringLiteral("Not a POP3 reply: ") + QString::fromLatin1(line.left(200)));
     return false;
   }
   const QString text = QString::fromLatin1(textBytes);
-  const bool ok = status == Status::Ok;
+  const bool ok = status == Pop3Status::Ok;
 
   switch (phase_) {
     case Phase::Greeting: {
@@ -429,25 +355,25 @@ bool POP3SecureSocket::handleStatus(const QByteArray& line) {
     return false;
   }
   const Command command = queue_.front();
-  if ((command.kind == Command::Top || command.kind == Command::Uidl) && ok) {
-    multiLine_ = true;
-    body_.clear();
-    uids_.clear();
+  if (command.kind == Command::Top && ok) {
+    reader_.expectText(ReplyCap(command.lines));
+    return true;
+  }
+  if (command.kind == Command::Uidl && ok) {
+    reader_.expectListing(command.number);
     return true;
   }
   queue_.pop_front();
   awaiting_ = false;
   switch (command.kind) {
     case Command::Stat: {
-      static const QRegularExpression counts(QStringLiteral("^(\\d{1,18}) (\\d{1,18})(?: |$)"));
-      const QRegularExpressionMatch m = counts.match(text);
+      const std::optional<std::int64_t> count = ParseStatCount(textBytes);
       if (!ok) {
         serverError(MailError::StatRefused, text);
-      } else if (!m.hasMatch()) {
+      } else if (!count) {
         serverError(MailError::MalformedReply, QStringLiteral("STAT reply without two numbers: ") + text);
       } else {
-        const std::int64_t count = m.captured(1).toLongLong();
-        events_->post([this, count] {
+        events_->post([this, count = *count] {
           if (MessageCount) MessageCount(count);
         });
       }
@@ -464,6 +390,7 @@ bool POP3SecureSocket::handleStatus(const QByteArray& line) {
       break;
     case Command::Dele:
       if (ok) {
+        deleted_ = true;
         events_->post([this, number = command.number] {
           if (MessageDeleted) MessageDeleted(number);
         });
@@ -478,7 +405,8 @@ bool POP3SecureSocket::handleStatus(const QByteArray& line) {
           if (QuitConfirmed) QuitConfirmed();
         });
       } else {
-        serverError(MailError::QuitNotConfirmed, text);
+        serverError(MailError::QuitNotConfirmed, QStringLiteral("QUIT refused (") + text + QLatin1Char(')') +
+                                                     (deleted_ ? QLatin1String(kDeletionsInDoubt) : QLatin1String()));
         quitConfirmed_ = true;  // reported already; the close that follows is expected
       }
       phase_ = Phase::Quitting;
@@ -516,6 +444,7 @@ void POP3SecureSocket::sendNext() {
 
 void POP3SecureSocket::sendLine(const QByteArray& line) {
   if (!socket_) return;
+  sentAt_ = Ticks();
   socket_->write(line + "\r\n");
   socket_->flush();  // now rather than on the next pass of the event loop
 }

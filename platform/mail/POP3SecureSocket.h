@@ -8,11 +8,14 @@
 // the event loop on the main thread (see SocketEvents), never inside the asking call.
 // Failures arrive as ServerError with a code of platform/mail/MailErrors.h, or, when the
 // connection closes while nothing is awaited or during the login, as Disconnected alone.
-// The socket has no time-out: the session engine watches the server's activity. A TOP
-// reply longer than what is kept of it (see ReplyCap) is read to its end all the same,
-// and the message is made of what was kept.
+// The socket has no silence time-out: the session engine watches the server's activity.
+// A TOP reply longer than what is kept of it (see ReplyCap) is read on, and the message
+// made of what was kept, as long as what is passed over stays under 64 MiB; a reply past
+// that, or one still coming 10 minutes after its command, is refused (MalformedReply) and
+// the connection dropped. Replies are cut by a Pop3ReplyReader.
 
 #include "platform/mail/EmailMessage.h"
+#include "platform/mail/Pop3ReplyReader.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -64,8 +67,10 @@ public:
   // STAT: MessageCount.
   void CountMessages();
   // UIDL: UniqueIdsListed with the unique id of each message numbered 1 to upTo (the
-  // rest of the listing is read and passed over, so memory stays bounded). A server
-  // that refuses UIDL (it is optional) gives offered false and no ids, not an error.
+  // rest of the listing is read and passed over, so memory stays bounded). UIDL is
+  // optional and its ids serve only as proof: a server that refuses it, or a listing
+  // with a line out of RFC 1939's form, a number listed twice or one id given to two
+  // numbers, gives offered false and no ids, not an error.
   void ListUniqueIds(std::int64_t upTo);
   // TOP number lines: TopLinesRetrieved with the parsed message.
   void RetrieveLines(std::int64_t number, int lines);
@@ -75,6 +80,8 @@ public:
   // (it has committed the deletions), then Disconnected once it has closed. When the
   // connection closes before QUIT is confirmed, a ServerError (206) comes first.
   void DisconnectFromServer();
+  // QUIT has gone out (it waits behind the replies to the commands asked before it).
+  bool QuitSent() const { return quitSent_; }
   // Drops the connection at once; Disconnected follows when it was established.
   void Disconnect();
   // Drops the connection and every event not yet delivered, without an event.
@@ -118,10 +125,9 @@ private:
   void failBeforeStart(QAbstractSocket::SocketError error);
 
   void established();
-  bool handleLine(QByteArrayView line);  // false: stop reading (connection dropped)
-  bool handleStatus(const QByteArray& line);
-  bool handleUidLine(QByteArrayView line);  // false: stop reading (connection dropped)
-  void finishMultiLine();
+  bool replyAwaited() const;
+  bool handleStatus(const QByteArray& line);  // false: stop reading (connection dropped)
+  void finishMultiLine(Pop3ReplyReader::Item& reply);
   void sendLine(const QByteArray& line);
   void sendNext();
   void dropConnection();
@@ -145,18 +151,14 @@ private:
   QString certificateText_;
   std::deque<Command> queue_;
   bool awaiting_ = false;       // a command of the queue is sent, its reply not complete
-  bool multiLine_ = false;      // reading the lines of a TOP or UIDL reply
-  bool overCap_ = false;        // the TOP reply passed what is kept of it
-  bool cutLine_ = false;        // the line being read was dropped in part
   bool quitAsked_ = false;
   bool quitSent_ = false;
   bool quitConfirmed_ = false;
-  QByteArray buffer_;
-  qsizetype scanned_ = 0;       // bytes of buffer_ already searched for a line end
-  QByteArray body_;
+  bool deleted_ = false;        // a DELE of this session was accepted
+  std::int64_t sentAt_ = 0;     // ticks when the reply now awaited was asked for
+  Pop3ReplyReader reader_;
   int inReadSignal_ = 0;                       // depth of onReadyRead on the stack
   QList<QPointer<QAbstractSocket>> retired_;   // dropped under their own signal
-  QHash<std::int64_t, QByteArray> uids_;  // the UIDL reply kept so far
 };
 
 }  // namespace platform

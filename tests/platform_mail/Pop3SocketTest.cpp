@@ -1,6 +1,7 @@
 #include "platform/mail/MailErrors.h"
 #include "platform/mail/POP3SecureSocket.h"
 #include "platform/mail/SecureConnection.h"
+#include "platform/core/Testing.h"
 #include "platform/core/Thread.h"
 #include "tests/platform_mail/MailTestSupport.h"
 #include "tests/servers/DovecotServer.h"
@@ -378,15 +379,15 @@ TEST_F(ScriptedPop3, UniqueIdsAreKeptUpToTheNumberAsked) {
   EXPECT_EQ(e.uids, (QHash<std::int64_t, QByteArray>{{1, "first-id"}, {2, "~!second.id/+="}, {3, QByteArray(70, 'z')}}));
 }
 
-// Each line of a listing is checked: a reply that breaks the form ends the session
-// rather than giving ids that prove nothing.
-TEST_F(ScriptedPop3, AMalformedUidlListingIsRefused) {
+// Each line of a listing is checked: a listing that breaks the form proves nothing and
+// counts as not offered, as a refusal would; the session goes on.
+TEST_F(ScriptedPop3, AMalformedUidlListingIsNotOffered) {
   const QByteArray tooLong = "1 " + QByteArray(71, 'a');
   for (const QByteArray& body : {QByteArray("0 zero\r\n"), QByteArray("01 lead\r\n"), QByteArray("1  two-blanks\r\n"),
                                  QByteArray("1\r\n"), QByteArray("1 \r\n"), QByteArray("x abc\r\n"),
                                  QByteArray("1 a b\r\n"), QByteArray("1 caf\xc3\xa9\r\n"), QByteArray("1 a\tb\r\n"),
-                                 tooLong + "\r\n", QByteArray("1 a\r\n2 b\r\n1 c\r\n"),
-                                 QByteArray("1234567890123456789 big\r\n"), QByteArray(70 * 1024, '7')}) {
+                                 tooLong + "\r\n", QByteArray("1 a\r\n2 b\r\n1 c\r\n"), QByteArray("1 a\r\n2 a\r\n"),
+                                 QByteArray("1234567890123456789 big\r\n"), QByteArray(70 * 1024, '7') + "\r\n"}) {
     SCOPED_TRACE(body.left(40).toStdString());
     server_.handler = [body](const QByteArray& l) { return on(l, "UIDL", Reply::Send("+OK\r\n" + body + ".\r\n")); };
     POP3SecureSocket s;
@@ -394,8 +395,10 @@ TEST_F(ScriptedPop3, AMalformedUidlListingIsRefused) {
     configure(s);
     s.Connect();
     s.ListUniqueIds(3);
-    ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); })) << e.seen.join(QStringLiteral(", ")).toStdString();
-    EXPECT_EQ(e.seen.mid(2), QStringList({QStringLiteral("error 108"), QStringLiteral("disconnected")}));
+    s.CountMessages();
+    ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("count 3")); })) << e.seen.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(e.seen.mid(2), QStringList({QStringLiteral("uids refused"), QStringLiteral("count 3")}));
+    EXPECT_TRUE(s.IsConnected());
   }
 }
 
@@ -506,6 +509,67 @@ TEST_F(ScriptedPop3, AnEndlessReplyLineIsRefused) {
   EXPECT_TRUE(e.has(QStringLiteral("error 108")));
 }
 
+// However a reply comes, it ends: one that brings more than 64 MiB past what is kept of
+// it is refused and the connection dropped, fast as it may come.
+TEST_F(ScriptedPop3, AReplyThatNeverEndsIsRefusedPastItsBound) {
+  QByteArray lines, listing;
+  while (lines.size() < (1 << 20)) lines += QByteArray(998, 'y') + "\r\n";
+  for (int n = 1; listing.size() < (1 << 20); ++n) listing += QByteArray::number(n) + " id" + QByteArray::number(n) + "\r\n";
+  struct Case {
+    const char* name;
+    const char* command;
+    Reply reply;
+    QString error;
+  };
+  for (const Case& c : {Case{"TOP lines", "TOP", Reply::Endless("+OK\r\nSubject: x\r\n\r\n", lines, 0), "error 108 1"},
+                        Case{"TOP one line", "TOP", Reply::Endless("+OK\r\nSubject: x\r\n\r\n", QByteArray(1 << 20, 'y'), 0),
+                             "error 108 1"},
+                        Case{"UIDL", "UIDL", Reply::Endless("+OK\r\n", listing, 0), "error 108"}}) {
+    SCOPED_TRACE(c.name);
+    server_.handler = [&c](const QByteArray& l) { return on(l, c.command, c.reply); };
+    POP3SecureSocket s;
+    Pop3Events e(s);
+    configure(s);
+    s.Connect();
+    if (QByteArray(c.command) == "TOP")
+      s.RetrieveLines(1, 20);
+    else
+      s.ListUniqueIds(3);
+    ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }, 60000))
+        << e.seen.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(e.seen.mid(2), QStringList({c.error, QStringLiteral("disconnected")}));
+    EXPECT_TRUE(e.errorTexts.value(0).contains(QStringLiteral("longer than"))) << e.errorTexts.value(0).toStdString();
+  }
+}
+
+// A reply that trickles in without end is refused once 10 minutes have passed since its
+// command, a status line as well as a multi-line reply.
+TEST_F(ScriptedPop3, AReplyStillComingTenMinutesAfterItsCommandIsRefused) {
+  for (const char* command : {"STAT", "TOP"}) {
+    SCOPED_TRACE(command);
+    const bool top = QByteArray(command) == "TOP";
+    server_.handler = [&](const QByteArray& l) {
+      return on(l, command, Reply::Endless(top ? "+OK\r\nSubject: slow\r\n" : "+OK 3", "1", 50));
+    };
+    POP3SecureSocket s;
+    Pop3Events e(s);
+    configure(s);
+    s.Connect();
+    top ? s.RetrieveLines(1, 20) : s.CountMessages();
+    ASSERT_TRUE(WaitFor([&] { return verbs().contains(QString::fromLatin1(command)); }));
+    WaitFor([] { return false; }, 200);
+    platform::testing::AdvanceClock(10 * 60 * 1000 - 2000);
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(e.seen.size(), 2) << e.seen.join(QStringLiteral(", ")).toStdString();
+    platform::testing::AdvanceClock(3000);
+    ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }));
+    EXPECT_EQ(e.seen.mid(2), QStringList({top ? QStringLiteral("error 108 1") : QStringLiteral("error 108"),
+                                          QStringLiteral("disconnected")}));
+    EXPECT_TRUE(e.errorTexts.value(0).contains(QStringLiteral("10 minutes"))) << e.errorTexts.value(0).toStdString();
+    platform::testing::ResetClock();
+  }
+}
+
 // A TOP reply is kept as long as its line count makes sensible, never more: a hostile
 // server cannot make the client hold tens of MB for 20 lines. A longer one is read to its
 // end, the message made of what was kept, and the session goes on.
@@ -522,6 +586,14 @@ TEST_F(ScriptedPop3, ATopReplyBeyondWhatItsLinesAllowIsKeptInPartAndTheSessionGo
     const char* name;
     QByteArray reply;
     bool whole;
+  };
+  // What is kept of a reply cut at the cap: every whole line up to the first that does
+  // not fit.
+  auto keptUnderCap = [&](const QByteArray& reply) {
+    const QByteArray text = reply.mid(5, reply.size() - 5 - 3);
+    qsizetype end = 0;
+    for (qsizetype next; (next = text.indexOf("\r\n", end)) >= 0 && next + 2 <= cap;) end = next + 2;
+    return text.left(end);
   };
   for (const Case& c : {Case{"1 MB of lines", lines(qsizetype(1) << 20), true},
                         Case{"6 MB of lines", lines(qsizetype(6) << 20), false},
@@ -545,8 +617,7 @@ TEST_F(ScriptedPop3, ATopReplyBeyondWhatItsLinesAllowIsKeptInPartAndTheSessionGo
     if (c.whole) {
       EXPECT_EQ(kept.size(), c.reply.size() - 5 - 3);  // without "+OK" and the end mark
     } else {
-      EXPECT_GT(kept.size(), 0);
-      EXPECT_FALSE(kept.contains("yyyy"));
+      EXPECT_EQ(kept, keptUnderCap(c.reply));
     }
     EXPECT_EQ(e.messages[1].Subject(), "Third");
     EXPECT_TRUE(s.IsConnected());

@@ -75,6 +75,7 @@ void ScriptedPop3Server::read(QTcpSocket* socket) {
     const Reply r = reply ? *reply : standardReply(line);
     if (!r.bytes.isEmpty()) socket->write(r.bytes);
     if (!r.later.isEmpty()) drip(socket, r.later, r.intervalMs);
+    if (!r.endless.isEmpty()) stream(socket, r.endless, r.intervalMs);
     if (r.close) {
       socket->disconnectFromHost();
       return;
@@ -92,6 +93,16 @@ void ScriptedPop3Server::drip(QTcpSocket* socket, QList<QByteArray> parts, int i
       timer->stop();
       timer->deleteLater();
     }
+  });
+  timer->start();
+}
+
+void ScriptedPop3Server::stream(QTcpSocket* socket, const QByteArray& chunk, int intervalMs) {
+  auto* timer = new QTimer(socket);
+  timer->setInterval(intervalMs);
+  connect(timer, &QTimer::timeout, socket, [socket, chunk] {
+    // Never more than a few chunks wait to go: a client that stops reading stops it.
+    if (socket->bytesToWrite() < 4 * chunk.size()) socket->write(chunk);
   });
   timer->start();
 }

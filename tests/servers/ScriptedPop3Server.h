@@ -26,10 +26,14 @@ public:
     bool close = false;  // then close the connection
     QList<QByteArray> later;  // then sent one by one, intervalMs apart
     int intervalMs = 0;
-    static Reply Send(const QByteArray& b) { return {b, false, {}, 0}; }
-    static Reply SendAndClose(const QByteArray& b) { return {b, true, {}, 0}; }
+    QByteArray endless;  // then sent again and again, intervalMs apart (0: as fast as it goes)
+    static Reply Send(const QByteArray& b) { return {b, false, {}, 0, {}}; }
+    static Reply SendAndClose(const QByteArray& b) { return {b, true, {}, 0, {}}; }
     static Reply Silence() { return {}; }
-    static Reply Drip(const QList<QByteArray>& parts, int intervalMs) { return {{}, false, parts, intervalMs}; }
+    static Reply Drip(const QList<QByteArray>& parts, int intervalMs) { return {{}, false, parts, intervalMs, {}}; }
+    static Reply Endless(const QByteArray& first, const QByteArray& chunk, int intervalMs) {
+      return {first, false, {}, intervalMs, chunk};
+    }
   };
   // The command line without its line end; nothing: the default answer.
   using Handler = std::function<std::optional<Reply>(const QByteArray& line)>;
@@ -72,6 +76,7 @@ private:
   void read(QTcpSocket* socket);
   Reply standardReply(const QByteArray& line);
   void drip(QTcpSocket* socket, QList<QByteArray> parts, int intervalMs);
+  void stream(QTcpSocket* socket, const QByteArray& chunk, int intervalMs);
 
   QTcpServer* server_ = nullptr;
   QHash<QTcpSocket*, QByteArray> buffers_;

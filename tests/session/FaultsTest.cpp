@@ -414,6 +414,68 @@ TEST_F(Faults, ASlowReplyThatKeepsComingIsNoTimeOut) {
   EXPECT_EQ(cell(2, 5), "Slow 3");
 }
 
+// A reply that never ends (here a fast endless stream of lines) ends the session as an
+// error once past its bound; the run ends and the next automatic fetch runs.
+TEST_F(Faults, AnEndlessReplyEndsTheSessionAndTheAutomaticFetchGoesOn) {
+  ScriptedPop3Server s;
+  QByteArray lines;
+  while (lines.size() < (1 << 20)) lines += QByteArray(998, 'z') + "\r\n";
+  s.handler = [&lines](const QByteArray& line) -> std::optional<Reply> {
+    if (line.startsWith("TOP 2")) return Reply::Endless("+OK\r\nSubject: endless\r\n\r\n", lines, 0);
+    return std::nullopt;
+  };
+  serve(s, QStringLiteral("Endless"), true, 3);
+  ASSERT_TRUE(fetch(0, true, 60000));
+  EXPECT_GE(platform::testing::BeepCount(), 1);
+  EXPECT_EQ(win().NbMessage, QList<int>({1}));
+  EXPECT_EQ(rows(), 1);
+  s.handler = {};
+  win().TimerRelAuto_Action(win().TimerRelAuto());
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(s.connections(), 2);
+  EXPECT_EQ(rows(), 3);
+}
+
+// The first stop closes the connection within 2 s whatever the server is sending: a
+// reply dripping one byte a second, or pouring in without a pause.
+struct StopCase {
+  const char* name;
+  QByteArray chunk;
+  int intervalMs;
+};
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class StopDuringAReply : public Faults, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopDuringAReply, ClosesTheConnectionWithinTwoSeconds) {
+  const StopCase& c = GetParam();
+  ScriptedPop3Server a;
+  a.handler = [&c](const QByteArray& line) -> std::optional<Reply> {
+    if (line.startsWith("TOP 2")) return Reply::Endless("+OK\r\nSubject: endless\r\n\r\n", c.chunk, c.intervalMs);
+    return std::nullopt;
+  };
+  serve(a, QStringLiteral("Held"), true, 3);
+  ScriptedPop3Server b;
+  serve(b, QStringLiteral("Later"));
+  win().BevBtnRelAct(1, false);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return Has(a.lines(), "TOP 2"); }, 10000));
+  kgtest::WaitFor([] { return false; }, 500);  // the reply is under way
+  platform::testing::AdvanceClock(200);          // past the press interval
+  QElapsedTimer sinceStop;
+  sinceStop.start();
+  win().BevBtnRelAct(-1, false);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return a.openConnections() == 0; }, 15000));
+  EXPECT_LT(sinceStop.elapsed(), 2000);
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(win().NbMessage[0], 1);
+  EXPECT_EQ(b.connections(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, StopDuringAReply,
+                         ::testing::Values(StopCase{"drip", "y", 1000},
+                                           StopCase{"flood", QByteArray(64 * 1024, 'y'), 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A message whose top lines pass what the client keeps is listed from what was kept,
 // and the fetch goes on with the next one.
 TEST_F(Faults, AMessageTooLargeToKeepIsListedAndTheFetchGoesOn) {

@@ -151,6 +151,78 @@ INSTANTIATE_TEST_SUITE_P(Ends, UnansweredQuit,
                                            UnansweredQuitCase{"second_stop", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A server rewriting a large mailbox may take long to answer the QUIT that commits the
+// deletions: its +OK is awaited up to 60 s and the deletions are recorded. A QUIT never
+// answered records nothing and is reported: the deletions may or may not have been made.
+struct LateQuitCase {
+  const char* name;
+  int answerAfterMs;  // -1: never
+};
+void PrintTo(const LateQuitCase& c, std::ostream* os) { *os << c.name; }
+
+class LateQuit : public Purge, public ::testing::WithParamInterface<LateQuitCase> {};
+
+TEST_P(LateQuit, OnlyItsOkRecordsTheDeletionsAndNoAnswerIsReported) {
+  const LateQuitCase& c = GetParam();
+  const bool never = c.answerAfterMs < 0;
+  ScriptedPop3Server s;
+  serve(s, 3);
+  fetchAndMark({0, 2}, false);
+  s.handler = [never](const QByteArray& line) -> std::optional<Reply> {
+    if (line != "QUIT") return std::nullopt;
+    return never ? Reply::Silence() : Reply::Drip({"", "+OK bye\r\n"}, 600);
+  };
+  // The server's time passes between the QUIT and its answer, and the session looks at
+  // the clock a few times before the answer comes.
+  bool waited = false;
+  s.dripped = [&] {
+    if (!std::exchange(waited, true)) platform::testing::AdvanceClock(c.answerAfterMs);
+  };
+  kgtest::ScriptedDialogs dialogs;
+  if (never)
+    dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+      EXPECT_EQ(r.explanation, Localisation::Txt_Code_erreur() +
+                                   "206 : The server did not answer QUIT within 60 s: the deletions of this session "
+                                   "may or may not have been made");
+    });
+  win().BevBtnPurgAct(false);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return Commands(s, "QUIT").size() == 2; }, 20000));  // the fetch's, the purge's
+  QElapsedTimer t;
+  t.start();
+  while (win().BtnSupprMessOn || !Fncts::DrapMenu) {
+    ASSERT_LT(t.elapsed(), 30000);
+    kgtest::WaitFor([] { return false; }, 250);
+    if (never) platform::testing::AdvanceClock(6000);
+  }
+  EXPECT_EQ(dialogs.pending(), 0);
+  EXPECT_EQ(Commands(s, "DELE"), QList<QByteArray>({"DELE 3", "DELE 1"}));
+  EXPECT_EQ(app().HistMessSupp.count(QString(89, QLatin1Char('*'))), never ? 0 : 2);
+  EXPECT_EQ(win().NbTsMessMem, never ? 3 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LateQuit,
+                         ::testing::Values(LateQuitCase{"after_6_s", 6000}, LateQuitCase{"after_20_s", 20000},
+                                           LateQuitCase{"never", -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stop given while the QUIT is on its way ends the wait for its answer, but not before
+// a server that answers at once has had the time to: its deletions are recorded.
+TEST_F(Purge, AStopAfterQuitStillRecordsWhatTheServerConfirmsAtOnce) {
+  ScriptedPop3Server s;
+  serve(s, 3);
+  fetchAndMark({0, 2});
+  s.handler = [](const QByteArray& line) -> std::optional<Reply> {
+    if (line == "QUIT") return Reply::Drip({"+OK bye\r\n"}, 300);
+    return std::nullopt;
+  };
+  win().BevBtnPurgAct(true);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return Commands(s, "QUIT").size() == 2; }, 20000));
+  platform::testing::AdvanceClock(200);  // past the interval between two presses
+  win().BevBtnPurgAct(true);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !win().BtnSupprMessOn && Fncts::DrapMenu; }, 30000));
+  EXPECT_EQ(app().HistMessSupp.count(QString(89, QLatin1Char('*'))), 2);
+}
+
 // The records reach the history file as soon as the server has answered +OK to QUIT,
 // not after the closing's waits (over 4 s with the longest pause setting).
 TEST_F(Purge, TheHistoryFileHoldsTheRecordsAsSoonAsQuitIsConfirmed) {
@@ -268,6 +340,43 @@ TEST_F(Purge, TheListedMessageIsDeletedWithWhateverProofTheServerAllows) {
   }
 }
 
+// A UIDL listing out of RFC 1939's form proves nothing and counts as not offered, as a
+// refusal would: every message is listed and both spam are deleted, proved by their
+// Message-ID.
+struct ListingCase {
+  const char* name;
+  QByteArray from;  // the third line of the listing "3 id3" becomes this
+};
+void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.name; }
+
+class MalformedListing : public Purge, public ::testing::WithParamInterface<ListingCase> {};
+
+TEST_P(MalformedListing, EveryMessageIsListedAndTheSpamDeleted) {
+  ScriptedPop3Server s;
+  serve(s, 4);
+  s.handler = [&s, third = GetParam().from](const QByteArray& line) -> std::optional<Reply> {
+    if (line != "UIDL") return std::nullopt;
+    QByteArray listing = "+OK\r\n";
+    for (int n = 1; n <= s.messages.size(); ++n)
+      listing += (n == 3 ? third : QByteArray::number(n) + " id" + QByteArray::number(n)) + "\r\n";
+    return Reply::Send(listing + ".\r\n");
+  };
+  fetchAndMark({1, 3});
+  ASSERT_EQ(rows(), 4);
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
+  ASSERT_TRUE(purge());
+  EXPECT_EQ(s.committedDeletions(), QList<int>({4, 2}));
+  EXPECT_EQ(app().HistMessSupp.count(QString(89, QLatin1Char('*'))), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, MalformedListing,
+    ::testing::Values(ListingCase{"id_of_71_characters", "3 " + QByteArray(71, 'a')}, ListingCase{"tab", "3\tid3"},
+                      ListingCase{"second_blank", "3  id3"}, ListingCase{"trailing_blank", "3 id3 "},
+                      ListingCase{"number_listed_twice", "2 id3"}, ListingCase{"line_of_64_kb", "3 " + QByteArray(64 << 10, 'x')},
+                      ListingCase{"byte_outside_0x21_0x7e", "3 id\xe9"}, ListingCase{"id_of_another_number", "3 id1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The row re-read must stand where the fetch put it: the account's n-th row with the
 // list number it was given.
 struct PositionCase {
@@ -336,21 +445,27 @@ TEST_F(Purge, DovecotKeepsTheCleanMessageNowAtTheSpamsNumber) {
   }
 }
 
-// The same, on a server without UIDL: the spam has no Message-ID, so the date tells.
-TEST_F(Purge, WithoutUniqueIdsOrMessageIdTheDateKeepsTheCleanMessage) {
-  ScriptedPop3Server s;
-  s.offersUidl = false;
-  const QByteArray spam = WithoutMessageId(Message("<offers@kg.test>", "Offer", "Buy now.\r\n"));
-  QByteArray clean = WithoutMessageId(Message("<offers@kg.test>", "Offer", "Your order has shipped.\r\n"));
-  clean.replace("10:00:00", "10:05:00");
-  s.messages = {Message("<a@kg.test>", "First"), spam, clean};
-  ASSERT_TRUE(s.listen());
-  addAccount({.name = QStringLiteral("Box"), .port = s.port(), .include = true});
-  fetchAndMark({1});
-  s.messages.removeFirst();
-  ASSERT_TRUE(purge());
-  EXPECT_TRUE(Commands(s, "DELE").isEmpty());
-  EXPECT_TRUE(app().HistMessSupp.isEmpty());
+// The same, on a server without UIDL or whose listing gives one id to every message (it
+// proves nothing): the spam has no Message-ID, so the date tells.
+TEST_F(Purge, WithoutUsableUniqueIdsOrMessageIdTheDateKeepsTheCleanMessage) {
+  for (const bool oneIdForAll : {false, true}) {
+    SCOPED_TRACE(oneIdForAll ? "one id for all" : "no UIDL");
+    clearAccounts();
+    ScriptedPop3Server s;
+    s.offersUidl = oneIdForAll;
+    s.uids = {"same", "same", "same"};
+    const QByteArray spam = WithoutMessageId(Message("<offers@kg.test>", "Offer", "Buy now.\r\n"));
+    QByteArray clean = WithoutMessageId(Message("<offers@kg.test>", "Offer", "Your order has shipped.\r\n"));
+    clean.replace("10:00:00", "10:05:00");
+    s.messages = {Message("<a@kg.test>", "First"), spam, clean};
+    ASSERT_TRUE(s.listen());
+    addAccount({.name = QStringLiteral("Box"), .port = s.port(), .include = true});
+    fetchAndMark({1});
+    s.messages.removeFirst();
+    ASSERT_TRUE(purge());
+    EXPECT_TRUE(Commands(s, "DELE").isEmpty());
+    EXPECT_TRUE(app().HistMessSupp.isEmpty());
+  }
 }
 
 TEST_F(Purge, DovecotLosesExactlyTheSpamMessages) {
