@@ -230,29 +230,27 @@ TEST_F(ProgramPrefs, AStartWithoutKeychainLeavesThePasswordsInIt) {
   EXPECT_TRUE(Prefs().contains("\nNom Compte :@: Restart\n"));
 }
 
-// The passwords held back for an unconfirmed launch password stay as they are, however
-// often the program starts, until that password is given.
-TEST_F(ProgramPrefs, PasswordsHeldForAnUnconfirmedLaunchPasswordStayOverThreeLaunches) {
+// A launch line written by another launch than the one "Date Launch" names is asked at
+// start like any other; a quit at that prompt changes nothing, however often.
+TEST_F(ProgramPrefs, AnUnconfirmedLaunchPasswordIsAskedAndAQuitThereKeepsEverything) {
   RunOnce();
   const QString key = QStringLiteral("sésame");
   const QByteArray keys = "ann§pop.example.org\tann§smtp.example.org";
   const QByteArray passwords =
       (Fncts::CoDec("pop-pw", key, true, 1) + "\t" + Fncts::CoDec("smtp-pw", key, true, 1)).toUtf8();
-  // Written by another launch than the one "Date Launch" names: not confirmed.
   const QByteArray launch =
       Fncts::CoDec(QStringLiteral("2020-01-02\t") + key + QStringLiteral("\t 08:00:00"), Settings::CoDecLaunchPasswordKey,
                    true, 1)
           .toUtf8();
-  WritePrefs(WithAccount(Prefs(), {{"Lancement Passe v4", launch},
-                                   {"Utiliser Trousseau d'acces", "False"},
-                                   {"TousLesCptes", keys},
-                                   {"TousLesMdPs", passwords}}));
-  for (int launchNumber = 1; launchNumber <= 3; ++launchNumber) {
-    RunOnce();
-    const QByteArray now = Prefs();
-    EXPECT_EQ(Line(now, "TousLesCptes"), "TousLesCptes :@: " + keys) << "launch " << launchNumber;
-    EXPECT_EQ(Line(now, "TousLesMdPs"), "TousLesMdPs :@: " + passwords) << "launch " << launchNumber;
-    EXPECT_EQ(Line(now, "Lancement Passe v4"), "Lancement Passe v4 :@: " + launch) << "launch " << launchNumber;
+  const QByteArray before = WithAccount(Prefs(), {{"Lancement Passe v4", launch},
+                                                  {"Utiliser Trousseau d'acces", "False"},
+                                                  {"TousLesCptes", keys},
+                                                  {"TousLesMdPs", passwords}});
+  WritePrefs(before);
+  for (int run = 1; run <= 3; ++run) {
+    RunIntoADialog();
+    EXPECT_FALSE(QFile::exists(home.path() + "/started")) << "run " << run << ": the launch password is asked";
+    EXPECT_EQ(Prefs(), before) << "run " << run;
   }
 }
 
