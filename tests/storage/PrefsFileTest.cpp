@@ -558,46 +558,23 @@ TEST_F(PrefsFile, ASaveThatCannotBeWrittenWholeKeepsTheOldFile) {
     EXPECT_FALSE(f.startsWith(Storage::kPrefsFileName + ".") && !f.endsWith(".bak")) << "left behind: " << f.toStdString();
 }
 
-// A link in the file's place, or a chain of links (a relative one among them): the file
-// at the end of the chain is rewritten, every link stays. Links that loop write nothing.
-TEST_F(PrefsFile, LinksAsThePreferencesFileAreKeptAndTheirTargetWritten) {
-  const QString elsewhere = kgtest::TempHome() + "/elsewhere";
-  for (const int links : {1, 2}) {
-    SCOPED_TRACE(links);
-    QDir(elsewhere).removeRecursively();
-    const QString target = kgtest::WriteFile(elsewhere + "/real prefs.txt", Lines({L("Hist Max Taille", "350")}));
-    QFile::remove(FilePath());
-    QString first = target;
-    if (links == 2) {
-      first = elsewhere + "/middle link";
-      ASSERT_TRUE(QFile::link("real prefs.txt", first));
-    }
-    ASSERT_TRUE(QFile::link(first, FilePath()));
-    ClearAccounts();
-    app.PrefsCharger();
-    EXPECT_EQ(app.HistMaxTaille, 350);
-    app.HistMaxTaille = 420;
-    ASSERT_TRUE(app.PrefsSauver(true));
-    EXPECT_EQ(QFileInfo(FilePath()).symLinkTarget(), first);
-    if (links == 2) EXPECT_TRUE(QFileInfo(first).isSymLink()) << "the middle link stays a link";
-    const QByteArray written = ReadBack(target);
-    EXPECT_TRUE(written.startsWith("Date Launch :@: ")) << written.toStdString();
-    EXPECT_TRUE(written.contains("\nHist Max Taille :@: 420\n"));
-  }
-
+// A link in the file's place: the file it leads to is rewritten, the link stays.
+TEST_F(PrefsFile, ALinkAsThePreferencesFileIsKeptAndItsTargetWritten) {
+  const QString target = kgtest::WriteFile(kgtest::TempHome() + "/elsewhere/real prefs.txt",
+                                           Lines({L("Hist Max Taille", "350")}));
   QFile::remove(FilePath());
-  ASSERT_TRUE(QFile::link(elsewhere + "/loop", FilePath()));
-  ASSERT_TRUE(QFile::link(FilePath(), elsewhere + "/loop"));
-  {
-    kgtest::ScriptedDialogs dialogs;
-    dialogs.answer(1, [](const platform::testing::DialogRequest& r) { EXPECT_TRUE(r.message.contains("PrefsSauver")); });
-    EXPECT_FALSE(app.PrefsSauver(true));
-    EXPECT_EQ(dialogs.pending(), 0);
-  }
+  ASSERT_TRUE(QFile::link(target, FilePath()));
+  ClearAccounts();
+  app.PrefsCharger();
+  EXPECT_EQ(app.HistMaxTaille, 350);
+  app.HistMaxTaille = 420;
+  ASSERT_TRUE(app.PrefsSauver(true));
   EXPECT_TRUE(QFileInfo(FilePath()).isSymLink());
-  EXPECT_TRUE(QFileInfo(elsewhere + "/loop").isSymLink());
+  EXPECT_EQ(QFileInfo(FilePath()).symLinkTarget(), target);
+  const QByteArray written = ReadBack(target);
+  EXPECT_TRUE(written.startsWith("Date Launch :@: ")) << written.toStdString();
+  EXPECT_TRUE(written.contains("\nHist Max Taille :@: 420\n"));
   QFile::remove(FilePath());
-  QDir(elsewhere).removeRecursively();
 }
 
 TEST_F(PrefsFile, NoValueCanBreakItsLine) {

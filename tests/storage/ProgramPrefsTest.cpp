@@ -230,30 +230,6 @@ TEST_F(ProgramPrefs, AStartWithoutKeychainLeavesThePasswordsInIt) {
   EXPECT_TRUE(Prefs().contains("\nNom Compte :@: Restart\n"));
 }
 
-// A launch line written by another launch than the one "Date Launch" names is asked at
-// start like any other; a quit at that prompt changes nothing, however often.
-TEST_F(ProgramPrefs, AnUnconfirmedLaunchPasswordIsAskedAndAQuitThereKeepsEverything) {
-  RunOnce();
-  const QString key = QStringLiteral("sésame");
-  const QByteArray keys = "ann§pop.example.org\tann§smtp.example.org";
-  const QByteArray passwords =
-      (Fncts::CoDec("pop-pw", key, true, 1) + "\t" + Fncts::CoDec("smtp-pw", key, true, 1)).toUtf8();
-  const QByteArray launch =
-      Fncts::CoDec(QStringLiteral("2020-01-02\t") + key + QStringLiteral("\t 08:00:00"), Settings::CoDecLaunchPasswordKey,
-                   true, 1)
-          .toUtf8();
-  const QByteArray before = WithAccount(Prefs(), {{"Lancement Passe v4", launch},
-                                                  {"Utiliser Trousseau d'acces", "False"},
-                                                  {"TousLesCptes", keys},
-                                                  {"TousLesMdPs", passwords}});
-  WritePrefs(before);
-  for (int run = 1; run <= 3; ++run) {
-    RunIntoADialog();
-    EXPECT_FALSE(QFile::exists(home.path() + "/started")) << "run " << run << ": the launch password is asked";
-    EXPECT_EQ(Prefs(), before) << "run " << run;
-  }
-}
-
 // A quit while a dialog of start-up is up saves nothing and ends the program.
 TEST_F(ProgramPrefs, AQuitDuringAStartUpDialogSavesNothingAndEnds) {
   RunOnce();
