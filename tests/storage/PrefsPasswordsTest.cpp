@@ -326,6 +326,17 @@ namespace {
 const QString kFourStored =
     "=ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org\tbob§smtp.b.org\nann-pop\tann-smtp\tbob-pop\tbob-smtp";
 
+// A start has joined the typed "ann-new" to the stored passwords: each is in its field,
+// and the save records them all in the item.
+void ExpectTheTypedOneJoinedTheStoredOnes(App& app) {
+  EXPECT_EQ(PassIn(0), "ann-new");
+  EXPECT_EQ(PassOut(0), "ann-smtp");
+  EXPECT_EQ(PassIn(1), "bob-pop");
+  EXPECT_EQ(PassOut(1), "bob-smtp");
+  app.PrefsSauver(true);
+  EXPECT_EQ(app.LireAppKey(kService), QString(kFourStored).replace("\nann-pop", "\nann-new"));
+}
+
 // A start that cannot read the item holds the stored passwords back: the keyring stopped
 // (and maybe answering again by the save), the collection locked, or gone with its files
 // while the keyring answers (no item found is a read that failed, not "no passwords"),
@@ -394,12 +405,7 @@ TEST_F(PrefsKeychain, OnePasswordTypedWhileTheItemCannotBeReadJoinsTheStoredOnes
     EXPECT_EQ(app.LireAppKey(kService), kFourStored) << "the item was left alone";
 
     Load(ReadBack());
-    EXPECT_EQ(PassIn(0), "ann-new");
-    EXPECT_EQ(PassOut(0), "ann-smtp");
-    EXPECT_EQ(PassIn(1), "bob-pop");
-    EXPECT_EQ(PassOut(1), "bob-smtp");
-    app.PrefsSauver(true);
-    EXPECT_EQ(app.LireAppKey(kService), QString(kFourStored).replace("\nann-pop", "\nann-new"));
+    ExpectTheTypedOneJoinedTheStoredOnes(app);
     EXPECT_FALSE(ReadBack().contains("TousLesMdPs")) << "back in the keychain only";
   }
 }
@@ -417,12 +423,7 @@ TEST_F(PrefsKeychain, AnEmptyPasswordInTheFileNeverWinsOverTheItem) {
   lines.insert(1, "TousLesCptes :@: ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org\tbob§smtp.b.org");
   lines.insert(2, "TousLesMdPs :@: " + typed.toUtf8() + "\t\t\t");
   Load(lines.join('\n'));
-  EXPECT_EQ(PassIn(0), "ann-new");
-  EXPECT_EQ(PassOut(0), "ann-smtp");
-  EXPECT_EQ(PassIn(1), "bob-pop");
-  EXPECT_EQ(PassOut(1), "bob-smtp");
-  app.PrefsSauver(true);
-  EXPECT_EQ(app.LireAppKey(kService), QString(kFourStored).replace("\nann-pop", "\nann-new"));
+  ExpectTheTypedOneJoinedTheStoredOnes(app);
 }
 
 // A record the keychain refuses (the passwords were read, the collection was locked
