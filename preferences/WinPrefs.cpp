@@ -9,6 +9,7 @@
 #include "app/App.h"
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
+#include "platform/core/Application.h"
 #include "platform/core/MessageDialog.h"
 #include "platform/core/System.h"
 #include "platform/system/KeychainItem.h"
@@ -17,6 +18,8 @@
 #include "storage/SharedState.h"
 #include "storage/Storage.h"
 #include "texts/Localisation.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -186,6 +189,19 @@ void WinPrefs::PushButtonOk_Pressed(platform::DesktopButton*) {
 
   // The launch password is a password: a change of letter case is a change.
   if (app.AppPassW != EditFieldAppPassW()->Text()) {
+    // Stored passwords this start could not read stay scrambled with the old launch
+    // password: a new one is refused, and the user told what to do.
+    const auto change = Storage::LaunchPasswordChangeAllowed();
+    if (change != Storage::LaunchPasswordChange::Allowed) {
+      const QPointer<WinPrefs> alive(this);
+      Fncts::BeepNbT(1);
+      Fncts::MyDialogBox(change == Storage::LaunchPasswordChange::OldOneNotGiven ? Localisation::Txt_AppPassWRetenu()
+                                                                                 : Localisation::Txt_AppPassWTrousseau(),
+                         QString(), Localisation::Btn_Ok(), QString(), QString(), 1, nullptr, true);
+      if (!alive || platform::DesktopApplication::InForcedQuit()) return;
+      EditFieldAppPassW()->setText(app.AppPassW);
+      return;
+    }
     DrapCptesChgt = true;
     DrapPassChgt = true;
   }
@@ -292,14 +308,12 @@ void WinPrefs::SaveAtClose(bool recordKey, bool eraseKey, bool choiceChanged, bo
   }
 
   // The item goes only once the file in the folder now in use holds the passwords; a
-  // refused record puts them in the file too. A new keychain choice is written at once,
-  // so that the file and the keychain agree on where the passwords are.
+  // refused record puts the typed ones in the file (the writer knows it was refused). A
+  // new keychain choice is written at once, so that the file and the keychain agree on
+  // where the passwords are.
   const bool writeFile = DrapCptesChgt || eraseKey || recordFailed || choiceChanged || folderMoved;
   if (!writeFile) return;
-  const bool keepChoice = app.UtilTroussAcces;
-  if (recordFailed) app.UtilTroussAcces = false;
   const bool written = app.PrefsSauver(false);
-  app.UtilTroussAcces = keepChoice;
   // An item holding passwords that could not be read stays: the file lacks them.
   if (!eraseKey || Storage::StoredPasswordsUnread()) return;
   const bool passwordsInFile =

@@ -69,7 +69,6 @@ struct Reader {
   bool countWindow = false;
   bool launchLine = false;
   QString launchRaw;
-  QString launchDateRaw;
   bool passwordLines = false;
   QString keys;
   QString passwords;
@@ -79,9 +78,9 @@ struct Reader {
 struct Pending {
   // The file read was damaged and could not be copied aside: the save renames it first.
   bool renameToBackup = false;
-  // Stored passwords are not in memory (launch password not confirmed, keychain refused
-  // or out of reach): a save must not overwrite them with the empty ones in memory, only
-  // with passwords typed since.
+  // Stored passwords are not in memory (launch password not given or unreadable, keychain
+  // refused, out of reach or without the item): a save must not overwrite them with the
+  // empty ones in memory, only with passwords typed since.
   bool holdPasswords = false;
   // Some of them could not be read at all: their values are unknown, so the keychain item
   // is neither rewritten nor erased, and what was typed goes to the file.
@@ -90,12 +89,16 @@ struct Pending {
   // scrambled with unscrambles them.
   QString heldKeys;
   QString heldPasswords;
-  // The launch line they are bound to and the "Date Launch" it is bound to, both written
-  // back as read, so that the next start asks that launch password again.
+  // The launch line they are bound to, written back as read, so that the next start asks
+  // that launch password again.
   QString heldLaunchLine;
-  QString heldLaunchDate;
   // The stored lines of the last reading, as read: what a later hold keeps.
-  QString readKeys, readPasswords, readLaunchLine, readLaunchDate;
+  QString readKeys, readPasswords, readLaunchLine;
+  // The file read gave accounts (not a first run).
+  bool storedLogins = false;
+  // The keychain refused the last record: the file takes the passwords instead, only those
+  // typed (an empty one would stand for a password the item may still hold).
+  bool recordRefused = false;
 } g_pending;
 
 QString FrameText(const WindowFrame& f) {
@@ -195,9 +198,9 @@ bool HeldPasswordSurvives() {
   return false;
 }
 
-// The launch line read, and the "Date Launch" it is bound to, are written back as read
-// while passwords scrambled with its password are held: any other line would leave them
-// unreadable, or ask no launch password at the next start.
+// The launch line read is written back as read while passwords scrambled with its
+// password are held: any other line would leave them unreadable, or ask no launch password
+// at the next start.
 bool LaunchLineHeld(const App& a) {
   return g_pending.holdPasswords && !g_pending.heldLaunchLine.isEmpty() &&
          (a.AppPassW.isEmpty() || HeldPasswordSurvives());
@@ -213,14 +216,15 @@ QString HeldLaunchKey() {
 // The two password lines to store now. Without a hold, every account's from memory.
 // While stored passwords are held back, each keeps its stored field unless a password
 // was typed for its login since; while some could not be read at all, only the typed
-// ones are stored, so the unread ones stay where they are. forKeychain: the item's form
-// (plain unless a launch password is set) rather than the file's (always scrambled).
+// ones are stored, so the unread ones stay where they are; so too after a refused record.
+// forKeychain: the item's form (plain unless a launch password is set) rather than the
+// file's (always scrambled).
 std::pair<QString, QString> LinesToStore(App& a, bool forKeychain) {
   auto fromMemory = [&]() -> std::pair<QString, QString> {
     const QString packed = a.AffectClefsCptes(false, QString(), QString(), forKeychain ? !a.AppPassW.isEmpty() : true);
     return {packed.section(QLatin1Char('\n'), 0, 0), packed.section(QLatin1Char('\n'), 1, 1)};
   };
-  if (!g_pending.holdPasswords) return fromMemory();
+  if (!g_pending.holdPasswords && !g_pending.recordRefused) return fromMemory();
   const StoredPairs typed = TypedPasswords();
   StoredPairs pairs;
   if (LaunchLineHeld(a)) {
@@ -237,7 +241,7 @@ std::pair<QString, QString> LinesToStore(App& a, bool forKeychain) {
       }
       if (!replaced) pairs.push_back({t.login, field});
     }
-  } else if (g_pending.unread) {
+  } else if (g_pending.unread || g_pending.recordRefused) {
     const bool scramble = !forKeychain || !a.AppPassW.isEmpty();
     const QString key = a.AppPassW.isEmpty() ? Settings::CoDecDefaultKey : a.AppPassW;
     for (const StoredPair& t : typed) pairs.push_back({t.login, scramble ? Fncts::CoDec(t.field, key, true, 1) : t.field});
@@ -259,15 +263,10 @@ const std::vector<GlobalKey>& GlobalKeys() {
   static const std::vector<GlobalKey> keys = {
       {.key = QStringLiteral("Date Launch"),
        .write =
-           [](App& a) {
-             if (LaunchLineHeld(a))
-               return g_pending.heldLaunchDate.isEmpty() ? SqlDateTime(a.DateDerLaunch) : g_pending.heldLaunchDate;
-             return SqlDateTime(a.DateDuJour);
-           },
+           [](App& a) { return SqlDateTime(a.DateDuJour); },
        .read =
-           [](App& a, Reader& r, const QString& v) {
+           [](App& a, Reader&, const QString& v) {
              if (auto d = ParseSqlDateTime(v)) a.DateDerLaunch = *d;
-             r.launchDateRaw = v;
            }},
       {.key = QStringLiteral("Auto Check Update"), .flag = &App::AutoCheckUpdt},
       {.key = QStringLiteral("Afficher HelpTag"), .write = [](App&) { return WriteBool(Fncts::AffHelpTag); }},
@@ -686,71 +685,84 @@ bool App::PrefsCharger() {
 
   AffCpteMess(WinCptMessGlobal, false, r.countWindow, true);
 
-  // The launch password holds only when written by the launch that wrote "Date Launch".
+  // The launch password of a launch line of three fields is asked at the end of start-up,
+  // whether or not "Date Launch" confirms the line (a file edited by hand, damaged, or
+  // written back while its passwords were held): the right one brings back every password
+  // it guards. A line that does not read as three fields names no password that could be
+  // asked: the passwords stay scrambled where they are stored, and are written back as
+  // they were.
   const QStringList launch = AppPassW.split(QLatin1Char('\t'));
-  bool launchConfirmed = false;
-  if (launch.size() == 3 && SameKey(launch[0] + launch[2], SqlDateTime(DateDerLaunch))) {
-    AppPassW = launch[1];
-    launchConfirmed = true;
-  } else {
-    AppPassW.clear();
-  }
-  // A launch password that could not be confirmed is not guessed at: the passwords stay
-  // scrambled where they are stored, and are written back as they were.
-  const bool unknownKey = !firstRun && r.launchLine && !launchConfirmed && !(launch.size() == 3 && launch[1].isEmpty());
+  AppPassW = launch.size() == 3 ? launch[1] : QString();
+  const bool unknownKey = !firstRun && r.launchLine && launch.size() != 3;
 
-  // The file's lines give the passwords of the logins they hold; the keychain item those
-  // of the logins they lack (every login when the file holds neither line).
-  QSet<QString> inFile;
-  for (const QString& k : r.keys.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) inFile.insert(k.toCaseFolded());
-  bool lacking = !r.passwordLines;
-  if (!r.keys.isEmpty()) {
-    for (const StoredPair& p : TableLogins())
-      if (!inFile.contains(p.login.toCaseFolded())) lacking = true;
+  // The file's lines give the passwords of the logins they hold one for; the keychain item
+  // those of the logins they lack (every login when the file holds neither line). An
+  // empty field stores nothing: it never wins over the item's password.
+  const bool keychainHome = UtilTroussAcces && !IsPortableFolder();
+  const StoredPairs filePairs = PairsOf(r.keys, r.passwords);
+  QSet<QString> listed, inFile;
+  StoredPairs fileKept;
+  for (const StoredPair& p : filePairs) {
+    listed.insert(p.login.toCaseFolded());
+    if (p.field.isEmpty()) continue;
+    inFile.insert(p.login.toCaseFolded());
+    fileKept.push_back(p);
   }
+  // unlisted: a login the lines do not name. expected: a login with a user name that the
+  // file gives no password for, whose password the keychain item then holds.
+  bool unlisted = !r.passwordLines, expected = false;
+  for (const StoredPair& p : TableLogins()) {
+    if (!r.keys.isEmpty() && !listed.contains(p.login.toCaseFolded())) unlisted = true;
+    if (!inFile.contains(p.login.toCaseFolded()) && !p.login.startsWith(QStringLiteral("§"))) expected = true;
+  }
+  expected = expected && keychainHome && !firstRun;
+  const bool lacking = unlisted || expected;
   QString itemKeys, itemPasswords;
   bool unread = false;
   if (lacking && platform::KeychainItem::KeychainCount() <= 0) {
     // The passwords live in a keychain this session cannot reach: none of them may be
-    // written back empty, to the file or to the keychain.
-    unread = true;
+    // written back empty, to the file or to the keychain. A file that lists every login
+    // was written without a keychain, and holds all there is.
+    unread = unlisted;
   } else if (lacking) {
     const QString item = LireAppKey(Storage::kKeychainService);
     if (item.startsWith(QLatin1Char('#'))) {
-      // A keychain that refused (not merely empty) must not lose its item at the next save.
-      unread = !item.contains(QLatin1Char('\n'));
+      // A keychain that refused (not merely empty) must not lose its item at the next save;
+      // nor one without the item its logins are stored in (a keyring whose collection is
+      // missing, or another one in its place): that item may come back.
+      unread = !item.contains(QLatin1Char('\n')) || expected;
     } else {
       const QString rest = item.mid(1);
       itemKeys = rest.section(QLatin1Char('\n'), 0, 0);
       itemPasswords = rest.section(QLatin1Char('\n'), 1, 1);
     }
   }
+  const auto [fileKeys, filePasswords] = LinesOf(fileKept);
   // All that is stored, as read: the file's pairs first, since they win.
   QString storedKeys = r.keys, storedPasswords = r.passwords;
   StoredPairs fromItem;
   for (const StoredPair& p : PairsOf(itemKeys, itemPasswords))
     if (!inFile.contains(p.login.toCaseFolded())) fromItem.push_back(p);
   if (!fromItem.empty()) {
-    StoredPairs all = PairsOf(r.keys, r.passwords);
+    StoredPairs all = fileKept;
     all.insert(all.end(), fromItem.begin(), fromItem.end());
     std::tie(storedKeys, storedPasswords) = LinesOf(all);
   }
   g_pending.unread = unread;
   g_pending.holdPasswords = unread;
+  g_pending.storedLogins = !firstRun;
   if (unknownKey) {
     g_pending.holdPasswords = true;
     g_pending.heldKeys = storedKeys;
     g_pending.heldPasswords = storedPasswords;
     g_pending.heldLaunchLine = r.launchRaw;
-    g_pending.heldLaunchDate = r.launchDateRaw;
   } else {
     AffectClefsCptes(true, itemKeys, itemPasswords, !AppPassW.isEmpty());
-    AffectClefsCptes(true, r.keys, r.passwords, true);
+    AffectClefsCptes(true, fileKeys, filePasswords, true);
   }
   g_pending.readKeys = storedKeys;
   g_pending.readPasswords = storedPasswords;
   g_pending.readLaunchLine = r.launchRaw;
-  g_pending.readLaunchDate = r.launchDateRaw;
   return firstRun;
 }
 
@@ -763,18 +775,31 @@ void HoldStoredPasswords() {
   g_pending.heldKeys = g_pending.readKeys;
   g_pending.heldPasswords = g_pending.readPasswords;
   g_pending.heldLaunchLine = g_pending.readLaunchLine;
-  g_pending.heldLaunchDate = g_pending.readLaunchDate;
 }
 
 bool StoredPasswordsUnread() { return g_pending.holdPasswords && g_pending.unread; }
 
 QString RecordPasswordsInKeychain() {
-  if (StoredPasswordsUnread()) return QStringLiteral("#");
-  App& a = App::instance();
-  const auto [keys, passwords] = LinesToStore(a, true);
-  // Held lines that were empty: nothing to keep, and nothing to overwrite.
-  if (g_pending.holdPasswords && keys.isEmpty() && passwords.isEmpty()) return QStringLiteral("=");
-  return a.CreerAppKey(kKeychainService, keys, passwords, true);
+  g_pending.recordRefused = false;
+  QString answer = QStringLiteral("#");
+  if (!StoredPasswordsUnread()) {
+    App& a = App::instance();
+    const auto [keys, passwords] = LinesToStore(a, true);
+    // Held lines that were empty: nothing to keep, and nothing to overwrite.
+    if (g_pending.holdPasswords && keys.isEmpty() && passwords.isEmpty()) return QStringLiteral("=");
+    answer = a.CreerAppKey(kKeychainService, keys, passwords, true);
+  }
+  g_pending.recordRefused = answer.startsWith(QLatin1Char('#'));
+  return answer;
+}
+
+LaunchPasswordChange LaunchPasswordChangeAllowed() {
+  // The unread passwords stay in the item scrambled as they are: a new launch password
+  // would unscramble them wrongly at the next start (a first run has none of its own).
+  if (StoredPasswordsUnread() && g_pending.storedLogins) return LaunchPasswordChange::KeychainUnread;
+  if (g_pending.holdPasswords && !g_pending.heldLaunchLine.isEmpty() && HeldPasswordSurvives())
+    return LaunchPasswordChange::OldOneNotGiven;
+  return LaunchPasswordChange::Allowed;
 }
 
 }  // namespace Storage
@@ -794,23 +819,25 @@ bool App::PrefsSauver(bool alsoKeychain) {
   for (const GlobalKey& g : GlobalKeys())
     w.Line(g.key, g.flag ? WriteBool(this->*(g.flag)) : g.write(*this));
 
-  // The password lines of the file; while passwords are held, only when there is
-  // something to keep.
+  // The password lines of the file; while passwords are held or after a refused record,
+  // only when there is something to keep.
   auto passwordLines = [&] {
     const auto [keys, passwords] = LinesToStore(*this, false);
-    if (g_pending.holdPasswords && keys.isEmpty() && passwords.isEmpty()) return;
+    if ((g_pending.holdPasswords || g_pending.recordRefused) && keys.isEmpty() && passwords.isEmpty()) return;
     w.Line(kKeysKey, keys);
     w.Line(kPasswordsKey, passwords);
   };
   // Without a reachable keychain the passwords would be lost: they go to the file, which
-  // the next start reads first.
-  if (portable || !UtilTroussAcces || platform::KeychainItem::KeychainCount() <= 0) {
+  // the next start reads first; so do those the preferences window could not record.
+  if (portable || !UtilTroussAcces || g_pending.recordRefused || platform::KeychainItem::KeychainCount() <= 0) {
     passwordLines();
   } else if (alsoKeychain) {
     // The keychain refused or gave no answer (its report said so), or holds passwords
     // that could not be read: the passwords go to the file, as without a keychain.
     if (Storage::RecordPasswordsInKeychain().startsWith(QLatin1Char('#'))) passwordLines();
   }
+
+  g_pending.recordRefused = false;
 
   const auto& accountKeys = AccountKeys();
   const qsizetype accounts = AccountCount();

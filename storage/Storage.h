@@ -47,9 +47,16 @@ void HoldStoredPasswords();
 bool StoredPasswordsUnread();
 
 // Records the passwords to store in the program's keychain item and gives the keychain's
-// answer (App::CreerAppKey); "#" without asking it while StoredPasswordsUnread(), so that
-// the caller puts the typed passwords in the file instead.
+// answer (App::CreerAppKey); "#" without asking it while StoredPasswordsUnread(). After a
+// "#" the next App::PrefsSauver puts the typed passwords in the file instead (only those:
+// the item may still hold the others).
 QString RecordPasswordsInKeychain();
+
+// Whether the launch password may change now. While stored passwords are held for a
+// launch password this start did not prove (and not every one was typed again), or could
+// not be read at all, a new one would leave them scrambled with a key nobody gives.
+enum class LaunchPasswordChange { Allowed, OldOneNotGiven, KeychainUnread };
+LaunchPasswordChange LaunchPasswordChangeAllowed();
 
 // A login or password can be packed: the packed lines separate fields with TAB and lines
 // with a line feed, so a value holding either (or CR) would shift every later field.

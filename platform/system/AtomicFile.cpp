@@ -13,6 +13,9 @@ namespace platform {
 
 namespace {
 
+// As many links as the kernel follows in one path (MAXSYMLINKS).
+constexpr int kMaxLinks = 40;
+
 QString ErrnoText(const char* step, int err) {
   return QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(err)));
 }
@@ -44,8 +47,13 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     if (reason) *reason = why;
     return false;
   };
-  // A link is followed: the file it points to is replaced, the link stays.
-  const QString target = QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget() : path;
+  // Links are followed to the end of their chain: the file the last one points to is
+  // replaced, every link stays. A chain longer than the system follows is a loop.
+  QString target = path;
+  for (int links = 0; QFileInfo(target).isSymLink(); ++links) {
+    if (links == kMaxLinks) return fail(ErrnoText("links", ELOOP) + QStringLiteral(" (") + path + QLatin1Char(')'));
+    target = QFileInfo(target).symLinkTarget();
+  }
   QByteArray temp = QFile::encodeName(target) + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return fail(ErrnoText("cannot create a file beside ", errno) + target);

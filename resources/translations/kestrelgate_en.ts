@@ -293,7 +293,15 @@ Continue without saving?</translation>
     </message>
     <message>
         <source>Txt_AppPassWpasBon</source>
-        <translation>This is not the right password, please try again.&#13;At the 3rd attempt, all the passwords will be erased.&#13;Next attempt no. </translation>
+        <translation>This is not the right password, please try again.&#13;After a 3rd wrong attempt, Kestrelgate starts without the account passwords: they stay stored, and the launch password will be asked again at the next start.&#13;Next attempt no. </translation>
+    </message>
+    <message>
+        <source>Txt_AppPassWRetenu</source>
+        <translation>The launch password was not changed: the stored account passwords stay bound to the old one, which was not given at this start. Give the old launch password at the next start, then change it here; or first type the password of every account again.</translation>
+    </message>
+    <message>
+        <source>Txt_AppPassWTrousseau</source>
+        <translation>The launch password was not changed: the account passwords kept in the keyring could not be read at this start, and a new launch password would make them unreadable. Change it at a start where the keyring answers.</translation>
     </message>
     <message>
         <source>Txt_SelectApplic</source>

@@ -293,7 +293,15 @@ Continuer sans enregistrer ?</translation>
     </message>
     <message>
         <source>Txt_AppPassWpasBon</source>
-        <translation>Ce n'est pas le bon mot de passe, veuillez réessayer.&#13;Au 3ème essai, tous les mots de passe seront effacés.&#13;Prochain essai n° </translation>
+        <translation>Ce n'est pas le bon mot de passe, veuillez réessayer.&#13;Au 3ème essai manqué, Kestrelgate démarre sans les mots de passe des comptes : ils restent enregistrés, et le mot de passe de lancement sera redemandé au prochain démarrage.&#13;Prochain essai n° </translation>
+    </message>
+    <message>
+        <source>Txt_AppPassWRetenu</source>
+        <translation>Le mot de passe de lancement n'a pas été changé : les mots de passe des comptes enregistrés restent liés à l'ancien, qui n'a pas été donné à ce démarrage. Donnez l'ancien mot de passe de lancement au prochain démarrage, puis changez-le ici ; ou saisissez d'abord à nouveau le mot de passe de chaque compte.</translation>
+    </message>
+    <message>
+        <source>Txt_AppPassWTrousseau</source>
+        <translation>Le mot de passe de lancement n'a pas été changé : les mots de passe des comptes gardés dans le trousseau de clés n'ont pas pu être lus à ce démarrage, et un nouveau mot de passe de lancement les rendrait illisibles. Changez-le lors d'un démarrage où le trousseau de clés répond.</translation>
     </message>
     <message>
         <source>Txt_SelectApplic</source>

@@ -248,10 +248,63 @@ QByteArray LineOf(const QByteArray& prefs, const QByteArray& key) {
   return {};
 }
 
+// One run from prefs on day: the launch password typed at the prompt (each entry ended
+// by Return), then the orderly quit. What the run found and the file it left.
+struct LaunchRun {
+  int asked = 0;
+  QString passIn, passOut;
+  QByteArray after;
+};
+
+class LaunchPasswordTest : public StartupQuitTest {
+protected:
+  LaunchRun LaunchAndQuit(const QByteArray& prefs, QDate day, const QStringList& typed) {
+    LaunchRun run;
+    End();
+    Begin();
+    WritePrefs(prefs);
+    platform::testing::SetNow(QDateTime(day, QTime(9, 30, 0)));
+    kgtest::ScriptedDialogs dialogs;
+    for (qsizetype i = 1; i < typed.size(); ++i) dialogs.answer(1);  // "not the right password"
+    QTimer prompt;
+    QObject::connect(&prompt, &QTimer::timeout, [&] {
+      auto* password = WinPassword::existing();
+      if (!password || !password->Visible()) return;
+      prompt.stop();
+      ++run.asked;
+      for (const QString& entry : typed) {
+        QTest::keyClicks(password->EditFieldAppPassW()->lineEdit(), entry);
+        QTest::keyClick(password->EditFieldAppPassW()->lineEdit(), Qt::Key_Return);
+      }
+    });
+    prompt.start(20);
+    WinMain& w = Open();
+    EXPECT_TRUE(Started(w));
+    EXPECT_EQ(dialogs.pending(), 0);
+    run.passIn = w.UserPassIn.value(0);
+    run.passOut = w.UserPassOut.value(0);
+    app().RequestQuit();
+    EXPECT_TRUE(Ended(w));
+    // The quit left Qt's loops stopped: one pass of the application's loop, as between
+    // two runs.
+    if (platform::testing::TakeQuit()) {
+      QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+      QCoreApplication::exec();
+    }
+    run.after = Prefs();
+    return run;
+  }
+};
+
+// The "Date Launch" line a run on day writes.
+bool WrittenOn(const QByteArray& prefs, QDate day) {
+  return LineOf(prefs, "Date Launch").startsWith("Date Launch :@: " + day.toString(Qt::ISODate).toUtf8() + " ");
+}
+
 // Three wrong launch passwords leave the stored ones as they were; every later start, on
 // another day, asks the launch password again, and the right one brings them all back.
-TEST_F(StartupQuitTest, AfterThreeWrongLaunchPasswordsTheNextStartAsksAgainAndTheRightOneBringsAllBack) {
-  WritePrefs(WithLaunchPassword(QStringLiteral("Sesame")));
+// "Date Launch" is each run's own, so the daily update check runs once a day.
+TEST_F(LaunchPasswordTest, AfterThreeWrongLaunchPasswordsTheNextStartAsksAgainAndTheRightOneBringsAllBack) {
   const struct {
     QDate day;
     QStringList typed;  // at the launch-password prompt
@@ -262,51 +315,45 @@ TEST_F(StartupQuitTest, AfterThreeWrongLaunchPasswordsTheNextStartAsksAgainAndTh
       {QDate(2026, 3, 15), {"Sesame"}, true},
       {QDate(2026, 4, 20), {"Sesame"}, true},
   };
+  QByteArray prefs = WithLaunchPassword(QStringLiteral("Sesame"));
   for (const auto& launch : launches) {
     SCOPED_TRACE(launch.day.toString(Qt::ISODate).toStdString());
-    const QByteArray before = Prefs();
-    End();
-    Begin();
-    WritePrefs(before);
-    platform::testing::SetNow(QDateTime(launch.day, QTime(9, 30, 0)));
-    kgtest::ScriptedDialogs dialogs;
-    for (qsizetype i = 1; i < launch.typed.size(); ++i) dialogs.answer(1);  // "not the right password"
-    int asked = 0;
-    QTimer prompt;
-    QObject::connect(&prompt, &QTimer::timeout, [&] {
-      auto* password = WinPassword::existing();
-      if (!password || !password->Visible()) return;
-      prompt.stop();
-      ++asked;
-      for (const QString& typed : launch.typed) {
-        QTest::keyClicks(password->EditFieldAppPassW()->lineEdit(), typed);
-        QTest::keyClick(password->EditFieldAppPassW()->lineEdit(), Qt::Key_Return);
-      }
-    });
-    prompt.start(20);
-    WinMain& w = Open();
-    ASSERT_TRUE(Started(w));
-    EXPECT_EQ(asked, 1) << "the launch password is asked";
-    EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_EQ(w.UserPassIn.value(0), launch.accepted ? "pop-pw" : "");
-    EXPECT_EQ(w.UserPassOut.value(0), launch.accepted ? "smtp-pw" : "");
-    app().RequestQuit();
-    ASSERT_TRUE(Ended(w));
-    // The quit left Qt's loops stopped: one pass of the application's loop, as between
-    // two runs.
-    if (platform::testing::TakeQuit()) {
-      QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-      QCoreApplication::exec();
-    }
-    const QByteArray after = Prefs();
-    if (!launch.accepted) {
-      // Written back as read: the stored lines and the date their launch line is bound to.
-      for (const QByteArray key : {"Date Launch", "Lancement Passe v4", "TousLesCptes", "TousLesMdPs"})
-        EXPECT_EQ(LineOf(after, key), LineOf(before, key)) << key.constData();
-    } else {
-      EXPECT_TRUE(LineOf(after, "Date Launch").startsWith("Date Launch :@: " + launch.day.toString(Qt::ISODate).toUtf8()))
-          << LineOf(after, "Date Launch").toStdString();
-    }
+    const LaunchRun run = LaunchAndQuit(prefs, launch.day, launch.typed);
+    EXPECT_EQ(run.asked, 1) << "the launch password is asked";
+    EXPECT_EQ(run.passIn, launch.accepted ? "pop-pw" : "");
+    EXPECT_EQ(run.passOut, launch.accepted ? "smtp-pw" : "");
+    EXPECT_TRUE(WrittenOn(run.after, launch.day)) << LineOf(run.after, "Date Launch").toStdString();
+    // Not accepted: the stored lines written back as read.
+    if (!launch.accepted)
+      for (const QByteArray key : {"Lancement Passe v4", "TousLesCptes", "TousLesMdPs"})
+        EXPECT_EQ(LineOf(run.after, key), LineOf(prefs, key)) << key.constData();
+    prefs = run.after;
+  }
+}
+
+// A launch line that "Date Launch" does not confirm (the file edited by hand or damaged)
+// is asked as at any start; the right password brings every password back, and the line
+// is bound to this launch again.
+TEST_F(LaunchPasswordTest, ALaunchLineDateLaunchDoesNotConfirmIsAskedAndTheRightOneBringsAllBack) {
+  const QByteArray stored = WithLaunchPassword(QStringLiteral("Sesame"));
+  const struct {
+    const char* what;
+    QByteArray prefs;
+  } files[] = {
+      {"Date Launch deleted", QByteArray(stored).replace("Date Launch :@: 2026-01-05 10:00:00\n", "")},
+      {"Date Launch changed", QByteArray(stored).replace("2026-01-05 10:00:00", "2026-01-05 10:00:01")},
+  };
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.what);
+    ASSERT_NE(file.prefs, stored);
+    LaunchRun run = LaunchAndQuit(file.prefs, QDate(2026, 2, 10), {"Sesame"});
+    EXPECT_EQ(run.asked, 1);
+    EXPECT_EQ(run.passIn, "pop-pw");
+    EXPECT_EQ(run.passOut, "smtp-pw");
+    EXPECT_TRUE(WrittenOn(run.after, QDate(2026, 2, 10))) << LineOf(run.after, "Date Launch").toStdString();
+    run = LaunchAndQuit(run.after, QDate(2026, 2, 11), {"Sesame"});
+    EXPECT_EQ(run.asked, 1);
+    EXPECT_EQ(run.passIn, "pop-pw");
   }
 }
 

@@ -1,3 +1,4 @@
+#include "platform/system/AtomicFile.h"
 #include "platform/system/DesktopEntry.h"
 #include "platform/system/FolderItem.h"
 #include "platform/system/SystemFolders.h"
@@ -178,6 +179,47 @@ TEST(DesktopEntry, FindsTheDefaultMailHandlerInTheDesktopsOrder) {
            "[Default Applications]\nx-scheme-handler/mailto=vendor-sys.desktop\n");
   QFile::remove(home + "/cfg/mimeapps.list");
   EXPECT_EQ(platform::SpecialFolder::DefaultMailApplication(), sys);
+}
+
+}  // namespace
+
+namespace {
+
+// A data file in place of which stands a link, or a chain of links (relative and
+// absolute): the file at the end of the chain is replaced, every link stays a link.
+// Links that loop are refused, and nothing is written.
+TEST(WriteFileAtomically, FollowsAChainOfLinksToItsEnd) {
+  const QString dir = kgtest::TempHome() + "/chain";
+  for (const int links : {1, 2, 3}) {
+    SCOPED_TRACE(links);
+    QDir(dir).removeRecursively();
+    const QString real = kgtest::WriteFile(dir + "/sub/real.txt", "old");
+    // link k leads to link k - 1; link 0 is the file. Relative and absolute in turn.
+    QString previous = real;
+    QStringList chain;
+    for (int k = 1; k <= links; ++k) {
+      const QString link = dir + QStringLiteral("/link %1").arg(k);
+      ASSERT_TRUE(QFile::link(k % 2 ? QDir(dir).relativeFilePath(previous) : previous, link));
+      chain << link;
+      previous = link;
+    }
+    QString reason;
+    ASSERT_TRUE(platform::WriteFileAtomically(previous, "new", &reason)) << reason.toStdString();
+    EXPECT_EQ(readAll(real), "new");
+    for (const QString& link : chain) EXPECT_TRUE(QFileInfo(link).isSymLink()) << link.toStdString();
+    EXPECT_EQ(QDir(dir + "/sub").entryList(QDir::Files), QStringList{"real.txt"}) << "nothing left beside the file";
+  }
+
+  QDir(dir).removeRecursively();
+  QDir().mkpath(dir);
+  ASSERT_TRUE(QFile::link(dir + "/b", dir + "/a"));
+  ASSERT_TRUE(QFile::link(dir + "/a", dir + "/b"));
+  QString reason;
+  EXPECT_FALSE(platform::WriteFileAtomically(dir + "/a", "new", &reason));
+  EXPECT_FALSE(reason.isEmpty());
+  EXPECT_TRUE(QFileInfo(dir + "/a").isSymLink());
+  EXPECT_TRUE(QFileInfo(dir + "/b").isSymLink());
+  QDir(dir).removeRecursively();
 }
 
 }  // namespace

@@ -125,45 +125,152 @@ TEST_F(PrefsKeychainTest, BackFromThePortableFolderThePasswordsLeaveTheFileAtOnc
   ExpectPasswordsOnDisk("moved back");
 }
 
-// The keyring refused its item at start: a password typed in the window and recorded at
-// the close must not replace the item with the empty others.
+// The keyring could not give its item at start (the collection locked, or gone with its
+// files while the keyring answers): a password typed in the window and recorded at the
+// close must not replace the item with the empty others, nor stand alone in the file.
 TEST_F(PrefsKeychainTest, APasswordTypedWhileTheItemCouldNotBeReadJoinsTheStoredOnes) {
-  QDir(AppFolder + "/KestrelgatePrefs").removeRecursively();
+  const struct {
+    const char* what;
+    bool locked;  // else: the collection's files moved away
+  } aways[] = {{"collection locked", true}, {"collection gone", false}};
+  for (const auto& away : aways) {
+    SCOPED_TRACE(away.what);
+    QDir(AppFolder + "/KestrelgatePrefs").removeRecursively();
+    app().UtilTroussAcces = true;
+    Start(TwoAccounts());
+    const QString stored = Item();
+    ASSERT_TRUE(stored.endsWith("\nann-pw\tann-smtp\tbob-pw\tbob-smtp")) << stored.toStdString();
+    {
+      ScriptedDialogs dialogs;
+      if (away.locked) {
+        ASSERT_TRUE(session.lockDefaultCollection());
+        dialogs.answer(1, [](const auto& r) { EXPECT_TRUE(r.message.contains("LireAppKey")); });
+      } else {
+        ASSERT_TRUE(session.moveCollectionAway()) << session.error().toStdString();
+      }
+      Restart();
+    }
+    ASSERT_TRUE(Storage::Accounts().UserPassIn.value(0).isEmpty());
+
+    WinPrefs& w = Open();
+    Type(w.EditFieldUserPassIn(), "new-pw");
+    {
+      ScriptedDialogs dialogs;
+      dialogs.answer(1);  // the change check; no report: the keychain is not asked
+      PressOk(w);
+      EXPECT_EQ(dialogs.pending(), 0);
+    }
+    {
+      ScriptedDialogs none;
+      kgtest::SaveAtQuit();
+    }
+    if (away.locked) {
+      session.stopKeyring();
+      ASSERT_TRUE(session.startKeyring());
+    } else {
+      ASSERT_TRUE(session.bringCollectionBack()) << session.error().toStdString();
+    }
+    EXPECT_EQ(Item(), stored) << "the item was left alone";
+
+    // Back: every password is there, and the quit puts them all in the item.
+    for (const char* step : {"start with the item back", "start after the quit"}) {
+      SCOPED_TRACE(step);
+      Restart();
+      EXPECT_EQ(Storage::Accounts().UserPassIn.value(0), "new-pw");
+      EXPECT_EQ(Storage::Accounts().UserPassOut.value(0), "ann-smtp");
+      EXPECT_EQ(Storage::Accounts().UserPassIn.value(1), "bob-pw");
+      EXPECT_EQ(Storage::Accounts().UserPassOut.value(1), "bob-smtp");
+      kgtest::SaveAtQuit();
+      EXPECT_TRUE(Item().endsWith("\nnew-pw\tann-smtp\tbob-pw\tbob-smtp")) << Item().toStdString();
+      EXPECT_FALSE(Read(PrefsFile()).contains("TousLesMdPs"));
+    }
+  }
+}
+
+// The keychain switched off while its item could not be read at start (the keyring
+// answers again by then): the item holds passwords nobody has read, so it stays, and the
+// next start takes them from it.
+TEST_F(PrefsKeychainTest, SwitchingTheKeychainOffKeepsAnItemThatWasNeverRead) {
   app().UtilTroussAcces = true;
   Start(TwoAccounts());
   const QString stored = Item();
-  ASSERT_TRUE(stored.endsWith("\nann-pw\tann-smtp\tbob-pw\tbob-smtp")) << stored.toStdString();
-  ASSERT_TRUE(session.lockDefaultCollection());
-  {
-    ScriptedDialogs dialogs;
-    dialogs.answer(1, [](const auto& r) { EXPECT_TRUE(r.message.contains("LireAppKey")); });
-    Restart();
-  }
-  ASSERT_TRUE(Storage::Accounts().UserPassIn.value(0).isEmpty());
-
+  session.stopKeyring();
+  Restart();
+  ASSERT_TRUE(session.startKeyring());
   WinPrefs& w = Open();
-  Type(w.EditFieldUserPassIn(), "new-pw");
+  w.TampUtilTroussAcces = false;
+  PressOk(w);
+  EXPECT_FALSE(app().UtilTroussAcces);
+  EXPECT_EQ(Item(), stored);
+  ExpectPasswordsOnDisk("keychain switched off");
+  kgtest::SaveAtQuit();
+  EXPECT_TRUE(Read(PrefsFile()).contains("TousLesMdPs"));
+  ExpectPasswordsOnDisk("after the quit");
+}
+
+// A new launch password while the keychain's passwords could not be read at start: they
+// stay scrambled as stored, so it is refused with a message, never dropped in silence.
+TEST_F(PrefsKeychainTest, ANewLaunchPasswordWhileTheItemIsUnreadIsRefused) {
+  app().UtilTroussAcces = true;
+  Start(TwoAccounts());
+  ASSERT_TRUE(session.moveCollectionAway()) << session.error().toStdString();
+  Restart();
+  WinPrefs& w = Open();
+  Type(w.EditFieldAppPassW(), "new-launch");
   {
     ScriptedDialogs dialogs;
-    dialogs.answer(1).answer(1).answer(1);  // the change check; reports, were the keychain asked
+    dialogs.answer(1, [](const auto& r) { EXPECT_EQ(r.message, Localisation::Txt_AppPassWTrousseau()); });
     PressOk(w);
   }
-  session.stopKeyring();
-  ASSERT_TRUE(session.startKeyring());
-  EXPECT_EQ(Item(), stored) << "the item was left alone";
+  ASSERT_EQ(WinPrefs::existing(), &w) << "the window stays";
+  EXPECT_TRUE(w.EditFieldAppPassW()->Text().isEmpty());
+  PressOk(w);
+  EXPECT_TRUE(app().AppPassW.isEmpty());
+}
 
-  Restart();
-  EXPECT_EQ(Storage::Accounts().UserPassIn.value(0), "new-pw");
-  EXPECT_EQ(Storage::Accounts().UserPassOut.value(0), "ann-smtp");
-  EXPECT_EQ(Storage::Accounts().UserPassIn.value(1), "bob-pw");
-  EXPECT_EQ(Storage::Accounts().UserPassOut.value(1), "bob-smtp");
-  // The refused record stored the choice off: the quit puts them all in the file.
+// Three wrong launch passwords hold the stored passwords for the old launch password: a
+// new one set then is refused with a message that says what to do (it would leave them
+// scrambled with a password nobody gives), and taken once every password is typed again.
+TEST_F(PrefsWindowTest, ANewLaunchPasswordWhileTheOldOnesAreHeldIsRefusedUntilAllAreTypedAgain) {
+  app().UtilTroussAcces = false;
+  app().AppPassW = "old";
+  Start(TwoAccounts());
+  ASSERT_EQ(app().AppPassW, "old");
+  auto threeWrongTries = [&] {
+    for (auto* list : {&main().UserPassIn, &main().UserPassOut})
+      for (auto& p : *list) p.clear();
+    app().AppPassW.clear();
+    Storage::HoldStoredPasswords();
+  };
+  threeWrongTries();
+  WinPrefs* w = &Open();
+  Type(w->EditFieldAppPassW(), "new");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1, [](const auto& r) { EXPECT_EQ(r.message, Localisation::Txt_AppPassWRetenu()); });
+    PressOk(*w);
+  }
+  ASSERT_EQ(WinPrefs::existing(), w) << "the window stays";
+  EXPECT_TRUE(w->EditFieldAppPassW()->Text().isEmpty());
+  PressOk(*w);
   kgtest::SaveAtQuit();
   Restart();
-  EXPECT_EQ(Storage::Accounts().UserPassIn.value(0), "new-pw");
-  EXPECT_EQ(Storage::Accounts().UserPassOut.value(0), "ann-smtp");
-  EXPECT_EQ(Storage::Accounts().UserPassIn.value(1), "bob-pw");
-  EXPECT_EQ(Storage::Accounts().UserPassOut.value(1), "bob-smtp");
+  EXPECT_EQ(app().AppPassW, "old");
+  EXPECT_EQ(main().UserPassIn.value(0), "ann-pw");
+  EXPECT_EQ(main().UserPassOut.value(1), "bob-smtp");
+
+  // Every password typed again: none is left that the old launch password guards.
+  threeWrongTries();
+  main().UserPassIn = {"ann-2", "bob-2"};
+  main().UserPassOut = {"ann-smtp-2", "bob-smtp-2"};
+  w = &Open();
+  Type(w->EditFieldAppPassW(), "new");
+  PressOk(*w);
+  EXPECT_EQ(app().AppPassW, "new");
+  Restart();
+  EXPECT_EQ(app().AppPassW, "new");
+  EXPECT_EQ(main().UserPassIn.value(0), "ann-2");
+  EXPECT_EQ(main().UserPassOut.value(1), "bob-smtp-2");
 }
 
 TEST_F(PrefsWindowTest, MoveToThePortableFolderAndBack) {

@@ -1,6 +1,7 @@
 // Where the account passwords go when the preferences are saved, and how they come back:
 // the two lines of the file, or the program's keychain item in a real gnome-keyring.
 
+#include "common/Settings.h"
 #include "platform/system/KeychainItem.h"
 #include "storage/SharedState.h"
 #include "tests/storage/PrefsTestSupport.h"
@@ -85,22 +86,47 @@ TEST_F(PrefsPasswords, WithTheKeychainChosenButNoneReachableThePasswordsStayInTh
   ExpectPasswords("ann-pop", "bob-pop");
 }
 
-TEST_F(PrefsPasswords, UnconfirmedLaunchPasswordKeepsTheStoredPasswordsAsTheyWere) {
-  ClearAccounts();
-  app.PrefsCharger();
-  Accounts();
-  app.UtilTroussAcces = false;
-  app.AppPassW = QStringLiteral("clé");
-  app.PrefsSauver(true);
-  const QString stored = Line("TousLesMdPs");
-  // The date the launch password is bound to no longer matches.
-  QByteArray file = ReadBack();
-  file.replace("Date Launch :@: 2025-03-07 14:05:09", "Date Launch :@: 2025-03-07 14:05:10");
-  Load(file);
-  EXPECT_TRUE(app.AppPassW.isEmpty());
-  EXPECT_TRUE(PassIn(0).isEmpty()) << "not unscrambled with a wrong key";
-  app.PrefsSauver(true);
-  EXPECT_EQ(Line("TousLesMdPs"), stored);
+// A launch line that "Date Launch" does not confirm (a file edited by hand or damaged)
+// still names the launch password the start asks: with it every password comes back, and
+// the next save binds the line to this launch. A line that does not read at all names
+// none: the passwords it guards stay stored as they were.
+TEST_F(PrefsPasswords, AnUnconfirmedLaunchLineStillNamesTheLaunchPassword) {
+  const struct {
+    const char* what;
+    QByteArray from, to;  // the edit made to the saved file
+    bool readable;
+  } edits[] = {
+      {"date changed by a second", "Date Launch :@: 2025-03-07 14:05:09", "Date Launch :@: 2025-03-07 14:05:10", true},
+      {"date line deleted", "Date Launch :@: 2025-03-07 14:05:09\n", "", true},
+      {"launch line damaged", "", "Lancement Passe v4 :@: zz", false},
+  };
+  for (const auto& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    app.DateDuJour = QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9));
+    StoreUnderLaunchPassword();
+    const QString stored = Line("TousLesMdPs");
+    QByteArray file = ReadBack();
+    const QByteArray from = edit.readable ? edit.from : "Lancement Passe v4 :@: " + Line("Lancement Passe v4").toUtf8();
+    ASSERT_TRUE(file.contains(from));
+    file.replace(from, edit.to);
+    app.AppPassW.clear();
+    Load(file);
+    app.DateDuJour = QDateTime(QDate(2025, 3, 9), QTime(8, 0, 0));
+    if (edit.readable) {
+      EXPECT_EQ(app.AppPassW, "clé") << "asked at the end of start-up";
+      ExpectPasswords("ann-pop", "bob-pop");
+      app.PrefsSauver(true);
+      EXPECT_EQ(Line("Date Launch"), "2025-03-09 08:00:00");
+      Load(ReadBack());
+      EXPECT_EQ(app.AppPassW, "clé");
+      ExpectPasswords("ann-pop", "bob-pop");
+    } else {
+      EXPECT_TRUE(app.AppPassW.isEmpty());
+      EXPECT_TRUE(PassIn(0).isEmpty()) << "not unscrambled with a wrong key";
+      app.PrefsSauver(true);
+      EXPECT_EQ(Line("TousLesMdPs"), stored);
+    }
+  }
 }
 
 // Three wrong launch passwords drop the passwords from memory; the stored ones, and the
@@ -130,46 +156,43 @@ TEST_F(PrefsPasswords, PasswordsDroppedAfterThreeWrongLaunchPasswordsStayStored)
 
 // Passwords held for a launch password that was not given: a password typed since is
 // stored beside the held ones, which stay as they were; the right launch password at a
-// later start brings them all back.
+// later start brings them all back. The held launch line is written back as read, and
+// "Date Launch" as this launch's (so that the daily update check runs once a day).
 TEST_F(PrefsPasswords, OnePasswordTypedWhileTheOthersAreHeldJoinsThem) {
-  const struct {
-    const char* what;
-    bool threeWrong;  // else: a launch line another launch wrote
-  } holds[] = {{"three wrong launch passwords", true}, {"an unconfirmed launch password", false}};
-  for (const auto& hold : holds) {
-    SCOPED_TRACE(hold.what);
+  for (const bool confirmed : {true, false}) {
+    SCOPED_TRACE(confirmed ? "three wrong launch passwords" : "three wrong ones for an unconfirmed launch line");
     app.DateDuJour = QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9));
     StoreUnderLaunchPassword();
     const QString launch = Line("Lancement Passe v4");
-    const QString date = Line("Date Launch");
-    if (hold.threeWrong) {
-      for (auto* list : {&Storage::Accounts().UserPassIn, &Storage::Accounts().UserPassOut})
-        for (auto& p : *list) p.clear();
-      app.AppPassW.clear();
-      Storage::HoldStoredPasswords();
-    } else {
+    if (!confirmed) {
       QByteArray file = ReadBack();
       file.replace("Date Launch :@: 2025-03-07 14:05:09", "Date Launch :@: 2025-03-07 14:05:10");
       Load(file);
-      ASSERT_TRUE(app.AppPassW.isEmpty());
+      ASSERT_EQ(app.AppPassW, "clé");
     }
-    // The user types one password (fetches fail without them) and the program saves.
+    // What the launch-password window does after the third wrong entry.
+    for (auto* list : {&Storage::Accounts().UserPassIn, &Storage::Accounts().UserPassOut})
+      for (auto& p : *list) p.clear();
+    app.AppPassW.clear();
+    Storage::HoldStoredPasswords();
+    // The user types one password (fetches fail without them), adds an account with its
+    // own, and the program saves.
     Storage::Accounts().UserPassIn[1] = QStringLiteral("bob-new");
+    AddAccount({"C", "cid", "pop.c.org", "cid-pop", "", "", ""});
     app.DateDuJour = QDateTime(QDate(2025, 3, 8), QTime(9, 0, 0));
     app.PrefsSauver(true);
     EXPECT_EQ(Line("Lancement Passe v4"), launch);
-    EXPECT_EQ(Line("Date Launch"), hold.threeWrong ? date : QStringLiteral("2025-03-07 14:05:10"));
+    EXPECT_EQ(Line("Date Launch"), "2025-03-08 09:00:00");
 
     // The next start, with the right launch password: every password is there.
-    QByteArray file = ReadBack();
-    file.replace("Date Launch :@: 2025-03-07 14:05:10", "Date Launch :@: 2025-03-07 14:05:09");
     app.AppPassW.clear();
-    Load(file);
+    Load(ReadBack());
     EXPECT_EQ(app.AppPassW, "clé");
     EXPECT_EQ(PassIn(0), "ann-pop");
     EXPECT_EQ(PassOut(0), "ann-smtp");
     EXPECT_EQ(PassIn(1), "bob-new");
     EXPECT_EQ(PassOut(1), "bob-smtp");
+    EXPECT_EQ(PassIn(2), "cid-pop");
   }
 }
 
@@ -219,11 +242,12 @@ TEST_F(PrefsKeychain, FileLinesWinOverTheKeychain) {
   Load(file);
   ExpectPasswords("ann-pop", "bob-pop");
 
-  // One line alone still wins: no password at all rather than the keychain's.
+  // A logins line without its passwords line gives no password: the keychain's comes in.
   QByteArrayList lines = file.split('\n');
   lines.removeIf([](const QByteArray& l) { return l.startsWith("TousLesMdPs"); });
   Load(lines.join('\n'));
-  EXPECT_TRUE(PassIn(0).isEmpty());
+  EXPECT_EQ(PassIn(0), "from-keychain");
+  EXPECT_TRUE(PassIn(1).isEmpty());
 }
 
 TEST_F(PrefsKeychain, NoPasswordLineReadsTheKeychainWhateverTheOption) {
@@ -274,56 +298,6 @@ TEST_F(PrefsKeychain, RefusedWriteIsReportedTheFileIsWrittenAndThePasswordsWaitI
   EXPECT_TRUE(app.LireAppKey(kService).contains("bob-new"));
 }
 
-// A start whose keyring is out of reach holds the stored passwords back; one password
-// typed then must not cost the others: it waits in the file, and the next start with the
-// keyring back joins it to the item's.
-TEST_F(PrefsKeychain, OnePasswordTypedWhileTheKeyringIsAwayJoinsTheStoredOnes) {
-  const struct {
-    const char* what;
-    bool locked;  // else: the keyring stopped
-  } aways[] = {{"keyring stopped", false}, {"collection locked", true}};
-  for (const auto& away : aways) {
-    SCOPED_TRACE(away.what);
-    ClearAccounts();
-    app.PrefsCharger();
-    Accounts();
-    app.PrefsSauver(true);
-    const QByteArray file = ReadBack();
-    ASSERT_EQ(app.LireAppKey(kService),
-              "=ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org\tbob§smtp.b.org\nann-pop\tann-smtp\tbob-pop\tbob-smtp");
-
-    {
-      kgtest::ScriptedDialogs dialogs;
-      if (away.locked) {
-        ASSERT_TRUE(session.lockDefaultCollection());
-        dialogs.answer(1);  // the refused read is reported
-      } else {
-        session.stopKeyring();
-      }
-      Load(file);
-      EXPECT_TRUE(PassIn(0).isEmpty());
-      Storage::Accounts().UserPassIn[0] = QStringLiteral("ann-new");
-      if (away.locked) dialogs.answer(1);  // so is a refused write, were one tried
-      app.PrefsSauver(true);
-      EXPECT_FALSE(Line("TousLesMdPs").isEmpty()) << "the typed password waits in the file";
-      EXPECT_EQ(Line("TousLesCptes"), "ann§pop.a.org") << "and only it";
-      session.stopKeyring();
-      ASSERT_TRUE(session.startKeyring());
-    }
-    EXPECT_TRUE(app.LireAppKey(kService).endsWith("\nann-pop\tann-smtp\tbob-pop\tbob-smtp")) << "the item was left alone";
-
-    Load(ReadBack());
-    EXPECT_EQ(PassIn(0), "ann-new");
-    EXPECT_EQ(PassOut(0), "ann-smtp");
-    EXPECT_EQ(PassIn(1), "bob-pop");
-    EXPECT_EQ(PassOut(1), "bob-smtp");
-    app.PrefsSauver(true);
-    EXPECT_EQ(app.LireAppKey(kService),
-              "=ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org\tbob§smtp.b.org\nann-new\tann-smtp\tbob-pop\tbob-smtp");
-    EXPECT_FALSE(ReadBack().contains("TousLesMdPs")) << "back in the keychain only";
-  }
-}
-
 TEST_F(PrefsKeychain, RefusedReadIsReportedAndTheItemIsNotOverwritten) {
   ClearAccounts();
   app.PrefsCharger();
@@ -343,6 +317,133 @@ TEST_F(PrefsKeychain, RefusedReadIsReportedAndTheItemIsNotOverwritten) {
   ASSERT_TRUE(session.startKeyring());
   app.PrefsSauver(true);
   EXPECT_EQ(app.LireAppKey(kService), stored);
+}
+
+}  // namespace
+
+namespace {
+
+const QString kFourStored =
+    "=ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org\tbob§smtp.b.org\nann-pop\tann-smtp\tbob-pop\tbob-smtp";
+
+// A start has joined the typed "ann-new" to the stored passwords: each is in its field,
+// and the save records them all in the item.
+void ExpectTheTypedOneJoinedTheStoredOnes(App& app) {
+  EXPECT_EQ(PassIn(0), "ann-new");
+  EXPECT_EQ(PassOut(0), "ann-smtp");
+  EXPECT_EQ(PassIn(1), "bob-pop");
+  EXPECT_EQ(PassOut(1), "bob-smtp");
+  app.PrefsSauver(true);
+  EXPECT_EQ(app.LireAppKey(kService), QString(kFourStored).replace("\nann-pop", "\nann-new"));
+}
+
+// A start that cannot read the item holds the stored passwords back: the keyring stopped
+// (and maybe answering again by the save), the collection locked, or gone with its files
+// while the keyring answers (no item found is a read that failed, not "no passwords"),
+// with no collection at all or a new empty one in its place (where a record would
+// succeed). One password typed then must not cost the others: it waits in the file, the
+// item is left alone, and the next start with the item back joins them.
+TEST_F(PrefsKeychain, OnePasswordTypedWhileTheItemCannotBeReadJoinsTheStoredOnes) {
+  enum class Away { Stopped, StoppedUntilTheSave, Locked, CollectionGone, EmptyCollectionInstead };
+  const struct {
+    const char* what;
+    Away away;
+  } cases[] = {{"keyring stopped", Away::Stopped},
+               {"keyring stopped at start, answering at the save", Away::StoppedUntilTheSave},
+               {"collection locked", Away::Locked},
+               {"collection gone", Away::CollectionGone},
+               {"a new empty collection in its place", Away::EmptyCollectionInstead}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearAccounts();
+    app.PrefsCharger();
+    Accounts();
+    app.PrefsSauver(true);
+    const QByteArray file = ReadBack();
+    ASSERT_EQ(app.LireAppKey(kService), kFourStored);
+
+    {
+      kgtest::ScriptedDialogs dialogs;
+      switch (c.away) {
+        case Away::Stopped:
+        case Away::StoppedUntilTheSave: session.stopKeyring(); break;
+        case Away::Locked:
+          ASSERT_TRUE(session.lockDefaultCollection());
+          dialogs.answer(1, [](const platform::testing::DialogRequest& r) { EXPECT_TRUE(r.message.contains("LireAppKey")); });
+          break;
+        case Away::CollectionGone:
+        case Away::EmptyCollectionInstead:
+          ASSERT_TRUE(session.moveCollectionAway(c.away == Away::EmptyCollectionInstead)) << session.error().toStdString();
+          break;
+      }
+      Load(file);
+      EXPECT_TRUE(PassIn(0).isEmpty());
+      EXPECT_TRUE(PassIn(1).isEmpty());
+      EXPECT_EQ(dialogs.pending(), 0);
+      if (c.away == Away::StoppedUntilTheSave) ASSERT_TRUE(session.startKeyring());
+      // The password typed in the preferences window, recorded at its close; then the
+      // quit. No keychain call is made, so none is refused.
+      Storage::Accounts().UserPassIn[0] = QStringLiteral("ann-new");
+      EXPECT_TRUE(Storage::RecordPasswordsInKeychain().startsWith("#"));
+      app.PrefsSauver(false);
+      EXPECT_EQ(Line("TousLesCptes"), "ann§pop.a.org") << "only the typed password waits in the file";
+      EXPECT_FALSE(Line("TousLesMdPs").isEmpty());
+      app.PrefsSauver(true);
+      EXPECT_EQ(Line("TousLesCptes"), "ann§pop.a.org");
+      EXPECT_EQ(dialogs.seen().size(), c.away == Away::Locked ? 1u : 0u);
+    }
+    switch (c.away) {
+      case Away::StoppedUntilTheSave: break;
+      case Away::CollectionGone:
+      case Away::EmptyCollectionInstead:
+        ASSERT_TRUE(session.bringCollectionBack()) << session.error().toStdString();
+        break;
+      default:
+        session.stopKeyring();
+        ASSERT_TRUE(session.startKeyring());
+    }
+    EXPECT_EQ(app.LireAppKey(kService), kFourStored) << "the item was left alone";
+
+    Load(ReadBack());
+    ExpectTheTypedOneJoinedTheStoredOnes(app);
+    EXPECT_FALSE(ReadBack().contains("TousLesMdPs")) << "back in the keychain only";
+  }
+}
+
+// A file that holds empty passwords beside an item that holds them all (as one written
+// while the item could not be read): the empty ones never win.
+TEST_F(PrefsKeychain, AnEmptyPasswordInTheFileNeverWinsOverTheItem) {
+  ClearAccounts();
+  app.PrefsCharger();
+  Accounts();
+  app.PrefsSauver(true);
+  ASSERT_EQ(app.LireAppKey(kService), kFourStored);
+  const QString typed = Fncts::CoDec(QStringLiteral("ann-new"), Settings::CoDecDefaultKey, true, 1);
+  QByteArrayList lines = ReadBack().split('\n');
+  lines.insert(1, "TousLesCptes :@: ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org\tbob§smtp.b.org");
+  lines.insert(2, "TousLesMdPs :@: " + typed.toUtf8() + "\t\t\t");
+  Load(lines.join('\n'));
+  ExpectTheTypedOneJoinedTheStoredOnes(app);
+}
+
+// A record the keychain refuses (the passwords were read, the collection was locked
+// since) puts in the file only the passwords that are set: an empty one there would
+// stand for a password the item still holds.
+TEST_F(PrefsKeychain, ARefusedRecordPutsOnlyTheSetPasswordsInTheFile) {
+  ClearAccounts();
+  app.PrefsCharger();
+  Accounts();
+  app.PrefsSauver(true);
+  Load(ReadBack());
+  ASSERT_EQ(PassOut(1), "bob-smtp");
+  Storage::Accounts().UserPassOut[1].clear();
+  ASSERT_TRUE(session.lockDefaultCollection());
+  {
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1, [](const platform::testing::DialogRequest& r) { EXPECT_TRUE(r.message.contains("CreerAppKey")); });
+    app.PrefsSauver(true);
+  }
+  EXPECT_EQ(Line("TousLesCptes"), "ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org");
 }
 
 }  // namespace

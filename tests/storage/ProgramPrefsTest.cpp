@@ -230,32 +230,6 @@ TEST_F(ProgramPrefs, AStartWithoutKeychainLeavesThePasswordsInIt) {
   EXPECT_TRUE(Prefs().contains("\nNom Compte :@: Restart\n"));
 }
 
-// The passwords held back for an unconfirmed launch password stay as they are, however
-// often the program starts, until that password is given.
-TEST_F(ProgramPrefs, PasswordsHeldForAnUnconfirmedLaunchPasswordStayOverThreeLaunches) {
-  RunOnce();
-  const QString key = QStringLiteral("sésame");
-  const QByteArray keys = "ann§pop.example.org\tann§smtp.example.org";
-  const QByteArray passwords =
-      (Fncts::CoDec("pop-pw", key, true, 1) + "\t" + Fncts::CoDec("smtp-pw", key, true, 1)).toUtf8();
-  // Written by another launch than the one "Date Launch" names: not confirmed.
-  const QByteArray launch =
-      Fncts::CoDec(QStringLiteral("2020-01-02\t") + key + QStringLiteral("\t 08:00:00"), Settings::CoDecLaunchPasswordKey,
-                   true, 1)
-          .toUtf8();
-  WritePrefs(WithAccount(Prefs(), {{"Lancement Passe v4", launch},
-                                   {"Utiliser Trousseau d'acces", "False"},
-                                   {"TousLesCptes", keys},
-                                   {"TousLesMdPs", passwords}}));
-  for (int launchNumber = 1; launchNumber <= 3; ++launchNumber) {
-    RunOnce();
-    const QByteArray now = Prefs();
-    EXPECT_EQ(Line(now, "TousLesCptes"), "TousLesCptes :@: " + keys) << "launch " << launchNumber;
-    EXPECT_EQ(Line(now, "TousLesMdPs"), "TousLesMdPs :@: " + passwords) << "launch " << launchNumber;
-    EXPECT_EQ(Line(now, "Lancement Passe v4"), "Lancement Passe v4 :@: " + launch) << "launch " << launchNumber;
-  }
-}
-
 // A quit while a dialog of start-up is up saves nothing and ends the program.
 TEST_F(ProgramPrefs, AQuitDuringAStartUpDialogSavesNothingAndEnds) {
   RunOnce();

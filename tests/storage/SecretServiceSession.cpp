@@ -137,6 +137,32 @@ bool SecretServiceSession::restartWithoutKeyring() {
   return startKeyring(false);
 }
 
+QString SecretServiceSession::KeyringFolder() {
+  const QString xdg = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+  return (xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : xdg) + QStringLiteral("/keyrings");
+}
+
+bool SecretServiceSession::moveCollectionAway(bool replacement) {
+  stopKeyring();
+  const QString away = dir_.filePath(QStringLiteral("keyrings-away"));
+  QDir(away).removeRecursively();
+  if (!QDir().rename(KeyringFolder(), away)) {
+    error_ = QStringLiteral("cannot move the keyring folder ") + KeyringFolder();
+    return false;
+  }
+  return startKeyring(replacement);
+}
+
+bool SecretServiceSession::bringCollectionBack() {
+  stopKeyring();
+  QDir(KeyringFolder()).removeRecursively();
+  if (!QDir().rename(dir_.filePath(QStringLiteral("keyrings-away")), KeyringFolder())) {
+    error_ = QStringLiteral("cannot bring the keyring folder back");
+    return false;
+  }
+  return startKeyring();
+}
+
 bool SecretServiceSession::startKeyring(bool unlock) {
   keyring_ = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -29,12 +29,19 @@ public:
   // first make one, through the desktop's prompt.
   bool restartWithoutKeyring();
 
+  // The keyring's files moved aside (a home restored without them, a disk not mounted):
+  // the daemon restarted with only its session collection, or, with replacement, with a
+  // new empty login keyring in their place. The next call puts them back.
+  bool moveCollectionAway(bool replacement = false);
+  bool bringCollectionBack();
+
   // Locks the default collection: writes are refused until the daemon is restarted
   // (there is no prompt to unlock it in a test session).
   bool lockDefaultCollection();
 
 private:
   bool startBus();
+  static QString KeyringFolder();
   bool waitForSecrets(bool present);
 
   QTemporaryDir dir_;
