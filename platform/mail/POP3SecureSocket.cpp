@@ -17,15 +17,17 @@ namespace {
 
 // A status line longer than this is no POP3 (RFC 1939 allows 512 octets).
 constexpr qsizetype kMaxStatusLine = 64 * 1024;
-// What is kept of the top lines of one message: room for a large header block, then for
-// long lines of the body asked for. A few MB for the line counts the program asks; never
-// more than the absolute cap. A longer reply is read to its end, the rest dropped.
-constexpr qsizetype kReplyHeaderRoom = 2 * 1024 * 1024;
+// What is kept of the top lines of one message: the header up to its own room, whatever
+// the line count, so that every session reads one header alike; then room for long lines
+// of the body asked for. Never more than the absolute cap. A longer reply is read to its
+// end, the rest dropped.
+constexpr qsizetype kReplyHeaderRoom = 4 * 1024 * 1024;
+constexpr qsizetype kReplyBodyRoom = 2 * 1024 * 1024;
 constexpr qsizetype kReplyRoomPerLine = 8 * 1024;
 constexpr qsizetype kMaxReply = 64 * 1024 * 1024;
 
-qsizetype ReplyCap(int lines) {
-  return std::min(kMaxReply, kReplyHeaderRoom + qsizetype(std::max(0, lines)) * kReplyRoomPerLine);
+qsizetype BodyCap(qsizetype headerSize, int lines) {
+  return std::min(kMaxReply, headerSize + kReplyBodyRoom + qsizetype(std::max(0, lines)) * kReplyRoomPerLine);
 }
 
 // A line of a UIDL listing (RFC 1939): the message number, one blank, and the unique id,
@@ -288,7 +290,7 @@ void POP3SecureSocket::readReplies() {
   if ((!multiLine_ || queue_.front().kind == Command::Uidl) && buffer_.size() > kMaxStatusLine) {
     failProtocol(QStringLiteral("A reply line is too long"));
   } else if (multiLine_ && queue_.front().kind != Command::Uidl && buffer_.size() > 2 &&
-             (overCap_ || body_.size() + buffer_.size() > ReplyCap(queue_.front().lines))) {
+             (overCap_ || body_.size() + buffer_.size() > keep_)) {
     // Past what is kept, an unfinished line is dropped as it comes (longer than ".\r",
     // it is not the end mark); the rest of it, when its line end comes, too.
     overCap_ = true;
@@ -311,12 +313,16 @@ bool POP3SecureSocket::handleLine(QByteArrayView line) {
   if (queue_.front().kind == Command::Uidl) return handleUidLine(line);
   // A line that starts with the end mark was stuffed with one more.
   if (line.startsWith('.')) line = line.sliced(1);
-  if (overCap_ || body_.size() + line.size() + 2 > ReplyCap(queue_.front().lines)) {
+  if (overCap_ || body_.size() + line.size() + 2 > keep_) {
     overCap_ = true;  // what was kept stands for the message
     return true;
   }
   body_.append(line.data(), line.size());
   body_.append("\r\n", 2);
+  if (inHeader_ && line.isEmpty()) {
+    inHeader_ = false;
+    keep_ = BodyCap(body_.size(), queue_.front().lines);
+  }
   return true;
 }
 
@@ -339,6 +345,7 @@ bool POP3SecureSocket::handleUidLine(QByteArrayView line) {
 void POP3SecureSocket::finishMultiLine() {
   const Command command = queue_.front();
   queue_.pop_front();
+  const bool headerCut = overCap_ && inHeader_;
   multiLine_ = false;
   awaiting_ = false;
   overCap_ = false;
@@ -349,7 +356,8 @@ void POP3SecureSocket::finishMultiLine() {
     sendNext();
     return;
   }
-  const EmailMessage message = EmailMessage::Parse(body_);
+  EmailMessage message = EmailMessage::Parse(body_);
+  message.setHeaderCut(headerCut);
   body_.clear();
   events_->post([this, number = command.number, message] {
     if (TopLinesRetrieved) TopLinesRetrieved(number, message);
@@ -433,6 +441,8 @@ bool POP3SecureSocket::handleStatus(const QByteArray& line) {
     multiLine_ = true;
     body_.clear();
     uids_.clear();
+    inHeader_ = true;
+    keep_ = kReplyHeaderRoom;
     return true;
   }
   queue_.pop_front();

@@ -67,7 +67,9 @@ public:
   // rest of the listing is read and passed over, so memory stays bounded). A server
   // that refuses UIDL (it is optional) gives offered false and no ids, not an error.
   void ListUniqueIds(std::int64_t upTo);
-  // TOP number lines: TopLinesRetrieved with the parsed message.
+  // TOP number lines: TopLinesRetrieved with the parsed message. The header is kept up to
+  // a room of its own (4 MiB) whatever the line count, the body lines after it up to 2 MiB
+  // and 8 KiB a line; a message whose header passed its room has HeaderCut().
   void RetrieveLines(std::int64_t number, int lines);
   // DELE number: MessageDeleted. The server removes it only once QUIT is confirmed.
   void RemoveMessageAt(std::int64_t number);
@@ -148,6 +150,8 @@ private:
   bool multiLine_ = false;      // reading the lines of a TOP or UIDL reply
   bool overCap_ = false;        // the TOP reply passed what is kept of it
   bool cutLine_ = false;        // the line being read was dropped in part
+  bool inHeader_ = false;       // the TOP reply has not yet reached the end of the header
+  qsizetype keep_ = 0;          // what is kept of the TOP reply, as far as it has come
   bool quitAsked_ = false;
   bool quitSent_ = false;
   bool quitConfirmed_ = false;

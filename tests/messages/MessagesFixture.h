@@ -42,8 +42,9 @@ protected:
   WinMain& w() { return WinMain::instance(); }
 
   // Adds a row for the message and answers its row index; the class from isSpam.
-  int Add(const QByteArray& raw, int account = 0) {
-    const platform::EmailMessage msg = platform::EmailMessage::Parse(raw);
+  int Add(const QByteArray& raw, int account = 0, bool headerCut = false) {
+    platform::EmailMessage msg = platform::EmailMessage::Parse(raw);
+    msg.setHeaderCut(headerCut);
     auto* list = w().ListBoxMessages();
     const int no = int(w().EmailNo.size()) + 1;
     list->AddRow(QStringList{QString(), QString::number(no), QString::number(no), w().UserCpte.value(account),
