@@ -231,6 +231,10 @@ TEST_P(PurgeIdentity, AMessageThatChangedOnTheServerCancelsTheAccountsDeletions)
 }
 
 void NoUidl(ScriptedPop3Server& s) { s.offersUidl = false; }
+void NoIds(ScriptedPop3Server& s) {
+  NoUidl(s);
+  for (QByteArray& m : s.messages) m = WithoutMessageId(m);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, PurgeIdentity,
@@ -247,20 +251,10 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"other_unique_id", {1}, [](ScriptedPop3Server& s) { s.uids = {"u1", "u2", "u3"}; },
                    [](ScriptedPop3Server& s) { s.uids[1] = "u2-new"; }},
         ChangeCase{"unique_ids_no_longer_offered", {1}, {}, NoUidl},
-        ChangeCase{"other_date_when_nothing_else_tells",
-                   {1},
-                   [](ScriptedPop3Server& s) {
-                     NoUidl(s);
-                     for (QByteArray& m : s.messages) m = WithoutMessageId(m);
-                   },
+        ChangeCase{"other_date_when_nothing_else_tells", {1}, NoIds,
                    [](ScriptedPop3Server& s) { s.messages[1].replace("Mon, 7 Apr 2025 10:00:00", "Mon, 7 Apr 2025 11:00:00"); }},
         // Same sender, subject and date to the second: only the body lines tell.
-        ChangeCase{"other_body_lines_when_nothing_else_tells",
-                   {1},
-                   [](ScriptedPop3Server& s) {
-                     NoUidl(s);
-                     for (QByteArray& m : s.messages) m = WithoutMessageId(m);
-                   },
+        ChangeCase{"other_body_lines_when_nothing_else_tells", {1}, NoIds,
                    [](ScriptedPop3Server& s) { s.messages[1].replace("\r\n\r\nHello.", "\r\n\r\nHello!"); }},
         // The first row is fine: it is not deleted either.
         ChangeCase{"second_of_two_spam_rows_changed", {0, 2}, NoUidl,
