@@ -127,8 +127,10 @@ void WinPassword::PushButtOk_Pressed(DesktopButton*) {
   }
   ++EssNo;
   Fncts::BeepNbT(1);
+  const Fncts::AfterWait wait(this);
   Fncts::MyDialogBox(Localisation::Txt_AppPassWpasBon() + QString::number(EssNo), QString(), Localisation::Btn_Ok(),
                      QString(), QString(), 1, nullptr, true);
+  if (!wait.GoOn()) return;
   EditFieldAppPassW()->setText(QString());
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
+#include "platform/core/AppServices.h"
 #include "platform/core/MessageDialog.h"
 #include "platform/core/System.h"
 
@@ -51,9 +52,11 @@ bool App::Event_AppleEventReceived(const QString& eventClass, const QString& eve
     return false;
   if (main->Visible()) {
     if (!AppIsFront) {
-      // Behind another program: the reopen brings the window forward, as the activation
-      // that comes with a click on the program's icon does.
+      // Behind another program: the reopen brings the program forward, as the activation
+      // that comes with a click on the program's icon does. A modal dialog up goes in
+      // front of the main window and is the active one: it alone takes input.
       main->BringToFront();
+      platform::BringModalDialogToFront();
       return false;
     }
     if (PasQuitQdClose && AutoHideWin) {

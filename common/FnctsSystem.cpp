@@ -1,6 +1,7 @@
 #include "common/FnctsSystem.h"
 
 #include "platform/core/AppServices.h"
+#include "platform/core/Application.h"
 #include "platform/controls/DesktopControl.h"
 #include "platform/core/DesktopWindow.h"
 #include "platform/core/MessageDialog.h"
@@ -91,6 +92,13 @@ void InitPlayCount() {
   iNbrSon = 0;
   TpDerTicks = 0;
   g_copies.clear();
+}
+
+AfterWait::AfterWait(platform::DesktopWindow* window) : guard_(window), window_(window) {}
+
+bool AfterWait::GoOn() const {
+  if (platform::DesktopApplication::InForcedQuit()) return false;
+  return !window_ || (guard_ && !window_->IsClosed());
 }
 
 void DecPosCtrl(platform::DesktopWindow* window) {

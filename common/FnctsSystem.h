@@ -1,6 +1,7 @@
 #pragma once
 // Pauses, beeps, sounds, control nudging and small desktop services.
 
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 
@@ -26,6 +27,21 @@ void BeepNbT(int count);
 void PlayT(platform::Sound* sound, bool wait);
 // Forgets the plays PlayT counted and the copies it holds (program start).
 void InitPlayCount();
+
+// Taken by a handler before a wait that runs the event loop (a pause, a sound played to
+// its end, a modal question or window): meanwhile a forced quit may begin and close the
+// handler's window. Afterwards the handler goes on only when GoOn() says so.
+class AfterWait {
+public:
+  // window: the window whose handler waits; none for a handler that has no window.
+  explicit AfterWait(platform::DesktopWindow* window = nullptr);
+  // The window is still open and no forced quit is under way.
+  bool GoOn() const;
+
+private:
+  QPointer<QObject> guard_;
+  platform::DesktopWindow* window_;
+};
 
 // Shifts the window's controls vertically by a small amount that depends on their kind;
 // every window calls it when it opens.

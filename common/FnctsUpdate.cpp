@@ -100,8 +100,10 @@ bool VrfVerMaJ(const QString& version, const QString& upToDate, const QString& n
       else if (answer == 3)
         OpenPage(historyPage);
     } else if (userAsked) {
+      const AfterWait wait;
       const int answer = MyDialogBox(upToDate, versionText, okCaption, historyCaption, QString(), 0, nullptr, true);
-      if (answer == 2) OpenPage(historyPage);
+      // Its Cancel opens a page: not during a forced quit.
+      if (answer == 2 && wait.GoOn()) OpenPage(historyPage);
     }
   }
 

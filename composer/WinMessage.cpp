@@ -419,8 +419,10 @@ void WinMessage::UpdtListPJ(bool showDialog) {
   }
   if (showDialog && dropped) {
     Fncts::BeepNbT(1);
+    const Fncts::AfterWait wait(this);
     Fncts::MyDialogBox(Localisation::Txt_PJqueFich(), QString(), Localisation::Btn_Ok(), QString(), QString(), 0, nullptr,
                        true);
+    if (!wait.GoOn()) return;
   }
   EnabDisListBtns(n);
 }

@@ -72,7 +72,9 @@ void WinMessage::PushButtonCancel_Pressed(DesktopButton*) {
     TabDestEmlErr.clear();
     TabDestNomErr.clear();
     DrapEnvMail = false;
+    const Fncts::AfterWait wait(this);
     jouer(QStringLiteral("Zoum"), true);
+    if (!wait.GoOn()) return;
     EnabDisBtns(true, true);
   } else {
     EnabDisBtns(false, false);
@@ -227,9 +229,11 @@ void WinMessage::WM_SocketSMTP_Error(SMTPSecureSocket*, const RuntimeException& 
   const std::int16_t number = std::int16_t(error.ErrorNumber);
   if (DrapEnvMail) {
     Fncts::BeepNbT(1);
+    const Fncts::AfterWait wait(this);
     Fncts::MyDialogBox(Localisation::Txt_Erreur() + QStringLiteral("WM_SocketSMTP"),
                        QStringLiteral("Err-Ex n° ") + QString::number(number) + QStringLiteral(" - ") + error.Message,
                        Localisation::Btn_Ok(), QString(), QString(), 1, nullptr, true);
+    if (!wait.GoOn()) return;
   }
   TimerTimeOut()->setPeriod(100);
   if (TimerTimeOut()->RunMode() != Timer::RunModes::Single) TimerTimeOut()->setRunMode(Timer::RunModes::Single);
@@ -245,7 +249,9 @@ void WinMessage::WM_SocketSMTP_MailSent(SMTPSecureSocket*) {
   WM_SocketVideReset(q);
   ProgBarSend()->setVisible(false);
   if (TabDestEmlErr.isEmpty()) {
+    const Fncts::AfterWait wait(this);
     jouer(QStringLiteral("Mail_Sent_t"), true);
+    if (!wait.GoOn()) return;
     PushButtonCancel()->setEnabled(false);
     DrapEnvMail = false;
     TimerClose()->setRunMode(Timer::RunModes::Single);
@@ -269,7 +275,9 @@ void WinMessage::TimerTimeOut_Action(Timer* timer) {
     return;
   }
   WM_SocketVideReset(int(WM_SocketSMTP()->Messages().size()) - 1);
+  const Fncts::AfterWait wait(this);
   jouer(QStringLiteral("ErreurDG"), true);
+  if (!wait.GoOn()) return;
   ProgBarSend()->setVisible(false);
   TabDestEmlErr.clear();
   TabDestNomErr.clear();

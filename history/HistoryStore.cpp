@@ -26,6 +26,38 @@ void erreur(const QString& text) {
   platform::MessageBox(Fncts::kErreurAuteurs + Hist::kFinDeLigne + text);
 }
 
+// Where the first separator line at or after from begins, -1 when none does. Only a whole
+// line counts: a run of asterisks inside a message's text is not the end of a record.
+qsizetype ligneSeparateur(const QByteArray& bytes, qsizetype from, const QByteArray& eol) {
+  for (qsizetype p = bytes.indexOf(Hist::kSeparateur, from); p >= 0; p = bytes.indexOf(Hist::kSeparateur, p + 1)) {
+    const bool lineStart = p == 0 || bytes.at(p - 1) == '\n';
+    if (lineStart && bytes.mid(p + Hist::kSeparateur.size(), eol.size()) == eol) return p;
+  }
+  return -1;
+}
+
+// At most max bytes of a line, ending between two characters.
+QByteArray debutUtf8(const QByteArray& line, qsizetype max) {
+  if (line.size() <= max) return line;
+  while (max > 0 && (uchar(line.at(max)) & 0xC0) == 0x80) --max;
+  return line.left(max);
+}
+
+// The lines of a record's text (the part before its separator line), each cut to
+// lineMax bytes, from the first as long as they fit in room bytes.
+QByteArray couperTexte(const QByteArray& text, qsizetype room, qsizetype lineMax, const QByteArray& eol) {
+  QByteArray kept;
+  for (qsizetype start = 0; start < text.size();) {
+    const qsizetype end = text.indexOf(eol, start);
+    const qsizetype lineEnd = end < 0 ? text.size() : end;
+    const QByteArray line = debutUtf8(text.mid(start, lineEnd - start), lineMax) + eol;
+    if (kept.size() + line.size() > room) break;
+    kept += line;
+    start = end < 0 ? text.size() : end + eol.size();
+  }
+  return kept;
+}
+
 }  // namespace
 
 namespace Hist {
@@ -36,14 +68,8 @@ QString Rogner(const QString& history, std::int32_t limitKb) {
   const std::int64_t excess = std::int64_t(bytes.size()) - std::int64_t(limitKb) * 1000;
   if (excess <= 0) return history;
   const QByteArray eol = kFinDeLigne.toUtf8();
-  // Only a whole separator line counts: a run of asterisks inside a message's text is
-  // not the end of a record.
-  for (qsizetype p = bytes.indexOf(kSeparateur, qsizetype(excess - 1)); p >= 0;
-       p = bytes.indexOf(kSeparateur, p + 1)) {
-    const qsizetype end = p + kSeparateur.size();
-    const bool lineStart = p == 0 || bytes.at(p - 1) == '\n';
-    if (lineStart && bytes.mid(end, eol.size()) == eol) return QString::fromUtf8(bytes.mid(end + eol.size()));
-  }
+  if (const qsizetype p = ligneSeparateur(bytes, qsizetype(excess - 1), eol); p >= 0)
+    return QString::fromUtf8(bytes.mid(p + kSeparateur.size() + eol.size()));
   // No record ends far enough (a file edited by hand): keep the whole lines that fit.
   qsizetype start = qsizetype(excess);
   if (bytes.at(start - 1) != '\n') {
@@ -51,6 +77,30 @@ QString Rogner(const QString& history, std::int32_t limitKb) {
     start = nl < 0 ? bytes.size() : nl + 1;
   }
   return QString::fromUtf8(bytes.mid(start));
+}
+
+QString BornerEnregistrements(const QString& history, std::int32_t limitKb) {
+  if (limitKb <= 0) return history;
+  const qsizetype max = qsizetype(limitKb) * 1000 / 10;
+  const QByteArray eol = kFinDeLigne.toUtf8();
+  const QByteArray fin = kSeparateur + eol;
+  const QByteArray bytes = history.toUtf8();
+  QByteArray out;
+  bool cut = false;
+  qsizetype start = 0;
+  for (qsizetype p = ligneSeparateur(bytes, 0, eol); p >= 0; p = ligneSeparateur(bytes, start, eol)) {
+    const qsizetype end = p + fin.size();
+    if (end - start <= max) {
+      out += bytes.mid(start, end - start);
+    } else {
+      out += couperTexte(bytes.mid(start, p - start), max - fin.size(), max / 10, eol) + fin;
+      cut = true;
+    }
+    start = end;
+  }
+  if (!cut) return history;
+  // After the last record: what a hand-edited file may hold, left to the trim.
+  return QString::fromUtf8(out + bytes.mid(start));
 }
 
 platform::FolderItem Fichier() {

@@ -23,6 +23,14 @@ inline const QByteArray kSeparateur(89, '*');
 // cuts nothing.
 QString Rogner(const QString& history, std::int32_t limitKb);
 
+// The history with every record longer than a tenth of the limit cut to fit in it, so
+// that one message never pushes the others out: the record keeps its lines from the
+// first (date, sender, recipients, subject, size come first), each cut to a tenth of that
+// length, as far as they fit before its separator line; the rest of its text goes.
+// Lengths count UTF-8 bytes; a cut falls between characters. A limit of 0 or less cuts
+// nothing.
+QString BornerEnregistrements(const QString& history, std::int32_t limitKb);
+
 // The history file: the preferences folder taken afresh, then its child, links resolved
 // in both; nil while there is no preferences folder. The main window's opening reads it
 // (App::HistCharger), the end of each purge and the orderly quit write it

@@ -198,7 +198,9 @@ void WinLog::Event_Opening() {
 
   AffMasqHelpTag(QString(), QString());
 
+  const Fncts::AfterWait wait(this);
   attendreEcriture();
+  if (!wait.GoOn()) return;
   EditFieldLog()->setText(app.HistMessSupp);
   AffFinTexte();
   InitLog = true;

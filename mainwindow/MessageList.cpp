@@ -115,13 +115,17 @@ bool WinMain::ListBoxMessages_RowComparison(DesktopListBox* list, int row1, int 
 }
 
 bool WinMain::ListBoxMessages_KeyDown(DesktopListBox* list, const QString& key) {
+  const QChar c = key.size() == 1 ? key.at(0) : QChar();
+  // The arrows are taken here: the row shown is the one selected, so that the next key
+  // acts on the message the user reads. Left to the list, an arrow with a modifier (or
+  // while busy) would move its current row from where the program does not count.
+  const bool arrow = c == QChar(30) || c == QChar(31);
   if (!Fncts::DrapMenu) {
     Fncts::BeepNbT(1);
-    return false;
+    return arrow;
   }
   int step;
   QString command;
-  const QChar c = key.size() == 1 ? key.at(0) : QChar();
   if (c == QChar(30)) {
     step = -1;
   } else if (c == QChar(31)) {
@@ -135,14 +139,15 @@ bool WinMain::ListBoxMessages_KeyDown(DesktopListBox* list, const QString& key) 
     else if (c == u'b' || c == u'B') command = QStringLiteral("insp");
     else return false;
   }
-  if (Fncts::KbAsyncShCutKey() || NbTousMess < 1) return false;
+  if (Fncts::KbAsyncShCutKey() || NbTousMess < 1) return arrow;
 
   if (step != 0) {
     const int row = App::instance().SelLignListe(list, step, NbTousMess - 1, false);
+    list->setSelectedRowIndex(row);
     ClicMessage(row, platform::OptionKey(), platform::MetaKey());
-  } else {
-    RevertMessages(platform::ShiftKey() ? -1 : -2, command);
+    return true;
   }
+  RevertMessages(platform::ShiftKey() ? -1 : -2, command);
   return false;
 }
 
@@ -159,15 +164,16 @@ void WinMain::ListBoxMessages_DoublePressed(DesktopListBox* list) {
 
 bool WinMain::ListBoxMessages_CellPressed(DesktopListBox*, int row, int, int, int) {
   App& app = App::instance();
-  // Showing a message lets the workers run; a click arriving meanwhile is dropped.
-  if (app.DrapEventEnCours) return false;
-  app.DrapEventEnCours = true;
-  if (Fncts::DrapMenu) {
-    const bool raw = platform::MetaKey() || platform::IsContextualClick();
-    ClicMessage(row, platform::OptionKey(), raw);
-  } else {
+  // Showing a message lets the workers run; a click arriving meanwhile is dropped. A
+  // click whose message is not shown is taken here, so the list selects nothing either.
+  if (app.DrapEventEnCours) return true;
+  if (!Fncts::DrapMenu) {
     Fncts::BeepNbT(1);
+    return true;
   }
+  app.DrapEventEnCours = true;
+  const bool raw = platform::MetaKey() || platform::IsContextualClick();
+  ClicMessage(row, platform::OptionKey(), raw);
   app.DrapEventEnCours = false;
   return false;
 }

@@ -322,7 +322,8 @@ private:
   void SortWords(const WordList& l);
   void RemoveSelectedWords(const WordList& l);
   void RemoveContainingWords(const WordList& l);
-  void WordListKey(const WordList& l, const QString& key);
+  // An arrow key in a word list; true when the key is taken (the list does not move it).
+  bool WordListKey(const WordList& l, const QString& key);
   void DeselectWords(const WordList& l);
   // A touch button's command on the selected rows, or every row with Shift.
   void TouchSelection(const QString& command);

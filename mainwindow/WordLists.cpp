@@ -168,30 +168,26 @@ bool WinMain::ListBoxMotsBloquer_CellPressed(DesktopListBox* list, int row, int,
   return false;
 }
 
-bool WinMain::ListBoxMotsPasser_KeyDown(DesktopListBox*, const QString& key) {
-  WordListKey(PassList(), key);
-  return false;
-}
+bool WinMain::ListBoxMotsPasser_KeyDown(DesktopListBox*, const QString& key) { return WordListKey(PassList(), key); }
 
 bool WinMain::ListBoxMotsBloquer_KeyDown(DesktopListBox*, const QString& key) {
-  WordListKey(BlockList(), key);
-  return false;
+  return WordListKey(BlockList(), key);
 }
 
-void WinMain::WordListKey(const WordList& l, const QString& key) {
+bool WinMain::WordListKey(const WordList& l, const QString& key) {
+  // The arrows are taken here and the row whose word goes into the field is the one
+  // selected: "-" then removes the word the user sees.
+  const bool arrow = key == QString(QChar(30)) || key == QString(QChar(31));
   if (!Fncts::DrapMenu) {
     Fncts::BeepNbT(1);
-    return;
+    return arrow;
   }
   const int last = l.list->RowCount() - 1;
-  int direction;
-  if (key == QString(QChar(30))) direction = -1;
-  else if (key == QString(QChar(31))) direction = 1;
-  else return;
-  if (Fncts::KbAsyncShCutKey() || last < 0) return;
-  // The row the arrow leads to; the list then moves its own selection there.
-  const int row = App::instance().SelLignListe(l.list, direction, last, false);
+  if (!arrow || Fncts::KbAsyncShCutKey() || last < 0) return arrow;
+  const int row = App::instance().SelLignListe(l.list, key == QString(QChar(30)) ? -1 : 1, last, false);
+  l.list->setSelectedRowIndex(row);
   l.field->setText(l.list->CellTextAt(row, 0));
+  return true;
 }
 
 void WinMain::EditFieldPasser_FocusReceived(DesktopTextField*) { DeselectWords(PassList()); }

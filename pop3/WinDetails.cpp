@@ -121,9 +121,11 @@ void WinDetails::CreateControls() {
 void WinDetails::CheckBoxPasSupp_ValueChanged(DesktopCheckBox* box) {
   if (!Fncts::AinitProg || box->Value()) return;
   Fncts::BeepNbT(1);
+  const QPointer<WinDetails> self(this);
   const int answer = Fncts::MyDialogBox(Localisation::Txt_LaissezCochee(), QString(), Localisation::Btn_Uncheck(),
                                         Localisation::Btn_Annuler(), QString(), 1, nullptr, true);
-  if (answer == 2) box->setValue(true);
+  // A forced quit answers as Cancel does: the box is ticked again before it is saved.
+  if (answer == 2 && self) box->setValue(true);
 }
 
 void WinDetails::SliderPause_ValueChanged(DesktopSlider* slider) {

@@ -181,9 +181,12 @@ void WinSocket::TCPSocketPop3_LoginSuccessful() {
   WinMain& w = WinMain::instance();
   if (w.ConnectEnCours && w.CpteActuel >= 0) {
     const App& app = App::instance();
+    const Fncts::AfterWait wait(this);
     Fncts::Pause(std::uint16_t(app.ValSlidPause));
     SetStatus(Localisation::Txt_Connexion_etablie_avec() + AccountName());
     Fncts::Pause(std::uint16_t(app.ValSlidPause));
+    // After a forced quit the worker, stopped, ends the session without the count.
+    if (!wait.GoOn()) return;
     // A purge does not count again; it needs only the unique ids of the listed numbers.
     if (w.SupprOn)
       socket_->ListUniqueIds(std::max(0, w.NbMessage.value(w.CpteActuel)));
@@ -235,6 +238,8 @@ void WinSocket::TCPSocketPop3_Disconnected() {
   WinMain& w = WinMain::instance();
   w.DeconnectEnCours = true;
   if (w.CpteActuel >= 0) {
+    // What follows the pauses is the session's end, which a forced quit waits for too; it
+    // touches the main window's state only.
     Fncts::Pause(10);
     Fncts::Pause(std::uint16_t(App::instance().ValSlidPause));
     if (w.ConnectEnCours && !Fncts::ArretUrg) SetStatus(Localisation::Txt_PasDeReponse() + AccountName());

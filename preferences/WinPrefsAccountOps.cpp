@@ -235,9 +235,11 @@ void WinPrefs::PushButtIntKey_Pressed(platform::DesktopButton*) {
   };
   if (Fncts::KbAsyncShCutKey() && platform::OptionKey()) {
     const QString mark = TampUtilTroussAcces ? QStringLiteral("[✓]") : QStringLiteral("[ ]");
+    const Fncts::AfterWait wait(this);
     const int answer = Fncts::MyDialogBox(mark + QLatin1Char(' ') + Localisation::Txt_UtilTroussAcces(), QString(),
                                           Localisation::Btn_Ok(), QStringLiteral("[ ]"), QStringLiteral("[✓]"), 0,
                                           nullptr, true);
+    if (!wait.GoOn()) return;
     if (answer == 2)
       TampUtilTroussAcces = false;
     else if (answer == 3)

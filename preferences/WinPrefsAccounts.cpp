@@ -114,7 +114,9 @@ void WinPrefs::PopupMenuCompte_SelectionChanged(platform::DesktopPopupMenu* cont
 }
 
 void WinPrefs::PushButtWsmtp_Pressed(platform::DesktopButton*) {
+  const Fncts::AfterWait wait(this);
   WinSMTP::instance().ShowModal(this);
+  if (!wait.GoOn()) return;
   // The outgoing-server dialog edited the buffer; its signature keeps LF line ends only.
   QString s = WsmtpSignatur;
   s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));

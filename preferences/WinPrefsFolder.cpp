@@ -52,6 +52,7 @@ void WinPrefs::DeplDossPref(const FolderItem& DossPrefSrc, const QString& NomPre
     return;
   }
 
+  // A forced quit during the question answers as Cancel does: nothing moves or goes.
   const int rep = Fncts::MyDialogBox(Localisation::Txt_CopierOuDeplPref(), Localisation::Txt_CopierOuDeplPref_HT(),
                                      Localisation::Btn_Deplacer(), Localisation::Btn_Annuler(),
                                      Localisation::Btn_Copier(), 0, nullptr, true);

@@ -146,6 +146,8 @@ void WinSMTP::Event_Opening() {
   if (prefs) Fncts::AffHelpTag = prefs->CheckBoxAffHlpTg()->Value();
   AffMasqHelpTag(QString(), QString());
   Fncts::AffHelpTag = saved;
+  // What the user types first goes into the first field.
+  EditFieldSMTPserver()->SetFocus();
 }
 
 void WinSMTP::AffMasqHelpTag(const QString& controlName, const QString& tip) {

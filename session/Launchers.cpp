@@ -56,6 +56,15 @@ bool BeginWrapUp(WinMain& w, Timer* timer) {
   return true;
 }
 
+bool RunGoesOn(WinMain& w, const Fncts::AfterWait& wait) {
+  if (wait.GoOn()) return true;
+  w.SupprOn = false;
+  w.BtnReleverMessOn = false;
+  w.BtnSupprMessOn = false;
+  w.ResumePendingQuit();
+  return false;
+}
+
 void WinMain::BevBtnRelAct(int a, bool automatic) {
   std::int64_t& stamp = FetchPressTicks();
   if (BtnReleverMessOn) {
@@ -103,7 +112,9 @@ void WinMain::L_ThreadRelMess() {
   d.StaticTextNbSpam()->setText(QString::number(NbSpam) + Localisation::Txt_spam());
   d.AffMasqHelpTag(d.StaticTextNbSpam()->Name(), QStringLiteral("? : %1\n• : %2").arg(NbInconnu).arg(NbConnu));
 
+  const Fncts::AfterWait wait(this);
   while (ThreadRelMess()->ThreadState() != Thread::ThreadStates::NotRunning) Thread::YieldToNext();
+  if (!RunGoesOn(*this, wait)) return;
 
   const double lines = FieldValue(EditFieldNbLignCharg()->Text());
   if (lines > 999999) {
@@ -133,7 +144,9 @@ void WinMain::L_ThreadSuppMess() {
   Fncts::ArretUrg = false;
   ArretUrg2 = false;
   App::instance().EnableMenuBoutons();
+  const Fncts::AfterWait wait(this);
   while (ThreadSuppMess()->ThreadState() != Thread::ThreadStates::NotRunning) Thread::YieldToNext();
+  if (!RunGoesOn(*this, wait)) return;
   TampAlerte.clear();
   auto* list = ListBoxMessages();
   list->setColumnSortDirectionAt(1, DesktopListBox::SortDirections::Ascending);
@@ -161,7 +174,8 @@ void WinMain::TraitArretUrg() {
   }
   JouerSon(QStringLiteral("Zoum"), true);
   Fncts::Pause(10);
-  // A worker waiting for the mailbox or the server sees the stop at once.
+  // A worker waiting for the mailbox or the server sees the stop at once. This goes on
+  // after a forced quit came during the sound too: that quit waits for this very stop.
   Thread* worker = Worker();
   const auto state = worker->ThreadState();
   if (state == Thread::ThreadStates::Paused || state == Thread::ThreadStates::Sleeping) worker->Resume();
@@ -208,6 +222,7 @@ void WinMain::TimerFinRelMess_Action(Timer* timer) {
   if (!BeginWrapUp(*this, timer)) return;
   App& app = App::instance();
   WinDetails& d = WinDetails::instance();
+  const Fncts::AfterWait wait(this);
   if (Fncts::ArretUrg) {
     Fncts::BeepNbT(1);
     Infos()->setText(Localisation::Txt_Releve_a_ete_annule());
@@ -237,6 +252,7 @@ void WinMain::TimerFinRelMess_Action(Timer* timer) {
   } else {
     JouerSon(QStringLiteral("Bop"), true);
   }
+  if (!RunGoesOn(*this, wait)) return;
   if (CpteArelever == -3) NbTsMessMem = NbTousMess;
 
   auto* list = ListBoxMessages();

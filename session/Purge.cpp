@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "common/Fncts.h"
+#include "history/HistoryStore.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/System.h"
 #include "pop3/WinDetails.h"
@@ -181,7 +182,7 @@ QString WinMain::FaireHist(int index, int row) {
   record += Localisation::Txt_PiecesJointes() + (pj.isEmpty() ? Localisation::Txt_Aucune() : pj) + nl;
   const QString html = EmailTHtml.value(index);
   record += (html.isEmpty() ? EmailPText.value(index) : html) + nl + QString(89, QLatin1Char('*')) + nl;
-  return record;
+  return Hist::BornerEnregistrements(record, App::instance().HistMaxTaille);
 }
 
 void WinMain::TimerFinSuppMess_Action(Timer* timer) {
@@ -189,6 +190,7 @@ void WinMain::TimerFinSuppMess_Action(Timer* timer) {
   App& app = App::instance();
   WinDetails& d = WinDetails::instance();
   auto noFetchFollows = [this] { return Fncts::ArretUrg || !CheckBoxRelApPurge()->Value(); };
+  const Fncts::AfterWait wait(this);
   if (noFetchFollows()) {
     ResetListe(false);
     d.StaticTextFin()->setText(Localisation::Txt_Attente_Releve());
@@ -208,6 +210,7 @@ void WinMain::TimerFinSuppMess_Action(Timer* timer) {
       Fncts::MyDialogBox(TampAlerte.value(0), TampAlerte.value(1), Localisation::Btn_Arreter(), QString(), QString(), 1,
                          nullptr, true);
   }
+  if (!RunGoesOn(*this, wait)) return;
   SupprOn = false;
   SaveHistory();
   if (noFetchFollows()) {

@@ -6,6 +6,7 @@
 #include "platform/controls/KeyFocusWidget.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
@@ -17,7 +18,21 @@
 namespace platform {
 
 namespace {
-using TextEdit = detail::KeyFocusWidget<QTextEdit, DesktopTextArea>;
+
+// Copy and drag give the text itself: the document holds the line ends added on screen.
+class TextEdit : public detail::KeyFocusWidget<QTextEdit, DesktopTextArea> {
+public:
+  using KeyFocusWidget::KeyFocusWidget;
+
+protected:
+  QMimeData* createMimeDataFromSelection() const override {
+    const DesktopTextArea* c = control();
+    if (!c) return KeyFocusWidget::createMimeDataFromSelection();
+    auto* data = new QMimeData;
+    data->setText(c->SelectedText());
+    return data;
+  }
+};
 
 // A read-only text longer than this goes into the document piece by piece, one piece on
 // each pass of the event loop, so that laying it out never holds the program for long.

@@ -1,6 +1,7 @@
 #pragma once
 // The widget of a text control: hands its keys to the control's KeyDown first (a key the
-// program keeps is not typed) and tells the control when it gains or loses the focus.
+// program keeps is not typed) and tells the control when it gains or loses the focus
+// inside its window.
 
 #include "platform/controls/DesktopControl.h"
 
@@ -22,11 +23,18 @@ protected:
   }
   void focusInEvent(QFocusEvent* e) override {
     Base::focusInEvent(e);
-    if (auto* c = this->control(); c && c->FocusReceived) c->FocusReceived();
+    if (auto* c = this->control(); c && c->FocusReceived && !stillInWindow(e)) c->FocusReceived();
   }
   void focusOutEvent(QFocusEvent* e) override {
     Base::focusOutEvent(e);
-    if (auto* c = this->control(); c && c->FocusLost) c->FocusLost();
+    if (auto* c = this->control(); c && c->FocusLost && !stillInWindow(e)) c->FocusLost();
+  }
+
+private:
+  // Another window in front, or a menu open over the control: the control stays its
+  // window's focused one, so it neither loses nor gains the focus for the program.
+  static bool stillInWindow(const QFocusEvent* e) {
+    return e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
   }
 };
 

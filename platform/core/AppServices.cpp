@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QWidget>
 
 namespace platform {
 
@@ -28,6 +29,15 @@ void SetClipboardText(const QString& text) {
 
 void ActivateApplication() {
   if (DesktopWindow* w = frontVisibleWindow()) w->BringToFront();
+}
+
+bool BringModalDialogToFront() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal) return false;
+  modal->show();
+  modal->raise();
+  modal->activateWindow();
+  return true;
 }
 
 void RequestAttention() {

@@ -32,10 +32,12 @@ void MessageBox(const QString& text) {
 }
 
 int MessageDialog::ShowModal(DesktopWindow* parent) {
-  // After a forced quit nothing may wait for an answer: the question ends unanswered.
+  // After a forced quit nothing may wait for an answer: the question goes as its cancel
+  // would, so that the quit does nothing the user did not choose.
+  const int cancelled = CancelButton.Visible ? 2 : 0;
   if (DesktopApplication::InForcedQuit()) {
     qWarning().noquote() << Message;
-    return 0;
+    return cancelled;
   }
   if (testing::Enabled()) {
     testing::DialogRequest r;
@@ -46,7 +48,8 @@ int MessageDialog::ShowModal(DesktopWindow* parent) {
     r.cancelCaption = CancelButton.Visible ? CancelButton.Caption : QString();
     r.alternateCaption = AlternateActionButton.Visible ? AlternateActionButton.Caption : QString();
     r.icon = int(IconType);
-    return testing::AnswerDialog(r).button;
+    const int answer = testing::AnswerDialog(r).button;
+    return DesktopApplication::InForcedQuit() ? cancelled : answer;
   }
   QMessageBox box(parent ? parent->widget() : nullptr);
   box.setTextFormat(Qt::PlainText);
@@ -73,6 +76,7 @@ int MessageDialog::ShowModal(DesktopWindow* parent) {
   if (action && ActionButton.Default) box.setDefaultButton(action);
   if (cancel) box.setEscapeButton(cancel);
   box.exec();
+  if (DesktopApplication::InForcedQuit()) return cancelled;
   QAbstractButton* clicked = box.clickedButton();
   if (clicked && clicked == action) return 1;
   if (clicked && clicked == cancel) return 2;

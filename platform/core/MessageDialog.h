@@ -30,7 +30,8 @@ public:
   Button AlternateActionButton{QString(), false, false, false};
 
   // 1 action, 2 cancel, 3 alternate, 0 when closed otherwise. With a parent window the
-  // dialog is attached to it; without, it is modal to the whole application.
+  // dialog is attached to it; without, it is modal to the whole application. A forced
+  // quit, before or while it shows, answers as its cancel button does (0 without one).
   int ShowModal(DesktopWindow* parent = nullptr);
 };
 

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -306,18 +307,47 @@ TEST(CmLabBlockUI, AnOwnerClosedDuringTheDialogIsForgotten) {
   EXPECT_TRUE(Fncts::CmLabBlockUI(2, other, nullptr, nullptr));
 }
 
-TEST(WindowHelpers, TteFenPplanKeepsHiddenWindowsHiddenAndTheOrder) {
+// Records the order in which windows are raised.
+class RaiseLog : public QObject {
+public:
+  QStringList raised;
+  void watch(platform::DesktopWindow* w) { w->widget()->installEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::ZOrderChange) raised << static_cast<QWidget*>(watched)->windowTitle();
+    return false;
+  }
+};
+
+TEST(WindowHelpers, TteFenPplanRaisesTheShownWindowsBackToFrontAndLeavesHiddenOnesHidden) {
   TestApp app;
   Fncts::TteFenPplan();  // no window: nothing to do
   auto* a = shownWin("A");
-  auto* b = shownWin("B");
   auto* hidden = new CoverWin("Hidden");
-  const std::vector<platform::DesktopWindow*> before{app.Window(0), app.Window(1), app.Window(2)};
+  auto* b = shownWin("B");
+  auto* c = shownWin("C");
+  // The program's front window first in its list.
+  c->BringToFront();
+  a->BringToFront();
+  ASSERT_TRUE(kgtest::WaitFor([&] { return app.Window(0) == a; }));
+  // The program's window list, from the front (windows of earlier cases may stay behind).
+  const auto listed = [&] {
+    QStringList order;
+    const std::vector<platform::DesktopWindow*> ours{a, b, c, hidden};
+    for (int i = 0; i < app.WindowCount(); ++i)
+      if (std::find(ours.begin(), ours.end(), app.Window(i)) != ours.end()) order << app.Window(i)->Title();
+    return order;
+  };
+  ASSERT_EQ(listed(), QStringList({"A", "C", "B", "Hidden"}));
+  RaiseLog log;
+  for (auto* w : {a, b, c, hidden}) log.watch(w);
+
   Fncts::TteFenPplan();
-  EXPECT_TRUE(a->Visible());
-  EXPECT_TRUE(b->Visible());
+  // From the back: the front window is raised last and stays in front.
+  EXPECT_EQ(log.raised, QStringList({"B", "C", "A"}));
   EXPECT_FALSE(hidden->Visible());
-  EXPECT_EQ((std::vector<platform::DesktopWindow*>{app.Window(0), app.Window(1), app.Window(2)}), before);
+  EXPECT_EQ(listed(), QStringList({"A", "C", "B", "Hidden"}));
 }
 
 TEST(WindowHelpers, CtrlFenetrOuvListsTheUnexpectedWindowsInWindowOrder) {

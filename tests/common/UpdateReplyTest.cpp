@@ -2,6 +2,7 @@
 // notes, and the dialogs of a check asked by the user or made automatically.
 
 #include "common/Fncts.h"
+#include "platform/core/Application.h"
 #include "platform/core/Testing.h"
 #include "tests/support/TestSupport.h"
 
@@ -141,6 +142,22 @@ TEST_F(UpdateReply, WhileBusyNothingIsJudgedAndTheTextWaits) {
   EXPECT_FALSE(Fncts::AlertVerAjour);
   EXPECT_FALSE(Fncts::DrapMenu);
   EXPECT_TRUE(dialogs.seen().empty());
+}
+
+// A forced quit (SIGTERM) puts the result away unanswered: the question goes as its Cancel
+// does, and no page opens for it ("History" is the Cancel of the up-to-date result).
+TEST_F(UpdateReply, AForcedQuitDuringTheResultOpensNothing) {
+  platform::DesktopApplication app;
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(0, [&](const DialogRequest& r) {
+    EXPECT_EQ(r.message, "up to date");
+    EXPECT_EQ(r.cancelCaption, "History");
+    app.RequestQuit(true);
+  });
+  EXPECT_FALSE(Judge(kAddress + "\nRelease Notes 3.4\nhttps://dl.example.org/k.zip\nv.3.3.1\n"));
+  EXPECT_EQ(dialogs.pending(), 0);
+  EXPECT_TRUE(platform::testing::OpenedUrls().isEmpty());
+  EXPECT_TRUE(Fncts::DrapMenu) << "the check still ends";
 }
 
 }  // namespace

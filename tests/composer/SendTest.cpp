@@ -1,10 +1,12 @@
 // Sending a reply to aiosmtpd on loopback and reading it back with Python's email
-// package; a refused recipient, a silent server (time-out and Stop) and a large
-// attachment that takes longer than the time-out to go out.
+// package; a refused recipient, a silent server (time-out and Stop), a large attachment
+// that takes longer than the time-out to go out, and a forced quit during the waits of
+// the send's handlers.
 
 #include "tests/composer/ComposerFixture.h"
 
 #include "platform/mail/SecureConnection.h"
+#include "platform/system/Sound.h"
 #include "tests/servers/SmtpServer.h"
 #include "tests/servers/TestCertificates.h"
 #include "texts/Localisation.h"
@@ -13,9 +15,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTimer>
 
 namespace pt = platform::testing;
 using kgtest::SmtpServer;
@@ -257,3 +261,96 @@ TEST_F(SendTest, ConnectionErrorIsShownThenTheComposerIsEditableAgain) {
   EXPECT_EQ(w.TimerTimeOut()->RunMode(), platform::Timer::RunModes::Off);
   EXPECT_FALSE(w.IsClosed());
 }
+
+// A forced quit (SIGTERM) that comes while a handler of the reply window waits for its
+// sound or its report closes the window under that handler: the handler goes no further
+// (it touched the deleted window before), and the quit ends.
+struct QuitInAWaitCase {
+  const char* name;
+  const char* sound;  // the handler waits for this sound to end; none: for its report
+  enum class Server { Delivers, Silent, Closed } server;
+  bool stop;  // the user presses Stop during the send
+};
+void PrintTo(const QuitInAWaitCase& c, std::ostream* os) { *os << c.name; }
+
+class QuitInAWait : public SendTest, public ::testing::WithParamInterface<QuitInAWaitCase> {
+protected:
+  void TearDown() override {
+    Fncts::AinitProg = false;
+    SendTest::TearDown();
+  }
+  // SIGTERM as the program receives it; the event loop of the wait then turns once more,
+  // which deletes the windows the quit closed.
+  void signal() {
+    signalled = true;
+    Fncts::AinitProg = true;
+    app().SignalQuit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    goneInTheWait = !window;
+  }
+  QPointer<WinMessage> window;
+  bool signalled = false;
+  bool goneInTheWait = false;
+};
+
+TEST_P(QuitInAWait, TheHandlerGoesNoFurtherAndTheQuitEnds) {
+  const QuitInAWaitCase& c = GetParam();
+  SmtpServer server;
+  QTcpServer silent;
+  quint16 closedPort = 0;
+  switch (c.server) {
+    case QuitInAWaitCase::Server::Delivers:
+      ASSERT_TRUE(server.start({})) << server.error().toStdString();
+      useServer(server.port());
+      break;
+    case QuitInAWaitCase::Server::Silent:
+      ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+      useServer(silent.serverPort());
+      break;
+    case QuitInAWaitCase::Server::Closed: {
+      QTcpServer probe;
+      ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+      closedPort = probe.serverPort();
+      probe.close();
+      useServer(closedPort);
+      break;
+    }
+  }
+  app().BatchTmOutEml = 1;
+  window = &open(0, "bob@example.org", "", "Re: x", "text");
+  pt::ClearSoundPlays();
+  kgtest::ScriptedDialogs dialogs;
+  if (!c.sound) dialogs.answer(1, [this](const pt::DialogRequest&) { signal(); });
+  // Looks from inside the sound's wait, whose loop runs timers.
+  QTimer watch;
+  watch.setInterval(1);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (signalled || !c.sound) return;
+    for (const pt::SoundPlay& p : pt::SoundPlays())
+      if (p.name == QLatin1String(c.sound)) {
+        signal();
+        return;
+      }
+  });
+  watch.start();
+
+  window->PushButtonSend()->Press();
+  if (c.stop) {
+    ASSERT_TRUE(window->DrapEnvMail);
+    window->PushButtonCancel()->Press();
+  }
+  ASSERT_TRUE(WaitFor([&] { return signalled; }, 10000)) << "the wait never came";
+  EXPECT_TRUE(goneInTheWait) << "the quit closed the window while its handler waited";
+  EXPECT_FALSE(window);
+  if (c.server == QuitInAWaitCase::Server::Delivers) {
+    EXPECT_EQ(server.received().size(), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, QuitInAWait,
+    ::testing::Values(QuitInAWaitCase{"sound_of_a_delivered_reply", "Mail_Sent_t", QuitInAWaitCase::Server::Delivers, false},
+                      QuitInAWaitCase{"sound_of_a_stop", "Zoum", QuitInAWaitCase::Server::Silent, true},
+                      QuitInAWaitCase{"sound_of_a_time_out", "ErreurDG", QuitInAWaitCase::Server::Silent, false},
+                      QuitInAWaitCase{"report_of_a_broken_connection", nullptr, QuitInAWaitCase::Server::Closed, false}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -8,11 +8,13 @@
 #include "tests/e2e/ProgramRun.h"
 #include "tests/servers/DovecotServer.h"
 #include "tests/servers/ScriptedPop3Server.h"
+#include "tests/servers/SmtpServer.h"
 #include "tests/storage/SecretServiceSession.h"
 #include "texts/Localisation.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 
@@ -308,6 +310,140 @@ TEST_F(EndToEnd, SigtermDuringAFetchOfHugeMessagesEndsTheProgramWithinTwoSeconds
   EXPECT_TRUE(ended) << "still running " << sent.elapsed() << " ms after SIGTERM";
   if (!ended) return;  // the fixture kills it
   EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+}
+
+// An X server of the test's own (Xvfb) on a free display, for a test that drives the
+// program's windows as a user does, with xdotool. Stopped when the object goes.
+class XDisplay {
+public:
+  ~XDisplay() {
+    if (server_.state() != QProcess::NotRunning) {
+      server_.terminate();
+      server_.waitForFinished(5000);
+    }
+  }
+  static bool Available() {
+    return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+  }
+  bool start() {
+    for (int n = 150; n < 250; ++n) {
+      if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+          QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+        continue;
+      name_ = QStringLiteral(":%1").arg(n);
+      server_.start(QStringLiteral("Xvfb"), {name_, QStringLiteral("-screen"), QStringLiteral("0"),
+                                             QStringLiteral("1400x1000x24"), QStringLiteral("-nolisten"),
+                                             QStringLiteral("tcp")});
+      if (!server_.waitForStarted(5000)) return false;
+      const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+      if (kgtest::WaitFor([&] { return QFile::exists(socket) || server_.state() == QProcess::NotRunning; }, 10000) &&
+          server_.state() == QProcess::Running)
+        return true;
+    }
+    return false;
+  }
+  QString name() const { return name_; }
+  // Runs xdotool on this display; its output, trimmed.
+  QString xdotool(const QStringList& args) const {
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("DISPLAY"), name_);
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  }
+  struct Window {
+    QString id, title;
+    int width = 0, height = 0;
+  };
+  // The first visible window of the program that fits, or one with an empty id.
+  Window window(const std::function<bool(const Window&)>& fits) const {
+    const QStringList ids =
+        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                 QStringLiteral("kestrelgate")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& id : ids) {
+      const QString shape = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+      const auto value = [&](const char* key) {
+        return QRegularExpression(QStringLiteral("%1=(\\d+)").arg(QLatin1String(key))).match(shape).captured(1).toInt();
+      };
+      const Window w{id, xdotool({QStringLiteral("getwindowname"), id}), value("WIDTH"), value("HEIGHT")};
+      if (fits(w)) return w;
+    }
+    return {};
+  }
+  // A click in the window, at a place counted from its right and bottom edges (where the
+  // controls locked to them stay, whatever the menu bar above takes).
+  void clickFromBottomRight(const Window& w, int fromRight, int fromBottom) const {
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), w.id, QString::number(w.width - fromRight),
+             QString::number(w.height - fromBottom), QStringLiteral("click"), QStringLiteral("1")});
+  }
+
+private:
+  QProcess server_;
+  QString name_;
+};
+
+// SIGTERM 0.1 s after a reply written in the program's own message window reached the
+// server: the window's handler is then waiting for its success sound, and the quit closes
+// the window under it. The program ends by itself with exit code 0.
+TEST_F(EndToEnd, SigtermRightAfterAReplyIsDeliveredEndsWithExitZero) {
+  if (!XDisplay::Available()) GTEST_SKIP() << "driving the windows needs Xvfb and xdotool";
+  kgtest::SmtpServer smtp;
+  ASSERT_TRUE(smtp.start({})) << smtp.error().toStdString();
+  ASSERT_TRUE(server.addUser(QStringLiteral("ann"), QStringLiteral("ann-pw"),
+                             {Mail("r1", "Friend <friend@example.com>", "Ann <ann@kg.test>", "Lunch",
+                                   "Content-Type: text/plain\r\n", "See you at noon.\r\n")}));
+  const QByteArray base = Bootstrap();
+  ASSERT_FALSE(HasFatalFailure());
+  kgtest::ProgramAccount ann{"Ann", "ann@kg.test", "ann", "ann-pw", server.pop3Port(), false};
+  ann.smtpServer = "localhost";
+  ann.smtpPort = smtp.port();
+  Write(PrefsPath(), kgtest::WithAccounts(base,
+                                          {{"Relever Auto", "True"},
+                                           {"Purger Auto", "False"},
+                                           {"Verifier Destinataires", "False"},
+                                           {"Auto Check Update", "False"},
+                                           {"Utiliser Trousseau d'acces", "False"}},
+                                          {ann}));
+  XDisplay display;
+  ASSERT_TRUE(display.start()) << "no X server";
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("DISPLAY"), display.name());
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  // The fetch lists the message and leaves it selected.
+  ASSERT_TRUE(kgtest::WaitFor([&] { return server.log().contains(QStringLiteral("Logged out")); }, 20000))
+      << server.log().toStdString();
+
+  // The reply button of the main window (it answers once the fetch has ended), then Send
+  // in the message window (590 x 500).
+  const XDisplay::Window main = display.window([](const XDisplay::Window& w) { return w.title == "Kestrelgate"; });
+  ASSERT_FALSE(main.id.isEmpty()) << "no main window on the display";
+  XDisplay::Window composer;
+  for (int attempt = 0; attempt < 10 && composer.id.isEmpty(); ++attempt) {
+    display.clickFromBottomRight(main, 800 - 765, 660 - 607);
+    kgtest::WaitFor(
+        [&] {
+          composer = display.window([](const XDisplay::Window& w) { return w.width == 590 && w.height == 500; });
+          return !composer.id.isEmpty();
+        },
+        2000);
+  }
+  ASSERT_FALSE(composer.id.isEmpty()) << "the message window did not open";
+  kgtest::WaitFor([] { return false; }, 500);
+  display.clickFromBottomRight(composer, 590 - 525, 500 - 470);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !smtp.received().isEmpty(); }, 20000)) << "nothing was delivered";
+  EXPECT_EQ(smtp.received().first().recipients, QStringList{QStringLiteral("friend@example.com")});
+
+  kgtest::WaitFor([] { return false; }, 100);
+  ASSERT_TRUE(Running()) << program->readAllStandardError().toStdString();
+  ::kill(pid_t(program->processId()), SIGTERM);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !Running(); }, 20000)) << "the program did not end on SIGTERM";
+  EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << program->readAllStandardError().toStdString();
   EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
 }
 

@@ -19,6 +19,9 @@ struct ProgramAccount {
   quint16 port = 0;
   bool tls = false;
   QByteArray server = "localhost";
+  // Its outgoing server: plain SMTP, no login.
+  QByteArray smtpServer = "smtp.kg.test";
+  quint16 smtpPort = 25;
 };
 
 // The bootstrap file with these global settings and these accounts (passwords in the
@@ -47,11 +50,12 @@ inline QByteArray WithAccounts(const QByteArray& base, const QList<std::pair<QBy
     blocks += "Nom Compte :@: " + a.name + "\nAdr Email :@: " + a.email + "\nNom Util :@: " + a.user +
               "\nPasse Crypt :@: False\nNom Serveur :@: " + a.server + "\nPort Email :@: " + QByteArray::number(a.port) +
               "\nSecure SL :@: " + (a.tls ? "True" : "False") +
-              "\nSSL Type :@: 1\nInclure ds Relever :@: True\nNom Smtp Util :@: " + a.user +
-              "\nNom Smtp Serveur :@: smtp.kg.test\nPort Smtp :@: 25\nSecure Smtp SL :@: False\nSSL Smtp Type :@: 1\n"
+              "\nSSL Type :@: 1\nInclure ds Relever :@: True\nNom Smtp Util :@: " + a.user + "\nNom Smtp Serveur :@: " +
+              a.smtpServer + "\nPort Smtp :@: " + QByteArray::number(a.smtpPort) +
+              "\nSecure Smtp SL :@: False\nSSL Smtp Type :@: 1\n"
               "Smtp Mode :@: 1\nSmtp Authentification :@: False\nSignature Email :@: \n"
               "@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
-    logins << QString::fromUtf8(a.user + "§" + a.server) << QString::fromUtf8(a.user + "§smtp.kg.test");
+    logins << QString::fromUtf8(a.user + "§" + a.server) << QString::fromUtf8(a.user + "§" + a.smtpServer);
     passwords << Fncts::CoDec(QString::fromUtf8(a.password), Settings::CoDecDefaultKey, true, 1)
               << Fncts::CoDec(QStringLiteral("smtp-pw"), Settings::CoDecDefaultKey, true, 1);
   }

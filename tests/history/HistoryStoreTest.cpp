@@ -69,16 +69,86 @@ TEST(HistoryTrim, KeepsWholeRecordsBelowTheLimit) {
   const QString withStars = "head\n" + QString(120, u'*') + " inside the text\n" + QString(300, u't') + "\n" + kSep;
   const QString afterStars = Record(int(1010 - withStars.size()));
   const QString accents = QString(300, u'é') + "\n" + kSep;  // 691 bytes, 391 characters
+  // A text line that ends in the separator, just past the cut point, is no record end
+  // either: only a line that is the separator alone closes a record.
+  const QString withTail = "head\ntail " + QString(89, u'*') + "\n" + QString(300, u't') + "\n" + kSep;
+  const QString afterTail = Record(int(1010 - withTail.size()));
   const Case cases[] = {
       {"exactly the limit", Record(400) + Record(600), 1, Record(400) + Record(600)},
       {"one byte over: the whole first record goes", Record(401, 'a') + Record(600), 1, Record(600)},
       {"the newest record alone is too long", Record(2500), 2, QString()},
       {"asterisks inside a text are no record end", withStars + afterStars, 1, afterStars},
+      {"a line ending in the separator is no record end", withTail + afterTail, 1, afterTail},
       {"bytes are counted in UTF-8", accents + Record(400), 1, Record(400)},
       {"a limit of 0 (preferences not read) cuts nothing", a + b, 0, a + b},
       {"no record end far enough: the whole lines that fit", "old\n" + QString(1500, u'n') + "\nlast\n", 1, "last\n"},
   };
   for (const Case& k : cases) EXPECT_EQ(Hist::Rogner(k.history, k.limitKb), k.expected) << k.what;
+}
+
+// A record longer than a tenth of the limit keeps its first lines, each cut to a tenth of
+// that, as far as they fit before its separator line; every other record stays as it is.
+TEST(HistoryRecordBound, ALongRecordKeepsItsFirstLinesAndTheOthersStay) {
+  constexpr int kLimitKb = 100;      // the smallest limit: a record may take 10,000 bytes
+  constexpr qsizetype kMax = 10'000, kLineMax = 1'000;
+  const QString head = "Date : lundi 1 décembre 2025 10:02\nDe : spam@example.org\nÀ : me@example.org\n";
+  const QString tail = "Objet : Grosse offre\nTaille : 1 800 000 octets\nPièces jointes : Aucune\n";
+  QString manyLines;
+  for (int i = 0; i < 100'000; ++i) manyLines += "ligne " + QString::number(i) + "\n";
+  const QString small = Record(600);
+
+  struct Case {
+    const char* what;
+    QString record;          // the record alone, without its separator line
+    QStringList keptLines;   // lines the cut record begins with
+  };
+  const QString manyTo = "À : " + QStringList(3000, QStringLiteral("someone@example.org")).join(", ");
+  const Case cases[] = {
+      {"100,000 lines of text", head + tail + manyLines, (head + tail + "ligne 0\nligne 1").split('\n')},
+      {"one line of text of 1.8 MB", head + tail + QString(1'800'000, u'x') + "\n",
+       (head + tail + QString(kLineMax, u'x')).split('\n')},
+      {"a recipient line of 60 KB comes before the subject and the size",
+       "Date : 1\nDe : a@b.c\n" + manyTo + "\n" + tail + "texte\n",
+       QStringList{"Date : 1", "De : a@b.c", QString::fromUtf8(manyTo.toUtf8().left(kLineMax)), "Objet : Grosse offre",
+                   "Taille : 1 800 000 octets", QString::fromUtf8("Pièces jointes : Aucune"), "texte"}},
+      {"a line of two-byte characters is cut between two of them", head + "a" + QString(5000, u'é') + "\n",
+       (head + "a" + QString(kLineMax / 2 - 1, u'é')).split('\n')},
+      {"a line of four-byte characters (surrogate pairs in the text) is cut between two of them",
+       head + "ab" + QString::fromUtf8("😀").repeated(3000) + "\n" + tail,
+       (head + "ab" + QString::fromUtf8("😀").repeated(kLineMax / 4 - 1) + "\n" + tail).chopped(1).split('\n')},
+      {"a line ending in the separator does not end the record",
+       head + QString(20'000, u'z') + "\nfin " + QString(89, u'*') + "\n" + manyLines,
+       (head + QString(kLineMax, u'z') + "\nfin " + QString(89, u'*') + "\nligne 0").split('\n')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString history = small + c.record + kSep + small;
+    const QString bounded = Hist::BornerEnregistrements(history, kLimitKb);
+    ASSERT_TRUE(bounded.startsWith(small));
+    ASSERT_TRUE(bounded.endsWith(kSep + small));
+    const QString cut = bounded.mid(small.size(), bounded.size() - 2 * small.size());
+    EXPECT_LE(cut.toUtf8().size(), kMax);
+    EXPECT_TRUE(cut.endsWith("\n" + kSep));
+    const QStringList lines = cut.split('\n');
+    EXPECT_EQ(lines.count(QString(89, u'*')), 1);
+    for (const QString& line : lines) {
+      EXPECT_LE(line.toUtf8().size(), kLineMax);
+      EXPECT_EQ(QString::fromUtf8(line.toUtf8()), line) << "a character was split";
+    }
+    ASSERT_GE(lines.size(), c.keptLines.size());
+    EXPECT_EQ(lines.mid(0, c.keptLines.size()), c.keptLines);
+  }
+
+  // At or below a tenth of the limit nothing changes, and a limit of 0 (the preferences
+  // not read) cuts nothing.
+  QString fits = head + tail;
+  fits += QString(int(kMax - fits.toUtf8().size() - kSep.size() - 1), u'x') + "\n" + kSep;
+  ASSERT_EQ(fits.toUtf8().size(), kMax);
+  EXPECT_EQ(Hist::BornerEnregistrements(small + fits + small, kLimitKb), small + fits + small);
+  const QString big = small + head + manyLines + kSep;
+  EXPECT_EQ(Hist::BornerEnregistrements(big, 0), big);
+  // What follows the last separator line (a file edited by hand) is left to the trim.
+  EXPECT_EQ(Hist::BornerEnregistrements(small + manyLines, kLimitKb), small + manyLines);
 }
 
 TEST_F(HistoryStore, TheFileIsInThePreferencesFolder) {

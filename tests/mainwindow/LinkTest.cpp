@@ -3,10 +3,15 @@
 // percent-encoded mailto link, and one beep for anything else.
 
 #include "tests/mainwindow/MainWindowFixture.h"
+#include "tests/messages/MessagesFixture.h"
 
 #include "common/Fncts.h"
 #include "platform/core/Testing.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 
@@ -87,6 +92,73 @@ TEST_F(MainWindowTest, TheContextualMenuFollowsTheLinkUnderTheLastClick) {
   pt::ClearOpenedUrls();
   EXPECT_TRUE(w.TxtAreaSource_ContextualMenuItemSelected(area, base.MenuAt(0)));
   EXPECT_EQ(pt::OpenedUrls(), QStringList{"https://example.net/help"});
+}
+
+// Lines past 1,000 characters are cut on screen: the place clicked is a place of the
+// document, which holds line ends the text has not. Clicked on the last character of a
+// link after several cuts, the link opens; counted in the document's characters, the
+// place would fall on the words after it.
+TEST_F(MainWindowTest, InALongTextTheLinkMenuFindsTheLinkUnderTheClick) {
+  WinMain& w = window();
+  platform::DesktopTextArea* area = w.TxtAreaSource();
+  QString words;
+  while (words.size() < 4000) words += "some words ";
+  const QString link = "https://example.net/path/end";
+  const QString text = words + "\n" + words + link + " and then more words after it";
+  area->setText(text);
+  QTextEdit* edit = area->textEdit();
+  ASSERT_TRUE(kgtest::WaitFor([&] { return edit->document()->toPlainText().contains(link); }));
+  const QString shown = edit->document()->toPlainText();
+  ASSERT_GE(shown.size() - text.size(), 6) << "line ends added on screen before the link";
+  ASSERT_EQ(area->Text(), text);
+
+  QTextCursor cursor(edit->document());
+  cursor.setPosition(int(shown.indexOf(link) + link.size()));  // just after its last character
+  edit->setTextCursor(cursor);
+  edit->ensureCursorVisible();
+  const QPoint inView = edit->cursorRect(cursor).center();
+  QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, inView);
+
+  platform::DesktopMenuItem base;
+  ASSERT_TRUE(w.TxtAreaSource_ConstructContextualMenu(area, &base, 0, 0));
+  pt::ClearOpenedUrls();
+  pt::ResetBeepCount();
+  EXPECT_TRUE(w.TxtAreaSource_ContextualMenuItemSelected(area, base.MenuAt(0)));
+  EXPECT_EQ(pt::OpenedUrls(), QStringList{link});
+  EXPECT_EQ(pt::BeepCount(), 0);
+}
+
+// Edit > Select All, Edit > Copy on a message with a link longer than a line on screen:
+// the clipboard holds the message's text, the link whole.
+TEST_F(MainWindowTest, CopyingTheShownMessageGivesItsOwnText) {
+  WinMain& w = window();
+  PrepareMessageTable(w);
+  const QString link = "https://example.net/track?id=" + QString("0123456789abcdef").repeated(94);
+  ASSERT_GT(link.size(), 1500);
+  AddListedMessage(w, ("From: a@example.org\r\nTo: claire@example.org\r\nSubject: Lien\r\n"
+                       "Date: Mon, 2 Jun 2025 10:00:00 +0200\r\n\r\nVoir " +
+                       link + " merci\r\n")
+                          .toUtf8());
+  w.ClicMessage(0, false, false);
+  platform::DesktopTextArea* area = w.TxtAreaSource();
+  ASSERT_TRUE(area->Text().contains(link));
+  ASSERT_FALSE(area->textEdit()->document()->toPlainText().contains(link)) << "cut on screen";
+
+  w.Show();
+  w.BringToFront();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.widget()));
+  area->SetFocus();
+  MenuBar1& bar = MenuBar1::instance();
+  QGuiApplication::clipboard()->clear();
+  bar.FindItem("EditSelectAll")->action()->trigger();
+  bar.PrepareToShow();
+  ASSERT_TRUE(bar.FindItem("EditCopy")->Enabled());
+  bar.FindItem("EditCopy")->action()->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), area->Text());
+  // Ctrl+C gives the same.
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(area->textEdit(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), area->Text());
 }
 
 TEST_F(MainWindowTest, TextSizePopupsScaleTheirViews) {

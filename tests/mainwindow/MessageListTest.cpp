@@ -4,6 +4,7 @@
 // while the program is idle.
 
 #include "tests/mainwindow/MainWindowFixture.h"
+#include "tests/messages/MessagesFixture.h"
 
 #include "common/Fncts.h"
 #include "platform/core/System.h"
@@ -245,11 +246,14 @@ TEST_F(MessageListTest, KeysBeepOnlyWhileBusyAndOtherwiseLeaveTheListItsOwnMoves
   view()->setFocus();
   list()->setSelectedRowIndex(0);
 
-  // Busy: every key beeps once, and the list still moves its selection.
+  // Busy: every key beeps once, and the arrows move nothing: no message is shown then.
   Fncts::DrapMenu = false;
-  for (int k : {Qt::Key_Down, Qt::Key_Space, Qt::Key_V, Qt::Key_A, Qt::Key_Return}) key(k);
-  EXPECT_EQ(pt::BeepCount(), 5);
-  EXPECT_EQ(list()->SelectedRowIndex(), 1);
+  for (int k : {Qt::Key_Down, Qt::Key_Space, Qt::Key_V, Qt::Key_A, Qt::Key_Return, Qt::Key_Up}) key(k);
+  EXPECT_EQ(pt::BeepCount(), 6);
+  EXPECT_EQ(list()->SelectedRowIndex(), 0);
+  EXPECT_EQ(view()->currentIndex().row(), 0);
+  key(Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(view()->currentIndex().row(), 0);
 
   // Idle: other keys, Command with a reclassifying key and the arrows give no beep; the
   // arrow still moves the selection, and at the last row stays there without a beep.
@@ -257,6 +261,7 @@ TEST_F(MessageListTest, KeysBeepOnlyWhileBusyAndOtherwiseLeaveTheListItsOwnMoves
   pt::ResetBeepCount();
   for (int k : {Qt::Key_A, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Z}) key(k);
   key(Qt::Key_V, Qt::ControlModifier);
+  key(Qt::Key_Down);
   key(Qt::Key_Down);
   EXPECT_EQ(list()->SelectedRowIndex(), 2);
   key(Qt::Key_Down);
@@ -348,6 +353,142 @@ TEST_F(MessageListTest, LettersAndOtherKeysLeaveTheSelectionOnTheShownMessage) {
   EXPECT_EQ(pt::BeepCount(), 0);
 }
 
+// Twelve fetched messages, each with its own subject: the text view tells which one is
+// shown. The rule: after a key or a click, the row shown, the selected row and the list's
+// current row are one row, so the next key acts on the message the user reads.
+class ShownMessageTest : public MessageListTest {
+protected:
+  static constexpr int kCount = 12;
+  void SetUp() override {
+    MessageListTest::SetUp();
+    PrepareMessageTable(window());
+    for (int n = 1; n <= kCount; ++n)
+      AddListedMessage(window(), QStringLiteral("From: a%1@example.org\r\nTo: claire@example.org\r\n"
+                                                "Subject: Sujet-%2\r\nDate: Mon, 2 Jun 2025 10:00:00 +0200\r\n\r\n"
+                                                "Corps %1\r\n")
+                                     .arg(n)
+                                     .arg(n, 2, 10, QChar('0'))
+                                     .toUtf8());
+    view()->setFocus();
+  }
+
+  // The list number of the message the text view shows, 0 for none.
+  int shown() {
+    const QString text = window().TxtAreaSource()->Text();
+    int found = 0;
+    for (int n = 1; n <= kCount; ++n)
+      if (text.contains(QStringLiteral("Sujet-%1").arg(n, 2, 10, QChar('0')))) found = found ? -1 : n;
+    return found;
+  }
+  int currentNumber() { return list()->CellTextAt(view()->currentIndex().row(), 1).toInt(); }
+  int rowOf(int number) {
+    for (int r = 0; r < list()->RowCount(); ++r)
+      if (list()->CellTextAt(r, 1).toInt() == number) return r;
+    return -1;
+  }
+  void click(int number, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    pt::SetModifiers(m);
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, m, rowPoint(rowOf(number)));
+    pt::SetModifiers(std::nullopt);
+  }
+  // Every message back to its class, none selected, nothing shown.
+  void reset() {
+    window().RevertMessages(-1, QStringLiteral("vrif"));
+    list()->setSelectedRowIndex(-1);
+    window().TxtAreaSource()->setText(QString());
+  }
+  // The numbers Space marked: it acts on the selected rows.
+  QList<int> toggledBySpace() {
+    key(Qt::Key_Space);
+    QList<int> marked;
+    const QStringList classes = classesByNumber();
+    for (int i = 0; i < classes.size(); ++i)
+      if (classes[i] == "spam") marked << i + 1;
+    return marked;
+  }
+};
+
+TEST_F(ShownMessageTest, EveryMovementKeyWithEveryModifierLeavesTheShownMessageTheOneActedOn) {
+  struct Key {
+    const char* name;
+    int key;
+    int step;  // the message shown next, from message 6
+  };
+  const Key keys[] = {{"up", Qt::Key_Up, -1},        {"down", Qt::Key_Down, 1}, {"page up", Qt::Key_PageUp, 0},
+                      {"page down", Qt::Key_PageDown, 0}, {"home", Qt::Key_Home, 0}, {"end", Qt::Key_End, 0}};
+  const std::pair<const char*, Qt::KeyboardModifiers> modifiers[] = {{"", Qt::NoModifier},
+                                                                     {"Shift ", Qt::ShiftModifier},
+                                                                     {"Ctrl ", Qt::ControlModifier},
+                                                                     {"Alt ", Qt::AltModifier},
+                                                                     {"Meta ", Qt::MetaModifier}};
+  for (const auto& [modifierName, modifier] : modifiers)
+    for (const Key& k : keys) {
+      SCOPED_TRACE(std::string(modifierName) + k.name);
+      reset();
+      click(6);
+      ASSERT_EQ(shown(), 6);
+      key(k.key, modifier);
+      // Ctrl with an arrow moves nothing; the other keys only scroll.
+      const int expected = modifier == Qt::ControlModifier ? 6 : 6 + k.step;
+      EXPECT_EQ(shown(), expected);
+      EXPECT_EQ(selectedNumbers(), QList<int>({expected}));
+      EXPECT_EQ(currentNumber(), expected);
+      EXPECT_EQ(toggledBySpace(), QList<int>({expected}));
+    }
+  EXPECT_EQ(pt::BeepCount(), 0);
+}
+
+TEST_F(ShownMessageTest, AnArrowAfterCtrlArrowsStepsFromTheShownMessage) {
+  click(3);
+  for (int i = 0; i < 3; ++i) key(Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(shown(), 3);
+  EXPECT_EQ(currentNumber(), 3);
+  key(Qt::Key_Down);
+  EXPECT_EQ(shown(), 4);
+  EXPECT_EQ(currentNumber(), 4);
+  EXPECT_EQ(toggledBySpace(), QList<int>({4}));
+  // Up and down go on from there, through the list's ends without leaving it.
+  key(Qt::Key_Up);
+  key(Qt::Key_Up);
+  EXPECT_EQ(shown(), 2);
+  key(Qt::Key_Home, Qt::ControlModifier);
+  key(Qt::Key_Up);
+  key(Qt::Key_Up);
+  EXPECT_EQ(shown(), 1);
+  EXPECT_EQ(currentNumber(), 1);
+  EXPECT_EQ(selectedNumbers(), QList<int>({1}));
+}
+
+TEST_F(ShownMessageTest, FromSeveralSelectedRowsAnArrowShowsAndSelectsTheFirstOrTheLast) {
+  struct Case {
+    const char* name;
+    Qt::KeyboardModifiers second;  // the modifier of the click that adds the second row
+    int key;
+    int expected;
+  };
+  const Case cases[] = {
+      {"Shift range, up", Qt::ShiftModifier, Qt::Key_Up, 9},
+      {"Shift range, down", Qt::ShiftModifier, Qt::Key_Down, 11},
+      {"Ctrl rows, up", Qt::ControlModifier, Qt::Key_Up, 9},
+      {"Ctrl rows, down", Qt::ControlModifier, Qt::Key_Down, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    click(9);
+    click(11, c.second);
+    ASSERT_EQ(selectedNumbers().size(), c.second == Qt::ShiftModifier ? 3 : 2);
+    key(c.key);
+    EXPECT_EQ(shown(), c.expected);
+    EXPECT_EQ(selectedNumbers(), QList<int>({c.expected}));
+    EXPECT_EQ(currentNumber(), c.expected);
+    // → marks the message shown.
+    key(Qt::Key_Right);
+    EXPECT_EQ(classesByNumber().count("spam"), 1);
+    EXPECT_EQ(classesByNumber().value(c.expected - 1), "spam");
+  }
+}
+
 TEST_F(MessageListTest, ADoubleClickNeedsARowAndAnIdleProgram) {
   fill(rowsWith({"1", "2"}, &Row::id));
 
@@ -368,7 +509,7 @@ TEST_F(MessageListTest, ADoubleClickNeedsARowAndAnIdleProgram) {
   EXPECT_EQ(column(10), QStringList({"inco", "spam"}));
 }
 
-TEST_F(MessageListTest, AClickWhileTheLastOneIsStillShownIsDropped) {
+TEST_F(MessageListTest, AClickWhileBusyOrWhileTheLastOneIsStillShownIsDroppedWhole) {
   fill(rowsWith({"1", "2"}, &Row::id));
   Fncts::DrapMenu = false;
   QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(0));
@@ -379,8 +520,9 @@ TEST_F(MessageListTest, AClickWhileTheLastOneIsStillShownIsDropped) {
   QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(1));
   EXPECT_EQ(pt::BeepCount(), 1);
   EXPECT_TRUE(app().DrapEventEnCours);
-  // The list still selects the row.
-  EXPECT_EQ(list()->SelectedRowIndex(), 1);
+  // Neither click showed its message: the list selected neither row.
+  EXPECT_EQ(list()->SelectedRowIndex(), -1);
+  EXPECT_FALSE(view()->currentIndex().isValid());
 }
 
 TEST_F(MessageListTest, HiddenColumnsCannotBeWidened) {

@@ -517,16 +517,70 @@ TEST_F(StartupQuitTest, TheReopenRequestShowsOrHidesTheMainWindowOnlyAfterStartU
       EXPECT_TRUE(QTest::qWaitForWindowActive(w.widget())) << "brought to the front and active";
     }
   }
-  // Right after an activation (10 ticks or less) a reopen is ignored.
+  // Right after an activation a reopen is ignored: 10 ticks after it still, 11 no more.
   w.Hide();
   app().AutoActivWin = true;
-  app().DerAppTicks = platform::Ticks();
-  app().Event_AppleEventReceived("aevt", "rapp");
+  for (int tries = 0; tries < 20; ++tries) {
+    const std::int64_t now = platform::Ticks();
+    app().DerAppTicks = now - 10;
+    app().Event_AppleEventReceived("aevt", "rapp");
+    if (platform::Ticks() == now) break;  // else the clock ticked meanwhile: again
+    w.Hide();
+  }
   EXPECT_FALSE(w.Visible());
+  app().DerAppTicks = platform::Ticks() - 11;
+  app().Event_AppleEventReceived("aevt", "rapp");
+  EXPECT_TRUE(w.Visible());
+  w.Hide();
   // An activation brings the hidden window back when asked.
   app().Event_Activated();
   EXPECT_TRUE(w.Visible());
   EXPECT_TRUE(app().AppIsFront);
+}
+
+// A second launch while the About or the Preferences window is up and another program is
+// in front: the dialog, the one window that takes input, comes forward and is active,
+// not the main window under it.
+class ReopenWithADialogUp : public StartupQuitTest {
+protected:
+  void ReopenBehindAnotherProgram(platform::DesktopWindow& dialog) {
+    WinMain& w = WinMain::instance();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.widget()));
+    QWidget other;
+    other.setGeometry(0, 0, 300, 200);
+    other.show();
+    other.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+    app().AppIsFront = false;
+    app().DerAppTicks = platform::Ticks() - 11;
+    app().Event_AppleEventReceived("aevt", "rapp");
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.widget()));
+    EXPECT_FALSE(w.widget()->isActiveWindow());
+    EXPECT_TRUE(w.Visible());
+    reopened = true;
+  }
+  bool reopened = false;
+};
+
+TEST_F(ReopenWithADialogUp, AboutWindow) {
+  StartIdle();
+  kgtest::OnModal<WinInfos>([this](WinInfos& d) {
+    ReopenBehindAnotherProgram(d);
+    d.BoutonOk()->Press();
+  });
+  WinInfos::instance().ShowModal();
+  EXPECT_TRUE(reopened);
+}
+
+TEST_F(ReopenWithADialogUp, PreferencesWindow) {
+  StartIdle();
+  kgtest::OnModal<WinPrefs>([this](WinPrefs& d) {
+    ReopenBehindAnotherProgram(d);
+    d.DrapMovableModal = false;
+    d.Close();
+  });
+  app()._ApplePrefs_Action();
+  EXPECT_TRUE(reopened);
 }
 
 TEST_F(StartupQuitTest, AnActivationBeforeTheEndOfStartUpLeavesTheHiddenWindowHidden) {
@@ -782,6 +836,28 @@ TEST_F(StartupQuitTest, MenuActionsDoNothingWhileTheirItemIsDisabled) {
   app().Event_MenuBarSelected();
   EXPECT_TRUE(app()._WinProgMenu_Action());
   EXPECT_TRUE(w.Visible());
+
+  // During a fetch the fetch and purge items are off: their shortcuts neither stop the
+  // fetch nor start a purge beside it.
+  w.BtnReleverMessOn = true;
+  Fncts::DrapMenu = false;
+  app().Event_MenuBarSelected();
+  platform::testing::ResetBeepCount();
+  EXPECT_TRUE(app()._Fich_Relever_Action());
+  EXPECT_TRUE(app()._Fich_Purger_Action());
+  EXPECT_FALSE(Fncts::ArretUrg) << "the fetch goes on";
+  EXPECT_FALSE(w.BtnSupprMessOn) << "no purge started";
+  EXPECT_TRUE(w.BtnReleverMessOn);
+  // Idle, the stop item is off: nothing to stop, and no report of it.
+  w.BtnReleverMessOn = false;
+  Fncts::DrapMenu = true;
+  app().Event_MenuBarSelected();
+  {
+    kgtest::ScriptedDialogs dialogs;  // an unexpected report fails the test
+    EXPECT_TRUE(app()._FichierStop_Action());
+  }
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
+  EXPECT_FALSE(Fncts::ArretUrg);
 }
 
 TEST_F(StartupQuitTest, TheHelpDialogNamesTheProgramTheBuildAndOffersTheFaq) {
@@ -938,6 +1014,23 @@ TEST_F(SigtermWithAWindowUp, QuestionOfThePreferencesOwnClose) {
   EXPECT_TRUE(QFile::exists(PrefsPath())) << "the folder stayed where it was";
   kgtest::WaitFor([] { return false; }, 20);  // the closed windows go
   EXPECT_EQ(WinPrefs::existing(), nullptr);
+}
+
+// The signal comes while the details window advises to keep "do not delete a message
+// whose number changed" ticked: the advice goes as its Cancel does, so the option the
+// user was unticking stays on, and is saved so.
+TEST_F(SigtermWithAWindowUp, AdviceOfTheDetailsWindowKeepsItsOptionOn) {
+  WinMain& w = StartIdle();
+  WinDetails& details = WinDetails::instance();
+  ASSERT_TRUE(details.CheckBoxPasSupp()->Value());
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(0, [this](const DialogRequest& r) {
+    EXPECT_EQ(r.message, Localisation::Txt_LaissezCochee());
+    app().SignalQuit();
+  });
+  details.CheckBoxPasSupp()->setValue(false);
+  ASSERT_TRUE(Ended(w)) << "the quit stopped at a window";
+  EXPECT_TRUE(Prefs().contains("\nPas Supp si ID diff :@: True\n")) << Prefs().toStdString();
 }
 
 // A save that fails at the quit (the data folder is gone): reported in a box from the Quit

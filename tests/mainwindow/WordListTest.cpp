@@ -227,7 +227,9 @@ TEST_F(WordListTest, ClicksAndArrowsCopyAWordIntoTheField) {
     l->setRowSelectedAt(6, true);
     arrow(Qt::Key_Up);
     EXPECT_EQ(f->Text(), "w2");
+    EXPECT_EQ(selectedOf(l), QList<int>({2}));
     f->setText("kept");
+    arrow(Qt::Key_Down, Qt::ControlModifier);
     arrow(Qt::Key_Down, Qt::ControlModifier);
     arrow(Qt::Key_A);
     EXPECT_EQ(f->Text(), "kept");
@@ -237,6 +239,13 @@ TEST_F(WordListTest, ClicksAndArrowsCopyAWordIntoTheField) {
     EXPECT_EQ(f->Text(), "kept");
     EXPECT_EQ(pt::BeepCount(), 1);
     Fncts::DrapMenu = true;
+    // Nothing above moved the list: the next arrow steps from the selected word, and the
+    // word in the field is the one selected, which "-" would remove.
+    EXPECT_EQ(v->currentIndex().row(), 2);
+    arrow(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(f->Text(), "w3");
+    EXPECT_EQ(selectedOf(l), QList<int>({3}));
+    EXPECT_EQ(v->currentIndex().row(), 3);
 
     // Giving the field the focus clears the list's selection: a following "-" beeps.
     l->setSelectedRowIndex(3);

@@ -12,6 +12,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -21,6 +22,40 @@ inline QByteArray FixtureMessage(const QString& name) {
   return f.readAll();
 }
 
+// The tables that decoding and showing a message read, and one account "Home".
+inline void PrepareMessageTable(WinMain& w) {
+  App::instance().CreerTabCodes();
+  w.CreerTabDecHor();
+  w.NbLignChargees = 20;
+  w.UserCpte = QStringList{QStringLiteral("Home")};
+  w.UserEmail = QStringList{QStringLiteral("claire@example.org")};
+  w.NbMessage = QList<int>{-1};
+}
+
+// Adds a row for the message as a fetch does and answers its row index; the class from
+// isSpam.
+inline int AddListedMessage(WinMain& w, const QByteArray& raw, int account = 0, bool headerCut = false) {
+  platform::EmailMessage msg = platform::EmailMessage::Parse(raw);
+  msg.setHeaderCut(headerCut);
+  auto* list = w.ListBoxMessages();
+  const int no = int(w.EmailNo.size()) + 1;
+  list->AddRow(QStringList{QString(), QString::number(no), QString::number(no), w.UserCpte.value(account),
+                           platform::DecodeHeaderText(msg.FromAddress()), platform::DecodeHeaderText(msg.Subject()),
+                           QString(), QString(), QString(), QString::number(account), QString(), QString(), QString()});
+  const int row = list->LastAddedRowIndex();
+  w.CreerTabEmail(msg, false);
+  const int k = no - 1;
+  list->setCellTextAt(row, 6, w.Date_ft(w.EmailDate[k], false, true));
+  list->setCellTextAt(row, 7, w.EmailTaille[k]);
+  const int r = w.isSpam(row, false, false, false);
+  const QString cls = r == 0 ? QStringLiteral("spam") : r == 2 ? QStringLiteral("connu") : QStringLiteral("inco");
+  list->setCellTextAt(row, 10, cls);
+  list->setCellTextAt(row, 11, cls);
+  ++w.NbTousMess;
+  if (account < w.NbMessage.size()) w.NbMessage[account] = std::max(0, w.NbMessage[account]) + 1;
+  return row;
+}
+
 class MessagesTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -28,12 +63,7 @@ protected:
     Startup::InitModules();
     app_ = std::make_unique<App>();
     app_->setMenuBar(&MenuBar1::instance());
-    App::instance().CreerTabCodes();
-    w().CreerTabDecHor();
-    w().NbLignChargees = 20;
-    w().UserCpte = QStringList{QStringLiteral("Home")};
-    w().UserEmail = QStringList{QStringLiteral("claire@example.org")};
-    w().NbMessage = QList<int>{-1};
+    PrepareMessageTable(w());
   }
   void TearDown() override {
     while (app_->WindowCount() > 0) delete app_->Window(0);
@@ -41,27 +71,8 @@ protected:
   }
   WinMain& w() { return WinMain::instance(); }
 
-  // Adds a row for the message and answers its row index; the class from isSpam.
   int Add(const QByteArray& raw, int account = 0, bool headerCut = false) {
-    platform::EmailMessage msg = platform::EmailMessage::Parse(raw);
-    msg.setHeaderCut(headerCut);
-    auto* list = w().ListBoxMessages();
-    const int no = int(w().EmailNo.size()) + 1;
-    list->AddRow(QStringList{QString(), QString::number(no), QString::number(no), w().UserCpte.value(account),
-                             platform::DecodeHeaderText(msg.FromAddress()), platform::DecodeHeaderText(msg.Subject()),
-                             QString(), QString(), QString(), QString::number(account), QString(), QString(), QString()});
-    const int row = list->LastAddedRowIndex();
-    w().CreerTabEmail(msg, false);
-    const int k = no - 1;
-    list->setCellTextAt(row, 6, w().Date_ft(w().EmailDate[k], false, true));
-    list->setCellTextAt(row, 7, w().EmailTaille[k]);
-    const int r = w().isSpam(row, false, false, false);
-    const QString cls = r == 0 ? QStringLiteral("spam") : r == 2 ? QStringLiteral("connu") : QStringLiteral("inco");
-    list->setCellTextAt(row, 10, cls);
-    list->setCellTextAt(row, 11, cls);
-    ++w().NbTousMess;
-    if (account < w().NbMessage.size()) w().NbMessage[account] = std::max(0, w().NbMessage[account]) + 1;
-    return row;
+    return AddListedMessage(w(), raw, account, headerCut);
   }
 
   // A small message with these header lines and body.

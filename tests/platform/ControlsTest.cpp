@@ -20,6 +20,7 @@
 #include <QToolTip>
 #include <QHelpEvent>
 #include <QApplication>
+#include <QClipboard>
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QToolButton>
@@ -241,6 +242,16 @@ TEST(TextArea, ALongTextIsShownPieceByPieceAndStillCountsInItsOwnCharacters) {
     EXPECT_NE(formatAt(at - 1).foreground().color(), QColor(0xFF, 0, 0));
     area.SelectAll();
     EXPECT_EQ(area.SelectedText(), text);
+    // Copy gives the text itself, not the lines cut on screen: from the keyboard, and
+    // (as a drag does) through the area's own copy.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(area.textEdit(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text() == text);
+    area.setSelectionStart(900);
+    area.setSelectionLength(2300);
+    QGuiApplication::clipboard()->clear();
+    area.textEdit()->copy();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text() == text.mid(900, 2300));
   }
   // An area the user types in keeps the text as it is.
   area.setReadOnly(false);

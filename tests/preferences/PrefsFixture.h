@@ -16,6 +16,8 @@
 #include "tests/storage/StorageTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -105,6 +107,35 @@ protected:
     QTest::keyClicks(field->lineEdit(), text);
   }
   static void Click(platform::DesktopCheckBox* box) { box->setValue(!box->Value()); }
+  // The focus goes away from the field and comes back without the user leaving it in its
+  // window: another program's window comes in front and goes, then the field's own
+  // context menu opens and closes. The field keeps its text through both.
+  static void AwayAndBack(QWidget* window, QLineEdit* field) {
+    const QString before = field->text();
+    ASSERT_TRUE(field->hasFocus());
+    {
+      QWidget other;
+      other.setGeometry(40, 40, 200, 100);
+      other.show();
+      other.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+      EXPECT_FALSE(field->hasFocus());
+      EXPECT_EQ(field->text(), before) << "with another window in front";
+    }
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->text(), before) << "back in the window";
+    const QPoint at(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, field->mapToGlobal(at));
+    QApplication::sendEvent(field, &event);
+    ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    EXPECT_EQ(field->text(), before) << "with the context menu open";
+    QApplication::activePopupWidget()->close();
+    ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->text(), before) << "after the context menu";
+  }
 
   App& app() { return *app_; }
   WinMain& main() { return WinMain::instance(); }

@@ -128,6 +128,10 @@ TEST_F(PrefsWindowTest, SmtpPortIsErasedAndRetypedWithRealKeys) {
     port->lineEdit()->setFocus();
     ResetBeepCount();
     EraseAndType(port, "");
+    AwayAndBack(d.widget(), port->lineEdit());
+    QTest::keyClicks(port->lineEdit(), "465");
+    EXPECT_EQ(port->Text(), "465");
+    EraseAndType(port, "");
     EXPECT_EQ(port->Text(), "");
     QTest::keyClick(port->lineEdit(), Qt::Key_Tab);
     EXPECT_EQ(port->Text(), "25");
@@ -148,6 +152,21 @@ TEST_F(PrefsWindowTest, SmtpPortIsErasedAndRetypedWithRealKeys) {
   });
   w.PushButtWsmtp()->Press();
   EXPECT_EQ(w.WsmtpPort, 25);
+}
+
+// The dialog opens ready for typing: keys typed into its window go into the server field.
+TEST_F(PrefsWindowTest, TheSmtpDialogOpensWithItsFirstFieldFocused) {
+  Start({Account("Home", "ann")});
+  WinPrefs& w = Open();
+  w.WsmtpServer.clear();
+  OnModal<WinSMTP>([&](WinSMTP& d) {
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d.widget()));
+    for (char c : QByteArray("mail.example.net")) QTest::keyClick(d.widget()->windowHandle(), c);
+    EXPECT_EQ(d.EditFieldSMTPserver()->Text(), "mail.example.net");
+    d.PushButtonFermer()->Press();
+  });
+  w.PushButtWsmtp()->Press();
+  EXPECT_EQ(w.WsmtpServer, "mail.example.net");
 }
 
 TEST_F(PrefsWindowTest, SmtpDialogFiltersCopiesAndOnlyCloseEndsIt) {

@@ -230,6 +230,34 @@ TEST_F(PrefsWindowTest, ALinkInTheWayIsRemovedNeverItsTarget) {
   EXPECT_EQ(Storage::Accounts().UserPassIn.value(0), "ann-pw");
 }
 
+// SIGTERM while "move or copy?" is up: the question goes as its Cancel does, and nothing
+// is carried or removed, not even a link in the way (which a move removes unasked).
+TEST_F(PrefsWindowTest, AForcedQuitDuringTheMoveQuestionRemovesNothing) {
+  Start(TwoAccounts());
+  const QString elsewhere = TempHome() + "/elsewhere-of-the-quit";
+  WriteFile(elsewhere + "/keep.txt", "mine");
+  const QString inTheWay = AppFolder + "/" + Fncts::DataFolderName;
+  ASSERT_TRUE(QFile::link(elsewhere, inTheWay));
+
+  WinPrefs& w = Open();
+  w.CheckBoxMobPref()->setValue(true);
+  {
+    ScriptedDialogs dialogs;
+    // The quit puts the question away unanswered.
+    dialogs.answer(0, [this](const auto& r) {
+      EXPECT_EQ(r.message, Localisation::Txt_CopierOuDeplPref());
+      app().SignalQuit();
+    });
+    PressOk(w);
+    EXPECT_EQ(dialogs.seen().size(), 1u) << "nothing asked after the signal";
+  }
+  EXPECT_TRUE(QFileInfo(inTheWay).isSymLink()) << "the link in the way is the user's";
+  EXPECT_EQ(Read(elsewhere + "/keep.txt"), "mine");
+  EXPECT_EQ(Fncts::DossierPref.NativePath(), DataFolder);
+  EXPECT_TRUE(QFileInfo::exists(DataFolder + "/" + Storage::kPrefsFileName));
+  EXPECT_FALSE(QFileInfo::exists(AppFolder + "/KestrelgatePrefs"));
+}
+
 TEST_F(PrefsWindowTest, ARealFolderInTheWayIsReplacedOnlyWhenTheUserAgrees) {
   const QString portable = AppFolder + "/KestrelgatePrefs";
   QDir().mkpath(portable);

@@ -305,12 +305,22 @@ TEST_F(PrefsWindowTest, AnErasedPortTakesTheTypedNumberAndTheDefaultOnlyWhenLeft
   Start({Account("Home", "ann")});
   WinPrefs& w = Open();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.widget()));
+  // The opening gives the focus to the account canvas once the window is up.
+  ASSERT_TRUE(WaitFor([&] { return w.TimerFocus()->RunMode() == platform::Timer::RunModes::Off; }));
   platform::DesktopTextField* port = w.EditFieldPortIn();
   port->lineEdit()->setFocus();
   ResetBeepCount();
   EraseAndType(port, "995");
   EXPECT_EQ(port->Text(), "995");
   EXPECT_EQ(BeepCount(), 0);
+
+  // Erased, then another window and the context menu come and go: the field is still
+  // the user's, empty, and takes what is typed next.
+  EraseAndType(port, "");
+  AwayAndBack(w.widget(), port->lineEdit());
+  EXPECT_EQ(port->Text(), "");
+  QTest::keyClicks(port->lineEdit(), "995");
+  EXPECT_EQ(port->Text(), "995");
 
   EraseAndType(port, "");
   EXPECT_EQ(port->Text(), "");

@@ -1,10 +1,14 @@
-// The fetch and purge commands, the emergency stop and the automatic fetch delay.
+// The fetch and purge commands, the emergency stop, the automatic fetch delay, and a
+// forced quit during the waits of a run's end.
 
+#include "platform/system/Sound.h"
 #include "tests/servers/ScriptedPop3Server.h"
 #include "tests/session/SessionFixture.h"
 #include "texts/Localisation.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QTimer>
 
 #include <cctype>
 #include <string>
@@ -178,5 +182,92 @@ TEST_F(Launchers, TheMailboxLosesNoRequestAndTheMainThreadActsAtOnce) {
   w.PostThr(3, QStringLiteral("at once"));
   EXPECT_EQ(w.Infos()->Text(), "at once");
 }
+
+// ---- A forced quit (SIGTERM) while the end of a run waits (its sound, a pause, its
+// report): nothing more is started or asked, the run counts as ended and the quit goes
+// through; what the server committed is recorded.
+
+struct QuitInAnEndCase {
+  const char* name;
+  bool purge;      // the end of a purge, else of an automatic fetch
+  bool changed;    // a message changed on the server after the fetch: the purge's alert
+  bool manual;     // a purge the user started: the alert is a question
+  enum class At { Sound, Pause, Question } at;
+};
+void PrintTo(const QuitInAnEndCase& c, std::ostream* os) { *os << c.name; }
+
+class QuitInAnEnd : public Launchers, public ::testing::WithParamInterface<QuitInAnEndCase> {};
+
+TEST_P(QuitInAnEnd, StartsNothingMoreAndTheQuitGoesThrough) {
+  const QuitInAnEndCase& c = GetParam();
+  WinMain& w = win();
+  ScriptedPop3Server s;
+  s.messages << Message("<a@kg.test>", "Offer 1") << Message("<b@kg.test>", "Offer 2");
+  ASSERT_TRUE(s.listen());
+  addAccount({.name = QStringLiteral("Box"), .port = s.port(), .include = true});
+  // What the end of a run may start next: a purge after an automatic fetch, the mail
+  // application after a purge.
+  w.ListBoxMotsBloquer()->AddRow(QStringLiteral("offer"));
+  w.NbBloquer = 1;
+  w.CheckBoxAutoRel()->setValue(true);
+  w.CheckBoxAutoPurg()->setValue(true);
+  const QString mailApp = kgtest::WriteFile(kgtest::TempHome() + "/apps/mailer", "#!/bin/true\n");
+  QFile::setPermissions(mailApp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  app().MailAppPath = Fncts::AbsPath_f(platform::FolderItem(mailApp), false);
+  w.CheckBoxLappApPurge()->setValue(true);
+
+  if (c.purge) {
+    w.CheckBoxAutoPurg()->setValue(false);
+    ASSERT_TRUE(fetch(0, true));
+    ASSERT_EQ(w.NbSpam, 2);
+    if (c.changed) s.messages[0] = Message("<other@kg.test>", "Offer 1");
+  }
+  platform::testing::ClearOpenedUrls();
+  platform::testing::ClearSoundPlays();
+  const int sessions = s.connections();
+
+  bool signalled = false;
+  const auto signal = [&] {
+    signalled = true;
+    app().SignalQuit();
+  };
+  kgtest::ScriptedDialogs dialogs;
+  if (c.at == QuitInAnEndCase::At::Question) dialogs.answer(1, [&](const platform::testing::DialogRequest&) { signal(); });
+  // Looks from inside the waits, whose loops run timers.
+  QTimer watch;
+  watch.setInterval(1);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (signalled) return;
+    if (c.at == QuitInAnEndCase::At::Pause && w.Infos()->Text() == Localisation::Txt_SuppMess_a_ete_annulee()) signal();
+    if (c.at != QuitInAnEndCase::At::Sound) return;
+    for (const platform::testing::SoundPlay& p : platform::testing::SoundPlays())
+      if (p.name == QLatin1String(c.purge ? "Msg" : "Glass_t")) return signal();
+  });
+  watch.start();
+
+  if (c.purge)
+    w.BevBtnPurgAct(!c.manual);
+  else
+    w.BevBtnRelAct(0, true);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return signalled; }, 30000)) << "the wait never came";
+  // The quit closes the main window once the run counts as ended.
+  EXPECT_TRUE(kgtest::WaitFor([] { return !WinMain::existing(); }, 20000)) << "the quit did not go through";
+  EXPECT_TRUE(platform::testing::OpenedUrls().isEmpty()) << "the mail application started";
+  EXPECT_EQ(s.connections(), sessions + 1) << "another run started";
+  if (c.purge && !c.changed) {
+    EXPECT_EQ(s.committedDeletions(), QList<int>({2, 1}));
+    EXPECT_EQ(app().HistMessSupp.count(QString(89, QLatin1Char('*'))), 2);
+  } else {
+    EXPECT_TRUE(s.committedDeletions().isEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, QuitInAnEnd,
+    ::testing::Values(QuitInAnEndCase{"sound_of_an_automatic_fetch", false, false, false, QuitInAnEndCase::At::Sound},
+                      QuitInAnEndCase{"sound_of_a_purge", true, false, false, QuitInAnEndCase::At::Sound},
+                      QuitInAnEndCase{"pause_of_a_cancelled_purge", true, true, false, QuitInAnEndCase::At::Pause},
+                      QuitInAnEndCase{"question_of_a_cancelled_purge", true, true, true, QuitInAnEndCase::At::Question}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

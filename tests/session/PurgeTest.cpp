@@ -515,6 +515,46 @@ TEST_F(Purge, AFetchFollowsThePurgeWhenAsked) {
   EXPECT_EQ(win().NbSpam, 0);
 }
 
+// One message fetched with 100,000 lines (a record of 1.8 MB, past the history's limit)
+// among nine purged: its record is cut to fit, so the trim by age keeps every record.
+TEST_F(Purge, OneLargeMessageLeavesEveryRecordInTheHistory) {
+  const platform::FolderItem before = Fncts::DossierPref;
+  const QString folder = kgtest::TempHome() + "/prefs-large-" + QString::number(QDateTime::currentMSecsSinceEpoch());
+  QDir().mkpath(folder);
+  Fncts::DossierPref = platform::FolderItem(folder);
+  app().HistMaxTaille = 200;
+  QByteArray lines;
+  for (int i = 0; i < 100'000; ++i) lines += "line " + QByteArray::number(i) + " of the offer\r\n";
+  ScriptedPop3Server s;
+  for (int i = 1; i <= 9; ++i)
+    s.messages << Message("<s" + QByteArray::number(i) + "@kg.test>", "Subject " + QByteArray::number(i),
+                          i == 5 ? lines : QByteArray("Hello.\r\n"));
+  ASSERT_TRUE(s.listen());
+  addAccount({.name = QStringLiteral("Box"), .port = s.port(), .include = true});
+  win().EditFieldNbLignCharg()->setText(QStringLiteral("100000"));
+  fetchAndMark({0, 1, 2, 3, 4, 5, 6, 7, 8});
+  ASSERT_GT(win().EmailPText.value(4).size(), 1'800'000);
+  ASSERT_TRUE(purge());
+  ASSERT_EQ(s.committedDeletions().size(), 9);
+
+  const QString history = app().HistMessSupp;
+  const QString end = QString(89, QLatin1Char('*')) + "\n";
+  EXPECT_EQ(history.count(end), 9);
+  for (int i = 1; i <= 9; ++i)
+    EXPECT_TRUE(history.contains(Localisation::StText_Objet() + "Subject " + QString::number(i) + "\n")) << i;
+  const qsizetype subject = history.indexOf(Localisation::StText_Objet() + "Subject 5\n");
+  const qsizetype start = history.lastIndexOf(end, subject) + end.size();
+  const QString large = history.mid(start, history.indexOf(end, subject) + end.size() - start);
+  EXPECT_LE(large.toUtf8().size(), 20'000) << "a tenth of the limit";
+  EXPECT_TRUE(large.startsWith(Localisation::Txt_Date()));
+  EXPECT_TRUE(large.contains(Localisation::Txt_Taille() + win().EmailTaille.value(4) + Localisation::Txt_octets()));
+  EXPECT_TRUE(large.contains("line 0 of the offer\n"));
+  QFile file(folder + "/Historic Removed Mess.txt");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(file.readAll()), history);
+  Fncts::DossierPref = before;
+}
+
 TEST_F(Purge, TheMailApplicationStartsAfterwardsWhenAsked) {
   ScriptedPop3Server s;
   serve(s, 2);
