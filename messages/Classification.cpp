@@ -143,8 +143,9 @@ int WinMain::isSpam(int row, bool display, bool source, bool raw) {
     for (const auto& h : hits) runs.push_back({h.pos, h.length, h.pass ? kPassColour : kBlockColour, bold});
   }
 
-  if (CheckBoxVerifDest()->Value()) {
-    // The recipient check: one of the account's own addresses in To or Cc.
+  // The recipient check: one of the account's own addresses in To or Cc. A header cut
+  // short may hold them in the part that was dropped: the word lists decide alone.
+  if (CheckBoxVerifDest()->Value() && !msg.HeaderCut()) {
     const int account = list->CellTextAt(row, 9).trimmed().toInt();
     const QStringList fields = UserEmail.value(account).toLower().split(u' ');
     bool found = false;

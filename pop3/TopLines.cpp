@@ -12,6 +12,8 @@
 #include "pop3/WinSocket.h"
 #include "texts/Localisation.h"
 
+#include <algorithm>
+
 using namespace platform;
 
 namespace {
@@ -22,10 +24,19 @@ bool SameHeader(const QByteArray& a, const QByteArray& b) {
 
 QByteArray Field(const EmailMessage& m, QByteArrayView name) { return m.HeaderRaw(name).simplified(); }
 
+// Whether the body lines both reads hold agree. Each read keeps whole lines only, from
+// the first on, so the shorter is a prefix of the longer when they are one body.
+bool SameFirstLines(const EmailMessage& a, const EmailMessage& b) {
+  const QByteArray x = a.RawBody(), y = b.RawBody();
+  const qsizetype n = std::min(x.size(), y.size());
+  return QByteArrayView(x).first(n) == QByteArrayView(y).first(n);
+}
+
 // Whether the message read again is the listed one. Sender and subject must agree, and
 // then the strongest proof the two sessions allow: the unique ids when the fetch had
-// one; the Message-ID when the listed message has one; with neither, the date. A proof
-// the listed side has and the side now lacks is a different message.
+// one; the Message-ID when the listed message has one; with neither, the date and the
+// body lines both reads hold. A proof the listed side has and the side now lacks is a
+// different message.
 bool SameMessage(const EmailMessage& listed, const QByteArray& listedUid, const EmailMessage& now,
                  const QByteArray& uidNow) {
   if (!SameHeader(now.FromAddress(), listed.FromAddress())) return false;
@@ -33,7 +44,9 @@ bool SameMessage(const EmailMessage& listed, const QByteArray& listedUid, const 
   if (!listedUid.isEmpty() && uidNow != listedUid) return false;
   const QByteArray idListed = Field(listed, "Message-ID");
   if (!idListed.isEmpty() && Field(now, "Message-ID") != idListed) return false;
-  if (listedUid.isEmpty() && idListed.isEmpty() && Field(now, "Date") != Field(listed, "Date")) return false;
+  if (listedUid.isEmpty() && idListed.isEmpty() &&
+      (Field(now, "Date") != Field(listed, "Date") || !SameFirstLines(listed, now)))
+    return false;
   return true;
 }
 

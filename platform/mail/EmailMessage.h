@@ -127,6 +127,10 @@ public:
   QByteArray Date() const { return HeaderRaw("Date"); }
   // Fetched: the text after the header block (the body lines received), as received.
   QByteArray RawBody() const { return raw_.mid(bodyStart_); }
+  // Fetched: the header was not received to its end (the reply was cut inside it), so a
+  // field missing here may stand in the part that was dropped.
+  bool HeaderCut() const { return headerCut_; }
+  void setHeaderCut(bool cut) { headerCut_ = cut; }
 
   // In message order; an outgoing message's attachments are appended to this list.
   const QList<EmailAttachment>& Attachments() const { return attachments_; }
@@ -161,6 +165,7 @@ private:
   EmailBodyInfo plainInfo_, htmlInfo_;
   QList<QPair<QByteArray, QByteArray>> fields_;  // fetched header fields: name, raw value
   qsizetype bodyStart_ = 0;
+  bool headerCut_ = false;
   QList<EmailAttachment> attachments_;
   EmailHeaders headers_;
   QStringList to_, cc_, bcc_;

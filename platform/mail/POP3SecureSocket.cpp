@@ -16,16 +16,17 @@ namespace platform {
 
 namespace {
 
-// What is kept of the top lines of one message: room for a large header block, then for
-// long lines of the body asked for. A few MB for the line counts the program asks; never
-// more than the absolute cap. A longer reply is read on, the rest dropped (up to the
-// reader's bound).
-constexpr qsizetype kReplyHeaderRoom = 2 * 1024 * 1024;
+// What is kept of the top lines of one message: the header up to its own room, whatever
+// the line count, so that every session reads one header alike; then room for long lines
+// of the body asked for. Never more than the absolute cap. A longer reply is read on, the
+// rest dropped (up to the reader's bound).
+constexpr qsizetype kReplyHeaderRoom = 4 * 1024 * 1024;
+constexpr qsizetype kReplyBodyRoom = 2 * 1024 * 1024;
 constexpr qsizetype kReplyRoomPerLine = 8 * 1024;
 constexpr qsizetype kMaxReply = 64 * 1024 * 1024;
 
-qsizetype ReplyCap(int lines) {
-  return std::min(kMaxReply, kReplyHeaderRoom + qsizetype(std::max(0, lines)) * kReplyRoomPerLine);
+qsizetype BodyRoom(int lines) {
+  return std::min(kMaxReply - kReplyHeaderRoom, kReplyBodyRoom + qsizetype(std::max(0, lines)) * kReplyRoomPerLine);
 }
 
 // However it trickles in, no reply holds the session longer than this after its command.
@@ -275,7 +276,8 @@ void POP3SecureSocket::finishMultiLine(Pop3ReplyReader::Item& reply) {
     sendNext();
     return;
   }
-  const EmailMessage message = EmailMessage::Parse(reply.text);
+  EmailMessage message = EmailMessage::Parse(reply.text);
+  message.setHeaderCut(reply.headerCut);
   reply.text.clear();
   events_->post([this, number = command.number, message] {
     if (TopLinesRetrieved) TopLinesRetrieved(number, message);
@@ -356,7 +358,7 @@ bool POP3SecureSocket::handleStatus(const QByteArray& line) {
   }
   const Command command = queue_.front();
   if (command.kind == Command::Top && ok) {
-    reader_.expectText(ReplyCap(command.lines));
+    reader_.expectText(kReplyHeaderRoom, BodyRoom(command.lines));
     return true;
   }
   if (command.kind == Command::Uidl && ok) {

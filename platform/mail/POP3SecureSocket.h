@@ -72,7 +72,9 @@ public:
   // with a line out of RFC 1939's form, a number listed twice or one id given to two
   // numbers, gives offered false and no ids, not an error.
   void ListUniqueIds(std::int64_t upTo);
-  // TOP number lines: TopLinesRetrieved with the parsed message.
+  // TOP number lines: TopLinesRetrieved with the parsed message. The header is kept up to
+  // a room of its own (4 MiB) whatever the line count, the body lines after it up to 2 MiB
+  // and 8 KiB a line; a message whose header passed its room has HeaderCut().
   void RetrieveLines(std::int64_t number, int lines);
   // DELE number: MessageDeleted. The server removes it only once QUIT is confirmed.
   void RemoveMessageAt(std::int64_t number);

@@ -85,9 +85,11 @@ void Pop3ReplyReader::readFrom(QIODevice& device) {
   buffer_.resize(had + qsizetype(std::max<qint64>(got, 0)));
 }
 
-void Pop3ReplyReader::expectText(qsizetype cap) {
+void Pop3ReplyReader::expectText(qsizetype cap, qsizetype bodyRoom) {
   mode_ = Mode::Text;
   cap_ = std::max<qsizetype>(0, cap);
+  bodyRoom_ = bodyRoom;
+  inHeader_ = true;
   body_.clear();
   overCap_ = false;
   passedOver_ = 0;
@@ -175,6 +177,10 @@ void Pop3ReplyReader::textLine(QByteArrayView line, qsizetype length) {
   }
   body_.append(line.data(), line.size());
   body_.append("\r\n", 2);
+  if (inHeader_ && line.isEmpty()) {
+    inHeader_ = false;
+    if (bodyRoom_ >= 0) cap_ = body_.size() + bodyRoom_;
+  }
 }
 
 void Pop3ReplyReader::listingLine(QByteArrayView line) {
@@ -207,6 +213,7 @@ Pop3ReplyReader::Item Pop3ReplyReader::finish() {
     item.kind = Item::Text;
     item.text = std::exchange(body_, {});
     item.cut = overCap_;
+    item.headerCut = overCap_ && inHeader_;
   } else {
     item.kind = Item::Listing;
     item.inForm = !outOfForm_;

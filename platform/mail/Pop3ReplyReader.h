@@ -47,6 +47,7 @@ public:
     QByteArray line;      // Status: the line without its line end
     QByteArray text;      // Text: the lines kept, unstuffed, each ended by CR LF
     bool cut = false;     // Text: lines past the cap were left out
+    bool headerCut = false;  // Text: the cut came before the blank line that ends the header
     bool inForm = false;  // Listing: every line in form, no number listed twice, no id given twice
     QHash<std::int64_t, QByteArray> ids;  // Listing in form: the id of each number from 1 to upTo
     QString what;         // TooLong
@@ -63,7 +64,9 @@ public:
   Item next();
   // After a status line: the multi-line reply that follows it. The listing keeps the ids
   // of the numbers 1 to upTo; the later lines are checked and passed over.
-  void expectText(qsizetype cap);
+  // A text keeps up to cap; with a body room, cap holds for the header alone and, once
+  // the blank line that ends it has come, the body may add that room.
+  void expectText(qsizetype cap, qsizetype bodyRoom = -1);
   void expectListing(std::int64_t upTo);
   bool inMultiLine() const { return mode_ != Mode::Status; }
   // Bytes held: those not yet cut into lines and the text kept so far.
@@ -89,6 +92,8 @@ private:
   qsizetype passedOver_ = 0;
   // Text
   qsizetype cap_ = 0;
+  qsizetype bodyRoom_ = -1;
+  bool inHeader_ = false;
   QByteArray body_;
   bool overCap_ = false;
   // Listing

@@ -227,6 +227,50 @@ TEST_F(EndToEnd, AutomaticFetchAndPurgeLeaveExactlyTheGoodMailAndOneRecordPerDel
   EXPECT_EQ(Stable(after), Stable(prefs));
 }
 
+// Headers with one huge field, fetched with the default 200 lines: a spam whose 2.5 MB
+// field comes before its sender and subject is read alike by the fetch and the purge and
+// deleted on the first run; a clean message whose header is longer than what is kept of
+// it (a 5 MB field before its sender and recipient) is not spam for the recipient it
+// lacks, and stays; one with a 3 MB field is read whole.
+TEST_F(EndToEnd, HugeHeaderFieldsNeitherStopThePurgeNorMakeACleanMessageSpam) {
+  const QByteArray ann = "Ann <ann@kg.test>";
+  auto field = [](qsizetype size) { return "Received: from relay.kg.test\r\nX-Padding: " + QByteArray(size, 'p') + "\r\n"; };
+  const QByteArray text = "Content-Type: text/plain\r\n";
+  const QList<Seeded> seeded = {
+      {Mail("h1", "Friend <friend@example.com>", ann, "Lunch", text, "Noon.\r\n"), "Lunch", false},
+      {field(2'500'000) + Mail("h2", "Club <club@games.test>", ann, "Casino night", text, "Tonight.\r\n"), "Casino night", true},
+      {Mail("h3", "Prize <prize@games.test>", ann, "Lottery winner", text, "Claim.\r\n"), "Lottery winner", true},
+      {Mail("h4", "Office <office@work.test>", ann, "Minutes", text, "The minutes.\r\n"), "Minutes", false},
+      {Mail("h5", "Shop <deals@shop.test>", ann, "Viagra for less", text, "Buy.\r\n"), "Viagra for less", true},
+      {field(5'000'000) + Mail("h6", "Friend <friend@example.com>", ann, "Cut short", text, "Hi.\r\n"), "Cut short", false},
+      {field(3'000'000) + Mail("h7", "Friend <friend@example.com>", ann, "Read whole", text, "Hi.\r\n"), "Read whole", false},
+  };
+  ASSERT_TRUE(server.addUser(QStringLiteral("ann"), QStringLiteral("ann-pw"), Mails(seeded)));
+  const QByteArray base = Bootstrap();
+  ASSERT_FALSE(HasFatalFailure());
+  auto settings = AutoSettings();
+  for (auto& [key, value] : settings)
+    if (key == "Nbre Ligne a Charger") value = "200";
+  Write(PrefsPath(), kgtest::WithAccounts(base, settings, {{"Ann", "ann@kg.test", "ann", "ann-pw", server.pop3Port(), false}}));
+  WriteWordLists();
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  const bool purged = kgtest::WaitFor(
+      [&] { return server.mailboxSize(QStringLiteral("ann")) == 4 && Read(HistoryPath()).count(kSeparator.toLatin1()) >= 3; },
+      60000);
+  EXPECT_TRUE(purged) << "ann " << server.mailboxSize(QStringLiteral("ann")) << "\n" << server.log().toStdString();
+  EXPECT_TRUE(Running());
+  Terminate();
+  EXPECT_EQ(SortedIds(server.mailboxMessages(QStringLiteral("ann"))), KeptIds(seeded));
+  const QStringList records = Records(QString::fromUtf8(Read(HistoryPath())));
+  ASSERT_EQ(records.size(), 3);
+  for (const Seeded& m : seeded)
+    EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                            [&](const QString& r) { return r.contains(QString::fromUtf8(m.subject)); }),
+              m.spam ? 1 : 0)
+        << m.subject.toStdString();
+}
+
 // Messages that are long to lay out (a 2 MB line, 2 MB of short lines, all of them
 // fetched) are shown as the fetch lists them: a SIGTERM sent meanwhile still ends the
 // program within 2 s, as the desktop expects at logout.

@@ -25,6 +25,7 @@ void Check(bool ok) {
 struct Setup {
   Pop3ReplyReader::Limits limits;
   qsizetype cap = 0;
+  qsizetype bodyRoom = 0;  // for a text opened by "TB": the header keeps cap, the body this
   std::int64_t upTo = 0;
 };
 
@@ -32,7 +33,7 @@ struct Setup {
 QList<QByteArray> Read(const Setup& setup, const QList<QByteArrayView>& chunks) {
   Pop3ReplyReader reader(setup.limits);
   QList<QByteArray> out;
-  const qsizetype holdsAtMost = std::max({setup.cap + 2, setup.limits.line + 1, qsizetype(90)});
+  const qsizetype holdsAtMost = std::max({setup.cap + setup.bodyRoom + 2, setup.limits.line + 1, qsizetype(90)});
   for (const QByteArrayView chunk : chunks) {
     reader.append(chunk);
     for (;;) {
@@ -47,7 +48,10 @@ QList<QByteArray> Read(const Setup& setup, const QList<QByteArrayView>& chunks) 
           const platform::Pop3Status status = platform::ParsePop3Status(item.line, &text);
           out << "status " + item.line;
           if (status != platform::Pop3Status::Ok) break;
-          if (text.startsWith('T')) reader.expectText(setup.cap);
+          if (text.startsWith("TB"))
+            reader.expectText(setup.cap, setup.bodyRoom);
+          else if (text.startsWith('T'))
+            reader.expectText(setup.cap);
           if (text.startsWith('U')) reader.expectListing(setup.upTo);
           if (text.startsWith('S')) {
             const std::optional<std::int64_t> count = platform::ParseStatCount(text.mid(2));
@@ -57,9 +61,10 @@ QList<QByteArray> Read(const Setup& setup, const QList<QByteArrayView>& chunks) 
           break;
         }
         case Item::Text: {
-          Check(item.text.size() <= setup.cap);
+          Check(item.text.size() <= setup.cap + setup.bodyRoom);
+          Check(item.cut || !item.headerCut);
           Check(item.text.isEmpty() || item.text.endsWith("\r\n"));
-          out << "text " + QByteArray(item.cut ? "cut " : "") + item.text;
+          out << "text " + QByteArray(item.headerCut ? "header cut " : item.cut ? "cut " : "") + item.text;
           break;
         }
         case Item::Listing: {
@@ -97,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   Setup setup;
   setup.cap = qsizetype(data[0]) * 4;
+  setup.bodyRoom = qsizetype(data[0]) * 2;
   setup.upTo = data[1] % 8;
   setup.limits.line = 8 + data[2] % 128;
   setup.limits.passedOver = 32 * (qsizetype(data[3]) + 1);

@@ -68,6 +68,38 @@ TEST_F(MessagesTest, ClassesByRuleTable) {
   }
 }
 
+// A header the fetch could not read to its end may hold the own address in the part it
+// dropped: the recipient check does not apply, the word lists decide on what was kept. A
+// whole header stays checked, however short the body read.
+TEST_F(MessagesTest, AHeaderCutShortIsNeverSpamForAFieldItLacks) {
+  w().CheckBoxVerifDest()->setValue(true);
+  w().UserEmail = QStringList{QStringLiteral("claire@example.org")};
+  const QByteArray keptPart = "Received: from relay.example\r\nFrom: Shop <deals@shop.example>\r\n";
+  const struct {
+    const char* what;
+    QStringList block, pass;
+    QByteArray raw;
+    bool headerCut;
+    int expected;
+  } cases[] = {
+      {"cut before To", {}, {}, keptPart, true, 1},
+      {"cut before To, a block word in the kept part", {"shop.example"}, {}, keptPart, true, 0},
+      {"cut before To, a pass entry in the kept part", {}, {"deals@"}, keptPart, true, 2},
+      // The own address may stand in a Cc line after the cut.
+      {"cut after a To without the own address", {}, {}, keptPart + "To: list@lists.example\r\n", true, 1},
+      {"whole header without To", {}, {}, Message(keptPart + "Subject: s", "a body cut short"), false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetLists(c.block, c.pass);
+    const int row = Add(c.raw, 0, c.headerCut);
+    for (const bool source : {false, true}) {
+      EXPECT_EQ(w().isSpam(row, false, source, false), c.expected) << "source " << source;
+      EXPECT_EQ(w().isSpam(row, true, source, false), c.expected) << "source " << source << ", with display";
+    }
+  }
+}
+
 // Sorting moves rows, not messages: a row is classed with the message its number names.
 TEST_F(MessagesTest, ASortedRowIsClassedWithItsOwnMessage) {
   SetLists({"casino"}, {});

@@ -34,8 +34,9 @@ inline void PrepareMessageTable(WinMain& w) {
 
 // Adds a row for the message as a fetch does and answers its row index; the class from
 // isSpam.
-inline int AddListedMessage(WinMain& w, const QByteArray& raw, int account = 0) {
-  const platform::EmailMessage msg = platform::EmailMessage::Parse(raw);
+inline int AddListedMessage(WinMain& w, const QByteArray& raw, int account = 0, bool headerCut = false) {
+  platform::EmailMessage msg = platform::EmailMessage::Parse(raw);
+  msg.setHeaderCut(headerCut);
   auto* list = w.ListBoxMessages();
   const int no = int(w.EmailNo.size()) + 1;
   list->AddRow(QStringList{QString(), QString::number(no), QString::number(no), w.UserCpte.value(account),
@@ -70,7 +71,9 @@ protected:
   }
   WinMain& w() { return WinMain::instance(); }
 
-  int Add(const QByteArray& raw, int account = 0) { return AddListedMessage(w(), raw, account); }
+  int Add(const QByteArray& raw, int account = 0, bool headerCut = false) {
+    return AddListedMessage(w(), raw, account, headerCut);
+  }
 
   // A small message with these header lines and body.
   static QByteArray Message(const QByteArray& headers, const QByteArray& body) {

@@ -18,6 +18,7 @@ struct Opens {
   enum { Nothing, Text, Listing } kind = Nothing;
   qsizetype cap = 0;
   std::int64_t upTo = 0;
+  qsizetype bodyRoom = -1;  // a text: the cap holds for the header alone, the body gets this
 };
 
 // Feeds the chunks as a socket would, opening what the plan says after each status line;
@@ -32,12 +33,14 @@ QStringList Read(Pop3ReplyReader& reader, const QList<QByteArray>& chunks, const
         case Item::Status: {
           out << QStringLiteral("status ") + QString::fromLatin1(item.line);
           const Opens o = plan.value(statuses++);
-          if (o.kind == Opens::Text) reader.expectText(o.cap);
+          if (o.kind == Opens::Text) reader.expectText(o.cap, o.bodyRoom);
           if (o.kind == Opens::Listing) reader.expectListing(o.upTo);
           break;
         }
         case Item::Text:
-          out << QStringLiteral("text%1 ").arg(item.cut ? QStringLiteral(" cut") : QString()) +
+          out << QStringLiteral("text%1 ").arg(item.headerCut ? QStringLiteral(" header cut")
+                                               : item.cut     ? QStringLiteral(" cut")
+                                                              : QString()) +
                      QString::fromLatin1(item.text);
           break;
         case Item::Listing: {
@@ -118,6 +121,30 @@ TEST(Pop3Reader, EveryWholeLineThatFitsUnderTheCapIsKept) {
     const QStringList items = ReadWhole("+OK\r\n" + lines + QByteArray(cap, 'c') + "\r\nd\r\n.\r\n", {{Opens::Text, cap}});
     const QByteArray kept = cap < lines.size() ? lines.left(lines.size() - 12) : lines;
     EXPECT_EQ(items, QStringList({"status +OK", "text cut " + QString::fromLatin1(kept)}));
+  }
+}
+
+// With a room of its own, the header is kept the same whatever the body's room; the body
+// gets its room once the header has ended. A cut inside the header says so.
+TEST(Pop3Reader, TheHeaderKeepsItsOwnRoomWhateverTheBody) {
+  const QByteArray header = "X-Big: " + QByteArray(30, 'h') + "\r\nFrom: a@b\r\n\r\n";
+  const QByteArray body = QByteArray(8, 'b') + "\r\n" + QByteArray(8, 'c') + "\r\n";
+  const QByteArray reply = "+OK\r\n" + header + body + ".\r\n";
+  struct Case {
+    const char* name;
+    qsizetype headerRoom, bodyRoom;
+    QString expected;
+  };
+  for (const Case& c : {
+           Case{"both whole", header.size(), body.size(), "text " + QString::fromLatin1(header + body)},
+           Case{"body cut, header whole", header.size(), 10, "text cut " + QString::fromLatin1(header + body.left(10))},
+           Case{"no body room", header.size() + 10, 0, "text cut " + QString::fromLatin1(header)},
+           // The blank line does not fit: the header was not read to its end.
+           Case{"header cut", header.size() - 1, 1000, "text header cut " + QString::fromLatin1(header.chopped(2))},
+       }) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadWhole(reply, {{Opens::Text, c.headerRoom, 0, c.bodyRoom}}),
+              QStringList({"status +OK", c.expected}));
   }
 }
 

@@ -624,6 +624,51 @@ TEST_F(ScriptedPop3, ATopReplyBeyondWhatItsLinesAllowIsKeptInPartAndTheSessionGo
   }
 }
 
+// The header is kept up to a room of its own, whatever the line count: the fetch (200
+// lines) and the purge (20) read one header alike, whole or cut at the same line, and a
+// header cut short says so. A body cut short leaves the header whole.
+TEST_F(ScriptedPop3, OneHeaderReadsTheSameWhateverTheLineCount) {
+  auto mail = [](qsizetype fieldSize, qsizetype bodyLines, qsizetype lineSize) {
+    QByteArray m = "Received: from relay.kg.test\r\nX-Padding: " + QByteArray(fieldSize, 'p') +
+                   "\r\nFrom: <spam@kg.test>\r\nTo: <me@kg.test>\r\nSubject: Offer\r\n\r\n";
+    for (qsizetype i = 0; i < bodyLines; ++i) m += QByteArray(lineSize, 'b') + "\r\n";
+    return m;
+  };
+  struct Case {
+    const char* name;
+    QByteArray mail;
+    bool headerCut;
+  };
+  for (const Case& c : {Case{"a 2.5 MB field", mail(2'500'000, 3, 70), false},
+                        Case{"a 5 MB field", mail(5'000'000, 3, 70), true},
+                        // Lines of 300 kB: more than the body's room with 20 lines and with 200.
+                        Case{"a long body", mail(10, 30, 300'000), false}}) {
+    SCOPED_TRACE(c.name);
+    server_.messages = {c.mail};
+    POP3SecureSocket s;
+    Pop3Events e(s);
+    configure(s);
+    s.Connect();
+    s.RetrieveLines(1, 200);
+    s.RetrieveLines(1, 20);
+    ASSERT_TRUE(WaitFor([&] { return e.messages.size() == 2 || e.has(QStringLiteral("disconnected")); }, 20000));
+    ASSERT_EQ(e.messages.size(), 2);
+    const platform::EmailMessage& fetched = e.messages[0];
+    const platform::EmailMessage& again = e.messages[1];
+    const qsizetype headerEnd = c.mail.indexOf("\r\n\r\n") + 4;
+    for (const platform::EmailMessage* m : {&fetched, &again}) {
+      EXPECT_EQ(m->HeaderCut(), c.headerCut);
+      EXPECT_EQ(m->FromAddress(), c.headerCut ? "" : "<spam@kg.test>");
+      // Cut: the lines before the field that did not fit, nothing after it.
+      EXPECT_EQ(m->RawSource().left(headerEnd),
+                c.headerCut ? QByteArray("Received: from relay.kg.test\r\n") : c.mail.left(headerEnd));
+    }
+    // Whole lines only: what the purge holds of the body, the fetch holds too.
+    EXPECT_TRUE(fetched.RawBody().startsWith(again.RawBody()));
+    EXPECT_TRUE(s.IsConnected());
+  }
+}
+
 TEST_F(ScriptedPop3, SettingsThatWouldInjectCommandsAreRefused) {
   for (const QString& user : {QStringLiteral("bob\r\nDELE 1"), QStringLiteral("bob\nx")}) {
     POP3SecureSocket s;

@@ -38,6 +38,15 @@ protected:
       if (l.startsWith(verb)) out << l;
     return out;
   }
+  void setLists(const QStringList& block, const QStringList& pass) {
+    WinMain& w = win();
+    w.ListBoxMotsBloquer()->RemoveAllRows();
+    w.ListBoxMotsPasser()->RemoveAllRows();
+    for (const QString& word : block) w.ListBoxMotsBloquer()->AddRow(word);
+    for (const QString& word : pass) w.ListBoxMotsPasser()->AddRow(word);
+    w.NbBloquer = int(block.size());
+    w.NbPasser = int(pass.size());
+  }
   void serve(ScriptedPop3Server& s, int n) {
     for (int i = 1; i <= n; ++i)
       s.messages << Message("<s" + QByteArray::number(i) + "@kg.test>", "Subject " + QByteArray::number(i));
@@ -294,6 +303,10 @@ TEST_P(PurgeIdentity, AMessageThatChangedOnTheServerCancelsTheAccountsDeletions)
 }
 
 void NoUidl(ScriptedPop3Server& s) { s.offersUidl = false; }
+void NoIds(ScriptedPop3Server& s) {
+  NoUidl(s);
+  for (QByteArray& m : s.messages) m = WithoutMessageId(m);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, PurgeIdentity,
@@ -310,13 +323,11 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"other_unique_id", {1}, [](ScriptedPop3Server& s) { s.uids = {"u1", "u2", "u3"}; },
                    [](ScriptedPop3Server& s) { s.uids[1] = "u2-new"; }},
         ChangeCase{"unique_ids_no_longer_offered", {1}, {}, NoUidl},
-        ChangeCase{"other_date_when_nothing_else_tells",
-                   {1},
-                   [](ScriptedPop3Server& s) {
-                     NoUidl(s);
-                     for (QByteArray& m : s.messages) m = WithoutMessageId(m);
-                   },
+        ChangeCase{"other_date_when_nothing_else_tells", {1}, NoIds,
                    [](ScriptedPop3Server& s) { s.messages[1].replace("Mon, 7 Apr 2025 10:00:00", "Mon, 7 Apr 2025 11:00:00"); }},
+        // Same sender, subject and date to the second: only the body lines tell.
+        ChangeCase{"other_body_lines_when_nothing_else_tells", {1}, NoIds,
+                   [](ScriptedPop3Server& s) { s.messages[1].replace("\r\n\r\nHello.", "\r\n\r\nHello!"); }},
         // The first row is fine: it is not deleted either.
         ChangeCase{"second_of_two_spam_rows_changed", {0, 2}, NoUidl,
                    [](ScriptedPop3Server& s) { s.messages[2].replace("Message-ID: <", "Message-ID: <other."); }}),
@@ -331,8 +342,13 @@ TEST_F(Purge, TheListedMessageIsDeletedWithWhateverProofTheServerAllows) {
       ScriptedPop3Server s;
       s.offersUidl = uidl;
       serve(s, 2);
-      if (!messageId)
-        for (QByteArray& m : s.messages) m = WithoutMessageId(m);
+      // More body lines than the purge reads again: only those both reads hold count.
+      QByteArray body;
+      for (int i = 1; i <= 30; ++i) body += "Line " + QByteArray::number(i) + "\r\n";
+      for (QByteArray& m : s.messages) {
+        m.replace("\r\n\r\nHello.\r\n", "\r\n\r\n" + body);
+        if (!messageId) m = WithoutMessageId(m);
+      }
       fetchAndMark({1});
       ASSERT_TRUE(purge());
       EXPECT_EQ(s.committedDeletions(), QList<int>({2}));
@@ -404,7 +420,9 @@ TEST_P(PurgePosition, ARowOutOfPlaceCancelsTheDeletions) {
 INSTANTIATE_TEST_SUITE_P(Cells, PurgePosition,
                          ::testing::Values(PositionCase{"server_number_of_another_row", 2, "3"},
                                            // Stays in place: the sort keeps rows of equal numbers in order.
-                                           PositionCase{"list_number_of_another_row", 1, "3"}),
+                                           PositionCase{"list_number_of_another_row", 1, "3"},
+                                           // A row of another account inside this account's range.
+                                           PositionCase{"row_of_another_account", 3, "Other"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Another client deleted message 1 before the purge: the clean message now at the spam's
@@ -481,6 +499,135 @@ TEST_F(Purge, DovecotLosesExactlyTheSpamMessages) {
   ASSERT_TRUE(fetch(1, true));
   ASSERT_EQ(rows(), 1);
   EXPECT_EQ(cell(0, 5), "Dove 2");
+}
+
+// With the default 200 lines the fetch reads a header field of 2.5 MB whole; the purge,
+// reading 20, must read the same header, or the spam could never be proven and every
+// deletion of the run would be cancelled.
+TEST_F(Purge, ASpamWithAHugeHeaderFieldIsDeletedOnTheFirstRun) {
+  kgtest::DovecotServer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  const QByteArray huge = "X-Tracking: " + QByteArray(2'500'000, 't') + "\r\n";
+  const QList<QByteArray> mails = {Message("<friend@kg.test>", "Lunch"), huge + Message("<win@games.test>", "Casino night"),
+                                   Message("<deals@shop.test>", "Casino bonus"), Message("<office@kg.test>", "Minutes"),
+                                   Message("<luck@games.test>", "Casino royale")};
+  ASSERT_TRUE(server.addUser(QStringLiteral("huge"), QStringLiteral("s3cret"), mails));
+  addAccount({.name = QStringLiteral("Dove"), .port = server.pop3Port(), .user = QStringLiteral("huge"), .include = true});
+  setLists({QStringLiteral("casino")}, {});
+  ASSERT_EQ(win().EditFieldNbLignCharg()->Text(), "200");
+  ASSERT_TRUE(fetch(0, true));
+  ASSERT_EQ(rows(), 5);
+  EXPECT_EQ(cell(1, 5), "Casino night");
+  EXPECT_EQ(win().NbSpam, 3);
+  ASSERT_TRUE(purge());
+  EXPECT_TRUE(win().TampAlerte.isEmpty());
+  EXPECT_EQ(app().HistMessSupp.count(QString(89, QLatin1Char('*'))), 3);
+  ASSERT_TRUE(fetch(0, true));
+  ASSERT_EQ(rows(), 2);
+  EXPECT_EQ(cell(0, 5), "Lunch");
+  EXPECT_EQ(cell(1, 5), "Minutes");
+}
+
+// A clean message whose header is longer than the room kept for it: the fetch keeps only
+// the lines before the huge field, without its sender and recipients. With the recipient
+// check on it is "inco", not spam, and the purge leaves it; a field the room holds is read
+// whole and checked as any other.
+TEST_F(Purge, AMessageWhoseHeaderWasCutIsNotSpamForTheFieldsItLacks) {
+  kgtest::DovecotServer server;
+  ASSERT_TRUE(server.start()) << server.error().toStdString();
+  auto withField = [](qsizetype size, const QByteArray& mail) {
+    return "Received: from relay.kg.test\r\nX-Padding: " + QByteArray(size, 'p') + "\r\n" + mail;
+  };
+  const QList<QByteArray> mails = {withField(5'000'000, Message("<friend@example.com>", "Cut")),
+                                   withField(3'000'000, Message("<friend@example.com>", "Whole")),
+                                   withField(10, Message("<deals@shop.test>", "Offer").replace("To: me@", "To: other@"))};
+  ASSERT_TRUE(server.addUser(QStringLiteral("cut"), QStringLiteral("s3cret"), mails));
+  addAccount({.name = QStringLiteral("Dove"), .port = server.pop3Port(), .user = QStringLiteral("cut"), .include = true});
+  win().UserEmail[0] = QStringLiteral("me@kg.test");
+  win().CheckBoxVerifDest()->setValue(true);
+  setLists({}, {QStringLiteral("example.com")});
+  ASSERT_TRUE(fetch(0, true));
+  ASSERT_EQ(rows(), 3);
+  EXPECT_EQ(cell(0, 4), "");
+  EXPECT_EQ(cell(0, 10), "inco");
+  EXPECT_EQ(cell(1, 10), "connu");
+  EXPECT_EQ(cell(2, 10), "spam");
+  win().NbSpam = 1;
+  ASSERT_TRUE(purge());
+  EXPECT_TRUE(win().TampAlerte.isEmpty());
+  EXPECT_EQ(server.mailboxSize(QStringLiteral("cut")), 2);
+  EXPECT_FALSE(app().HistMessSupp.contains("Cut"));
+}
+
+// Two accounts of the purge, each with a spam row.
+class TwoAccounts : public Purge {
+protected:
+  void SetUp() override {
+    Purge::SetUp();
+    for (ScriptedPop3Server* s : {&first, &second}) {
+      for (int i = 1; i <= 3; ++i)
+        s->messages << Message("<s" + QByteArray::number(i) + "@" + (s == &first ? "one" : "two") + ".test>",
+                               "Subject " + QByteArray::number(i));
+      ASSERT_TRUE(s->listen());
+    }
+    addAccount({.name = QStringLiteral("One"), .port = first.port(), .include = true});
+    addAccount({.name = QStringLiteral("Two"), .port = second.port(), .include = true});
+  }
+  ScriptedPop3Server first, second;
+};
+
+// The alert of one account stops the whole purge: the later account keeps its spam, and
+// no fetch follows even when the user asked for one after each purge.
+TEST_F(TwoAccounts, AnAlertStopsThePurgeOfEveryLaterAccount) {
+  win().CheckBoxRelApPurge()->setValue(true);
+  fetchAndMark({1, 4});
+  first.messages[1].replace("Subject: Subject 2", "Subject: Subject 9");
+  ASSERT_TRUE(purge());
+  EXPECT_EQ(win().TampAlerte.value(1), Localisation::Txt_CpteActuel() + "One");
+  for (ScriptedPop3Server* s : {&first, &second}) {
+    EXPECT_TRUE(Commands(*s, "DELE").isEmpty());
+    EXPECT_EQ(Commands(*s, "STAT").size(), 1) << "no fetch after the purge";
+  }
+  EXPECT_EQ(rows(), 0);
+}
+
+// An earlier account without rows (its fetch failed, or it was left out) takes no place in
+// the list: the later account's rows are found where the fetch put them.
+class EarlierAccountWithoutRows : public TwoAccounts, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EarlierAccountWithoutRows, DoesNotShiftTheLaterOnes) {
+  const bool failed = GetParam();
+  if (failed)
+    first.handler = [](const QByteArray& line) -> std::optional<Reply> {
+      if (line.startsWith("PASS")) return Reply::Send("-ERR no\r\n");
+      return std::nullopt;
+    };
+  win().Include[0] = failed;
+  fetchAndMark({1});
+  ASSERT_EQ(rows(), 3);
+  ASSERT_EQ(win().NbMessage.value(0), -1);
+  ASSERT_EQ(cell(1, 3), "Two");
+  ASSERT_TRUE(purge());
+  EXPECT_TRUE(win().TampAlerte.isEmpty());
+  EXPECT_EQ(second.committedDeletions(), QList<int>({2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstAccount, EarlierAccountWithoutRows, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "fetch_failed" : "left_out"); });
+
+// With the option to fetch after a purge, a purge that ends normally is followed by a
+// fetch of the included accounts, automatic as the purge was.
+TEST_F(Purge, AFetchFollowsThePurgeWhenAsked) {
+  ScriptedPop3Server s;
+  serve(s, 3);
+  win().CheckBoxRelApPurge()->setValue(true);
+  fetchAndMark({0});
+  ASSERT_TRUE(purge());
+  EXPECT_EQ(Commands(s, "DELE"), QList<QByteArray>({"DELE 1"}));
+  EXPECT_EQ(Commands(s, "STAT").size(), 2);
+  // The server here keeps deleted messages: the fetch lists all three again.
+  EXPECT_EQ(rows(), 3);
+  EXPECT_EQ(win().NbSpam, 0);
 }
 
 // One message fetched with 100,000 lines (a record of 1.8 MB, past the history's limit)
