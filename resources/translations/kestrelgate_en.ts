@@ -223,6 +223,22 @@ This version was built for ¿% with ¿% on ¿%.</translation>
         <translation>The updates cannot be checked at the moment. Please check your internet connection or try again later.</translation>
     </message>
     <message>
+        <source>Txt_Ver_DelaiDepasse</source>
+        <translation>The server did not answer in time.</translation>
+    </message>
+    <message>
+        <source>Txt_Ver_RepTropLongue</source>
+        <translation>The reply is longer than ¿% bytes.</translation>
+    </message>
+    <message>
+        <source>Txt_AdresseNonOuverte</source>
+        <translation>The address “¿%” could not be opened.</translation>
+    </message>
+    <message>
+        <source>Txt_ChoisirNavigateur</source>
+        <translation>No application took it: choose a web browser and a mail application in your desktop's settings (default applications).</translation>
+    </message>
+    <message>
         <source>Txt_Etes_vous_sur_supprimer_cpte</source>
         <translation>Are you sure you want to delete the account&#13;“¿%”?</translation>
     </message>

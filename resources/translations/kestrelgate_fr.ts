@@ -223,6 +223,22 @@ Cette version a été compilée pour ¿% avec ¿% le ¿%.</translation>
         <translation>Impossible de vérifier les mises à jour pour le moment, veuillez vérifier votre connexion internet ou réessayer plus tard.</translation>
     </message>
     <message>
+        <source>Txt_Ver_DelaiDepasse</source>
+        <translation>Le serveur n'a pas répondu à temps.</translation>
+    </message>
+    <message>
+        <source>Txt_Ver_RepTropLongue</source>
+        <translation>La réponse dépasse ¿% octets.</translation>
+    </message>
+    <message>
+        <source>Txt_AdresseNonOuverte</source>
+        <translation>L'adresse “¿%” n'a pas pu être ouverte.</translation>
+    </message>
+    <message>
+        <source>Txt_ChoisirNavigateur</source>
+        <translation>Aucune application ne l'a prise en charge : choisissez un navigateur Web et une messagerie dans les réglages de votre bureau (applications par défaut).</translation>
+    </message>
+    <message>
         <source>Txt_Etes_vous_sur_supprimer_cpte</source>
         <translation>Êtes vous sûr de vouloir supprimer le compte&#13;“¿%” ?</translation>
     </message>
