@@ -8,7 +8,6 @@
 
 #include <QProcess>
 #include <QString>
-#include <QTemporaryDir>
 #include <memory>
 
 namespace kgtest {
@@ -37,10 +36,8 @@ private:
   bool startBus();
   bool waitForSecrets(bool present);
 
-  QTemporaryDir dir_;
   QString address_;
   QString error_;
-  std::unique_ptr<QProcess> bus_;
   std::unique_ptr<QProcess> keyring_;
 };
 
