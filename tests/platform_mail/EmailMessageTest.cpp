@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -242,20 +241,23 @@ TEST(EmailMessage, SubjectsGivenEncodedAreWrittenAsTheyRead) {
   }
 }
 
-// The Subject as Python's email package (policy default) reads it.
-QString PythonSubject(const QByteArray& source) {
+// What Python's email package (policy default) reads of a message: the value of a Python
+// expression of the message m.
+QJsonValue PythonReads(const QByteArray& source, const QString& expression) {
   QProcess py;
   py.start(QStringLiteral("python3"),
            {QStringLiteral("-c"), QStringLiteral("import sys, json, email, email.policy\n"
                                                  "m = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)\n"
-                                                 "print(json.dumps({'subject': str(m['subject'])}))")});
+                                                 "print(json.dumps([%1]))").arg(expression)});
   py.waitForStarted();
   py.write(source);
   py.closeWriteChannel();
   py.waitForFinished(60000);
   EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
-  return QJsonDocument::fromJson(py.readAllStandardOutput()).object().value(QLatin1String("subject")).toString();
+  return QJsonDocument::fromJson(py.readAllStandardOutput()).array().at(0);
 }
+
+QString PythonSubject(const QByteArray& source) { return PythonReads(source, "str(m['subject'])").toString(); }
 
 // The Subject field as written, its folded lines joined by LF.
 QByteArray SubjectField(const QByteArray& source) {
@@ -310,20 +312,10 @@ TEST(EmailMessage, SubjectsThatLookEncodedOrRunLongGoOutAsShortEncodedWords) {
   }
 }
 
-// The attachment names as Python's email package (policy default) reads them.
 QStringList PythonFilenames(const QByteArray& source) {
-  QProcess py;
-  py.start(QStringLiteral("python3"),
-           {QStringLiteral("-c"), QStringLiteral("import sys, json, email, email.policy\n"
-                                                 "m = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)\n"
-                                                 "print(json.dumps([p.get_filename() for p in m.iter_attachments()]))")});
-  py.waitForStarted();
-  py.write(source);
-  py.closeWriteChannel();
-  py.waitForFinished(60000);
-  EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
   QStringList names;
-  for (const QJsonValue& v : QJsonDocument::fromJson(py.readAllStandardOutput()).array()) names << v.toString();
+  for (const QJsonValue& v : PythonReads(source, "[p.get_filename() for p in m.iter_attachments()]").toArray())
+    names << v.toString();
   return names;
 }
 
