@@ -390,17 +390,17 @@ QByteArray extendedParameter(const QByteArray& attribute, const QString& value) 
   QByteArray section = "UTF-8''";
   for (qsizetype i = 0; i < value.size();) {
     const qsizetype length = characterLength(value, i);
-    QByteArray piece;
+    QByteArray escaped;
     for (const char c : value.mid(i, length).toUtf8()) {
       const auto b = static_cast<unsigned char>(c);
-      if (b < 0x80 && (std::isalnum(b) || std::strchr("!#$&+-.^_`|~", c))) piece += c;
-      else piece += '%' + QByteArray::number(b, 16).toUpper().rightJustified(2, '0');
+      if (b < 0x80 && (std::isalnum(b) || std::strchr("!#$&+-.^_`|~", c))) escaped += c;
+      else escaped += '%' + QByteArray::number(b, 16).toUpper().rightJustified(2, '0');
     }
-    if (section.size() + piece.size() > kMaxSection && !section.endsWith('\'')) {
+    if (section.size() + escaped.size() > kMaxSection && !section.endsWith('\'')) {
       sections << section;
       section.clear();
     }
-    section += piece;
+    section += escaped;
     i += length;
   }
   sections << section;

@@ -25,9 +25,10 @@ macro(fail text)
   string(APPEND failures "  ${text}\n")
 endmacro()
 
-# Exec and TryExec read as the Desktop Entry Specification says: the file's string
-# escapes first, then Exec's words, blanks outside double quotes separating them and, inside
-# them, a backslash taking the '"', '`', '$' or '\' after it as it stands; "%%" is "%".
+# Exec and TryExec read as the freedesktop.org desktop entry standard says: the file's
+# string escapes first, then Exec's words, blanks outside double quotes separating them
+# and, inside them, a backslash taking the '"', '`', '$' or '\' after it as it stands;
+# "%%" is "%".
 find_program(PYTHON python3 REQUIRED)
 execute_process(
   COMMAND ${PYTHON} -c [=[
