@@ -232,7 +232,7 @@ bool WinInfos::Lien_MouseDown(DesktopLabel*, int, int) { return true; }
 void WinInfos::Lien_MouseUp(DesktopLabel* control, int x, int y, bool email) {
   control->widget()->setCursor(Qt::ArrowCursor);
   if (!dedans(control, x, y)) return;
-  platform::ShowURL(email ? LienMail(control->Text()) : control->Text());
+  Fncts::ShowAddress(email ? LienMail(control->Text()) : control->Text());
 }
 
 void WinInfos::CanvIcon_Paint(DesktopCanvas*, QPainter& g) { g.drawPixmap(0, 0, IconApp_128()); }
@@ -256,7 +256,7 @@ bool WinInfos::CanvDevLogo_MouseDown(DesktopCanvas*, int, int) { return true; }
 
 void WinInfos::CanvDevLogo_MouseUp(DesktopCanvas* control, int x, int y) {
   control->widget()->setCursor(Qt::ArrowCursor);
-  if (dedans(control, x, y)) platform::ShowURL(kSiteToolkit);
+  if (dedans(control, x, y)) Fncts::ShowAddress(kSiteToolkit);
 }
 
 bool App::_AppleAPropos_Action() {

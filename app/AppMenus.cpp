@@ -7,7 +7,6 @@
 #include "countwindows/WinCpteMess.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/MessageDialog.h"
-#include "platform/core/System.h"
 #include "texts/Localisation.h"
 
 #include <QColor>
@@ -41,7 +40,7 @@ bool App::_AideAide_Action() {
   if (answer == 1)
     WinMain::instance().ShowAboutWindowModal();
   else if (answer == 3)
-    platform::ShowURL(Fncts::UpdateHelpUrl());
+    Fncts::ShowAddress(Fncts::UpdateHelpUrl());
   return true;
 }
 

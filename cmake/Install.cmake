@@ -13,7 +13,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/pictures/IconApp_1024.png
 # The entry starts the program by its installed path, which "cmake --install --prefix"
 # decides only at install time (~/.local/bin is not always on the desktop's PATH).
 install(CODE "
-  set(KG_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kestrelgate\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/DesktopExec.cmake\")
+  kg_desktop_exec(\"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kestrelgate\" KG_EXEC KG_TRY_EXEC)
   configure_file(\"${PROJECT_SOURCE_DIR}/resources/desktop/${KG_DESKTOP_ID}.desktop.in\"
                  \"${PROJECT_BINARY_DIR}/install/${KG_DESKTOP_ID}.desktop\" @ONLY)
   file(INSTALL \"${PROJECT_BINARY_DIR}/install/${KG_DESKTOP_ID}.desktop\"

@@ -110,8 +110,9 @@ platform::FolderItem runFileDialog(platform::FolderItemDialog& dialog, bool savi
       suggestedName.chop(Extension_f(initial, true).size());
     }
   } else {
+    // Not the program's own folder: the user has nothing to open or save there.
     const platform::FolderItem documents = platform::SpecialFolder::Documents();
-    dialog.InitialFolder = documents ? documents : RetDossCetApp();
+    dialog.InitialFolder = documents ? documents : platform::SpecialFolder::Home();
   }
   if (saving) static_cast<platform::SaveFileDialog&>(dialog).SuggestedFileName = suggestedName;
   dialog.Filter = filter;

@@ -1,5 +1,9 @@
 #include "common/FnctsSystem.h"
 
+#include "common/FnctsDialogs.h"
+#include "common/FnctsTexts.h"
+#include "texts/Localisation.h"
+
 #include "platform/core/AppServices.h"
 #include "platform/core/Application.h"
 #include "platform/controls/DesktopControl.h"
@@ -127,5 +131,15 @@ void PressPapTxt(const QString& text) { platform::SetClipboardText(text); }
 void AppliAuPplan() { platform::ActivateApplication(); }
 
 void BounceIconDock() { platform::RequestAttention(); }
+
+bool ShowAddress(const QString& address) {
+  if (platform::ShowURL(address)) return true;
+  // Without a handler the desktop would say nothing.
+  BeepNbT(1);
+  const QString message = Localisation::Txt_AdresseNonOuverte();
+  MyDialogBox(FracTexte(message, 1) + address + FracTexte(message, 2), Localisation::Txt_ChoisirNavigateur(),
+              Localisation::Btn_Ok(), QString(), QString(), 1, nullptr, true);
+  return false;
+}
 
 }  // namespace Fncts

@@ -56,4 +56,8 @@ void AppliAuPplan();
 // Asks for the user's attention until the program is activated.
 void BounceIconDock();
 
+// Opens a web or mailto address with the desktop's handler; when none opens it, one beep
+// and a dialog naming the address. Answers whether it was opened.
+bool ShowAddress(const QString& address);
+
 }  // namespace Fncts

@@ -19,7 +19,7 @@ bool StartsWithNoCase(const QString& text, const QString& prefix) {
 void OpenPage(const QString& address) {
   const QUrl url(address);
   if (url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
-    platform::ShowURL(address);
+    ShowAddress(address);
   else
     BeepNbT(1);
 }

@@ -26,7 +26,16 @@ void WinMain::URLCnctVerMaJ_ContentReceived(platform::URLConnection*, const QStr
 }
 
 void WinMain::URLCnctVerMaJ_Error(platform::URLConnection*, int errorNumber, const QString& message) {
-  QString text = QString::number(errorNumber) + QLatin1Char(' ') + message;
+  // The connection's own failures are told in the interface's language; Qt's stay as Qt
+  // words them.
+  QString told = message;
+  if (errorNumber == platform::URLConnection::TimeoutError) {
+    told = Localisation::Txt_Ver_DelaiDepasse();
+  } else if (errorNumber == platform::URLConnection::TooLargeError) {
+    const QString pattern = Localisation::Txt_Ver_RepTropLongue();
+    told = Fncts::FracTexte(pattern, 1) + QString::number(kUpdateReplyMaxBytes) + Fncts::FracTexte(pattern, 2);
+  }
+  QString text = QString::number(errorNumber) + QLatin1Char(' ') + told;
   text.remove(QLatin1Char('\r'));
   text.remove(QLatin1Char('\n'));
   Fncts::TexteVerMaJ = text;

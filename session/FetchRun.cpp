@@ -118,9 +118,7 @@ void WaitForTheClose(WinMain& w, const QString& name) {
     else
       over = Ticks() > app.DerServeurTicks + 300;
     if (over && commits && stopAt < 0) {
-      EndSessionWithError(MailError::QuitNotConfirmed,
-                          QStringLiteral("The server did not answer QUIT within 60 s: the deletions of this "
-                                         "session may or may not have been made"));
+      EndSessionWithError(MailError::QuitNotConfirmed, Localisation::Txt_QuitSansReponse());
       w.Connecte = false;
       return;
     }

@@ -680,7 +680,7 @@ bool App::PrefsCharger() {
     const int answer = Fncts::MyDialogBox(
         QStringLiteral("Sorry, you used beta version of Kestrelgate and you should read this Web page."), QString(),
         QStringLiteral("Open Web page"), QStringLiteral("I don't care"), QString(), 1, nullptr, true);
-    if (answer == 1) platform::ShowURL(Storage::kKeychainNoteUrl);
+    if (answer == 1) Fncts::ShowAddress(Storage::kKeychainNoteUrl);
   }
 
   AffCpteMess(WinCptMessGlobal, false, r.countWindow, true);

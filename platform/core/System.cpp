@@ -78,6 +78,7 @@ bool ShowURL(const QString& url) {
   const QString scheme = u.scheme().toLower();
   if (!u.isValid() || (scheme != "http" && scheme != "https" && scheme != "mailto")) return false;
   if (testing::Enabled()) {
+    if (!testing::UrlHandler()) return false;
     testing::RecordUrl(url);
     return true;
   }

@@ -46,7 +46,7 @@ private:
 };
 
 // Opens an http, https or mailto link with the desktop's handler; other schemes are
-// refused (false).
+// refused (false), and so is a link no handler could be started for.
 bool ShowURL(const QString& url);
 
 }  // namespace platform

@@ -86,4 +86,10 @@ QStringList OpenedUrls() { return g_urls; }
 void RecordUrl(const QString& url) { g_urls << url; }
 void ClearOpenedUrls() { g_urls.clear(); }
 
+namespace {
+bool g_urlHandler = true;
+}
+void SetUrlHandler(bool present) { g_urlHandler = present; }
+bool UrlHandler() { return g_urlHandler; }
+
 }  // namespace platform::testing

@@ -89,5 +89,9 @@ bool ProgramStartup();
 QStringList OpenedUrls();
 void RecordUrl(const QString& url);
 void ClearOpenedUrls();
+// Whether the desktop has a handler for the URLs asked (true until a test says otherwise):
+// without one, opening fails and nothing is recorded.
+void SetUrlHandler(bool present);
+bool UrlHandler();
 
 }  // namespace platform::testing

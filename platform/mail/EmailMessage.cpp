@@ -339,13 +339,25 @@ std::optional<QString> decodeWrappedWord(const QByteArray& text) {
   return charset.toUnicode(isBase64 ? DecodeBase64(payload) : DecodeQuotedPrintable(payload));
 }
 
+// Text that may go in a header as it stands: printable ASCII holding no "=?", which a
+// reader would take for an encoded word.
+bool plainHeaderText(const QString& text) {
+  if (text.contains(QLatin1String("=?"))) return false;
+  for (const QChar c : text)
+    if ((c.unicode() < 0x20 || c.unicode() >= 0x7F) && c != u'\t') return false;
+  return true;
+}
+
+// The length in UTF-16 units of the character at i: a surrogate pair is one character.
+qsizetype characterLength(const QString& text, qsizetype i) {
+  return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+}
+
 // A header value as RFC 2047 Q words of UTF-8 on folded lines ("Subject: " and a word stay
 // within 76 characters), split between characters; nothing when the text may go as it
-// stands: printable ASCII holding no "=?", which a reader would take for an encoded word.
+// stands.
 std::optional<QByteArray> encodedWords(const QString& text) {
-  bool plain = !text.contains(QLatin1String("=?"));
-  for (const QChar c : text) plain = plain && ((c.unicode() >= 0x20 && c.unicode() < 0x7F) || c == u'\t');
-  if (plain || text.isEmpty()) return std::nullopt;
+  if (text.isEmpty() || plainHeaderText(text)) return std::nullopt;
   constexpr qsizetype kMaxPayload = 66 - 12;  // "=?UTF-8?Q?" and "?=" around it
   QByteArray value;
   QByteArray payload;
@@ -354,8 +366,7 @@ std::optional<QByteArray> encodedWords(const QString& text) {
     payload.clear();
   };
   for (qsizetype i = 0; i < text.size(); ++i) {
-    qsizetype length = 1;
-    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) length = 2;
+    const qsizetype length = characterLength(text, i);
     QByteArray piece;
     for (const char c : text.mid(i, length).toUtf8()) {
       const auto b = static_cast<unsigned char>(c);
@@ -369,6 +380,35 @@ std::optional<QByteArray> encodedWords(const QString& text) {
   }
   endWord();
   return value;
+}
+
+// A parameter as RFC 2231 UTF-8 text, percent-encoded, in numbered sections of whole
+// characters on folded lines of at most 76 characters; for the raw value of a header.
+QByteArray extendedParameter(const QByteArray& attribute, const QString& value) {
+  constexpr qsizetype kMaxSection = 58;
+  QList<QByteArray> sections;
+  QByteArray section = "UTF-8''";
+  for (qsizetype i = 0; i < value.size();) {
+    const qsizetype length = characterLength(value, i);
+    QByteArray escaped;
+    for (const char c : value.mid(i, length).toUtf8()) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b < 0x80 && (std::isalnum(b) || std::strchr("!#$&+-.^_`|~", c))) escaped += c;
+      else escaped += '%' + QByteArray::number(b, 16).toUpper().rightJustified(2, '0');
+    }
+    if (section.size() + escaped.size() > kMaxSection && !section.endsWith('\'')) {
+      sections << section;
+      section.clear();
+    }
+    section += escaped;
+    i += length;
+  }
+  sections << section;
+  if (sections.size() == 1) return attribute + "*=" + section;
+  QByteArray out;
+  for (qsizetype k = 0; k < sections.size(); ++k)
+    out += (k ? ";\n " : "") + attribute + '*' + QByteArray::number(k) + "*=" + sections[k];
+  return out;
 }
 
 QByteArray oneLine(const QString& value) {
@@ -646,6 +686,19 @@ QByteArray EmailMessage::build() const {
       const QByteArray rawName = a.name_.toUtf8();
       const QByteArray name = oneLine(decodeWrappedWord(rawName).value_or(a.name_));
       if (!name.isEmpty()) g_mime_part_set_filename(part.get(), name.constData());
+      // GMime would write a name of printable ASCII as a quoted string, where readers
+      // decode what looks like an encoded word: such names, and all others that are not
+      // plain, go in RFC 2231 form.
+      if (const QString typed = QString::fromUtf8(name); !typed.isEmpty() && !plainHeaderText(typed)) {
+        GMimeHeaderList* list = g_mime_object_get_header_list(GMIME_OBJECT(part.get()));
+        const QByteArray typeValue = ' ' + type.toLatin1() + '/' + subtype.toLatin1() + ";\n " +
+                                     extendedParameter("name", typed) + '\n';
+        const QByteArray dispositionValue = " attachment;\n " + extendedParameter("filename", typed) + '\n';
+        if (GMimeHeader* h = g_mime_header_list_get_header(list, "Content-Type"))
+          g_mime_header_set_raw_value(h, typeValue.constData());
+        if (GMimeHeader* h = g_mime_header_list_get_header(list, "Content-Disposition"))
+          g_mime_header_set_raw_value(h, dispositionValue.constData());
+      }
       g_mime_multipart_add(mixed.get(), GMIME_OBJECT(part.get()));
     }
     g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed.get()));

@@ -13,6 +13,8 @@ FolderItem ApplicationData() {
   return FolderItem(v.startsWith(QLatin1Char('/')) ? v : QDir::homePath() + QStringLiteral("/.local/share"));
 }
 
+FolderItem Home() { return FolderItem(QDir::homePath()); }
+
 FolderItem Documents() {
   const FolderItem d(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
   return d.IsFolder() ? d : FolderItem();

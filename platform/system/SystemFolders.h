@@ -10,6 +10,8 @@ namespace platform::SpecialFolder {
 
 // The XDG data home (it need not exist yet).
 FolderItem ApplicationData();
+// The user's home folder.
+FolderItem Home();
 // The user's documents folder; nil when it does not exist.
 FolderItem Documents();
 // The folder of older per-user preferences files; there is none on Linux, so nil.

@@ -33,8 +33,8 @@ void URLConnection::Send(const QString& method, const QString& url, int timeoutS
   QNetworkReply* reply = manager_->sendCustomRequest(request, method.toUpper().toLatin1());
   reply_ = reply;
   if (MaxContentBytes > 0) {
-    // Qt stops reading the socket once its buffer holds one byte past the limit.
-    reply->setReadBufferSize(MaxContentBytes + 1);
+    // Checked as the reply comes in, not by capping Qt's read buffer: with a compressed
+    // reply that cap stalls Qt's decompression until the time-out.
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { checkSize(reply); });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { checkSize(reply); });
   }
@@ -67,7 +67,10 @@ void URLConnection::finished(QNetworkReply* reply) {
   timeout_->stop();
   reply->deleteLater();
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!timedOut_ && !tooLarge_ && status.isValid()) {
+  // A body that failed after a success status (cut off, or past what Qt decompresses) is
+  // no content; an error status is the server's own answer.
+  const bool bodyFailed = reply->error() != QNetworkReply::NoError && status.toInt() < 400;
+  if (!timedOut_ && !tooLarge_ && status.isValid() && !bodyFailed) {
     if (ContentReceived) ContentReceived(reply->url().toString(), status.toInt(), reply->readAll());
     return;
   }

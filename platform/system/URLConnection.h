@@ -3,7 +3,8 @@
 // and host name are always verified; redirects are not followed (a 3xx answer arrives as
 // content). A reply with an HTTP status, an error status included, arrives in
 // ContentReceived; a failure with no HTTP answer (no network, refused, TLS failure,
-// time-out) arrives in Error. Both run on the main thread.
+// time-out), or a body that failed after a success status, arrives in Error. Both run on
+// the main thread.
 
 #include <QByteArray>
 #include <QObject>
@@ -27,8 +28,8 @@ public:
   // The reply was longer than MaxContentBytes: a malformed reply (Qt's protocol failure).
   static constexpr int TooLargeError = 399;
 
-  // A reply longer than this is not read further and arrives as TooLargeError (0: no
-  // limit). Set before Send.
+  // A reply longer than this (counted after any decompression) is not read further and
+  // arrives as TooLargeError (0: no limit). Set before Send.
   qint64 MaxContentBytes = 0;
 
   // Sends the request ("GET", "HEAD", ...). A request still waiting is dropped first.

@@ -72,6 +72,10 @@
         <translation>Disconnected from </translation>
     </message>
     <message>
+        <source>Txt_QuitSansReponse</source>
+        <translation>The server did not answer QUIT within 60 s: the deletions of this session may or may not have been made.</translation>
+    </message>
+    <message>
         <source>Txt_PasDeReponse</source>
         <translation>No answer from </translation>
     </message>
@@ -221,6 +225,22 @@ This version was built for ¿% with ¿% on ¿%.</translation>
     <message>
         <source>Txt_Ver_MaJ_impo</source>
         <translation>The updates cannot be checked at the moment. Please check your internet connection or try again later.</translation>
+    </message>
+    <message>
+        <source>Txt_Ver_DelaiDepasse</source>
+        <translation>The server did not answer in time.</translation>
+    </message>
+    <message>
+        <source>Txt_Ver_RepTropLongue</source>
+        <translation>The reply is longer than ¿% bytes.</translation>
+    </message>
+    <message>
+        <source>Txt_AdresseNonOuverte</source>
+        <translation>The address “¿%” could not be opened.</translation>
+    </message>
+    <message>
+        <source>Txt_ChoisirNavigateur</source>
+        <translation>No application took it: choose a web browser and a mail application in your desktop's settings (default applications).</translation>
     </message>
     <message>
         <source>Txt_Etes_vous_sur_supprimer_cpte</source>

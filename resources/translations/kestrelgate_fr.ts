@@ -72,6 +72,10 @@
         <translation>Déconnecté de </translation>
     </message>
     <message>
+        <source>Txt_QuitSansReponse</source>
+        <translation>Le serveur n&apos;a pas répondu à QUIT en 60 s : les suppressions de cette session ont pu être faites ou non.</translation>
+    </message>
+    <message>
         <source>Txt_PasDeReponse</source>
         <translation>Pas de réponse de </translation>
     </message>
@@ -221,6 +225,22 @@ Cette version a été compilée pour ¿% avec ¿% le ¿%.</translation>
     <message>
         <source>Txt_Ver_MaJ_impo</source>
         <translation>Impossible de vérifier les mises à jour pour le moment, veuillez vérifier votre connexion internet ou réessayer plus tard.</translation>
+    </message>
+    <message>
+        <source>Txt_Ver_DelaiDepasse</source>
+        <translation>Le serveur n'a pas répondu à temps.</translation>
+    </message>
+    <message>
+        <source>Txt_Ver_RepTropLongue</source>
+        <translation>La réponse dépasse ¿% octets.</translation>
+    </message>
+    <message>
+        <source>Txt_AdresseNonOuverte</source>
+        <translation>L'adresse “¿%” n'a pas pu être ouverte.</translation>
+    </message>
+    <message>
+        <source>Txt_ChoisirNavigateur</source>
+        <translation>Aucune application ne l'a prise en charge : choisissez un navigateur Web et une messagerie dans les réglages de votre bureau (applications par défaut).</translation>
     </message>
     <message>
         <source>Txt_Etes_vous_sur_supprimer_cpte</source>

@@ -107,7 +107,7 @@ TEST(FileDialogs, StartInTheRightFolderWithTheRightName) {
   }
 }
 
-TEST(FileDialogs, WithoutAnItemStartInDocumentsOrBesideTheProgram) {
+TEST(FileDialogs, WithoutAnItemStartInDocumentsOrTheHomeFolder) {
   kgtest::ScriptedDialogs dialogs;
   dialogs.answer(0).answer(0);
   const QString documents = kgtest::TempHome() + "/Documents";
@@ -116,7 +116,7 @@ TEST(FileDialogs, WithoutAnItemStartInDocumentsOrBesideTheProgram) {
   ASSERT_TRUE(QDir().mkpath(documents));
   ASSERT_EQ(platform::SpecialFolder::Documents(), FolderItem(documents));
   Fncts::MyDialogLoad({}, "p", "any", nullptr, true);
-  EXPECT_EQ(dialogs.seen()[0].initialFolder, Fncts::RetDossCetApp().NativePath());
+  EXPECT_EQ(dialogs.seen()[0].initialFolder, kgtest::TempHome());
   EXPECT_EQ(dialogs.seen()[1].initialFolder, documents);
 }
 

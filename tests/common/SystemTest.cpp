@@ -10,6 +10,7 @@
 #include "platform/core/System.h"
 #include "platform/core/Thread.h"
 #include "tests/support/TestSupport.h"
+#include "texts/Localisation.h"
 
 #include <QClipboard>
 #include <QDoubleSpinBox>
@@ -269,4 +270,30 @@ TEST(DesktopServices, ClipboardTextAndAttention) {
   const int before = platform::testing::AttentionRequests();
   Fncts::BounceIconDock();
   EXPECT_EQ(platform::testing::AttentionRequests(), before + 1);
+}
+
+// An address the desktop has no handler for is said so, with a beep; one it opens is not.
+TEST(DesktopServices, AnAddressNothingOpensIsReported) {
+  const QString address = "https://www.example.org/Vorn/PgAide/Kestrelgate_FAQ.html";
+  for (const bool handler : {true, false}) {
+    SCOPED_TRACE(handler ? "a browser" : "no browser");
+    platform::testing::SetUrlHandler(handler);
+    platform::testing::ClearOpenedUrls();
+    platform::testing::ResetBeepCount();
+    Fncts::DrapMenu = true;
+    kgtest::ScriptedDialogs dialogs;
+    if (!handler)
+      dialogs.answer(1, [&address](const platform::testing::DialogRequest& r) {
+        EXPECT_TRUE(r.message.contains(address)) << r.message.toStdString();
+        EXPECT_FALSE(r.message.contains(QString::fromUtf8("¿%")));
+        EXPECT_EQ(r.explanation, Localisation::Txt_ChoisirNavigateur());
+        EXPECT_EQ(r.icon, 1);
+      });
+    EXPECT_EQ(Fncts::ShowAddress(address), handler);
+    EXPECT_EQ(dialogs.seen().size(), handler ? 0u : 1u);
+    EXPECT_EQ(platform::testing::BeepCount(), handler ? 0 : 1);
+    EXPECT_EQ(platform::testing::OpenedUrls(), handler ? QStringList{address} : QStringList{});
+    EXPECT_TRUE(Fncts::DrapMenu);
+  }
+  platform::testing::SetUrlHandler(true);
 }

@@ -72,6 +72,32 @@ TEST_F(UpdateReply, TheReplyIsReadAsTheVersionFileSays) {
   }
 }
 
+// The notes shown are cut at 2,000 characters, never inside a character of two UTF-16
+// units.
+TEST_F(UpdateReply, NotesAreCutBetweenCharacters) {
+  const QString face = QString::fromUtf8("😀");
+  const QString head = "Release Notes\nhttps://dl.example.org/k.zip\nv.3.4\n";
+  // "v.3.4" and its line end take 6 units: the face sits on units 1999 and 2000.
+  const QString before = QString(1993, u'a');
+  struct Case {
+    const char* name;
+    QString notes, shown;
+  };
+  const Case cases[] = {
+      {"a pair across the cut", before + face + "tail", "v.3.4\n" + before + QString::fromUtf8("\n…")},
+      {"a pair just before the cut", before.chopped(1) + face + "tail",
+       "v.3.4\n" + before.chopped(1) + face + QString::fromUtf8("\n…")},
+      {"a pair ending notes of 2,000 units", before.chopped(1) + face, "v.3.4\n" + before.chopped(1) + face},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(2, [&c](const DialogRequest& r) { EXPECT_EQ(r.explanation, c.shown); });
+    EXPECT_FALSE(Judge(kAddress + "\n" + head + c.notes));
+    EXPECT_EQ(dialogs.pending(), 0);
+  }
+}
+
 TEST_F(UpdateReply, AnErrorTextIsShownOnOneLineAfterServerError) {
   kgtest::ScriptedDialogs dialogs;
   dialogs.answer(1, [](const DialogRequest& r) {

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -46,6 +47,7 @@
 namespace {
 
 using platform::testing::DialogRequest;
+using platform::URLConnection;
 
 const QByteArray kAccount = "Nom Compte :@: Ann\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
 
@@ -928,6 +930,31 @@ TEST_F(StartupQuitTest, TheHelpDialogNamesTheProgramTheBuildAndOffersTheFaq) {
   EXPECT_EQ(platform::testing::OpenedUrls().size(), 1) << "Fermer opens nothing";
 }
 
+// With no browser the desktop opens nothing and says nothing: the program says it.
+TEST_F(StartupQuitTest, WithNoBrowserTheFaqSaysItCouldNotBeOpened) {
+  StartIdle();
+  struct NoBrowser {
+    NoBrowser() { platform::testing::SetUrlHandler(false); }
+    ~NoBrowser() { platform::testing::SetUrlHandler(true); }
+  } noBrowser;
+  platform::testing::ResetBeepCount();
+  app().Event_MenuBarSelected();
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(3);
+  dialogs.answer(1, [](const DialogRequest& r) {
+    const QString message = Localisation::Txt_AdresseNonOuverte();
+    EXPECT_EQ(r.message, Fncts::FracTexte(message, 1) + Fncts::UpdateHelpUrl() + Fncts::FracTexte(message, 2));
+    EXPECT_EQ(r.explanation, Localisation::Txt_ChoisirNavigateur());
+    EXPECT_EQ(r.actionCaption, Localisation::Btn_Ok());
+    EXPECT_EQ(r.icon, 1);
+  });
+  EXPECT_TRUE(app()._AideAide_Action());
+  EXPECT_EQ(dialogs.pending(), 0);
+  EXPECT_EQ(platform::testing::BeepCount(), 1);
+  EXPECT_TRUE(platform::testing::OpenedUrls().isEmpty());
+  EXPECT_TRUE(Fncts::DrapMenu);
+}
+
 TEST_F(StartupQuitTest, WindowCloseClosesTheFrontWindowOrReportsNone) {
   WinMain& w = StartIdle();
   app().NomFenetrFront.clear();
@@ -1210,31 +1237,52 @@ TEST_F(UpdateCheckTest, EachReplyGivesItsDialogWhenAskedAndOnlyANewVersionWhenAu
   EXPECT_TRUE(server.requests().contains(VersionPath()));
 }
 
-// A reply past 64 KB is malformed and is not read further; the notes of a reply within it
-// are shown cut. Neither may hold the program (a 1 MB reply shown whole took seconds).
+// A reply past 64 KB is malformed and is not read further, compressed or not; the notes of
+// a reply within it are shown cut. Neither may hold the program (a 1 MB reply shown whole
+// took seconds, a compressed one past the limit waited for the time-out).
 TEST_F(UpdateCheckTest, AnOversizedReplyIsMalformedAndLongNotesAreShownCut) {
   WinMain& w = StartIdle();
+  kgtest::HttpsServer compressing;
+  ASSERT_TRUE(compressing.start(true)) << compressing.error().toStdString();
   const QByteArray head = "Release Notes\nhttps://www.kestrelgate.org/download\nv.3.4.0\n-- ";
+  const QString tooLong = Localisation::Txt_Ver_RepTropLongue();
+  const QString tooLongError = QStringLiteral("Server Error 399 ") + Fncts::FracTexte(tooLong, 1) + QStringLiteral("65536") +
+                               Fncts::FracTexte(tooLong, 2);
   struct Case {
     const char* name;
     QByteArray file;
+    bool gzip;
     QString message;
+    QString error;  // the explanation of a failure
   };
+  const QString impossible = Localisation::Txt_Ver_MaJ_impo();
+  // Letters that compress little: the compressed reply is past the limit too.
+  QByteArray varied(300000, 'a');
+  QRandomGenerator letters(44);
+  for (char& c : varied) c = char('a' + letters.bounded(26));
   const Case cases[] = {
-      {"10 MB on one line", head + QByteArray(10 << 20, 'n'), Localisation::Txt_Ver_MaJ_impo()},
-      {"one byte past 64 KB", head + QByteArray(64 * 1024 + 1 - head.size(), 'n'), Localisation::Txt_Ver_MaJ_impo()},
-      {"60 KB of notes on one line", head + QByteArray(60000, 'n'), Localisation::Txt_Ver_Nouv()},
-      {"60 KB of notes in short lines", head + QByteArray("n\n").repeated(30000), Localisation::Txt_Ver_Nouv()},
+      {"10 MB on one line", head + QByteArray(10 << 20, 'n'), false, impossible, tooLongError},
+      {"one byte past 64 KB", head + QByteArray(64 * 1024 + 1 - head.size(), 'n'), false, impossible, tooLongError},
+      {"60 KB of notes on one line", head + QByteArray(60000, 'n'), false, Localisation::Txt_Ver_Nouv(), {}},
+      {"60 KB of notes in short lines", head + QByteArray("n\n").repeated(30000), false, Localisation::Txt_Ver_Nouv(), {}},
+      // Past the 10 MB Qt decompresses at most: Qt's own failure.
+      {"10 MB compressed", head + QByteArray(10 << 20, 'n'), true, impossible, "Server Error 299 "},
+      {"100 KB compressed", head + QByteArray(100000, 'n'), true, impossible, tooLongError},
+      {"one byte past 64 KB compressed", head + QByteArray(64 * 1024 + 1 - head.size(), 'n'), true, impossible,
+       tooLongError},
+      {"60 KB of notes compressed", head + QByteArray("n\n").repeated(30000), true, Localisation::Txt_Ver_Nouv(), {}},
+      {"300 KB of varied letters compressed", head + varied, true, impossible, tooLongError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    server.setFile(VersionPath(), c.file);
+    (c.gzip ? compressing : server).setFile(VersionPath(), c.file);
+    Fncts::UpdateServer = (c.gzip ? compressing : server).base();
     Fncts::AlertVerAjour = true;
     kgtest::ScriptedDialogs dialogs;
     dialogs.answer(2, [&c](const DialogRequest& r) {
       EXPECT_EQ(r.message, c.message);
-      if (c.message == Localisation::Txt_Ver_MaJ_impo()) {
-        EXPECT_TRUE(r.explanation.startsWith(QStringLiteral("Server Error 399 "))) << r.explanation.toStdString();
+      if (!c.error.isEmpty()) {
+        EXPECT_TRUE(r.explanation.startsWith(c.error)) << r.explanation.toStdString();
       } else {
         EXPECT_TRUE(r.explanation.startsWith(QString::fromUtf8("v.3.4.0\n• n"))) << r.explanation.left(40).toStdString();
         EXPECT_LE(r.explanation.size(), 2002);
@@ -1251,6 +1299,39 @@ TEST_F(UpdateCheckTest, AnOversizedReplyIsMalformedAndLongNotesAreShownCut) {
     EXPECT_FALSE(w.URLCnctVerMaJ()->IsWaiting());
     EXPECT_TRUE(Fncts::DrapMenu);
   }
+}
+
+// The connection's own failures are told in the interface's language; Qt's words pass as
+// they are.
+TEST_F(UpdateCheckTest, TheConnectionsOwnFailuresAreToldInTheInterfaceLanguage) {
+  struct Case {
+    const char* language;
+    int number;
+    QString given, shown;
+  };
+  const Case cases[] = {
+      {"fr", URLConnection::TimeoutError, "The server did not answer in time.",
+       QString::fromUtf8("Le serveur n'a pas répondu à temps.")},
+      {"fr", URLConnection::TooLargeError, "The reply is longer than 65536 bytes.",
+       QString::fromUtf8("La réponse dépasse 65536 octets.")},
+      {"fr", 1, "Connection refused", "Connection refused"},
+      {"en", URLConnection::TimeoutError, "The server did not answer in time.", "The server did not answer in time."},
+      {"en", URLConnection::TooLargeError, "The reply is longer than 65536 bytes.",
+       "The reply is longer than 65536 bytes."},
+  };
+  WinMain& w = StartIdle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.given.toStdString());
+    Localisation::SetLanguage(QString::fromLatin1(c.language));
+    Fncts::AlertVerAjour = true;
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1, [&c](const DialogRequest& r) {
+      EXPECT_EQ(r.explanation, QStringLiteral("Server Error %1 ").arg(c.number) + c.shown);
+    });
+    w.URLCnctVerMaJ()->Error(c.number, c.given);
+    ASSERT_TRUE(kgtest::WaitFor([&] { return dialogs.seen().size() == 1; }, 3000));
+  }
+  Localisation::SetLanguage(QString());
 }
 
 TEST_F(UpdateCheckTest, AReplyWhileBusyIsShownOnceTheProgramIsIdleAgain) {

@@ -127,6 +127,20 @@ TEST(URLConnection, FailuresAndTheTimeOutArriveAsErrors) {
     EXPECT_FALSE(o.message.isEmpty());
   }
   {
+    // A body cut off after its status: no content.
+    HttpServer cut;
+    cut.respond = [](const QByteArray&) {
+      return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\nRelease Notes\n");
+    };
+    URLConnection c;
+    Outcome o;
+    listen(c, o);
+    c.Send("GET", cut.url("http", "/cut"), 10);
+    ASSERT_TRUE(kgtest::WaitFor([&] { return o.events > 0; }));
+    EXPECT_TRUE(o.error.has_value());
+    EXPECT_FALSE(o.status.has_value());
+  }
+  {
     HttpServer silent;  // accepts and never answers
     URLConnection c;
     Outcome o;

@@ -6,8 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -241,20 +241,23 @@ TEST(EmailMessage, SubjectsGivenEncodedAreWrittenAsTheyRead) {
   }
 }
 
-// The Subject as Python's email package (policy default) reads it.
-QString PythonSubject(const QByteArray& source) {
+// What Python's email package (policy default) reads of a message: the value of a Python
+// expression of the message m.
+QJsonValue PythonReads(const QByteArray& source, const QString& expression) {
   QProcess py;
   py.start(QStringLiteral("python3"),
            {QStringLiteral("-c"), QStringLiteral("import sys, json, email, email.policy\n"
                                                  "m = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)\n"
-                                                 "print(json.dumps({'subject': str(m['subject'])}))")});
+                                                 "print(json.dumps([%1]))").arg(expression)});
   py.waitForStarted();
   py.write(source);
   py.closeWriteChannel();
   py.waitForFinished(60000);
   EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
-  return QJsonDocument::fromJson(py.readAllStandardOutput()).object().value(QLatin1String("subject")).toString();
+  return QJsonDocument::fromJson(py.readAllStandardOutput()).array().at(0);
 }
+
+QString PythonSubject(const QByteArray& source) { return PythonReads(source, "str(m['subject'])").toString(); }
 
 // The Subject field as written, its folded lines joined by LF.
 QByteArray SubjectField(const QByteArray& source) {
@@ -306,6 +309,50 @@ TEST(EmailMessage, SubjectsThatLookEncodedOrRunLongGoOutAsShortEncodedWords) {
     EXPECT_TRUE(rest.trimmed().isEmpty()) << "nothing outside the words: " << field.constData();
     EXPECT_EQ(kgtest::MimeReader(source).header("Subject"), text);
     EXPECT_EQ(PythonSubject(source), text);
+  }
+}
+
+QStringList PythonFilenames(const QByteArray& source) {
+  QStringList names;
+  for (const QJsonValue& v : PythonReads(source, "[p.get_filename() for p in m.iter_attachments()]").toArray())
+    names << v.toString();
+  return names;
+}
+
+// Names that look like encoded words or hold other than printable ASCII go in RFC 2231
+// form (a quoted string is decoded by readers); every name comes back as typed.
+TEST(EmailMessage, AttachmentNamesAreReadBackAsTyped) {
+  const QString longName = QStringLiteral("Relevé de compte – ") + QString::fromUtf8("😀é").repeated(30) +
+                           QStringLiteral(" =?utf-8?q?x?= fin.pdf");
+  struct Case {
+    QString name;
+    bool extended;  // written as name*= and filename*=
+  };
+  const Case cases[] = {
+      {QStringLiteral("name =?utf-8?q?x?= ; \"q\".zip"), true},
+      {QStringLiteral("=?UTF-8?B?w6k=?=.txt"), true},
+      {QStringLiteral("Relevé de compte.pdf"), true},
+      {QStringLiteral("€uro.txt"), true},
+      {QString::fromUtf8("日本語 😀.pdf"), true},
+      {longName, true},
+      {QStringLiteral("it's 100% \"done\" (a\\b).txt"), false},
+      {QStringLiteral("plain.txt"), false},
+  };
+  QList<EmailAttachment> attachments;
+  for (const Case& c : cases) attachments << fileAttachment(c.name, c.name.toUtf8());
+  const QByteArray source = composed(QStringLiteral("names"), "body\n", attachments).Source();
+  for (const QByteArray& line : source.split('\n')) EXPECT_LE(line.size(), 78) << line.constData();
+
+  const QStringList python = PythonFilenames(source);
+  const kgtest::MimeReader read(source);
+  ASSERT_EQ(python.size(), std::size(cases));
+  ASSERT_EQ(read.parts().size(), std::size(cases) + 1);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name.toStdString());
+    EXPECT_EQ(python[i], cases[i].name);
+    EXPECT_EQ(read.parts()[i + 1].filename, cases[i].name);
+    EXPECT_EQ(read.parts()[i + 1].rfc2231Name, cases[i].extended);
+    EXPECT_EQ(read.parts()[i + 1].content, cases[i].name.toUtf8());
   }
 }
 

@@ -9,7 +9,15 @@
 #include "tests/servers/TestCertificates.h"
 #include "tests/support/TestSupport.h"
 
+#include "platform/core/Timer.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 using platform::EmailAttachment;
 using platform::EmailMessage;
@@ -259,6 +267,105 @@ INSTANTIATE_TEST_SUITE_P(
                           MailError::StartTlsUnavailable},
         ConnectionFailure{"nobody_listens", SmtpServer::Tls::None, false, true, false, 0, MailError::ConnectionRefused}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An SMTP server in the test's own event loop that reads every byte as it comes and
+// answers each command at once, the end of the data too: the only silence a client meets
+// is its own.
+class PromptSmtpServer {
+public:
+  PromptSmtpServer() {
+    server_.listen(QHostAddress::LocalHost);
+    QObject::connect(&server_, &QTcpServer::pendingConnectionAvailable, &server_, [this] {
+      while (QTcpSocket* s = server_.nextPendingConnection()) serve(s);
+    });
+  }
+  quint16 port() const { return server_.serverPort(); }
+  QList<qsizetype> dataSizes;  // of each message accepted
+
+private:
+  void serve(QTcpSocket* s) {
+    // Commands are kept until their line end; the data is only counted, its last bytes
+    // kept to find its end.
+    auto buffer = std::make_shared<QByteArray>();
+    auto dataSize = std::make_shared<qsizetype>(-1);  // -1: not in the data
+    s->write("220 kg.test\r\n");
+    QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, buffer, dataSize] {
+      buffer->append(s->readAll());
+      for (;;) {
+        if (*dataSize >= 0) {
+          const qsizetype end = buffer->indexOf("\r\n.\r\n");
+          if (end < 0) {
+            const qsizetype keep = std::min<qsizetype>(buffer->size(), 4);
+            *dataSize += buffer->size() - keep;
+            buffer->remove(0, buffer->size() - keep);
+            return;
+          }
+          dataSizes << *dataSize + end;
+          buffer->remove(0, end + 5);
+          *dataSize = -1;
+          s->write("250 accepted\r\n");
+          continue;
+        }
+        const qsizetype nl = buffer->indexOf("\r\n");
+        if (nl < 0) return;
+        const QByteArray command = buffer->left(4).toUpper();
+        buffer->remove(0, nl + 2);
+        if (command == "DATA") {
+          *dataSize = 0;
+          s->write("354 go on\r\n");
+        } else if (command == "QUIT") {
+          s->write("221 bye\r\n");
+          s->disconnectFromHost();
+          return;
+        } else {
+          s->write("250 kg.test\r\n");
+        }
+      }
+    });
+  }
+  QTcpServer server_;
+};
+
+// Building a large message and handing it to the socket is the client's own time: a
+// watcher of silence, as the composer keeps one, started again on each Progress, is not
+// let run out by it, even when it takes longer than the watcher's limit.
+TEST(Smtp, HandingTheBodyToTheSocketIsProgress) {
+  EmailMessage m = reply({QStringLiteral("a@example.org")});
+  QByteArray big(24 * 1024 * 1024, '\0');
+  for (qsizetype i = 0; i < big.size(); i += 4096) big[i] = char(i / 4096);
+  EmailAttachment file;
+  file.setData(big);
+  file.setName(QStringLiteral("big.bin"));
+  m.Attachments().append(file);
+  // The limit is shorter than building the message takes here (and the socket's hand-over
+  // takes longer still); the prompt server's answers, and the socket's writes while the
+  // server reads, come well within it.
+  QElapsedTimer clock;
+  clock.start();
+  m.Source();
+  const int limit = std::max(300, int(clock.elapsed() * 3 / 4));
+
+  PromptSmtpServer server;
+  platform::Timer silence;
+  silence.setPeriod(limit);
+  bool ranOut = false;
+  silence.Action = [&] { ranOut = true; };
+  SMTPSecureSocket s;
+  SmtpEvents e(s);
+  s.Progress = [&] {
+    if (silence.RunMode() != platform::Timer::RunModes::Off) silence.Reset();
+  };
+  s.setAddress(QStringLiteral("127.0.0.1"));
+  s.setPort(server.port());
+  s.Messages().append(m);
+  silence.setRunMode(platform::Timer::RunModes::Single);
+  s.SendMail();
+  ASSERT_TRUE(WaitFor([&] { return ranOut || e.seen.contains(QStringLiteral("mailsent")); }, 60000));
+  EXPECT_FALSE(ranOut) << "the silence limit of " << limit << " ms ran out";
+  EXPECT_EQ(e.seen, QStringList({QStringLiteral("sent"), QStringLiteral("mailsent")}));
+  ASSERT_EQ(server.dataSizes.size(), 1);
+  EXPECT_GT(server.dataSizes[0], big.size());
+}
 
 TEST(Smtp, AnEmptyQueueEndsAtOnce) {
   SMTPSecureSocket s;

@@ -14,15 +14,17 @@ HttpsServer::HttpsServer() = default;
 
 HttpsServer::~HttpsServer() { stop(); }
 
-bool HttpsServer::start() {
+bool HttpsServer::start(bool gzip) {
   stop();
   const TestCertificates& certs = TestCertificates::get();
   if (!certs.ok) {
     error_ = certs.error;
     return false;
   }
-  process_ = StartPythonServer({QStringLiteral(KG_TEST_SERVERS_DIR "/https_server.py"), QStringLiteral("--root"), dir_.path(),
-                                QStringLiteral("--cert"), certs.certFile, QStringLiteral("--key"), certs.keyFile}, QStringLiteral("HTTPS"), port_, error_);
+  QStringList arguments{QStringLiteral(KG_TEST_SERVERS_DIR "/https_server.py"), QStringLiteral("--root"), dir_.path(),
+                        QStringLiteral("--cert"), certs.certFile, QStringLiteral("--key"), certs.keyFile};
+  if (gzip) arguments << QStringLiteral("--gzip");
+  process_ = StartPythonServer(arguments, QStringLiteral("HTTPS"), port_, error_);
   return process_ != nullptr;
 }
 

@@ -18,7 +18,8 @@ class HttpsServer {
 public:
   HttpsServer();
   ~HttpsServer();
-  bool start();
+  // gzip: every file goes out compressed (Content-Encoding: gzip).
+  bool start(bool gzip = false);
   void stop();
   QString error() const { return error_; }
   // "https://localhost:<port>"

@@ -1,21 +1,40 @@
 #!/usr/bin/env python3
 """An HTTPS server for the update-check tests: serves the files of a folder over TLS on a
 free loopback port, prints "PORT <n>" once listening and one line "GET <path>" per
-request, and answers 404 for what the folder does not hold."""
+request, and answers 404 for what the folder does not hold. With --gzip every file goes
+out compressed (Content-Encoding: gzip) to a client that accepts it."""
 
 import argparse
+import gzip
 import http.server
+import io
 import ssl
 import sys
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
+    compress = False
+
     def log_message(self, fmt, *args):
         pass
 
     def send_head(self):
         print("GET " + self.path, flush=True)
-        return super().send_head()
+        if not self.compress or "gzip" not in self.headers.get("Accept-Encoding", ""):
+            return super().send_head()
+        path = self.translate_path(self.path)
+        try:
+            with open(path, "rb") as f:
+                body = gzip.compress(f.read())
+        except OSError:
+            self.send_error(404)
+            return None
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        return io.BytesIO(body)
 
 
 def main():
@@ -23,7 +42,9 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
+    parser.add_argument("--gzip", action="store_true")
     args = parser.parse_args()
+    Handler.compress = args.gzip
 
     def handler(*a, **kw):
         return Handler(*a, directory=args.root, **kw)

@@ -190,9 +190,7 @@ TEST_P(LateQuit, OnlyItsOkRecordsTheDeletionsAndNoAnswerIsReported) {
   kgtest::ScriptedDialogs dialogs;
   if (never)
     dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
-      EXPECT_EQ(r.explanation, Localisation::Txt_Code_erreur() +
-                                   "206 : The server did not answer QUIT within 60 s: the deletions of this session "
-                                   "may or may not have been made");
+      EXPECT_EQ(r.explanation, Localisation::Txt_Code_erreur() + "206 : " + Localisation::Txt_QuitSansReponse());
     });
   win().BevBtnPurgAct(false);
   ASSERT_TRUE(kgtest::WaitFor([&] { return Commands(s, "QUIT").size() == 2; }, 20000));  // the fetch's, the purge's

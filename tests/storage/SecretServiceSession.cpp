@@ -9,8 +9,8 @@
 #include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
-#include <csignal>
 #include <cstdlib>
 
 namespace kgtest {
@@ -42,18 +42,22 @@ struct SharedBus {
 };
 SharedBus* g_bus = nullptr;
 
+// The daemon takes its socket out of the folder as it ends: the folder is removed once it
+// has ended, or the removal, meeting a file gone under it, leaves the folder behind.
 void StopSharedBus() {
   if (!g_bus) return;
-  if (g_bus->process && g_bus->process->processId() > 0) ::kill(pid_t(g_bus->process->processId()), SIGTERM);
+  if (g_bus->process && g_bus->process->state() != QProcess::NotRunning) {
+    g_bus->process->terminate();
+    if (!g_bus->process->waitForFinished(3000)) {
+      g_bus->process->kill();
+      g_bus->process->waitForFinished(3000);
+    }
+  }
   g_bus->dir.remove();
 }
 }  // namespace
 
-SecretServiceSession::SecretServiceSession() : dir_(QDir::tempPath() + QStringLiteral("/kgbus-XXXXXX")) {
-  if (!dir_.isValid()) {
-    error_ = QStringLiteral("no temporary folder");
-    return;
-  }
+SecretServiceSession::SecretServiceSession() {
   if (!startBus()) return;
   // Each session starts from a new keyring, as a new user's would be.
   QDir(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/keyrings")).removeRecursively();
@@ -144,7 +148,8 @@ QString SecretServiceSession::KeyringFolder() {
 
 bool SecretServiceSession::moveCollectionAway(bool replacement) {
   stopKeyring();
-  const QString away = dir_.filePath(QStringLiteral("keyrings-away"));
+  // Beside the keyring folder, in the test's own data folder.
+  const QString away = KeyringFolder() + QStringLiteral("-away");
   QDir(away).removeRecursively();
   if (!QDir().rename(KeyringFolder(), away)) {
     error_ = QStringLiteral("cannot move the keyring folder ") + KeyringFolder();
@@ -156,7 +161,7 @@ bool SecretServiceSession::moveCollectionAway(bool replacement) {
 bool SecretServiceSession::bringCollectionBack() {
   stopKeyring();
   QDir(KeyringFolder()).removeRecursively();
-  if (!QDir().rename(dir_.filePath(QStringLiteral("keyrings-away")), KeyringFolder())) {
+  if (!QDir().rename(KeyringFolder() + QStringLiteral("-away"), KeyringFolder())) {
     error_ = QStringLiteral("cannot bring the keyring folder back");
     return false;
   }

@@ -8,7 +8,6 @@
 
 #include <QProcess>
 #include <QString>
-#include <QTemporaryDir>
 #include <memory>
 
 namespace kgtest {
@@ -44,10 +43,8 @@ private:
   static QString KeyringFolder();
   bool waitForSecrets(bool present);
 
-  QTemporaryDir dir_;
   QString address_;
   QString error_;
-  std::unique_ptr<QProcess> bus_;
   std::unique_ptr<QProcess> keyring_;
 };
 

@@ -1,0 +1,36 @@
+# The Exec and TryExec values of a desktop entry that starts program (an absolute path).
+# Exec is quoted when the path holds a character the freedesktop.org desktop entry
+# standard reserves, with '"', '`', '$' and '\' escaped inside the quotes and '%' doubled;
+# both values then get the file's own escape of '\' as string values. Unquoted, a path
+# with a blank is read as a program and its arguments, and GLib-based menus drop the
+# entry. (GLib starts no program whose path holds a '%', however it is written.)
+function(kg_desktop_exec program execOut tryExecOut)
+  set(value "${program}")
+  # ";" separates a list's items: tested on its own.
+  set(reserved " " "\t" "\n" "\"" "'" "\\" ">" "<" "~" "|" "&" "$" "*" "?" "#" "(" ")" "`")
+  string(FIND "${value}" ";" at)
+  if(at EQUAL -1)
+    set(quote FALSE)
+  else()
+    set(quote TRUE)
+  endif()
+  foreach(c IN LISTS reserved)
+    string(FIND "${value}" "${c}" at)
+    if(NOT at EQUAL -1)
+      set(quote TRUE)
+      break()
+    endif()
+  endforeach()
+  if(quote)
+    string(REPLACE "\\" "\\\\" value "${value}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    string(REPLACE "`" "\\`" value "${value}")
+    string(REPLACE "$" "\\$" value "${value}")
+    set(value "\"${value}\"")
+  endif()
+  string(REPLACE "%" "%%" value "${value}")
+  string(REPLACE "\\" "\\\\" value "${value}")
+  string(REPLACE "\\" "\\\\" tryExec "${program}")
+  set(${execOut} "${value}" PARENT_SCOPE)
+  set(${tryExecOut} "${tryExec}" PARENT_SCOPE)
+endfunction()
