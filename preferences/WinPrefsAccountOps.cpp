@@ -260,7 +260,7 @@ void WinPrefs::PushButtIntKey_Pressed(platform::DesktopButton*) {
   }
   if (answer == 2) return;
   if (answer == 3) {
-    platform::ShowURL(kKeychainFaqUrl);
+    Fncts::ShowAddress(kKeychainFaqUrl);
     return;
   }
   if (answer != 1) {

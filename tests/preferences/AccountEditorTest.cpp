@@ -287,6 +287,30 @@ TEST_F(KeyringLookupTest, PasswordComesFromTheEntryOfTheSameServerAndUser) {
   EXPECT_FALSE(w.TampUtilTroussAcces);
 }
 
+// The warning's FAQ button with no browser: the user is told, and nothing is read.
+TEST_F(KeyringLookupTest, TheFaqWithNoBrowserSaysItCouldNotBeOpened) {
+  Store("ann", "pop.example.org", "not-read");
+  Start(ThreeAccounts());
+  WinPrefs& w = Open();
+  w.EditFieldUserPassIn()->setText("");
+  platform::testing::SetUrlHandler(false);
+  ResetBeepCount();
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(3, [](const auto& r) { EXPECT_EQ(r.message, Localisation::Txt_AlertLireIntKey()); });
+    dialogs.answer(1, [](const auto& r) {
+      EXPECT_TRUE(r.message.contains("Kestrelgate_FAQ.html#KeychainNote")) << r.message.toStdString();
+      EXPECT_EQ(r.explanation, Localisation::Txt_ChoisirNavigateur());
+    });
+    w.PushButtIntKey()->Press();
+    EXPECT_EQ(dialogs.pending(), 0);
+  }
+  platform::testing::SetUrlHandler(true);
+  EXPECT_EQ(BeepCount(), 1);
+  EXPECT_TRUE(platform::testing::OpenedUrls().isEmpty());
+  EXPECT_TRUE(w.EditFieldUserPassIn()->Text().isEmpty());
+}
+
 TEST_F(KeyringLookupTest, ThePartBeforeTheAtSignIsTriedOnTheSameServer) {
   Store("ann", "pop.example.org", "short-user");
   Start({Account("Home", "ann@example.org")});
