@@ -13,13 +13,6 @@
 
 namespace {
 
-// Every action first reads its own item: a choice that arrives while the item is
-// disabled (a shortcut at the instant a run starts) does nothing.
-template <class Item>
-bool Enabled(Item* item) {
-  return item && item->Enabled();
-}
-
 template <class Item>
 void SetEnabled(Item* item, bool enabled) {
   if (item) item->setEnabled(enabled);
@@ -31,7 +24,7 @@ const QString kBuildStamp = QStringLiteral("2025-09-10\u00A009:10\u00A0CET");
 }  // namespace
 
 bool App::_AideAide_Action() {
-  if (!Enabled(AideAide())) return true;
+  if (!ItemEnabled(AideAide())) return true;
   const auto part = [](int n) { return Fncts::FracTexte(Localisation::Txt_AideNonDispo(), n); };
   const QString message = part(1) + QStringLiteral("Kestrelgate") + part(2) + Localisation::Menu_AppleApropos() +
                           part(3) + Fncts::TypeCompil(part(4)) + part(5) + kBuildStamp + part(6);
@@ -45,19 +38,19 @@ bool App::_AideAide_Action() {
 }
 
 bool App::_AppleVMaJ_Action() {
-  if (!Enabled(AppleVMaJ())) return true;
+  if (!ItemEnabled(AppleVMaJ())) return true;
   WinMain::instance().SendUpdateCheck();
   return true;
 }
 
 bool App::_WinTteFenPplan_Action() {
-  if (!Enabled(WinTteFenPplan())) return true;
+  if (!ItemEnabled(WinTteFenPplan())) return true;
   Fncts::TteFenPplan();
   return true;
 }
 
 bool App::_WinFermer_Action() {
-  if (!Enabled(WinFermer())) return true;
+  if (!ItemEnabled(WinFermer())) return true;
   if (!NomFenetrFront.isEmpty()) {
     MngFenetr(NomFenetrFront, false);
   } else {
@@ -68,7 +61,7 @@ bool App::_WinFermer_Action() {
 }
 
 bool App::_WinProgMenu_Action() {
-  if (!Enabled(WinProgMenu())) return true;
+  if (!ItemEnabled(WinProgMenu())) return true;
   WinMain::instance().Show();
   return true;
 }

@@ -40,3 +40,7 @@ platform::DesktopMenuItem* WinLogMenu();
 platform::DesktopMenuItem* AideAide();
 platform::DesktopApplicationMenuItem* AppleAPropos();
 platform::DesktopApplicationMenuItem* AppleVMaJ();
+
+// Every action first reads its own item: a choice that arrives while the item is
+// disabled (a shortcut at the instant a run starts or ends) does nothing.
+inline bool ItemEnabled(const platform::DesktopMenuItem* item) { return item && item->Enabled(); }

@@ -9,7 +9,6 @@
 #include "app/App.h"
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
-#include "platform/core/Application.h"
 #include "platform/core/MessageDialog.h"
 #include "platform/core/System.h"
 #include "platform/system/KeychainItem.h"
@@ -18,8 +17,6 @@
 #include "storage/SharedState.h"
 #include "storage/Storage.h"
 #include "texts/Localisation.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -193,12 +190,12 @@ void WinPrefs::PushButtonOk_Pressed(platform::DesktopButton*) {
     // password: a new one is refused, and the user told what to do.
     const auto change = Storage::LaunchPasswordChangeAllowed();
     if (change != Storage::LaunchPasswordChange::Allowed) {
-      const QPointer<WinPrefs> alive(this);
+      const Fncts::AfterWait wait(this);
       Fncts::BeepNbT(1);
       Fncts::MyDialogBox(change == Storage::LaunchPasswordChange::OldOneNotGiven ? Localisation::Txt_AppPassWRetenu()
                                                                                  : Localisation::Txt_AppPassWTrousseau(),
                          QString(), Localisation::Btn_Ok(), QString(), QString(), 1, nullptr, true);
-      if (!alive || platform::DesktopApplication::InForcedQuit()) return;
+      if (!wait.GoOn()) return;
       EditFieldAppPassW()->setText(app.AppPassW);
       return;
     }

@@ -9,7 +9,7 @@
 // Failures arrive as ServerError with a code of platform/mail/MailErrors.h, or, when the
 // connection closes while nothing is awaited or during the login, as Disconnected alone.
 // The socket has no silence time-out: the session engine watches the server's activity.
-// A TOP reply longer than what is kept of it (see ReplyCap) is read on, and the message
+// A TOP reply longer than what is kept of it (see RetrieveLines) is read on, and the message
 // made of what was kept, as long as what is passed over stays under 64 MiB; a reply past
 // that, or one still coming 10 minutes after its command, is refused (MalformedReply) and
 // the connection dropped. Replies are cut by a Pop3ReplyReader.
