@@ -528,6 +528,12 @@ protected:
     int key = 0;
     Qt::MouseButton button = Qt::LeftButton;
   };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    QList<int> selected;  // after the steps
+    int shown;
+  };
   void play(const std::vector<Step>& steps) {
     for (const Step& s : steps) {
       if (!s.number) {
@@ -577,12 +583,6 @@ protected:
 
 TEST_F(SelectionClickTest, ACtrlClickThatTakesARowOutShowsTheOneRowLeftOrNothing) {
   const auto C = Qt::ControlModifier;
-  struct Case {
-    const char* name;
-    std::vector<Step> steps;
-    QList<int> selected;
-    int shown;
-  };
   const Case cases[] = {
       {"the shown row of two", {{8}, {12, C}, {12, C}}, {8}, 8},
       {"the other row of two", {{8}, {12, C}, {8, C}}, {12}, 12},
@@ -605,12 +605,6 @@ TEST_F(SelectionClickTest, ShiftAndRightClicksShowTheClickedRowWithinTheSelectio
   const auto S = Qt::ShiftModifier;
   const auto C = Qt::ControlModifier;
   const auto CS = Qt::ControlModifier | Qt::ShiftModifier;
-  struct Case {
-    const char* name;
-    std::vector<Step> steps;
-    QList<int> selected;
-    int shown;
-  };
   // Row order runs from 12 down to 1: the down arrow goes to the next lower number.
   const Case cases[] = {
       {"Shift after a click", {{9}, {12, S}}, {9, 10, 11, 12}, 12},

@@ -15,8 +15,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
-#include <QTextCursor>
-#include <QTextEdit>
 #include <QTreeView>
 
 using namespace kgtest;
@@ -520,12 +518,6 @@ int RowOf(WinMain& w, int number) {
   for (int r = 0; r < list->RowCount(); ++r)
     if (list->CellTextAt(r, 1).toInt() == number) return r;
   return -1;
-}
-
-QColor ColourAt(QTextEdit* edit, int pos) {
-  QTextCursor c(edit->document());
-  c.setPosition(pos + 1);  // the format of the character before the cursor
-  return c.charFormat().foreground().color();
 }
 
 }  // namespace
