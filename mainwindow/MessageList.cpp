@@ -162,7 +162,7 @@ void WinMain::ListBoxMessages_DoublePressed(DesktopListBox* list) {
   if (row >= 0) RevertMessages(row, QStringLiteral("inco"));
 }
 
-bool WinMain::ListBoxMessages_CellPressed(DesktopListBox*, int row, int, int, int) {
+bool WinMain::ListBoxMessages_CellPressed(DesktopListBox* list, int row, int, int, int) {
   App& app = App::instance();
   // Showing a message lets the workers run; a click arriving meanwhile is dropped. A
   // click whose message is not shown is taken here, so the list selects nothing either.
@@ -173,6 +173,30 @@ bool WinMain::ListBoxMessages_CellPressed(DesktopListBox*, int row, int, int, in
   }
   app.DrapEventEnCours = true;
   const bool raw = platform::MetaKey() || platform::IsContextualClick();
+  // Ctrl+click on a selected row takes it out of the selection; the list would do that
+  // only at the release, with this message already shown. The message shown is the one
+  // row left selected, or none, so that the next command acts on what the user reads.
+  if (Fncts::KbAsyncShCutKey() && !platform::ShiftKey() && !platform::IsContextualClick() && list->RowSelectedAt(row)) {
+    list->setRowSelectedAt(row, false);
+    int left = -1;
+    for (int r = 0; r < list->RowCount(); ++r) {
+      if (!list->RowSelectedAt(r)) continue;
+      left = left == -1 ? r : -2;
+    }
+    if (left >= 0) {
+      list->setSelectedRowIndex(left);
+      ClicMessage(left, platform::OptionKey(), raw);
+    } else {
+      TxtAreaSource()->setText(QString());
+      PtitRond = 1;
+      RefreshPtitRond();
+    }
+    app.DrapEventEnCours = false;
+    return true;
+  }
+  // With Ctrl or Shift the list leaves its selection as it is on a contextual click: a row
+  // outside it becomes the selection, as it does without them.
+  if (platform::IsContextualClick() && !list->RowSelectedAt(row)) list->setSelectedRowIndex(row);
   ClicMessage(row, platform::OptionKey(), raw);
   app.DrapEventEnCours = false;
   return false;

@@ -114,6 +114,7 @@ void WinPrefs::Event_Opening() {
   TampUtilTroussAcces = app.UtilTroussAcces;
   DrapCptesChgt = false;
   DrapPassChgt = false;
+  OwnAddressesAtOpening = Storage::Accounts().UserEmail;
   AffMasqHelpTag(QString(), QString());
   TampIndex = 0;
 
@@ -241,6 +242,14 @@ void WinPrefs::Closing() {
   app.AffCpteMess(CheckBoxMessCpteG()->Value(), countShown, countShown, true);
   Fncts::DrapMenu = false;
 
+  // The recipient check reads the accounts' own addresses: the list is classified again as
+  // the word-list changes do it. Idle again for that, so that the list keeps its sort.
+  if (DrapMenuTemp && main.NbTousMess > 0 && OwnAddressesChanged()) {
+    Fncts::DrapMenu = true;
+    main.VerifierMessages();
+    Fncts::DrapMenu = false;
+  }
+
   // Portable use.
   bool recordKey = false;
   bool eraseKey = false;
@@ -288,6 +297,16 @@ void WinPrefs::Closing() {
   // (the passwords of the portable folder, which now go to the keychain).
   const bool folderMoved = Fncts::DossierPref.URLPath() != here;
   SaveAtClose(recordKey, eraseKey, choiceChanged, folderMoved);
+}
+
+bool WinPrefs::OwnAddressesChanged() const {
+  // An account added meanwhile has no listed message; deleting or reordering accounts
+  // empties the list. The search ignores letter case.
+  const QStringList& now = Storage::Accounts().UserEmail;
+  const qsizetype common = std::min(now.size(), OwnAddressesAtOpening.size());
+  for (qsizetype i = 0; i < common; ++i)
+    if (now[i].compare(OwnAddressesAtOpening[i], Qt::CaseInsensitive) != 0) return true;
+  return false;
 }
 
 void WinPrefs::SaveAtClose(bool recordKey, bool eraseKey, bool choiceChanged, bool folderMoved) {

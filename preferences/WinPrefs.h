@@ -46,6 +46,8 @@ public:
   bool WsmtpAuthentif = false;
   QString WsmtpSignatur;
   bool DrapCptesChgt = false;
+  // The accounts' own addresses as the window found them: the recipient check reads them.
+  QStringList OwnAddressesAtOpening;
 
   // Construction.
   void Layout();
@@ -153,6 +155,8 @@ private:
   void FillAccountPopup();
   // The closing sequence's keychain and file steps.
   void SaveAtClose(bool recordKey, bool eraseKey, bool choiceChanged, bool folderMoved);
+  // An account's own addresses now differ from those the listed messages were classified with.
+  bool OwnAddressesChanged() const;
 
   struct Controls {
     platform::DesktopLabel* StaticTextNomUser = nullptr;

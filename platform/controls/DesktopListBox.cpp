@@ -237,6 +237,7 @@ protected:
   void mousePressEvent(QMouseEvent* e) override {
     const ContextualClick click(e->button() == Qt::RightButton);
     dragRow_ = -1;
+    pressTaken_ = false;
     if (auto* c = control(); c && c->AllowRowReordering() && e->button() == Qt::LeftButton)
       dragRow_ = indexAt(e->position().toPoint()).row();
     if (auto* c = control(); c && c->CellPressed) {
@@ -244,7 +245,10 @@ protected:
       if (i.isValid()) {
         const QRect r = visualRect(i);
         const QPoint p = e->position().toPoint();
-        if (c->CellPressed(i.row(), i.column(), p.x() - r.left(), p.y() - r.top())) return;
+        if (c->CellPressed(i.row(), i.column(), p.x() - r.left(), p.y() - r.top())) {
+          pressTaken_ = true;
+          return;
+        }
       }
     }
     QTreeView::mousePressEvent(e);
@@ -252,6 +256,9 @@ protected:
   // A row dragged inside the list follows the mouse: it moves as the pointer reaches
   // another row.
   void mouseMoveEvent(QMouseEvent* e) override {
+    // The press was the program's: the mouse moving with the button down selects nothing
+    // from where an earlier press started.
+    if (pressTaken_) return;
     auto* c = control();
     if (c && dragRow_ >= 0 && (e->buttons() & Qt::LeftButton)) {
       const int over = indexAt(e->position().toPoint()).row();
@@ -265,6 +272,10 @@ protected:
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     dragRow_ = -1;
+    if (pressTaken_) {
+      pressTaken_ = false;
+      return;
+    }
     QTreeView::mouseReleaseEvent(e);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
@@ -300,8 +311,25 @@ protected:
     if (c->DropObject) c->DropObject(DraggedItems(e->mimeData()));
   }
 
+public:
+  // Selects the one row as the user's click would: a Shift+click then makes its range from
+  // this row.
+  void selectOnly(const QModelIndex& index) {
+    programSelects_ = true;
+    setCurrentIndex(index);
+    programSelects_ = false;
+  }
+
+protected:
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override {
+    if (programSelects_) return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    return QTreeView::selectionCommand(index, event);
+  }
+
 private:
   int dragRow_ = -1;
+  bool pressTaken_ = false;
+  bool programSelects_ = false;
 };
 
 }  // namespace detail
@@ -588,7 +616,7 @@ void DesktopListBox::setSelectedRowIndex(int row) {
     s->clearSelection();
     return;
   }
-  s->setCurrentIndex(model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  static_cast<detail::ListView*>(widget())->selectOnly(model_->index(row, 0));
 }
 
 bool DesktopListBox::RowSelectedAt(int row) const {

@@ -12,11 +12,14 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTreeView>
+#include <QUrl>
 
 using platform::DesktopListBox;
 namespace pt = platform::testing;
@@ -486,6 +489,177 @@ TEST_F(ShownMessageTest, FromSeveralSelectedRowsAnArrowShowsAndSelectsTheFirstOr
     key(Qt::Key_Right);
     EXPECT_EQ(classesByNumber().count("spam"), 1);
     EXPECT_EQ(classesByNumber().value(c.expected - 1), "spam");
+  }
+}
+
+// The same twelve messages from two accounts, each with its own Message-ID; every third
+// one is addressed to a mailing list and fails the recipient check. The list is sorted by
+// subject from the last to the first: rows and list numbers run opposite ways.
+class SelectionClickTest : public ShownMessageTest {
+protected:
+  void SetUp() override {
+    MessageListTest::SetUp();
+    WinMain& w = window();
+    PrepareMessageTable(w);
+    w.UserCpte = {"Home", "Work"};
+    w.UserEmail = {"claire@example.org", "c.martin@work.example"};
+    w.NbMessage = {-1, -1};
+    w.CheckBoxVerifDest()->setValue(true);
+    for (int n = 1; n <= kCount; ++n) {
+      const int account = n % 2;
+      const QString to = n % 3 == 0 ? QStringLiteral("archi-dev@lists.example") : w.UserEmail[account];
+      AddListedMessage(w,
+                       QStringLiteral("From: a%1@example.org\r\nTo: %3\r\nMessage-ID: <%1.%4@mail.example>\r\n"
+                                      "Subject: Sujet-%2\r\nDate: Mon, 2 Jun 2025 10:00:00 +0200\r\n\r\nCorps %1\r\n")
+                           .arg(n)
+                           .arg(n, 2, 10, QChar('0'))
+                           .arg(to, w.UserCpte[account])
+                           .toUtf8(),
+                       account);
+    }
+    sortBy(5, false);
+    ASSERT_EQ(list()->CellTextAt(0, 1), "12");
+    view()->setFocus();
+  }
+
+  struct Step {
+    int number;  // the row clicked, or 0 for a key
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    int key = 0;
+    Qt::MouseButton button = Qt::LeftButton;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    QList<int> selected;  // after the steps
+    int shown;
+  };
+  void play(const std::vector<Step>& steps) {
+    for (const Step& s : steps) {
+      if (!s.number) {
+        key(s.key, s.modifiers);
+        continue;
+      }
+      pt::SetModifiers(s.modifiers);
+      QTest::mouseClick(view()->viewport(), s.button, s.modifiers, rowPoint(rowOf(s.number)));
+      pt::SetModifiers(std::nullopt);
+    }
+  }
+  // The class dot of a message: red for the list's messages, grey for the others.
+  static int dotOf(int number) { return number % 3 == 0 ? 0 : 1; }
+  // The address "@" answers: the sender of the one selected message; empty when it
+  // answers none (it beeps).
+  QString replyTo() {
+    pt::ClearOpenedUrls();
+    QTest::mouseClick(window().PushButtRepOutApp()->widget(), Qt::LeftButton);
+    const QStringList urls = pt::OpenedUrls();
+    return urls.size() == 1 ? QUrl(urls.front()).path(QUrl::FullyDecoded) : QString();
+  }
+  // The list numbers whose class Space changed: it acts on the selected rows.
+  QList<int> changedBySpace() {
+    const QStringList before = classesByNumber();
+    key(Qt::Key_Space);
+    const QStringList after = classesByNumber();
+    QList<int> changed;
+    for (int i = 0; i < after.size(); ++i)
+      if (after[i] != before[i]) changed << i + 1;
+    return changed;
+  }
+  // After the steps: the message shown (0: none), the class dot, the current row, the
+  // reply and the next key all agree.
+  void expectShownIsActedOn(int expectedShown, const QList<int>& expectedSelected) {
+    EXPECT_EQ(shown(), expectedShown);
+    EXPECT_EQ(selectedNumbers(), expectedSelected);
+    EXPECT_EQ(window().PtitRond, expectedShown ? dotOf(expectedShown) : 1);
+    if (expectedShown) {
+      EXPECT_EQ(currentNumber(), expectedShown);
+    }
+    const bool one = expectedSelected.size() == 1;
+    EXPECT_EQ(replyTo(), one ? QStringLiteral("a%1@example.org").arg(expectedSelected.front()) : QString());
+    EXPECT_EQ(changedBySpace(), expectedSelected);
+  }
+  kgtest::MailDesktop desktop_;
+};
+
+TEST_F(SelectionClickTest, ACtrlClickThatTakesARowOutShowsTheOneRowLeftOrNothing) {
+  const auto C = Qt::ControlModifier;
+  const Case cases[] = {
+      {"the shown row of two", {{8}, {12, C}, {12, C}}, {8}, 8},
+      {"the other row of two", {{8}, {12, C}, {8, C}}, {12}, 12},
+      {"one row of three", {{3}, {8, C}, {12, C}, {12, C}}, {3, 8}, 0},
+      {"one row of a Shift range", {{4}, {7, Qt::ShiftModifier}, {5, C}}, {4, 6, 7}, 0},
+      {"the only row", {{5}, {5, C}}, {}, 0},
+      {"taken out and back in", {{8}, {12, C}, {12, C}, {12, C}}, {8, 12}, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    play(c.steps);
+    expectShownIsActedOn(c.shown, c.selected);
+  }
+}
+
+// A click with Shift, or with the right button, shows the row clicked and leaves it in the
+// selection; a Shift range starts from the message shown before, however it was reached.
+TEST_F(SelectionClickTest, ShiftAndRightClicksShowTheClickedRowWithinTheSelection) {
+  const auto S = Qt::ShiftModifier;
+  const auto C = Qt::ControlModifier;
+  const auto CS = Qt::ControlModifier | Qt::ShiftModifier;
+  // Row order runs from 12 down to 1: the down arrow goes to the next lower number.
+  const Case cases[] = {
+      {"Shift after a click", {{9}, {12, S}}, {9, 10, 11, 12}, 12},
+      {"Shift after the arrows", {{9}, {0, {}, Qt::Key_Down}, {0, {}, Qt::Key_Down}, {4, S}}, {4, 5, 6, 7}, 4},
+      {"Shift after a Ctrl+click that took a row out", {{8}, {12, C}, {12, C}, {6, S}}, {6, 7, 8}, 6},
+      {"Ctrl+Shift adds a range", {{9}, {3, C}, {5, CS}}, {3, 4, 5, 9}, 5},
+      {"Ctrl+Shift on a selected row", {{9}, {12, S}, {10, CS}}, {9, 10}, 10},
+      {"Ctrl+right click on another row", {{9}, {5, C, 0, Qt::RightButton}}, {5}, 5},
+      {"Shift+right click on another row", {{9}, {5, S, 0, Qt::RightButton}}, {5}, 5},
+      {"right click on one of the selected rows", {{9}, {12, S}, {10, {}, 0, Qt::RightButton}}, {9, 10, 11, 12}, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    play(c.steps);
+    EXPECT_EQ(shown(), c.shown);
+    EXPECT_EQ(currentNumber(), c.shown);
+    EXPECT_EQ(window().PtitRond, dotOf(c.shown));
+    EXPECT_EQ(selectedNumbers(), c.selected);
+    EXPECT_EQ(changedBySpace(), c.selected);
+  }
+}
+
+// A press the program takes whole (a row taken out by Ctrl+click, a click while busy):
+// the mouse moving on with the button down selects nothing from an earlier press.
+TEST_F(SelectionClickTest, APressTheProgramTookSelectsNothingWhenTheMouseMovesOn) {
+  struct Case {
+    const char* name;
+    bool busy;
+  };
+  for (const Case c : {Case{"a Ctrl+click that takes a row out", false}, Case{"a click while busy", true}}) {
+    SCOPED_TRACE(c.name);
+    reset();
+    click(8);
+    click(12, Qt::ControlModifier);
+    const QList<int> before = c.busy ? QList<int>{8, 12} : QList<int>{8};
+    if (c.busy) Fncts::DrapMenu = false;
+    pt::SetModifiers(Qt::ControlModifier);
+    QWidget* viewport = view()->viewport();
+    const QPoint from = rowPoint(rowOf(12));
+    const QPoint to = rowPoint(rowOf(5));
+    QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::ControlModifier);
+    QApplication::sendEvent(viewport, &press);
+    for (const QPoint& p : {QPoint(from.x(), from.y() + 3), to}) {
+      QMouseEvent move(QEvent::MouseMove, p, viewport->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                       Qt::ControlModifier);
+      QApplication::sendEvent(viewport, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::ControlModifier);
+    QApplication::sendEvent(viewport, &release);
+    pt::SetModifiers(std::nullopt);
+    Fncts::DrapMenu = true;
+    EXPECT_EQ(selectedNumbers(), before);
   }
 }
 

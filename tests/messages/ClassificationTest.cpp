@@ -20,12 +20,6 @@ const QByteArray kHeaders =
     "Received: from hidden-relay.example.net\r\nContent-Type: text/plain; charset=utf-8";
 const QByteArray kBody = "Hello,\r\nour STRAẞE sale starts today.\r\n";
 
-QColor ColourAt(QTextEdit* edit, int pos) {
-  QTextCursor c(edit->document());
-  c.setPosition(pos + 1);  // the format of the character before the cursor
-  return c.charFormat().foreground().color();
-}
-
 }  // namespace
 
 TEST_F(MessagesTest, ClassesByRuleTable) {

@@ -11,7 +11,10 @@
 #include "platform/mail/EmailMessage.h"
 #include "tests/support/TestSupport.h"
 
+#include <QColor>
 #include <QFile>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -20,6 +23,13 @@ inline QByteArray FixtureMessage(const QString& name) {
   QFile f(QStringLiteral(KG_SOURCE_DIR "/tests/fixtures/messages/") + name);
   if (!f.open(QIODevice::ReadOnly)) ADD_FAILURE() << "no fixture " << name.toStdString();
   return f.readAll();
+}
+
+// The colour of the character at pos of a shown text.
+inline QColor ColourAt(QTextEdit* edit, int pos) {
+  QTextCursor c(edit->document());
+  c.setPosition(pos + 1);  // the format of the character before the cursor
+  return c.charFormat().foreground().color();
 }
 
 // The tables that decoding and showing a message read, and one account "Home".

@@ -1,10 +1,12 @@
 // The Preferences window: its opening, the global options and OK, the close refusal,
-// the fields' filters, keyboard account switching, the blocking label, and the options
-// kept across a restart.
+// the fields' filters, keyboard account switching, the blocking label, the options kept
+// across a restart, and the message list classified again after a change of the own
+// addresses.
 
 #include "preferences/WinNomCpte.h"
 #include "preferences/WinReordCpte.h"
 #include "preferences/WinSMTP.h"
+#include "tests/messages/MessagesFixture.h"
 #include "tests/preferences/PrefsFixture.h"
 #include "texts/Localisation.h"
 
@@ -12,6 +14,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QTest>
+#include <QTreeView>
 
 using namespace kgtest;
 using platform::testing::BeepCount;
@@ -462,6 +466,150 @@ TEST_F(PrefsWindowTest, ScreenshotsInFrenchAndEnglish) {
     shoot(order, "account-order", 300, 283);
     order.PushButtonAnnul()->Press();
     PressOk(w);
+  }
+  Localisation::SetLanguage(QString());
+}
+
+namespace {
+
+const char kList[] = "archi-dev@lists.example";
+
+// Six listed messages of Home (claire@example.org) and Work (c.martin@work.example), each
+// with its own Message-ID, sorted by subject from the last to the first. Numbers 2, 3, 4
+// and 6 reach the user through the mailing list only (4 in Cc), which is neither
+// account's address yet: the recipient check fails them.
+void ListSixMessages(WinMain& w) {
+  App::instance().CreerTabCodes();
+  w.CreerTabDecHor();
+  w.NbLignChargees = 20;
+  w.UserEmail[0] = "claire@example.org";
+  w.UserEmail[1] = "c.martin@work.example";
+  w.CheckBoxVerifDest()->setValue(true);
+  const struct {
+    int account;
+    QByteArray to, cc;
+  } messages[] = {{0, "Claire <claire@example.org>", ""}, {0, kList, ""}, {1, kList, ""},
+                  {0, "Team <team@corp.example>", kList}, {1, "c.martin@work.example", ""}, {0, kList, ""}};
+  int n = 0;
+  for (const auto& m : messages) {
+    const QByteArray no = QByteArray::number(++n);
+    QByteArray raw = "From: sender" + no + "@example.net\r\nTo: " + m.to + "\r\n";
+    if (!m.cc.isEmpty()) raw += "Cc: " + m.cc + "\r\n";
+    raw += "Message-ID: <" + no + ".digest@lists.example>\r\nSubject: Sujet-" + no +
+           "\r\nDate: Mon, 2 Jun 2025 10:0" + no + ":00 +0200\r\n\r\nCorps " + no + "\r\n";
+    AddListedMessage(w, raw, m.account);
+  }
+  auto* list = w.ListBoxMessages();
+  list->setColumnSortDirectionAt(5, platform::DesktopListBox::SortDirections::Descending);
+  list->setSortingColumn(5);
+  list->Sort();
+}
+
+// A column of the list read by list number.
+QStringList ByNumber(WinMain& w, int column) {
+  auto* list = w.ListBoxMessages();
+  QStringList out(list->RowCount());
+  for (int r = 0; r < list->RowCount(); ++r) out[list->CellTextAt(r, 1).toInt() - 1] = list->CellTextAt(r, column);
+  return out;
+}
+
+int RowOf(WinMain& w, int number) {
+  auto* list = w.ListBoxMessages();
+  for (int r = 0; r < list->RowCount(); ++r)
+    if (list->CellTextAt(r, 1).toInt() == number) return r;
+  return -1;
+}
+
+}  // namespace
+
+// The recipient check reads the accounts' own addresses. Once OK has stored a change to
+// them, the list is classified again as a change of the word lists does it: every row's
+// word-list class, and the selected row's class in effect with the message shown again.
+// The other rows keep the class in effect the user's commands gave them, and a close
+// that changed no address classifies nothing.
+TEST_F(PrefsWindowTest, AChangeOfTheOwnAddressesClassifiesTheListAgainAtOk) {
+  const QString withList = QStringLiteral("claire@example.org ") + kList;
+  struct Case {
+    const char* name;
+    int shown;          // the message the user reads when Preferences opens
+    bool markedKnown;   // ← was pressed on it: its class in effect is no longer its word-list one
+    std::function<void(WinPrefs&)> edit;
+    int answerAtOk;     // the change check's button at OK, 0 when it does not ask
+    QStringList dico, classes;  // by list number, after OK
+    bool toGreen;       // the shown message's recipient in green
+  };
+  const Case cases[] = {
+      {"the shown account's addresses", 6, false,
+       [&](WinPrefs& p) { Type(p.EditFieldUserEmail(), withList); }, 1,
+       {"inco", "inco", "spam", "inco", "inco", "inco"}, {"inco", "spam", "spam", "spam", "inco", "inco"}, true},
+      {"another account's addresses, saved when going back to the first",
+       3, false,
+       [&](WinPrefs& p) {
+         p.PopupMenuCompte()->setSelectedRowIndex(1);
+         Type(p.EditFieldUserEmail(), QStringLiteral("c.martin@work.example ") + kList);
+         ScriptedDialogs dialogs;
+         dialogs.answer(1);
+         p.PopupMenuCompte()->setSelectedRowIndex(0);
+       },
+       0, {"inco", "spam", "inco", "spam", "inco", "spam"}, {"inco", "spam", "inco", "spam", "inco", "spam"}, true},
+      {"an address typed but not saved", 6, true,
+       [&](WinPrefs& p) { Type(p.EditFieldUserEmail(), withList); }, 3,
+       {"inco", "spam", "spam", "spam", "inco", "spam"}, {"inco", "spam", "spam", "spam", "inco", "inco"}, false},
+      {"an address in other letter case", 6, true,
+       [&](WinPrefs& p) { Type(p.EditFieldUserEmail(), "CLAIRE@Example.org"); }, 1,
+       {"inco", "spam", "spam", "spam", "inco", "spam"}, {"inco", "spam", "spam", "spam", "inco", "inco"}, false},
+      {"an option only", 6, true, [&](WinPrefs& p) { Click(p.CheckBoxMotsGras()); }, 0,
+       {"inco", "spam", "spam", "spam", "inco", "spam"}, {"inco", "spam", "spam", "spam", "inco", "inco"}, false},
+  };
+  for (const char* language : {"fr", "en"}) {
+    Localisation::SetLanguage(QString::fromLatin1(language));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(language) + ": " + c.name);
+      Start({Account("Home", "ann"), Account("Work", "bob")});
+      WinMain& w = main();
+      w.ResetListe(true);
+      w.EmailNo.clear(), w.EmailTHtml.clear(), w.EmailPText.clear(), w.EmailDestA.clear(), w.EmailDestCC.clear();
+      w.EmailTaille.clear(), w.EmailPJ.clear(), w.EmailDate.clear();
+      Fncts::DrapMenu = true;
+      ListSixMessages(w);
+      app().EnableMenuBoutons();  // as at the end of a fetch
+      auto* view = w.ListBoxMessages()->view();
+      view->resize(756, 215);
+      auto rowPoint = [&](int number) {
+        return view->visualRect(view->model()->index(RowOf(w, number), 4)).center();
+      };
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(c.shown));
+      if (c.markedKnown) QTest::keyClick(view, Qt::Key_Left);
+      ASSERT_EQ(w.PtitRond, c.markedKnown ? 1 : 0);
+
+      WinPrefs& p = Open();
+      c.edit(p);
+      {
+        ScriptedDialogs dialogs;
+        if (c.answerAtOk) dialogs.answer(c.answerAtOk);
+        PressOk(p);
+      }
+      ASSERT_EQ(WinPrefs::existing(), nullptr);
+      EXPECT_TRUE(Fncts::DrapMenu);
+      EXPECT_EQ(ByNumber(w, 11), c.dico);
+      EXPECT_EQ(ByNumber(w, 10), c.classes);
+      // The list keeps the user's sort.
+      EXPECT_EQ(w.ListBoxMessages()->CellTextAt(0, 1), QString("6"));
+      // The message read is the one selected, shown as it now classes.
+      EXPECT_EQ(w.ListBoxMessages()->SelectedRowIndex(), RowOf(w, c.shown));
+      EXPECT_EQ(w.PtitRond, c.classes[c.shown - 1] == "spam" ? 0 : 1);
+      const QString text = w.TxtAreaSource()->Text();
+      const QString to = Localisation::StText_Destinat();
+      const qsizetype at = text.indexOf(to + kList);
+      ASSERT_GE(at, 0) << text.toStdString();
+      EXPECT_EQ(ColourAt(w.TxtAreaSource()->textEdit(), int(at + to.size())).name(),
+                c.toGreen ? "#00c800" : "#ff0000");
+
+      // "Vérifier la liste" gives every row the class that now holds.
+      QTest::mouseClick(w.PushButtVerifListe()->widget(), Qt::LeftButton);
+      EXPECT_EQ(ByNumber(w, 10), c.dico);
+      EXPECT_EQ(w.NbSpam, c.dico.count("spam"));
+    }
   }
   Localisation::SetLanguage(QString());
 }
