@@ -103,13 +103,12 @@ void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
 class QuestionUp : public UnderX, public ::testing::WithParamInterface<QuestionCase> {
 protected:
   void click(const Window& w, QPoint at) { display.click(w, at.x(), at.y()); }
+  static bool IsPrefs(const Window& w) { return w.width == kPrefsWidth && w.height == kPrefsHeight; }
   Window OpenPrefs() {
     display.keys(main, {QStringLiteral("ctrl+comma")});
-    return display.waitWindow([](const Window& w) { return w.width == kPrefsWidth && w.height == kPrefsHeight; });
+    return display.waitWindow(IsPrefs);
   }
-  Window Smtp() {
-    return display.waitWindow([](const Window& w) { return w.width == kSmtpWidth && w.height == kSmtpHeight; });
-  }
+  static bool IsSmtp(const Window& w) { return w.width == kSmtpWidth && w.height == kSmtpHeight; }
   // Types text at the end of a field.
   void Append(const Window& w, QPoint field, const QString& text) {
     click(w, field);
@@ -145,8 +144,7 @@ TEST_P(QuestionUp, SigtermEndsWithExitZeroAndKeepsWhatOkCommitted) {
   ASSERT_FALSE(prefs.id.isEmpty()) << "the Preferences did not open";
   click(prefs, kAutoUpdate);
   click(prefs, kPrefsOk);
-  ASSERT_TRUE(kgtest::WaitFor([&] { return display.window([&](const Window& w) { return w.id == prefs.id; }).id.isEmpty(); }))
-      << "OK did not close the Preferences";
+  ASSERT_TRUE(kgtest::WaitFor([&] { return display.window(IsPrefs).id.isEmpty(); })) << "OK did not close the Preferences";
 
   prefs = OpenPrefs();
   ASSERT_FALSE(prefs.id.isEmpty()) << "the Preferences did not open again";
@@ -174,7 +172,7 @@ TEST_P(QuestionUp, SigtermEndsWithExitZeroAndKeepsWhatOkCommitted) {
     case Road::SmtpPassword:
     case Road::LaunchPassword: {
       click(prefs, kSmtpButton);
-      const Window smtp = Smtp();
+      const Window smtp = display.waitWindow(IsSmtp);
       ASSERT_FALSE(smtp.id.isEmpty()) << "the outgoing server dialog did not open";
       CopyALineBreak(smtp);
       if (c.road == Road::SmtpPassword) {
@@ -184,7 +182,7 @@ TEST_P(QuestionUp, SigtermEndsWithExitZeroAndKeepsWhatOkCommitted) {
         break;
       }
       click(smtp, kSmtpClose);
-      ASSERT_TRUE(kgtest::WaitFor([&] { return Smtp().id.isEmpty(); }, 5000)) << "the dialog did not close";
+      ASSERT_TRUE(kgtest::WaitFor([&] { return display.window(IsSmtp).id.isEmpty(); }, 5000)) << "the dialog did not close";
       Paste(prefs, c.road == Road::PopPassword ? kPopPassword : kLaunchPassword);
       break;
     }

@@ -111,7 +111,7 @@ public:
   Modal() : DesktopWindow("Modal") { setDefaultVisible(false); }
 };
 
-enum class Wait { Question, PopupMenu, ModalWindow, Pause, Yield };
+enum class Wait { Question, TwoQuestions, PopupMenu, ModalWindow, Pause, Yield };
 
 // Waits as the case says, inside the event that calls it; returns once the wait is over.
 void WaitInsideTheEvent(Wait wait, QWidget* over) {
@@ -122,6 +122,14 @@ void WaitInsideTheEvent(Wait wait, QWidget* over) {
       question.exec();
       break;
     }
+    case Wait::TwoQuestions:
+      // The second comes up after the signal.
+      for (int i = 0; i < 2; ++i) {
+        QDialog question(over);
+        question.setModal(true);
+        question.exec();
+      }
+      break;
     case Wait::PopupMenu: {
       QMenu menu;
       menu.addAction(QStringLiteral("Item"));
@@ -196,6 +204,7 @@ TEST_P(ForcedQuitInsideAnEvent, ClosesTheWindowsOnlyOnceTheEventHasEnded) {
 
 INSTANTIATE_TEST_SUITE_P(Waits, ForcedQuitInsideAnEvent,
                          ::testing::Values(WaitCase{"question", Wait::Question},
+                                           WaitCase{"question_after_the_signal", Wait::TwoQuestions},
                                            WaitCase{"popup_menu", Wait::PopupMenu},
                                            WaitCase{"modal_window", Wait::ModalWindow},
                                            WaitCase{"pause", Wait::Pause},
