@@ -1,7 +1,8 @@
 // Closing the main window and quitting. A quit goes through TimerQuit twice: the first
 // run closes the main window, whose close runs the saving pass once; the second ends the
-// program. Both run from the main event loop only. The main window is one object for the whole run: when it is done it hides
-// instead of being destroyed, so that a late access never builds and opens it again.
+// program. Both run from the main event loop only. The main window is one object for the
+// whole run: when it is done it hides instead of being destroyed, so that a late access
+// never builds and opens it again.
 
 #include "app/App.h"
 #include "common/Fncts.h"
