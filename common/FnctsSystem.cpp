@@ -14,6 +14,7 @@
 #include "platform/core/Thread.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -30,6 +31,16 @@ std::int64_t TpDerTicks = 0;
 // Copies started over a sound that was still playing, kept until they have ended.
 std::vector<std::shared_ptr<platform::Sound>> g_copies;
 
+// The copies go with the program's application object, before Qt's own: a sound object
+// left for the exit handlers would be destroyed after its audio backend.
+void ReleaseCopiesWithTheApp() {
+  static QPointer<QObject> watched;
+  QObject* app = platform::DesktopApplication::current();
+  if (!app || watched == app) return;
+  watched = app;
+  QObject::connect(app, &QObject::destroyed, [] { g_copies.clear(); });
+}
+
 constexpr int kMaxPlays = 50;
 constexpr int kLeakTicks = 12;
 constexpr int kFailedPlayTicks = 120;
@@ -45,6 +56,7 @@ void Pause(std::uint16_t ticks, bool pump) {
     if (platform::Ticks() >= end) return;
     if (pump) {
       platform::MessageBox(QStringLiteral("Error ! Please contact the authors, Fncts - Pause should no longer use App.DoEvents !"));
+      const platform::DesktopApplication::WaitInsideAnEvent inside;
       QCoreApplication::processEvents();
     }
     // The first microsecond at which the tick counter reaches end.
@@ -82,6 +94,7 @@ void PlayT(platform::Sound* sound, bool wait) {
         TpDerTicks += kFailedPlayTicks;
         return;
       }
+      ReleaseCopiesWithTheApp();
       g_copies.push_back(copy);
       played = copy.get();
     }

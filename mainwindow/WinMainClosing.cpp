@@ -1,7 +1,8 @@
 // Closing the main window and quitting. A quit goes through TimerQuit twice: the first
 // run closes the main window, whose close runs the saving pass once; the second ends the
-// program. The main window is one object for the whole run: when it is done it hides
-// instead of being destroyed, so that a late access never builds and opens it again.
+// program. Both run from the main event loop only. The main window is one object for the
+// whole run: when it is done it hides instead of being destroyed, so that a late access
+// never builds and opens it again.
 
 #include "app/App.h"
 #include "common/Fncts.h"
@@ -102,6 +103,13 @@ bool WinMain::Event_CancelClosing(bool appQuitting) {
 
 void WinMain::TimerQuit_Action(platform::Timer*) {
   App& app = App::instance();
+  if (!platform::DesktopApplication::AtBaseLevel()) {
+    // The timer fired in a loop that an event started (a question, a sound, a pause):
+    // closing and saving from here would free windows under that event. The quit goes on
+    // once the loops are back at the main one.
+    app.CallAtBaseLevel(this, [this] { TimerQuit()->setRunMode(platform::Timer::RunModes::Single); });
+    return;
+  }
   if (app.DrapOkQuit || (app.ForcedQuitAsked() && !Fncts::AinitProg)) {
     g_processEnding = true;
     // Every other window closes as part of the quit; this one hides.

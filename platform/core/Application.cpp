@@ -3,6 +3,7 @@
 
 #include "platform/core/DesktopWindow.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,6 +29,10 @@ namespace platform {
 namespace {
 DesktopApplication* g_app = nullptr;
 int g_signalFds[2] = {-1, -1};
+// The loop level of the program's main loop (QApplication::exec).
+constexpr int kBaseLoopLevel = 1;
+// Waits inside an event that run the loop without a loop of their own.
+int g_waitsInsideEvents = 0;
 
 void signalHandler(int) {
   const char c = 1;
@@ -46,9 +52,16 @@ DesktopApplication::DesktopApplication() {
     });
     connect(gui, &QGuiApplication::commitDataRequest, this, [this] { RequestQuit(true); });
   }
+  // Work kept for the base level is looked at whenever a loop turns: no timer polls.
+  if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &DesktopApplication::loopTurned);
+    connect(dispatcher, &QAbstractEventDispatcher::awake, this, &DesktopApplication::loopTurned);
+  }
 }
 
 DesktopApplication::~DesktopApplication() {
+  // Windows still waiting for the base level go with the application object.
+  for (QPointer<QObject>& o : std::exchange(deleteAtBase_, {})) delete o.data();
   if (g_app == this) g_app = nullptr;
 }
 
@@ -100,6 +113,20 @@ void DesktopApplication::RequestQuit(bool forced) {
     return;
   }
   if (quitting_) return;
+  if (forcedQuit_ && !AtBaseLevel()) {
+    // A control's event (or a loop it started) is on the stack: closing here would free
+    // its window under it. The questions go now as their Cancel; the nested loops return,
+    // their handlers unwind, and the quit goes on from the main loop.
+    CloseModalDialogs();
+    if (!quitAtBase_) {
+      quitAtBase_ = true;
+      CallAtBaseLevel(this, [this] {
+        quitAtBase_ = false;
+        RequestQuit(true);
+      });
+    }
+    return;
+  }
   quitting_ = true;
   // Copy: closing windows changes the list.
   std::vector<QPointer<DesktopWindow>> open;
@@ -134,6 +161,11 @@ void DesktopApplication::closeEnded() {
 }
 
 bool DesktopApplication::CloseModalUp() {
+  // A popup menu runs a loop of its own.
+  if (QWidget* popup = QApplication::activePopupWidget()) {
+    popup->close();
+    return true;
+  }
   QWidget* modal = QApplication::activeModalWidget();
   if (!modal) return false;
   if (auto* window = qobject_cast<detail::WindowWidget*>(modal)) {
@@ -150,6 +182,60 @@ void DesktopApplication::CloseModalDialogs() {
   // Each pass puts one away; the bound only guards against a widget that stays.
   for (int i = 0; i < 100 && CloseModalUp(); ++i) {
   }
+}
+
+bool DesktopApplication::AtBaseLevel() {
+  return QThread::currentThread()->loopLevel() <= kBaseLoopLevel && g_waitsInsideEvents == 0;
+}
+
+void DesktopApplication::CallAtBaseLevel(QObject* context, std::function<void()> call) {
+  atBase_.emplace_back(context, std::move(call));
+}
+
+void DesktopApplication::DeleteAtBaseLevel(QObject* object) {
+  if (!object) return;
+  if (AtBaseLevel())
+    object->deleteLater();
+  else
+    deleteAtBase_.emplace_back(object);
+}
+
+DesktopApplication::WaitInsideAnEvent::WaitInsideAnEvent() { ++g_waitsInsideEvents; }
+DesktopApplication::WaitInsideAnEvent::~WaitInsideAnEvent() { --g_waitsInsideEvents; }
+
+void DesktopApplication::loopTurned() {
+  if (atBase_.empty() && deleteAtBase_.empty() && !forcedQuit_) return;
+  if (!AtBaseLevel()) {
+    // A forced quit also puts away a question or modal window that came up after it, so
+    // that every loop above the main one returns.
+    if (forcedQuit_ && !quitBeforeStartup_ && !closePosted_ &&
+        (QApplication::activePopupWidget() || QApplication::activeModalWidget())) {
+      closePosted_ = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            closePosted_ = false;
+            CloseModalDialogs();
+          },
+          Qt::QueuedConnection);
+    }
+    return;
+  }
+  if ((!atBase_.empty() || !deleteAtBase_.empty()) && !basePosted_) {
+    basePosted_ = true;
+    QMetaObject::invokeMethod(this, &DesktopApplication::runAtBaseLevel, Qt::QueuedConnection);
+  }
+}
+
+void DesktopApplication::runAtBaseLevel() {
+  basePosted_ = false;
+  // An event handled before this call may have started a loop: the next turn at the
+  // base level posts it again.
+  if (!AtBaseLevel()) return;
+  for (QPointer<QObject>& o : std::exchange(deleteAtBase_, {}))
+    if (o) o->deleteLater();
+  for (auto& [context, call] : std::exchange(atBase_, {}))
+    if (context) call();
 }
 
 void DesktopApplication::SignalQuit() {

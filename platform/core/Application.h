@@ -4,9 +4,11 @@
 // the desktop session) and the hand-over of a second launch to the running program.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 class QLocalServer;
@@ -65,7 +67,10 @@ public:
   // comes from SIGTERM, SIGINT or the end of the desktop session, which must end the
   // process whatever the program is doing. Before start-up has finished no window is
   // asked: the open dialogs close, every event loop ends, and the run ends with exit code
-  // 0 without saving anything.
+  // 0 without saving anything. A forced quit asked below the main loop (an event's
+  // question or wait is up) puts the questions away at once, as their Cancel, and asks
+  // the windows only once the loops are back at the main one: no window is closed and
+  // freed under its own event.
   void RequestQuit(bool forced = false);
   // A forced quit was asked during this run (it stays asked).
   bool ForcedQuitAsked() const { return forcedQuit_; }
@@ -83,9 +88,9 @@ public:
   // A quit was asked before start-up finished: the program must not enter its event loop.
   bool QuitBeforeStartup() const { return quitBeforeStartup_; }
 
-  // Puts away the window or dialog that holds the program modally: a program window is
-  // asked to close as part of the quit (hidden when it stays), a dialog is rejected.
-  // False when none is up.
+  // Puts away the window or dialog that holds the program modally: a popup menu closes,
+  // a program window is asked to close as part of the quit (hidden when it stays), a
+  // dialog is rejected. False when none is up.
   static bool CloseModalUp();
   // SIGTERM and SIGINT: RequestQuit, or, while a quit runs, the close of its dialogs.
   void SignalQuit();
@@ -98,6 +103,26 @@ public:
   // running: it has been sent the reopen request and this process should end.
   static bool ClaimSingleInstance(const QString& key);
 
+  // True when no event is being handled below the main event loop: the program's main
+  // loop (level 1) turns, or none runs yet, and no wait inside an event runs the loop.
+  // A control whose event started a question or a wait is then no longer on the stack.
+  static bool AtBaseLevel();
+  // Runs call once the event loop is back at the base level (see AtBaseLevel), from a
+  // queued call of the main loop; dropped when context is gone by then.
+  void CallAtBaseLevel(QObject* context, std::function<void()> call);
+  // Deletes object from the main loop: at once (deleteLater) when at the base level,
+  // else once the loops above it have returned, so that no event of it is on the stack.
+  void DeleteAtBaseLevel(QObject* object);
+  // Made for the length of a wait that runs the event loop without a loop of its own
+  // (processEvents) while an event may be on the stack: the loop level does not count it.
+  class WaitInsideAnEvent {
+  public:
+    WaitInsideAnEvent();
+    ~WaitInsideAnEvent();
+    WaitInsideAnEvent(const WaitInsideAnEvent&) = delete;
+    WaitInsideAnEvent& operator=(const WaitInsideAnEvent&) = delete;
+  };
+
   // Used by DesktopWindow.
   void registerWindow(DesktopWindow* w);
   void unregisterWindow(DesktopWindow* w);
@@ -107,6 +132,9 @@ public:
 
 private:
   void CloseModalDialogs();
+  // Each turn of any event loop (the dispatcher is about to wait, or woke up).
+  void loopTurned();
+  void runAtBaseLevel();
 
   std::map<QString, std::function<bool()>> menuHandlers_;
   std::vector<DesktopWindow*> windows_;
@@ -117,6 +145,14 @@ private:
   // A forced quit met a window in the middle of its own close: it runs again once that
   // close has ended.
   bool quitAfterClose_ = false;
+  // A forced quit came while not at the base level: it goes on from there.
+  bool quitAtBase_ = false;
+  // Work for the base level, and whether its queued call is posted.
+  std::vector<std::pair<QPointer<QObject>, std::function<void()>>> atBase_;
+  std::vector<QPointer<QObject>> deleteAtBase_;
+  bool basePosted_ = false;
+  // A queued close of what a forced quit found up at a deeper level is posted.
+  bool closePosted_ = false;
 };
 
 }  // namespace platform

@@ -196,7 +196,12 @@ void DesktopWindow::finishClose() {
   }
   widget_->hide();
   emit closed();
-  deleteLater();
+  // A handler of the window may still be on the stack under a loop (a question, a wait):
+  // the window goes once the loops are back at the main one.
+  if (auto* app = DesktopApplication::current())
+    app->DeleteAtBaseLevel(this);
+  else
+    deleteLater();
 }
 
 void DesktopWindow::Minimize() { widget_->showMinimized(); }

@@ -1,5 +1,6 @@
 #include "platform/core/Thread.h"
 
+#include "platform/core/Application.h"
 #include "platform/core/WakeTimer.h"
 
 #include <QAbstractEventDispatcher>
@@ -294,6 +295,8 @@ void Thread::YieldToNext() {
     t->suspend();
     return;
   }
+  // On the main thread this runs inside the caller's event, which the loop level misses.
+  const DesktopApplication::WaitInsideAnEvent inside;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 

@@ -24,6 +24,7 @@ std::vector<testing::SoundPlay> g_plays;
 // How long after its length a playing sound may still report that it plays.
 constexpr int kLateEndMs = 500;
 bool g_cloneFails = false;
+int g_objects = 0;
 
 std::uint32_t le32(const char* p) { return qFromLittleEndian<std::uint32_t>(p); }
 std::uint16_t le16(const char* p) { return qFromLittleEndian<std::uint16_t>(p); }
@@ -64,6 +65,7 @@ int WavLengthMs(const QByteArray& data) {
 }
 
 Sound::Sound(const QString& path, const QString& name, int lengthMs) : path_(path), name_(name), lengthMs_(lengthMs) {
+  ++g_objects;
 #ifdef KG_HAVE_MULTIMEDIA
   if (!testing::Enabled()) {
     effect_ = new QSoundEffect(this);
@@ -74,7 +76,7 @@ Sound::Sound(const QString& path, const QString& name, int lengthMs) : path_(pat
 #endif
 }
 
-Sound::~Sound() = default;
+Sound::~Sound() { --g_objects; }
 
 std::unique_ptr<Sound> Sound::Open(const QString& path) {
   QFile f(path);
@@ -162,6 +164,7 @@ namespace testing {
 std::vector<SoundPlay> SoundPlays() { return g_plays; }
 void ClearSoundPlays() { g_plays.clear(); }
 void SetSoundCloneFails(bool fails) { g_cloneFails = fails; }
+int SoundObjects() { return g_objects; }
 }  // namespace testing
 
 }  // namespace platform

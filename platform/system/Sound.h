@@ -75,6 +75,8 @@ std::vector<SoundPlay> SoundPlays();
 void ClearSoundPlays();
 // Makes Sound::Clone fail (to test what a player does then).
 void SetSoundCloneFails(bool fails);
+// How many sound objects exist now.
+int SoundObjects();
 
 }  // namespace testing
 

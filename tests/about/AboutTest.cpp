@@ -300,6 +300,26 @@ TEST_F(PasswordTest, QuitRefusesTheStart) {
   }
 }
 
+// SIGTERM while the report of a wrong password is up: the handler goes no further (it
+// would empty the field for the next try) and the start ends unsaved.
+TEST_F(PasswordTest, AForcedQuitDuringTheWrongPasswordReportGoesNoFurther) {
+  Fncts::AinitProg = false;  // the password is asked before start-up has finished
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [this](const DialogRequest& r) {
+    EXPECT_EQ(r.message, Localisation::Txt_AppPassWpasBon() + "2");
+    app().SignalQuit();
+  });
+  QString fieldAfter;
+  WhileModal<WinPassword>([&](WinPassword& w) {
+    Attempt(w, "wrong");
+    fieldAfter = w.EditFieldAppPassW()->Text();
+  });
+  EXPECT_FALSE(WinPassword::Demander());
+  EXPECT_EQ(fieldAfter, "wrong");
+  EXPECT_TRUE(app().QuitBeforeStartup());
+  EXPECT_EQ(dialogs.pending(), 0);
+}
+
 TEST_F(PasswordTest, PlacedOverTheMainWindow) {
   struct Case {
     int left, width;

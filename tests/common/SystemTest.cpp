@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSlider>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -228,6 +229,80 @@ TEST_F(PlayT, WithWaitReturnsWhenTheSoundHasEnded) {
   EXPECT_FALSE(sound->IsPlaying());
   EXPECT_GE(platform::Microseconds() - start, 250000);
   EXPECT_LT(platform::Microseconds() - start, 2000000);
+}
+
+// The copies made over a sound still playing go with the program's application object:
+// none is left for the exit handlers, which run after Qt has gone.
+TEST_F(PlayT, CopiesGoWithTheApplicationObject) {
+  auto sound = makeSound("Chime", 5000);
+  auto app = std::make_unique<platform::DesktopApplication>();
+  const int before = platform::testing::SoundObjects();
+  Fncts::PlayT(sound.get(), false);
+  Fncts::PlayT(sound.get(), false);
+  Fncts::PlayT(sound.get(), false);
+  EXPECT_EQ(platform::testing::SoundObjects(), before + 2) << "two copies play over the sound";
+  app.reset();
+  EXPECT_EQ(platform::testing::SoundObjects(), before);
+  sound->Stop();
+}
+
+// A handler that waited (a pause that runs the loop) goes on only when its window is still
+// open and no forced quit began meanwhile.
+namespace {
+class Refusing : public platform::DesktopWindow {
+public:
+  Refusing() : DesktopWindow(QStringLiteral("Refusing")) {}
+  bool refuse = false;
+  bool Event_CancelClosing(bool) override { return refuse; }
+};
+}  // namespace
+
+TEST(AfterWait, GoesOnOnlyWithItsWindowOpenAndNoForcedQuit) {
+  enum class During { Nothing, WindowClosed, WindowDeleted, ForcedQuit };
+  struct Case {
+    const char* name;
+    bool withWindow;
+    During during;
+    bool goesOn;
+  };
+  const Case cases[] = {
+      {"window, nothing happens", true, During::Nothing, true},
+      {"window closed", true, During::WindowClosed, false},
+      {"window deleted", true, During::WindowDeleted, false},
+      {"window, forced quit", true, During::ForcedQuit, false},
+      {"no window, nothing happens", false, During::Nothing, true},
+      {"no window, forced quit", false, During::ForcedQuit, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::DesktopApplication app;
+    // Holds the quit, so that the program goes on to the next case.
+    Refusing keeper;
+    keeper.refuse = true;
+    QPointer<Refusing> window = c.withWindow ? new Refusing : nullptr;
+    bool goesOn = !c.goesOn;
+    bool waited = false;
+    // The handler runs in an event of the main loop, as the program's do.
+    QTimer::singleShot(0, [&] {
+      const Fncts::AfterWait wait(window);
+      QTimer::singleShot(10, [&] {
+        switch (c.during) {
+          case During::Nothing: break;
+          case During::WindowClosed: window->Close(); break;
+          case During::WindowDeleted: delete window.data(); break;
+          case During::ForcedQuit: app.SignalQuit(); break;
+        }
+      });
+      Fncts::Pause(3);
+      goesOn = wait.GoOn();
+      waited = true;
+    });
+    ASSERT_TRUE(kgtest::WaitFor([&] { return waited; }));
+    EXPECT_EQ(goesOn, c.goesOn);
+    if (window && window->IsClosed()) EXPECT_TRUE(kgtest::WaitFor([&] { return !window; })) << "a closed window goes";
+    delete window.data();
+    keeper.refuse = false;
+  }
 }
 
 namespace {

@@ -480,6 +480,48 @@ TEST_F(StartupQuitTest, SigtermDuringAFetchStopsItAwaitsItsEndThenSavesAndEnds) 
   EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
 }
 
+// An event of the main loop waits (a pause) when a step of SIGTERM's quit comes: the
+// signal itself, or the end of the fetch it stopped, which lets the quit go on. The
+// closing and saving pass runs only once that event has ended.
+class SigtermDuringAnEventsWait : public StartupQuitTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SigtermDuringAnEventsWait, SavesOnlyOnceTheEventHasEnded) {
+  const bool fetchEndsInTheWait = GetParam();
+  WinMain& w = StartIdle();
+  if (fetchEndsInTheWait) {
+    w.BtnReleverMessOn = true;
+    Fncts::DrapMenu = false;
+    app().SignalQuit();
+    kgtest::WaitFor([] { return false; }, 50);
+    ASSERT_FALSE(w.ProcessEnding()) << "the stopped fetch's end is awaited";
+  }
+  QByteArray prefsAtTheEventsEnd;
+  bool eventEnded = false;
+  QTimer::singleShot(0, &w, [&] {
+    QTimer::singleShot(10, &w, [&] {
+      if (!fetchEndsInTheWait) {
+        app().SignalQuit();
+        return;
+      }
+      // The fetch's wrap-up.
+      w.BtnReleverMessOn = false;
+      Fncts::DrapMenu = true;
+      app().EnableMenuBoutons();
+    });
+    Fncts::Pause(20);
+    prefsAtTheEventsEnd = Prefs();
+    eventEnded = true;
+  });
+  ASSERT_TRUE(Ended(w));
+  EXPECT_TRUE(eventEnded);
+  EXPECT_EQ(prefsAtTheEventsEnd, kAccount) << "saved inside the event's wait";
+  EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SigtermDuringAnEventsWait, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "fetch_end_in_the_wait" : "signal_in_the_wait");
+});
+
 TEST_F(StartupQuitTest, SigtermDuringAFetchThatNeverEndsStillSavesAndEndsInBoundedTime) {
   WinMain& w = StartIdle();
   w.BtnReleverMessOn = true;

@@ -2,9 +2,15 @@
 #include "platform/core/DesktopWindow.h"
 #include "platform/core/MessageDialog.h"
 #include "platform/core/System.h"
+#include "platform/core/Thread.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMenu>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -92,6 +98,133 @@ TEST(Window, SecondLaunchArrivesAsReopen) {
   EXPECT_FALSE(platform::DesktopApplication::ClaimSingleInstance("kg-test-instance"));
   EXPECT_TRUE(kgtest::WaitFor([&] { return !app.events.isEmpty(); }));
   EXPECT_EQ(app.events, QStringList({"aevt/rapp"}));
+}
+
+// ---- Events of a window that wait in a loop of their own (a question, a popup menu, a
+// modal window, a pause), and what may happen meanwhile.
+
+namespace {
+
+// A modal window that an event of Probe shows.
+class Modal : public platform::DesktopWindow, public platform::ImplicitInstance<Modal> {
+public:
+  Modal() : DesktopWindow("Modal") { setDefaultVisible(false); }
+};
+
+enum class Wait { Question, TwoQuestions, PopupMenu, ModalWindow, Pause, Yield };
+
+// Waits as the case says, inside the event that calls it; returns once the wait is over.
+void WaitInsideTheEvent(Wait wait, QWidget* over) {
+  switch (wait) {
+    case Wait::Question: {
+      QDialog question(over);
+      question.setModal(true);
+      question.exec();
+      break;
+    }
+    case Wait::TwoQuestions:
+      // The second comes up after the signal.
+      for (int i = 0; i < 2; ++i) {
+        QDialog question(over);
+        question.setModal(true);
+        question.exec();
+      }
+      break;
+    case Wait::PopupMenu: {
+      QMenu menu;
+      menu.addAction(QStringLiteral("Item"));
+      menu.exec(over->mapToGlobal(QPoint(10, 10)));
+      break;
+    }
+    case Wait::ModalWindow:
+      Modal::instance().ShowModal();
+      break;
+    case Wait::Pause:
+      platform::Thread::SleepCurrent(300);
+      break;
+    case Wait::Yield: {
+      // A launcher waiting on the main thread for a worker to end turns the loop by hand.
+      bool over = false;
+      QTimer::singleShot(300, [&] { over = true; });
+      while (!over) platform::Thread::YieldToNext();
+      break;
+    }
+  }
+}
+
+// Should a wait stay up, it is put away so that the test fails instead of hanging.
+void EndStrayWaitsAfter(int ms, QObject* context) {
+  QTimer::singleShot(ms, context, [] {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    while (QWidget* modal = QApplication::activeModalWidget()) modal->hide();
+  });
+}
+
+struct WaitCase {
+  const char* name;
+  Wait wait;
+};
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+
+class ForcedQuitInsideAnEvent : public ::testing::TestWithParam<WaitCase> {};
+
+}  // namespace
+
+// SIGTERM while an event of a window waits: what holds the wait is put away as its Cancel,
+// the event ends with its window still there, and only then, from the main loop, do the
+// windows close and the program end.
+TEST_P(ForcedQuitInsideAnEvent, ClosesTheWindowsOnlyOnceTheEventHasEnded) {
+  const WaitCase& c = GetParam();
+  TestApp app;
+  Probe::log.clear();
+  QPointer<Probe> probe = &Probe::instance();
+  bool windowThere = false;
+  QElapsedTimer signalled;
+  QTimer::singleShot(30, &app, [&] {
+    signalled.start();
+    app.SignalQuit();
+  });
+  EndStrayWaitsAfter(4000, &app);
+  // An event of the window, from the main loop.
+  QTimer::singleShot(0, probe, [&] {
+    WaitInsideTheEvent(c.wait, probe->widget());
+    Probe::log << "event ended";
+    windowThere = probe && !probe->IsClosed();
+  });
+  QEventLoop mainLoop;
+  QTimer::singleShot(8000, &mainLoop, &QEventLoop::quit);
+  mainLoop.exec();
+  EXPECT_LT(signalled.elapsed(), 2000) << "the quit waited for a wait to end by itself";
+  EXPECT_TRUE(windowThere) << "the window closed under its event";
+  EXPECT_EQ(Probe::log, QStringList({"opening", "event ended", "cancel-quit", "closing"}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(probe) << "the closed window goes";
+  EXPECT_EQ(Modal::existing(), nullptr) << "the modal window closed as its Cancel";
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, ForcedQuitInsideAnEvent,
+                         ::testing::Values(WaitCase{"question", Wait::Question},
+                                           WaitCase{"question_after_the_signal", Wait::TwoQuestions},
+                                           WaitCase{"popup_menu", Wait::PopupMenu},
+                                           WaitCase{"modal_window", Wait::ModalWindow},
+                                           WaitCase{"pause", Wait::Pause},
+                                           WaitCase{"loop_turned_by_hand", Wait::Yield}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A window closed while one of its events waits is deleted once that event has ended, not
+// by the loop of the wait.
+TEST(Window, AWindowClosedDuringAWaitOfItsEventGoesAfterTheEvent) {
+  TestApp app;
+  QPointer<Probe> probe = &Probe::instance();
+  bool thereAfterTheWait = false;
+  QTimer::singleShot(0, probe, [&] {
+    QTimer::singleShot(20, [&] { probe->Close(); });
+    platform::Thread::SleepCurrent(200);
+    thereAfterTheWait = probe;
+  });
+  kgtest::WaitFor([&] { return !probe; }, 2000);
+  EXPECT_TRUE(thereAfterTheWait);
+  EXPECT_FALSE(probe);
 }
 
 TEST(Dialogs, ScriptedAnswersReachTheCaller) {

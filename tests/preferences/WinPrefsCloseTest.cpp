@@ -228,6 +228,27 @@ TEST_F(PrefsKeychainTest, ANewLaunchPasswordWhileTheItemIsUnreadIsRefused) {
   EXPECT_TRUE(app().AppPassW.isEmpty());
 }
 
+// SIGTERM while the refusal of a new launch password is up: the handler goes no further
+// (it would put the old launch password back in the field) and nothing is taken.
+TEST_F(PrefsWindowTest, AForcedQuitDuringTheLaunchPasswordRefusalGoesNoFurther) {
+  app().UtilTroussAcces = false;
+  app().AppPassW = "old";
+  Start(TwoAccounts());
+  for (auto* list : {&main().UserPassIn, &main().UserPassOut})
+    for (auto& p : *list) p.clear();
+  app().AppPassW.clear();
+  Storage::HoldStoredPasswords();
+  QPointer<WinPrefs> w = &Open();
+  Type(w->EditFieldAppPassW(), "new");
+  ScriptedDialogs dialogs;
+  dialogs.answer(1, [this](const auto&) { app().SignalQuit(); });
+  w->PushButtonOk()->Press();
+  ASSERT_TRUE(w) << "the window goes once the handler has ended";
+  EXPECT_EQ(w->EditFieldAppPassW()->Text(), "new");
+  EXPECT_TRUE(app().AppPassW.isEmpty());
+  EXPECT_EQ(dialogs.seen().size(), 1u);
+}
+
 // Three wrong launch passwords hold the stored passwords for the old launch password: a
 // new one set then is refused with a message that says what to do (it would leave them
 // scrambled with a password nobody gives), and taken once every password is typed again.

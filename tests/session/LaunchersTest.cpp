@@ -183,6 +183,31 @@ TEST_F(Launchers, TheMailboxLosesNoRequestAndTheMainThreadActsAtOnce) {
   EXPECT_EQ(w.Infos()->Text(), "at once");
 }
 
+// A forced quit (SIGTERM) during the pauses that follow a login: the handler asks the
+// server nothing more (the count came next) and the quit goes through.
+TEST_F(Launchers, AForcedQuitDuringTheLoginPausesAsksTheServerNothingMore) {
+  ScriptedPop3Server s;
+  s.messages << Message("<a@kg.test>", "A");
+  ASSERT_TRUE(s.listen());
+  addAccount({.name = QStringLiteral("Box"), .port = s.port(), .include = true});
+  app().ValSlidPause = 12;
+  // Shown between the two pauses.
+  const QString between = Localisation::Txt_Connexion_etablie_avec() + QStringLiteral("Box");
+  qsizetype sentBefore = -1;
+  QTimer watch;
+  watch.setInterval(1);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (sentBefore >= 0 || win().Infos()->Text() != between) return;
+    sentBefore = s.lines().size();
+    app().SignalQuit();
+  });
+  watch.start();
+  win().BevBtnRelAct(0, true);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return sentBefore >= 0; }, 20000)) << "the pauses never came";
+  EXPECT_TRUE(kgtest::WaitFor([] { return !WinMain::existing(); }, 20000)) << "the quit did not go through";
+  for (const QByteArray& line : s.lines().mid(sentBefore)) EXPECT_EQ(line, "QUIT");
+}
+
 // ---- A forced quit (SIGTERM) while the end of a run waits (its sound, a pause, its
 // report): nothing more is started or asked, the run counts as ended and the quit goes
 // through; what the server committed is recorded.

@@ -1,0 +1,301 @@
+// SIGTERM, as the desktop sends at logout, at the moments a user meets: a question up
+// that a control's own event asked, a fetch just stopped, sounds still playing. The real
+// program runs under an X server of the test's own and is driven with xdotool; it must
+// end by itself with exit code 0 and keep what the user committed before.
+//
+// Every place that shows a modal question, box or window, and why a forced quit there
+// ends with exit code 0. Since nothing a forced quit closes is freed before the loops are
+// back at the main one, the questions differ only in the event under them.
+// Asked inside a control's event whose code goes on after the handler, reached here:
+//   - the account check of the Preferences (changed, invalid, or a login of another
+//     account), by the account popup and by the arrow keys on its focus;
+//   - the refusal of a password holding a tab or a line break, pasted in the POP3, SMTP
+//     or launch password field (the same filter serves all three).
+// Asked from a button's press (the click outlives its handler), reached by unit tests or
+// by the reply window's road in EndToEndTest: the Preferences' OK (launch password
+// refused, portable folder questions), its account buttons (+, -, rename, order, SMTP,
+// keychain), the account name dialog, the launch password window, the history window's
+// save and erase, the reply window's send, Stop and attachment reports, the fetch and
+// purge buttons (nothing to purge).
+// Asked from a check box's change, reached by unit tests: the details window's advice to
+// keep "do not delete a message whose number changed" ticked.
+// Asked from a timer, a socket event or a menu action, where no control's event is under
+// way: the session's refusals and reports (mailbox, server errors, the purge's alert and
+// its mail application report), the reply window's time-out, the update check's
+// answers, help, About and Preferences from the menu, an address nothing opens.
+// Asked during start-up, before a quit saves anything: the unreadable preferences file,
+// the word lists' report, the data folder's questions, the first run's About and
+// Preferences and its warning, the launch password.
+// Reports to the developer (platform::MessageBox with an error text) go to the log with
+// a beep after a forced quit and never wait.
+
+#include "tests/e2e/ProgramRun.h"
+#include "tests/e2e/XDisplay.h"
+#include "tests/servers/ScriptedPop3Server.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+using kgtest::ScriptedPop3Server;
+using kgtest::XDisplay;
+using Window = XDisplay::Window;
+
+// The settings a case needs; the program fills in the others. No help tags: a tooltip
+// would be one more window on the display.
+QByteArray SessionPrefs(const QList<kgtest::ProgramAccount>& accounts, bool autoFetch) {
+  const QByteArray base = QByteArray("Date Launch :@: 2025-01-01 10:00:00\nAuto Check Update :@: False\n"
+                                     "Afficher HelpTag :@: False\nRelever Auto :@: ") +
+                          (autoFetch ? "True" : "False") +
+                          "\nPurger Auto :@: False\nVerifier Destinataires :@: False\n"
+                          "Nbre Ligne a Charger :@: 20\nUtiliser Trousseau d'acces :@: False\n";
+  return kgtest::WithAccounts(base, {}, accounts);
+}
+
+// The program under an X server of the test's own.
+class UnderX : public kgtest::ProgramRun {
+protected:
+  void SetUp() override {
+    if (!XDisplay::Available()) GTEST_SKIP() << "driving the windows needs Xvfb and xdotool";
+    ProgramRun::SetUp();
+    ASSERT_TRUE(display.start()) << "no X server";
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+  }
+  // Starts the program and finds its main window.
+  void StartWithMainWindow() {
+    Start();
+    if (HasFatalFailure()) return;
+    main = display.waitWindow([](const Window& w) { return w.title == "Kestrelgate" && w.height > 300; });
+    ASSERT_FALSE(main.id.isEmpty()) << "no main window on the display";
+  }
+  // SIGTERM: the program ends by itself, with exit code 0.
+  void SigtermEndsWithExitZero() {
+    ASSERT_TRUE(Running()) << program->readAllStandardError().toStdString();
+    ::kill(pid_t(program->processId()), SIGTERM);
+    ASSERT_TRUE(kgtest::WaitFor([&] { return !Running(); }, 20000)) << "the program did not end on SIGTERM";
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << program->readAllStandardError().toStdString();
+    EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+  }
+
+  XDisplay display;
+  Window main;
+};
+
+// ---- A question up that a control's own event asked.
+
+// Places in the Preferences window (560 x 632, no menu bar) and in its outgoing server
+// dialog (507 x 309), from their top left corners.
+constexpr int kPrefsWidth = 560, kPrefsHeight = 632;
+constexpr int kSmtpWidth = 507, kSmtpHeight = 309;
+const QPoint kAccountPopup(314, 50), kEmail(344, 90), kUserName(344, 122), kPopPassword(310, 154),
+    kSmtpButton(481, 252), kLaunchPassword(430, 397), kAutoUpdate(30, 558), kPrefsOk(500, 602), kFocus(545, 10);
+const QPoint kSmtpAuthentication(372, 64), kSmtpPassword(296, 129), kSignature(311, 200), kSmtpClose(437, 279);
+
+enum class Road { Popup, ArrowKey, InvalidAddress, PopPassword, SmtpPassword, LaunchPassword };
+
+struct QuestionCase {
+  const char* name;
+  Road road;
+};
+void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
+
+class QuestionUp : public UnderX, public ::testing::WithParamInterface<QuestionCase> {
+protected:
+  void click(const Window& w, QPoint at) { display.click(w, at.x(), at.y()); }
+  static bool IsPrefs(const Window& w) { return w.width == kPrefsWidth && w.height == kPrefsHeight; }
+  Window OpenPrefs() {
+    display.keys(main, {QStringLiteral("ctrl+comma")});
+    return display.waitWindow(IsPrefs);
+  }
+  static bool IsSmtp(const Window& w) { return w.width == kSmtpWidth && w.height == kSmtpHeight; }
+  // Types text at the end of a field.
+  void Append(const Window& w, QPoint field, const QString& text) {
+    click(w, field);
+    display.keys(w, {QStringLiteral("End")});
+    display.type(text);
+  }
+  // Puts a text holding a line break on the clipboard, from the multi-line signature of
+  // the outgoing server dialog, which stays open.
+  void CopyALineBreak(const Window& smtp) {
+    click(smtp, kSignature);
+    display.keys(smtp, {QStringLiteral("ctrl+a")});
+    display.type(QStringLiteral("a"));
+    display.keys(smtp, {QStringLiteral("Return")});
+    display.type(QStringLiteral("b"));
+    display.keys(smtp, {QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+  }
+  void Paste(const Window& w, QPoint field) {
+    click(w, field);
+    display.keys(w, {QStringLiteral("ctrl+v")});
+  }
+};
+
+TEST_P(QuestionUp, SigtermEndsWithExitZeroAndKeepsWhatOkCommitted) {
+  const QuestionCase& c = GetParam();
+  Write(PrefsPath(), SessionPrefs({{"Ann", "ann@kg.test", "ann", "ann-pw", 110, false},
+                                   {"Bob", "bob@kg.test", "bob", "bob-pw", 110, false}},
+                                  false));
+  StartWithMainWindow();
+  ASSERT_FALSE(HasFatalFailure());
+
+  // Earlier in the session: "Check for updates automatically" ticked, and OK.
+  Window prefs = OpenPrefs();
+  ASSERT_FALSE(prefs.id.isEmpty()) << "the Preferences did not open";
+  click(prefs, kAutoUpdate);
+  click(prefs, kPrefsOk);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return display.window(IsPrefs).id.isEmpty(); })) << "OK did not close the Preferences";
+
+  prefs = OpenPrefs();
+  ASSERT_FALSE(prefs.id.isEmpty()) << "the Preferences did not open again";
+  QString smtpId;
+  switch (c.road) {
+    case Road::Popup:
+      Append(prefs, kUserName, QStringLiteral("x"));
+      click(prefs, kAccountPopup);
+      // The popup's list shows before the keys go to it.
+      ASSERT_FALSE(display.waitWindow([](const Window& w) { return w.height < 100 && w.width > 200; }).id.isEmpty())
+          << "the account list did not show";
+      display.keys({QStringLiteral("Down"), QStringLiteral("Return")});
+      break;
+    case Road::ArrowKey:
+      Append(prefs, kUserName, QStringLiteral("x"));
+      click(prefs, kFocus);
+      display.keys(prefs, {QStringLiteral("Down")});
+      break;
+    case Road::InvalidAddress:
+      Append(prefs, kEmail, QStringLiteral("@@"));
+      click(prefs, kFocus);
+      display.keys(prefs, {QStringLiteral("Down")});
+      break;
+    case Road::PopPassword:
+    case Road::SmtpPassword:
+    case Road::LaunchPassword: {
+      click(prefs, kSmtpButton);
+      const Window smtp = display.waitWindow(IsSmtp);
+      ASSERT_FALSE(smtp.id.isEmpty()) << "the outgoing server dialog did not open";
+      CopyALineBreak(smtp);
+      if (c.road == Road::SmtpPassword) {
+        smtpId = smtp.id;
+        click(smtp, kSmtpAuthentication);  // the password field is off without it
+        Paste(smtp, kSmtpPassword);
+        break;
+      }
+      click(smtp, kSmtpClose);
+      ASSERT_TRUE(kgtest::WaitFor([&] { return display.window(IsSmtp).id.isEmpty(); }, 5000)) << "the dialog did not close";
+      Paste(prefs, c.road == Road::PopPassword ? kPopPassword : kLaunchPassword);
+      break;
+    }
+  }
+  const Window question = display.waitWindow([&](const Window& w) {
+    return w.id != main.id && w.id != prefs.id && w.id != smtpId && w.height >= 60;
+  });
+  ASSERT_FALSE(question.id.isEmpty()) << "no question came up";
+
+  SigtermEndsWithExitZero();
+  const QByteArray saved = Read(PrefsPath());
+  EXPECT_TRUE(saved.contains("\nAuto Check Update :@: True\n")) << "what OK committed was not saved";
+  // The question went as its Cancel: nothing of the open window was taken.
+  EXPECT_TRUE(saved.contains("\nNom Util :@: ann\n")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("\nAdr Email :@: ann@kg.test\n")) << saved.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, QuestionUp,
+                         ::testing::Values(QuestionCase{"account_switch_by_popup", Road::Popup},
+                                           QuestionCase{"account_switch_by_arrow_key", Road::ArrowKey},
+                                           QuestionCase{"invalid_address_on_switch", Road::InvalidAddress},
+                                           QuestionCase{"pop3_password_paste", Road::PopPassword},
+                                           QuestionCase{"smtp_password_paste", Road::SmtpPassword},
+                                           QuestionCase{"launch_password_paste", Road::LaunchPassword}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A fetch just stopped, its sounds real ones (a desktop without audio output still
+// makes them, and they claim to play for their length).
+
+// A mailbox of three messages; each TOP reply comes in 40-byte pieces 150 ms apart
+// (dripping), or whole after a second (slow).
+QList<QByteArray> Mailbox() {
+  QList<QByteArray> out;
+  for (int i = 1; i <= 3; ++i)
+    out << kgtest::Mail("s" + QByteArray::number(i), "Friend <friend@example.com>", "Ann <ann@kg.test>",
+                        "Note " + QByteArray::number(i), "Content-Type: text/plain\r\n",
+                        QByteArray("A line of the note.\r\n").repeated(30));
+  return out;
+}
+
+struct StopCase {
+  const char* name;
+  bool dripping;  // else slow
+  int stops;
+  int sigtermAfterMs;
+};
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class SigtermAfterStop : public UnderX, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(SigtermAfterStop, EndsWithExitZero) {
+  const StopCase& c = GetParam();
+  ScriptedPop3Server server;
+  server.messages = Mailbox();
+  server.handler = [&](const QByteArray& line) -> std::optional<ScriptedPop3Server::Reply> {
+    if (!line.startsWith("TOP ")) return std::nullopt;
+    const int n = line.mid(4).split(' ').value(0).toInt();
+    const QByteArray reply = "+OK\r\n" + server.messages.value(n - 1) + ".\r\n";
+    if (!c.dripping) return ScriptedPop3Server::Reply::Drip({reply}, 1000);
+    QList<QByteArray> pieces;
+    for (qsizetype i = 0; i < reply.size(); i += 40) pieces << reply.mid(i, 40);
+    return ScriptedPop3Server::Reply::Drip(pieces, 150);
+  };
+  ASSERT_TRUE(server.listen());
+  kgtest::ProgramAccount ann{"Ann", "ann@kg.test", "ann", "ann-pw", server.port(), false};
+  ann.server = "127.0.0.1";
+  Write(PrefsPath(), SessionPrefs({ann}, true));
+  StartWithMainWindow();
+  ASSERT_FALSE(HasFatalFailure());
+
+  ASSERT_TRUE(kgtest::WaitFor([&] { return server.lines().contains("TOP 1 20"); }, 20000))
+      << server.lines().join(' ').toStdString();
+  kgtest::WaitFor([] { return false; }, 300);  // the reply is on its way
+  QStringList stops;
+  for (int i = 0; i < c.stops; ++i) stops << QStringLiteral("ctrl+period");
+  display.keys(main, stops);
+  kgtest::WaitFor([] { return false; }, c.sigtermAfterMs);
+  SigtermEndsWithExitZero();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, SigtermAfterStop,
+                         ::testing::Values(StopCase{"one_stop_dripping_reply_100ms", true, 1, 100},
+                                           StopCase{"one_stop_dripping_reply_300ms", true, 1, 300},
+                                           StopCase{"one_stop_dripping_reply_500ms", true, 1, 500},
+                                           StopCase{"two_stops_slow_server_100ms", false, 2, 100},
+                                           StopCase{"two_stops_slow_server_300ms", false, 2, 300},
+                                           StopCase{"two_stops_slow_server_500ms", false, 2, 500}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two words added to the block list in quick succession: the second one's sound starts
+// while the first still plays, as a copy of it. SIGTERM then: no sound object outlives
+// the program's end, and the words are saved.
+class SigtermOverPlayingSounds : public UnderX, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SigtermOverPlayingSounds, EndsWithExitZeroAndSavesTheWords) {
+  Write(PrefsPath(), SessionPrefs({{"Ann", "ann@kg.test", "ann", "ann-pw", 110, false}}, false));
+  StartWithMainWindow();
+  ASSERT_FALSE(HasFatalFailure());
+  // The "Filtres" tab, then its block word field and its "+" button, counted from the
+  // window's bottom left corner.
+  display.click(main, 121, 33);
+  for (const char* word : {"alpha", "beta"}) {
+    display.click(main, 105, main.height - 61);
+    display.type(QString::fromLatin1(word));
+    display.click(main, 227, main.height - 61);
+  }
+  kgtest::WaitFor([] { return false; }, GetParam());
+  SigtermEndsWithExitZero();
+  const QByteArray words = Read(FilePath(QStringLiteral("Dico Block Word.txt")));
+  EXPECT_TRUE(words.contains("alpha\n") && words.contains("beta\n")) << words.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SigtermOverPlayingSounds, ::testing::Values(100, 300),
+                         [](const auto& info) { return "sigterm_after_" + std::to_string(info.param) + "ms"; });
+
+}  // namespace

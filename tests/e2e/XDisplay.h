@@ -1,0 +1,115 @@
+#pragma once
+// An X server of the test's own (Xvfb) on a free display, for a test that drives the
+// program's windows as a user does, with xdotool. Stopped when the object goes.
+
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kgtest {
+
+class XDisplay {
+public:
+  ~XDisplay() {
+    if (server_.state() != QProcess::NotRunning) {
+      server_.terminate();
+      server_.waitForFinished(5000);
+    }
+  }
+  static bool Available() {
+    return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+  }
+  bool start() {
+    for (int n = 150; n < 250; ++n) {
+      if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+          QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+        continue;
+      name_ = QStringLiteral(":%1").arg(n);
+      server_.start(QStringLiteral("Xvfb"), {name_, QStringLiteral("-screen"), QStringLiteral("0"),
+                                             QStringLiteral("1400x1000x24"), QStringLiteral("-nolisten"),
+                                             QStringLiteral("tcp")});
+      if (!server_.waitForStarted(5000)) return false;
+      const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+      if (kgtest::WaitFor([&] { return QFile::exists(socket) || server_.state() == QProcess::NotRunning; }, 10000) &&
+          server_.state() == QProcess::Running)
+        return true;
+    }
+    return false;
+  }
+  QString name() const { return name_; }
+  // Runs xdotool on this display; its output, trimmed.
+  QString xdotool(const QStringList& args) const {
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("DISPLAY"), name_);
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  }
+  struct Window {
+    QString id, title;
+    int width = 0, height = 0;
+  };
+  // The first visible window of the program that fits, or one with an empty id.
+  Window window(const std::function<bool(const Window&)>& fits) const {
+    const QStringList ids =
+        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                 QStringLiteral("kestrelgate")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& id : ids) {
+      const QString shape = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+      const auto value = [&](const char* key) {
+        return QRegularExpression(QStringLiteral("%1=(\\d+)").arg(QLatin1String(key))).match(shape).captured(1).toInt();
+      };
+      const Window w{id, xdotool({QStringLiteral("getwindowname"), id}), value("WIDTH"), value("HEIGHT")};
+      if (fits(w)) return w;
+    }
+    return {};
+  }
+  // The window that fits once it shows, or one with an empty id after timeoutMs.
+  Window waitWindow(const std::function<bool(const Window&)>& fits, int timeoutMs = 10000) const {
+    Window found;
+    kgtest::WaitFor(
+        [&] {
+          found = window(fits);
+          return !found.id.isEmpty();
+        },
+        timeoutMs);
+    return found;
+  }
+  // A click in the window, at a place counted from its top left corner.
+  void click(const Window& w, int x, int y) const {
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), w.id, QString::number(x), QString::number(y),
+             QStringLiteral("click"), QStringLiteral("1")});
+  }
+  // A click in the window, at a place counted from its right and bottom edges (where the
+  // controls locked to them stay, whatever the menu bar above takes).
+  void clickFromBottomRight(const Window& w, int fromRight, int fromBottom) const {
+    click(w, w.width - fromRight, w.height - fromBottom);
+  }
+  // Keys (xdotool's names: "ctrl+v", "Down", "Return") typed into the window, which gets
+  // the keyboard focus first.
+  void keys(const Window& w, const QStringList& names) const {
+    xdotool(QStringList{QStringLiteral("windowfocus"), QStringLiteral("--sync"), w.id, QStringLiteral("key")} + names);
+  }
+  // Keys typed where the keyboard focus is (a popup list that holds it, for one).
+  void keys(const QStringList& names) const { xdotool(QStringList{QStringLiteral("key")} + names); }
+  // Text typed where the keyboard focus is.
+  void type(const QString& text) const { xdotool({QStringLiteral("type"), text}); }
+
+private:
+  QProcess server_;
+  QString name_;
+};
+
+}  // namespace kgtest
