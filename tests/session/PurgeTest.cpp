@@ -307,6 +307,7 @@ TEST_P(StopAfterQuit, OnlyItsOkRecordsTheDeletionsAndNoAnswerIsReported) {
   const qsizetype at = shown.indexOf(reported);
   ASSERT_GE(at, 0) << shown.join(" | ").toStdString();
   EXPECT_EQ(shown.mid(at), QStringList{reported}) << shown.join(" | ").toStdString();
+  EXPECT_EQ(win().Infos()->Text(), reported);
   s.handler = {};
   ASSERT_TRUE(fetch(0, true));
   EXPECT_NE(win().Infos()->Text(), reported);
