@@ -737,7 +737,7 @@ TEST_P(StopDuringTheQuit, AnOkWithinFiveSecondsIsRecordedAndNoAnswerIsReported) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, StopDuringTheQuit,
-                         ::testing::Values(LateQuitStopCase{"ok_3_s_after_quit", 3000},
+                         ::testing::Values(LateQuitStopCase{"ok_4_s_after_quit", 4000},
                                            LateQuitStopCase{"no_answer", -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
