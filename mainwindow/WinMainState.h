@@ -76,6 +76,9 @@ public:
   bool ErreurID = false;          // a TOP answer carried another message number
   std::int32_t NbLignChargees = 0;  // body lines asked with each TOP (20 to 999999)
   bool ArretUrg2 = false;         // a second emergency stop was asked
+  // The status text of a QUIT left unanswered with deletions pending: it stays on the
+  // status line until the next run starts; empty when none.
+  QString StatutQuitEnDoute;
 
   // Message counts.
   int NbTousMess = 0;   // messages in the list (also the badge value)

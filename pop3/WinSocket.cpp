@@ -262,16 +262,25 @@ void WinSocket::TimerConnect_Action() { socket_->Connect(); }
 
 void WinSocket::TimerError_Action() { ServeurErr(); }
 
+bool WinSocket::SuppressionsEnDoute() const {
+  return WinMain::instance().SupprOn && !Supprimes.isEmpty() && !QuitConfirme;
+}
+
 void WinSocket::ServeurErr() {
   WinMain& w = WinMain::instance();
   const QString text = ServerText(TexteErrMess);
   const QString account = AccountName();
-  auto report = [&w] { return !Fncts::ArretUrg && w.CpteActuel >= 0; };
+  // Deletions the server may or may not have made are never passed over in silence, not
+  // even after a stop, and their report stays on the status line.
+  const bool doubt = CodeErrNo == MailError::QuitNotConfirmed && SuppressionsEnDoute();
+  auto report = [&w, doubt] { return (!Fncts::ArretUrg || doubt) && w.CpteActuel >= 0; };
   const QPointer<WinSocket> self(this);
 
   int answer = 2;
   if (report()) {
-    SetStatus(Localisation::Txt_Erreur() + Dec(CodeErrNo) + Localisation::Txt_sur() + account);
+    const QString status = Localisation::Txt_Erreur() + Dec(CodeErrNo) + Localisation::Txt_sur() + account;
+    SetStatus(status);
+    if (doubt) w.StatutQuitEnDoute = status;
     Fncts::BeepNbT(1);
     if (w.DrapRelAuto) {
       answer = 1;
@@ -302,7 +311,7 @@ void WinSocket::ServeurErr() {
       socket_->DisconnectFromServer();
     }
   } else {
-    if (report()) SetStatus(Localisation::Txt_Deconnecte_de() + account);
+    if (report() && !doubt) SetStatus(Localisation::Txt_Deconnecte_de() + account);
     w.Connecte = false;
   }
   if (!self || DrapRelanceThread) w.ResumeWorker(w.Worker(), true);

@@ -82,6 +82,9 @@ public:
   // arrays and emptied with them; empty where the server offered none.
   static inline QList<QByteArray> UidlListes;
   bool QuitConfirme = false;
+  // A purge's deletions that the server accepted and no +OK to QUIT has committed: once
+  // QUIT has gone out, only its answer says whether they were made.
+  bool SuppressionsEnDoute() const;
 
 private:
   // Activity stamp.

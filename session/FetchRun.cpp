@@ -94,13 +94,19 @@ void SessionTimedOut() { EndSessionWithError(MailError::Timeout, QString::fromLa
 // A QUIT that commits deletions: its answer may take a server rewriting a large mailbox
 // this long.
 constexpr std::int64_t kQuitAnswerTicks = 60 * 60;
-// After a stop, a QUIT already sent still has this long to be answered.
+// After a first stop, the answer to a QUIT that commits deletions is still awaited this
+// long: only that answer says whether they were made.
+constexpr std::int64_t kStopQuitAnswerTicks = 300;
+// After a stop, a QUIT already sent that commits nothing still has this long to be
+// answered.
 constexpr std::int64_t kStopGraceTicks = 60;
 
 // After QUIT, until the server has closed. A QUIT that commits deletions has its answer
-// awaited up to 60 s, reported as an error when none comes; otherwise the server may be
-// silent 300 ticks. The first stop ends the wait a second later, at once when a reply
-// still coming holds the QUIT back; the second stop at once.
+// awaited up to 60 s, after a first stop up to 5 s more, and is reported as an error when
+// none comes; otherwise the server may be silent 300 ticks, and after a first stop it has
+// a second. The first stop ends the wait at once when the QUIT is still held back behind
+// a reply (the server cannot have committed anything); the second stop ends it at once,
+// still with the report when deletions are in doubt.
 void WaitForTheClose(WinMain& w, const QString& name) {
   App& app = App::instance();
   WinSocket& s = WinSocket::instance();
@@ -109,16 +115,19 @@ void WaitForTheClose(WinMain& w, const QString& name) {
   for (int ms = 60; w.Connecte; ms = 200) {
     POP3SecureSocket* sock = s.TCPSocketPop3();
     if (stopAt < 0 && (Fncts::ArretUrg || w.ArretUrg2)) stopAt = Ticks();
-    const bool commits = w.SupprOn && !s.Supprimes.isEmpty() && !s.QuitConfirme;
+    const bool inDoubt = s.SuppressionsEnDoute() && sock->QuitSent();
     bool over = false;
-    if (stopAt >= 0)
-      over = w.ArretUrg2 || !sock->QuitSent() || Ticks() > stopAt + kStopGraceTicks;
-    else if (commits)
-      over = Ticks() > quitAt + kQuitAnswerTicks;
+    if (w.ArretUrg2 || (stopAt >= 0 && !sock->QuitSent()))
+      over = true;
+    else if (inDoubt)
+      over = Ticks() > quitAt + kQuitAnswerTicks || (stopAt >= 0 && Ticks() > stopAt + kStopQuitAnswerTicks);
+    else if (stopAt >= 0)
+      over = Ticks() > stopAt + kStopGraceTicks;
     else
       over = Ticks() > app.DerServeurTicks + 300;
-    if (over && commits && stopAt < 0) {
-      EndSessionWithError(MailError::QuitNotConfirmed, Localisation::Txt_QuitSansReponse());
+    if (over && inDoubt) {
+      EndSessionWithError(MailError::QuitNotConfirmed, stopAt >= 0 ? Localisation::Txt_QuitSansReponseArret()
+                                                                   : Localisation::Txt_QuitSansReponse());
       w.Connecte = false;
       return;
     }

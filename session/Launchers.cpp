@@ -56,6 +56,16 @@ bool BeginWrapUp(WinMain& w, Timer* timer) {
   return true;
 }
 
+void ShowIdleStatus(WinMain& w) {
+  if (!w.StatutQuitEnDoute.isEmpty())
+    w.Infos()->setText(w.StatutQuitEnDoute);
+  else if (w.TimerRelAuto()->RunMode() == Timer::RunModes::Multiple)
+    w.Infos()->setText(Localisation::Txt_Deconnecte() + Localisation::Txt_TiretEsp() +
+                       Localisation::Txt_Prochain_releve_a() + w.RetDateRelev());
+  else
+    w.Infos()->setText(Localisation::Txt_Deconnecte());
+}
+
 bool RunGoesOn(WinMain& w, const Fncts::AfterWait& wait) {
   if (wait.GoOn()) return true;
   w.SupprOn = false;
@@ -103,6 +113,7 @@ void WinMain::L_ThreadRelMess() {
   // Both stop levels belong to one run: an old second stop never cuts this run's QUIT.
   Fncts::ArretUrg = false;
   ArretUrg2 = false;
+  StatutQuitEnDoute.clear();
   Fncts::DrapMenu = false;
   App::instance().EnableMenuBoutons();
   ResetListe(CpteArelever != -3);
@@ -143,6 +154,7 @@ void WinMain::L_ThreadSuppMess() {
   Fncts::DrapMenu = false;
   Fncts::ArretUrg = false;
   ArretUrg2 = false;
+  StatutQuitEnDoute.clear();
   App::instance().EnableMenuBoutons();
   const Fncts::AfterWait wait(this);
   while (ThreadSuppMess()->ThreadState() != Thread::ThreadStates::NotRunning) Thread::YieldToNext();
@@ -194,12 +206,10 @@ void WinMain::ChgTimerRelAuto() {
   if (CheckBoxAutoRel()->Value()) {
     timer->setRunMode(Timer::RunModes::Multiple);
     timer->Reset();
-    Infos()->setText(Localisation::Txt_Deconnecte() + Localisation::Txt_TiretEsp() +
-                     Localisation::Txt_Prochain_releve_a() + RetDateRelev());
   } else {
     timer->setRunMode(Timer::RunModes::Off);
-    Infos()->setText(Localisation::Txt_Deconnecte());
   }
+  ShowIdleStatus(*this);
 }
 
 QString WinMain::RetDateRelev() {
@@ -214,8 +224,7 @@ void WinMain::TimerRelAuto_Action(Timer*) {
   }
   if (!BtnReleverMessOn && ThreadRelMess()->ThreadState() == Thread::ThreadStates::NotRunning && !BtnSupprMessOn &&
       ThreadSuppMess()->ThreadState() == Thread::ThreadStates::NotRunning)
-    Infos()->setText(Localisation::Txt_Deconnecte() + Localisation::Txt_TiretEsp() +
-                     Localisation::Txt_Prochain_releve_a() + RetDateRelev());
+    ShowIdleStatus(*this);
 }
 
 void WinMain::TimerFinRelMess_Action(Timer* timer) {
@@ -228,11 +237,7 @@ void WinMain::TimerFinRelMess_Action(Timer* timer) {
     Infos()->setText(Localisation::Txt_Releve_a_ete_annule());
     Fncts::Pause(std::uint16_t(app.ValSlidPause + 1));
   }
-  if (TimerRelAuto()->RunMode() == Timer::RunModes::Multiple)
-    Infos()->setText(Localisation::Txt_Deconnecte() + Localisation::Txt_TiretEsp() +
-                     Localisation::Txt_Prochain_releve_a() + RetDateRelev());
-  else
-    Infos()->setText(Localisation::Txt_Deconnecte());
+  ShowIdleStatus(*this);
   CompterMessages(true);
   d.StaticTextFin()->setText(QString::number(NbTousMess) + Localisation::Txt_message());
   if (app.DrBadgeIcon) app.DessBadgeIcDock(NbTousMess > 0 ? QString::number(NbTousMess) : QString());

@@ -198,7 +198,7 @@ void WinMain::TimerFinSuppMess_Action(Timer* timer) {
     d.AffMasqHelpTag(d.StaticTextNbSpam()->Name(), QStringLiteral("? : %1\n• : %2").arg(NbInconnu).arg(NbConnu));
     if (Fncts::ArretUrg) {
       Fncts::BeepNbT(1);
-      Infos()->setText(Localisation::Txt_SuppMess_a_ete_annulee());
+      if (StatutQuitEnDoute.isEmpty()) Infos()->setText(Localisation::Txt_SuppMess_a_ete_annulee());
       Fncts::Pause(std::uint16_t(app.ValSlidPause + 1));
     } else {
       JouerSon(QStringLiteral("Msg"), true);
@@ -214,11 +214,7 @@ void WinMain::TimerFinSuppMess_Action(Timer* timer) {
   SupprOn = false;
   SaveHistory();
   if (noFetchFollows()) {
-    if (TimerRelAuto()->RunMode() == Timer::RunModes::Multiple)
-      Infos()->setText(Localisation::Txt_Deconnecte() + Localisation::Txt_TiretEsp() +
-                       Localisation::Txt_Prochain_releve_a() + RetDateRelev());
-    else
-      Infos()->setText(Localisation::Txt_Deconnecte());
+    ShowIdleStatus(*this);
     PushButtPurger()->setCaption(Localisation::Btn_Purger());
     BtnSupprMessOn = false;
     Fncts::ArretUrg = false;

@@ -18,6 +18,11 @@ bool BeginWrapUp(WinMain& w, platform::Timer* timer);
 // asked: the run only counts as ended, so that the quit can save.
 bool RunGoesOn(WinMain& w, const Fncts::AfterWait& wait);
 
+// The status line when no run is going: disconnected, with the time of the next automatic
+// fetch when one is planned. A QUIT left unanswered with deletions pending stays said
+// instead, until the next run starts.
+void ShowIdleStatus(WinMain& w);
+
 // Called when the server answers +OK to a purge's QUIT: the records of the deletions it
 // committed go into the history and its file at once. Called again by the closing of the
 // session, it forgets the records of deletions no QUIT committed (session/Purge.cpp).

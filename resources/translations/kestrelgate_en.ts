@@ -76,6 +76,10 @@
         <translation>The server did not answer QUIT within 60 s: the deletions of this session may or may not have been made.</translation>
     </message>
     <message>
+        <source>Txt_QuitSansReponseArret</source>
+        <translation>Stopped before the server answered QUIT: the deletions of this session may or may not have been made.</translation>
+    </message>
+    <message>
         <source>Txt_PasDeReponse</source>
         <translation>No answer from </translation>
     </message>

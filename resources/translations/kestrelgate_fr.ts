@@ -76,6 +76,10 @@
         <translation>Le serveur n&apos;a pas répondu à QUIT en 60 s : les suppressions de cette session ont pu être faites ou non.</translation>
     </message>
     <message>
+        <source>Txt_QuitSansReponseArret</source>
+        <translation>Arrêt demandé avant la réponse du serveur à QUIT : les suppressions de cette session ont pu être faites ou non.</translation>
+    </message>
+    <message>
         <source>Txt_PasDeReponse</source>
         <translation>Pas de réponse de </translation>
     </message>

@@ -561,4 +561,111 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+
+// ---- A stop while the purge's QUIT awaits its answer, given with Escape in the real
+// program's window 1.5 s after the QUIT: the server has committed the deletions as soon as
+// QUIT came and answers late. An answer within 5 s of the stop records both; no answer is
+// reported (the run was started by the user: in a dialog) and records nothing.
+struct LateQuitStopCase {
+  const char* name;
+  int answerAfterMs;  // after the QUIT; -1: never
+};
+void PrintTo(const LateQuitStopCase& c, std::ostream* os) { *os << c.name; }
+
+class StopDuringTheQuit : public EndToEnd, public ::testing::WithParamInterface<LateQuitStopCase> {};
+
+TEST_P(StopDuringTheQuit, AnOkWithinFiveSecondsIsRecordedAndNoAnswerIsReported) {
+  if (!XDisplay::Available()) GTEST_SKIP() << "driving the windows needs Xvfb and xdotool";
+  const int answerAfterMs = GetParam().answerAfterMs;
+  const QByteArray ann = "ann@kg.test";
+  ScriptedPop3Server pop;
+  pop.messages = {Mail("q1", "Shop <deals@shop.test>", ann, "Viagra for less", "Content-Type: text/plain\r\n", "x\r\n"),
+                  Mail("q2", "Office <office@work.test>", ann, "Agenda", "Content-Type: text/plain\r\n", "y\r\n"),
+                  Mail("q3", "Club <club@games.test>", ann, "Casino night", "Content-Type: text/plain\r\n", "z\r\n")};
+  pop.handler = [&pop, answerAfterMs](const QByteArray& line) -> std::optional<Reply> {
+    if (line != "QUIT" || !SawLine(pop, "DELE")) return std::nullopt;
+    return answerAfterMs < 0 ? Reply::Silence() : Reply::Drip({"+OK bye\r\n"}, answerAfterMs);
+  };
+  ASSERT_TRUE(pop.listen());
+  const QByteArray base = Bootstrap();
+  ASSERT_FALSE(HasFatalFailure());
+  kgtest::ProgramAccount account{"Ann", ann, "ann", "ann-pw", pop.port(), false};
+  account.server = "127.0.0.1";
+  auto settings = AutoSettings();
+  for (auto& [key, value] : settings)
+    if (key == "Purger Auto") value = "False";
+  Write(PrefsPath(), kgtest::WithAccounts(base, settings, {account}));
+  WriteWordLists();
+  XDisplay display;
+  ASSERT_TRUE(display.start()) << "no X server";
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("DISPLAY"), display.name());
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+
+  // The fetch at start lists both spams; then Purge in the main window.
+  ASSERT_TRUE(kgtest::WaitFor([&] { return SawLine(pop, "QUIT") && pop.openConnections() == 0; }, 20000))
+      << pop.lines().join("\n").toStdString();
+  const XDisplay::Window main = display.window([](const XDisplay::Window& w) { return w.title == "Kestrelgate"; });
+  ASSERT_FALSE(main.id.isEmpty()) << "no main window on the display";
+  auto visible = [&] {
+    return display.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                            QStringLiteral("kestrelgate")})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  };
+  for (int attempt = 0; attempt < 10 && pop.connections() < 2; ++attempt) {
+    display.clickFromBottomRight(main, 800 - 580, 660 - 642);
+    kgtest::WaitFor([&] { return pop.connections() >= 2; }, 2000);
+  }
+  ASSERT_EQ(pop.connections(), 2) << "the purge did not start";
+  ASSERT_TRUE(kgtest::WaitFor([&] { return pop.lines().count("QUIT") == 2; }, 20000))
+      << pop.lines().join("\n").toStdString();
+  QElapsedTimer sinceQuit;
+  sinceQuit.start();
+  EXPECT_EQ(std::count_if(pop.lines().begin(), pop.lines().end(), [](const QByteArray& l) { return l.startsWith("DELE"); }),
+            2);
+  const QStringList before = visible();
+  kgtest::WaitFor([] { return false; }, 1500);
+  display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), main.id, QStringLiteral("400"),
+                   QStringLiteral("300")});
+  display.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+
+  // A program window that was not there before the stop: the report.
+  auto report = [&] {
+    for (const QString& id : visible())
+      if (!before.contains(id) && display.xdotool({QStringLiteral("getwindowname"), id}) != QStringLiteral("✆"))
+        return id;
+    return QString();
+  };
+  if (answerAfterMs >= 0) {
+    EXPECT_TRUE(kgtest::WaitFor([&] { return Read(HistoryPath()).count(kSeparator.toLatin1()) == 2; }, 10000))
+        << Read(HistoryPath()).toStdString();
+    kgtest::WaitFor([] { return false; }, 500);
+    EXPECT_TRUE(report().isEmpty()) << "nothing to report";
+  } else {
+    QString dialog;
+    EXPECT_TRUE(kgtest::WaitFor(
+        [&] {
+          dialog = report();
+          return !dialog.isEmpty();
+        },
+        12000))
+        << "no report " << sinceQuit.elapsed() << " ms after the QUIT";
+    EXPECT_GT(sinceQuit.elapsed(), 5000) << "the answer is awaited 5 s after the stop";
+    EXPECT_EQ(Read(HistoryPath()).count(kSeparator.toLatin1()), 0);
+    if (!dialog.isEmpty()) display.xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("Return")});
+  }
+  EXPECT_TRUE(Running());
+  Terminate();
+  const QStringList records = Records(QString::fromUtf8(Read(HistoryPath())));
+  EXPECT_EQ(records.size(), answerAfterMs >= 0 ? 2 : 0);
+  for (const QString& r : records)
+    EXPECT_TRUE(r.contains(QStringLiteral("Viagra for less")) || r.contains(QStringLiteral("Casino night"))) << r.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, StopDuringTheQuit,
+                         ::testing::Values(LateQuitStopCase{"ok_4_s_after_quit", 4000},
+                                           LateQuitStopCase{"no_answer", -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

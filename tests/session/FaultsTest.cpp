@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <optional>
 
 namespace {
@@ -475,6 +476,39 @@ INSTANTIATE_TEST_SUITE_P(Replies, StopDuringAReply,
                          ::testing::Values(StopCase{"drip", "y", 1000},
                                            StopCase{"flood", QByteArray(64 * 1024, 'y'), 10}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A stop while a reply is still coming: the QUIT waits behind that reply, so the server
+// cannot have committed anything, and the closing drops the connection at once instead of
+// giving the QUIT the second it gives one already sent.
+TEST_F(Faults, AStopBeforeTheQuitWentOutDropsTheConnectionAtOnce) {
+  ScriptedPop3Server s;
+  s.handler = [](const QByteArray& line) -> std::optional<Reply> {
+    if (line.startsWith("TOP 2")) return Reply::Endless("+OK\r\nSubject: endless\r\n\r\n", "y", 1000);
+    return std::nullopt;
+  };
+  serve(s, QStringLiteral("Held"), true, 3);
+  win().BevBtnRelAct(0, false);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return Has(s.lines(), "TOP 2"); }, 10000));
+  kgtest::WaitFor([] { return false; }, 300);  // the reply is under way
+  platform::testing::AdvanceClock(200);          // past the press interval
+  // From the start of the closing to the dropped connection, looked at from a timer, which
+  // also runs inside the stop's own waits.
+  QElapsedTimer clock;
+  clock.start();
+  qint64 closingAt = -1, closedAt = -1;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (closingAt < 0 && win().DeconnectEnCours) closingAt = clock.elapsed();
+    if (closingAt >= 0 && closedAt < 0 && s.openConnections() == 0) closedAt = clock.elapsed();
+  });
+  look.start(1);
+  win().BevBtnRelAct(-1, false);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return closedAt >= 0; }, 10000)) << "closing seen at " << closingAt;
+  EXPECT_LT(closedAt - closingAt, 700);
+  EXPECT_FALSE(Has(s.lines(), "QUIT"));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(win().NbMessage[0], 1);
+}
 
 // A message whose top lines pass what the client keeps is listed from what was kept,
 // and the fetch goes on with the next one.

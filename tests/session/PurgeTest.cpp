@@ -1,6 +1,7 @@
 // Purges: only the spam rows that are still the listed messages are deleted, highest
 // number first, and only deletions the server committed are recorded.
 
+#include "platform/core/System.h"
 #include "platform/mail/POP3SecureSocket.h"
 #include "tests/servers/DovecotServer.h"
 #include "tests/servers/ScriptedPop3Server.h"
@@ -229,6 +230,146 @@ TEST_F(Purge, AStopAfterQuitStillRecordsWhatTheServerConfirmsAtOnce) {
   ASSERT_TRUE(kgtest::WaitFor([&] { return !win().BtnSupprMessOn && Fncts::DrapMenu; }, 30000));
   EXPECT_EQ(app().HistMessSupp.count(QString(89, QLatin1Char('*'))), 2);
 }
+
+// A first stop given 1.5 s after the QUIT that commits deletions leaves its answer
+// awaited 5 s more: +OK records the deletions; no answer is reported as an unanswered QUIT
+// is (in an automatic run on the status line, where it stays until the next run), never
+// passed over. A second stop ends the wait at once, with the same report.
+struct StopAfterQuitCase {
+  const char* name;
+  int answerAfterMs;  // after the QUIT, on the session's clock; -1: never
+  bool secondStop;
+  bool automatic;
+};
+void PrintTo(const StopAfterQuitCase& c, std::ostream* os) { *os << c.name; }
+
+class StopAfterQuit : public Purge, public ::testing::WithParamInterface<StopAfterQuitCase> {};
+
+TEST_P(StopAfterQuit, OnlyItsOkRecordsTheDeletionsAndNoAnswerIsReported) {
+  const StopAfterQuitCase& c = GetParam();
+  const bool answered = c.answerAfterMs >= 0;
+  constexpr int kStopAfterMs = 1500;
+  ScriptedPop3Server s;
+  serve(s, 3);
+  fetchAndMark({0, 2}, c.automatic);
+  s.handler = [answered](const QByteArray& line) -> std::optional<Reply> {
+    if (line != "QUIT") return std::nullopt;
+    return answered ? Reply::Drip({"", "+OK bye\r\n"}, 600) : Reply::Silence();
+  };
+  bool waited = false;
+  s.dripped = [&] {
+    if (!std::exchange(waited, true)) platform::testing::AdvanceClock(c.answerAfterMs - kStopAfterMs);
+  };
+  const QString reported = Localisation::Txt_Erreur() + "206" + Localisation::Txt_sur() + "Box";
+  kgtest::ScriptedDialogs dialogs;
+  if (!answered && !c.automatic)
+    dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+      EXPECT_EQ(r.explanation, Localisation::Txt_Code_erreur() + "206 : " + Localisation::Txt_QuitSansReponseArret());
+    });
+  // Each text the status line shows, in turn.
+  QStringList shown;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    const QString text = win().Infos()->Text();
+    if (shown.isEmpty() || shown.last() != text) shown << text;
+  });
+  look.start(5);
+  auto reportedYet = [&] { return shown.contains(reported) || !dialogs.seen().empty(); };
+
+  win().BevBtnPurgAct(c.automatic);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return Commands(s, "QUIT").size() == 2; }, 20000));  // the fetch's, the purge's
+  platform::testing::AdvanceClock(kStopAfterMs);
+  const std::int64_t stopTicks = platform::Ticks();
+  win().BevBtnPurgAct(c.automatic);  // Stop (it returns once its sound has played)
+  if (c.secondStop) {
+    platform::testing::AdvanceClock(1200);  // past the interval between two presses
+    win().BevBtnPurgAct(c.automatic);
+    // At once: the session's clock stays 3.8 s short of the first stop's limit.
+    EXPECT_TRUE(kgtest::WaitFor(reportedYet, 2000));
+  } else if (!answered) {
+    platform::testing::AdvanceClock(4000 - (platform::Ticks() - stopTicks) * 1000 / 60);
+    kgtest::WaitFor([] { return false; }, 300);  // the session looks meanwhile
+    EXPECT_EQ(s.openConnections(), 1) << "the answer is still awaited 4 s after the stop";
+    EXPECT_FALSE(reportedYet());
+    platform::testing::AdvanceClock(1500);
+  }
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !win().BtnSupprMessOn && Fncts::DrapMenu; }, 20000));
+  look.stop();
+  EXPECT_EQ(dialogs.pending(), 0);
+  EXPECT_EQ(Commands(s, "DELE"), QList<QByteArray>({"DELE 3", "DELE 1"}));
+  EXPECT_EQ(app().HistMessSupp.count(QString(89, QLatin1Char('*'))), answered ? 2 : 0);
+  EXPECT_EQ(win().NbTsMessMem, answered ? 1 : 3);
+  if (answered || !c.automatic) {
+    EXPECT_FALSE(answered && reportedYet());
+    return;
+  }
+  // Nothing replaces the report on the status line, and the next run ends it.
+  const qsizetype at = shown.indexOf(reported);
+  ASSERT_GE(at, 0) << shown.join(" | ").toStdString();
+  EXPECT_EQ(shown.mid(at), QStringList{reported}) << shown.join(" | ").toStdString();
+  EXPECT_EQ(win().Infos()->Text(), reported);
+  s.handler = {};
+  ASSERT_TRUE(fetch(0, true));
+  EXPECT_NE(win().Infos()->Text(), reported);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, StopAfterQuit,
+    ::testing::Values(StopAfterQuitCase{"ok_3_s_after_quit", 3000, false, true},
+                      StopAfterQuitCase{"no_answer_asked_run", -1, false, false},
+                      StopAfterQuitCase{"no_answer_automatic_run", -1, false, true},
+                      StopAfterQuitCase{"second_stop", -1, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A QUIT that commits nothing (a fetch's, or a purge's whose only DELE was refused) is no
+// deletion in doubt: the server may be silent 300 ticks after it, no more, and nothing
+// is reported.
+struct NothingToCommitCase {
+  const char* name;
+  bool purge;
+};
+void PrintTo(const NothingToCommitCase& c, std::ostream* os) { *os << c.name; }
+
+class QuitWithNothingToCommit : public Purge, public ::testing::WithParamInterface<NothingToCommitCase> {};
+
+TEST_P(QuitWithNothingToCommit, EndsAfterThreeHundredTicksOfSilenceWithoutAReport) {
+  const bool purge = GetParam().purge;
+  ScriptedPop3Server s;
+  serve(s, 3);
+  if (purge) fetchAndMark({1});
+  s.handler = [](const QByteArray& line) -> std::optional<Reply> {
+    if (line == "DELE 2") return Reply::Send("-ERR locked\r\n");
+    if (line == "QUIT") return Reply::Silence();
+    return std::nullopt;
+  };
+  platform::testing::ResetBeepCount();
+  if (purge)
+    win().BevBtnPurgAct(true);
+  else
+    win().BevBtnRelAct(0, true);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return Commands(s, "QUIT").size() == (purge ? 2 : 1); }, 20000));
+  kgtest::WaitFor([] { return false; }, 100);
+  auto silenceTo = [](std::int64_t ticks) {
+    const std::int64_t silent = platform::Ticks() - App::instance().DerServeurTicks;
+    platform::testing::AdvanceClock((ticks - silent) * 1000 / 60);
+  };
+  silenceTo(280);
+  kgtest::WaitFor([] { return false; }, 250);  // the session looks at least once meanwhile
+  EXPECT_EQ(s.openConnections(), 1);
+  silenceTo(305);
+  EXPECT_TRUE(kgtest::WaitFor([&] { return s.openConnections() == 0; }, 1500));
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !win().BtnSupprMessOn && !win().BtnReleverMessOn && Fncts::DrapMenu; },
+                              20000));
+  EXPECT_EQ(platform::testing::BeepCount(), purge ? 1 : 0);  // the refused DELE's only
+  EXPECT_NE(win().Infos()->Text(), Localisation::Txt_Erreur() + "206" + Localisation::Txt_sur() + "Box");
+  EXPECT_TRUE(s.committedDeletions().isEmpty());
+  EXPECT_TRUE(app().HistMessSupp.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, QuitWithNothingToCommit,
+                         ::testing::Values(NothingToCommitCase{"fetch", false},
+                                           NothingToCommitCase{"purge_whose_dele_was_refused", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The records reach the history file as soon as the server has answered +OK to QUIT,
 // not after the closing's waits (over 4 s with the longest pause setting).
