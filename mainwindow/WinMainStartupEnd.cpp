@@ -9,6 +9,7 @@
 #include "mainwindow/WinMain.h"
 #include "pop3/WinDetails.h"
 #include "preferences/WinPrefs.h"
+#include "storage/Storage.h"
 #include "texts/Localisation.h"
 
 namespace {
@@ -69,6 +70,14 @@ void WinMain::FinWMopen() {
     return;
   }
   app.AppPassW.remove(0, 1);
+
+  // Stored passwords this start could not read are said once, before any fetch logs in
+  // without them.
+  for (const QString& notice : Storage::StartNotices()) {
+    Fncts::BeepNbT(1);
+    Fncts::MyDialogBox(notice, QString(), Localisation::Btn_Ok(), QString(), QString(), 1, nullptr, true);
+    if (ProcessEnding()) return;
+  }
 
   ChgTimerRelAuto();
   if (CheckBoxAutoRel()->Value()) {

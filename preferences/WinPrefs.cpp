@@ -193,9 +193,12 @@ void WinPrefs::PushButtonOk_Pressed(platform::DesktopButton*) {
     if (change != Storage::LaunchPasswordChange::Allowed) {
       const Fncts::AfterWait wait(this);
       Fncts::BeepNbT(1);
-      Fncts::MyDialogBox(change == Storage::LaunchPasswordChange::OldOneNotGiven ? Localisation::Txt_AppPassWRetenu()
-                                                                                 : Localisation::Txt_AppPassWTrousseau(),
-                         QString(), Localisation::Btn_Ok(), QString(), QString(), 1, nullptr, true);
+      using Change = Storage::LaunchPasswordChange;
+      const QString why = change == Change::OldOneNotGiven         ? Localisation::Txt_AppPassWRetenu()
+                          : change == Change::LaunchLineUnreadable ? Localisation::Txt_AppPassWIllisible()
+                          : change == Change::KeychainItemMissing  ? Localisation::Txt_AppPassWSansElement()
+                                                                   : Localisation::Txt_AppPassWTrousseau();
+      Fncts::MyDialogBox(why, QString(), Localisation::Btn_Ok(), QString(), QString(), 1, nullptr, true);
       if (!wait.GoOn()) return;
       EditFieldAppPassW()->setText(app.AppPassW);
       return;

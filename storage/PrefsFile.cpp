@@ -99,6 +99,12 @@ struct Pending {
   // The keychain refused the last record: the file takes the passwords instead, only those
   // typed (an empty one would stand for a password the item may still hold).
   bool recordRefused = false;
+  // The launch line read names no launch password (damaged): nobody can prove one, so the
+  // passwords held with it come back only by being typed again.
+  bool launchLineUnreadable = false;
+  // The keychain answered without the item its logins are stored in (its collection
+  // missing, or another one in its place).
+  bool itemMissing = false;
 } g_pending;
 
 QString FrameText(const WindowFrame& f) {
@@ -186,15 +192,31 @@ StoredPairs TypedPasswords() {
 
 bool SameLogin(const QString& a, const QString& b) { return a.toCaseFolded() == b.toCaseFolded(); }
 
-// A held password that no typed one replaces, or one whose value is unknown.
+// A held password of an account that no typed one replaces, or one whose value is
+// unknown. A stored login no account has any more cannot be typed, and guards nothing.
 bool HeldPasswordSurvives() {
   if (g_pending.unread) return true;
   const StoredPairs typed = TypedPasswords();
+  QSet<QString> accounts;
+  for (const StoredPair& p : TableLogins()) accounts.insert(p.login.toCaseFolded());
   for (const StoredPair& h : PairsOf(g_pending.heldKeys, g_pending.heldPasswords)) {
-    if (h.field.isEmpty()) continue;
+    if (h.field.isEmpty() || !accounts.contains(h.login.toCaseFolded())) continue;
     if (std::none_of(typed.begin(), typed.end(), [&](const StoredPair& t) { return SameLogin(t.login, h.login); }))
       return true;
   }
+  return false;
+}
+
+// Passwords held for a launch line that cannot be read: nobody can give its launch
+// password, so the hold ends once every one of them has been typed again, and for good:
+// a password cleared or a launch password set afterwards is stored as it stands.
+bool UnreadableLineHolds() {
+  if (!g_pending.launchLineUnreadable || !g_pending.holdPasswords) return false;
+  if (HeldPasswordSurvives()) return true;
+  g_pending.holdPasswords = false;
+  g_pending.heldKeys.clear();
+  g_pending.heldPasswords.clear();
+  g_pending.heldLaunchLine.clear();
   return false;
 }
 
@@ -202,6 +224,7 @@ bool HeldPasswordSurvives() {
 // password are held: any other line would leave them unreadable, or ask no launch password
 // at the next start.
 bool LaunchLineHeld(const App& a) {
+  if (g_pending.launchLineUnreadable) return UnreadableLineHolds();
   return g_pending.holdPasswords && !g_pending.heldLaunchLine.isEmpty() &&
          (a.AppPassW.isEmpty() || HeldPasswordSurvives());
 }
@@ -731,6 +754,7 @@ bool App::PrefsCharger() {
       // nor one without the item its logins are stored in (a keyring whose collection is
       // missing, or another one in its place): that item may come back.
       unread = !item.contains(QLatin1Char('\n')) || expected;
+      g_pending.itemMissing = expected && item == QStringLiteral("#\n");
     } else {
       const QString rest = item.mid(1);
       itemKeys = rest.section(QLatin1Char('\n'), 0, 0);
@@ -752,6 +776,7 @@ bool App::PrefsCharger() {
   g_pending.holdPasswords = unread;
   g_pending.storedLogins = !firstRun;
   if (unknownKey) {
+    g_pending.launchLineUnreadable = true;
     g_pending.holdPasswords = true;
     g_pending.heldKeys = storedKeys;
     g_pending.heldPasswords = storedPasswords;
@@ -796,10 +821,20 @@ QString RecordPasswordsInKeychain() {
 LaunchPasswordChange LaunchPasswordChangeAllowed() {
   // The unread passwords stay in the item scrambled as they are: a new launch password
   // would unscramble them wrongly at the next start (a first run has none of its own).
-  if (StoredPasswordsUnread() && g_pending.storedLogins) return LaunchPasswordChange::KeychainUnread;
+  if (StoredPasswordsUnread() && g_pending.storedLogins)
+    return g_pending.itemMissing ? LaunchPasswordChange::KeychainItemMissing : LaunchPasswordChange::KeychainUnread;
+  if (g_pending.launchLineUnreadable)
+    return UnreadableLineHolds() ? LaunchPasswordChange::LaunchLineUnreadable : LaunchPasswordChange::Allowed;
   if (g_pending.holdPasswords && !g_pending.heldLaunchLine.isEmpty() && HeldPasswordSurvives())
     return LaunchPasswordChange::OldOneNotGiven;
   return LaunchPasswordChange::Allowed;
+}
+
+QStringList StartNotices() {
+  QStringList notices;
+  if (g_pending.launchLineUnreadable) notices << Localisation::Txt_LancementIllisible();
+  if (g_pending.itemMissing) notices << Localisation::Txt_TrousseauSansElement();
+  return notices;
 }
 
 }  // namespace Storage

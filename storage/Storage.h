@@ -2,6 +2,7 @@
 // Names shared by the preferences file and the password storage.
 
 #include <QString>
+#include <QStringList>
 
 namespace Storage {
 
@@ -53,10 +54,15 @@ bool StoredPasswordsUnread();
 QString RecordPasswordsInKeychain();
 
 // Whether the launch password may change now. While stored passwords are held for a
-// launch password this start did not prove (and not every one was typed again), or could
-// not be read at all, a new one would leave them scrambled with a key nobody gives.
-enum class LaunchPasswordChange { Allowed, OldOneNotGiven, KeychainUnread };
+// launch password this start did not prove or whose line it could not read (and not every
+// one was typed again), or could not be read at all (the keychain refused, or answered
+// without the item), a new one would leave them scrambled with a key nobody gives.
+enum class LaunchPasswordChange { Allowed, OldOneNotGiven, LaunchLineUnreadable, KeychainUnread, KeychainItemMissing };
 LaunchPasswordChange LaunchPasswordChangeAllowed();
+
+// What the last reading must tell the user once start-up has ended, each a text of its
+// own: the launch line could not be read, the keychain answered without the item.
+QStringList StartNotices();
 
 // A login or password can be packed: the packed lines separate fields with TAB and lines
 // with a line feed, so a value holding either (or CR) would shift every later field.

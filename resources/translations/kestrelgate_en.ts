@@ -321,11 +321,27 @@ Continue without saving?</translation>
     </message>
     <message>
         <source>Txt_AppPassWRetenu</source>
-        <translation>The launch password was not changed: the stored account passwords stay bound to the old one, which was not given at this start. Give the old launch password at the next start, then change it here; or first type the password of every account again.</translation>
+        <translation>The launch password was not changed: the stored account passwords stay bound to the old one, which was not given at this start. Give the old launch password at the next start, then change it here; or first type the password of every account again, that of its POP3 server and that of its sending (SMTP) server if it has one.</translation>
     </message>
     <message>
         <source>Txt_AppPassWTrousseau</source>
         <translation>The launch password was not changed: the account passwords kept in the keyring could not be read at this start, and a new launch password would make them unreadable. Change it at a start where the keyring answers.</translation>
+    </message>
+    <message>
+        <source>Txt_AppPassWIllisible</source>
+        <translation>The launch password was not changed: the launch password line of the preferences file cannot be read, and the account passwords stored with it are kept as they are. First type the password of every account again, that of its POP3 server and that of its sending (SMTP) server if it has one, then change it here.</translation>
+    </message>
+    <message>
+        <source>Txt_AppPassWSansElement</source>
+        <translation>The launch password was not changed: the keyring answers, but it does not hold the item the account passwords are kept in (the keyring that held it is missing or was replaced). That item is left as it is: should it come back, a new launch password would make it unreadable. Change it at a start where the keyring holds that item again, or at the start that follows typing the password of every account again (POP3 and SMTP).</translation>
+    </message>
+    <message>
+        <source>Txt_LancementIllisible</source>
+        <translation>The launch password line of the preferences file is damaged and cannot be read: the account passwords stored with it cannot be recovered, and the accounts start without a password. They stay stored as they are.&#13;Type the password of every account again in the Preferences, that of its POP3 server and that of its sending (SMTP) server if it has one. Once they are all typed, before you quit Kestrelgate, a new launch line is stored and this message does not come back; then set your launch password again if you had one.</translation>
+    </message>
+    <message>
+        <source>Txt_TrousseauSansElement</source>
+        <translation>The account passwords kept in the keyring could not be read: the keyring answers, but it does not hold the item they are kept in (the keyring that held it is missing or was replaced). The accounts start without a password. That item is neither erased nor replaced; the passwords you type meanwhile are kept in the preferences file, and join the others at the first start where the item is back.</translation>
     </message>
     <message>
         <source>Txt_SelectApplic</source>

@@ -321,11 +321,27 @@ Continuer sans enregistrer ?</translation>
     </message>
     <message>
         <source>Txt_AppPassWRetenu</source>
-        <translation>Le mot de passe de lancement n'a pas été changé : les mots de passe des comptes enregistrés restent liés à l'ancien, qui n'a pas été donné à ce démarrage. Donnez l'ancien mot de passe de lancement au prochain démarrage, puis changez-le ici ; ou saisissez d'abord à nouveau le mot de passe de chaque compte.</translation>
+        <translation>Le mot de passe de lancement n'a pas été changé : les mots de passe des comptes enregistrés restent liés à l'ancien, qui n'a pas été donné à ce démarrage. Donnez l'ancien mot de passe de lancement au prochain démarrage, puis changez-le ici ; ou saisissez d'abord à nouveau le mot de passe de chaque compte, celui de son serveur POP3 et celui de son serveur d'envoi (SMTP) s'il en a un.</translation>
     </message>
     <message>
         <source>Txt_AppPassWTrousseau</source>
         <translation>Le mot de passe de lancement n'a pas été changé : les mots de passe des comptes gardés dans le trousseau de clés n'ont pas pu être lus à ce démarrage, et un nouveau mot de passe de lancement les rendrait illisibles. Changez-le lors d'un démarrage où le trousseau de clés répond.</translation>
+    </message>
+    <message>
+        <source>Txt_AppPassWIllisible</source>
+        <translation>Le mot de passe de lancement n'a pas été changé : la ligne du mot de passe de lancement du fichier des préférences ne peut pas être lue, et les mots de passe des comptes enregistrés avec elle restent tels quels. Saisissez d'abord à nouveau le mot de passe de chaque compte, celui de son serveur POP3 et celui de son serveur d'envoi (SMTP) s'il en a un, puis changez-le ici.</translation>
+    </message>
+    <message>
+        <source>Txt_AppPassWSansElement</source>
+        <translation>Le mot de passe de lancement n'a pas été changé : le trousseau de clés répond, mais ne contient pas l'élément où sont gardés les mots de passe des comptes (le trousseau qui le contenait manque ou a été remplacé). Cet élément est laissé tel quel : s'il revient, un nouveau mot de passe de lancement le rendrait illisible. Changez-le lors d'un démarrage où le trousseau de clés contient à nouveau cet élément, ou au démarrage qui suit la saisie du mot de passe de chaque compte (POP3 et SMTP).</translation>
+    </message>
+    <message>
+        <source>Txt_LancementIllisible</source>
+        <translation>La ligne du mot de passe de lancement du fichier des préférences est abîmée et ne peut pas être lue : les mots de passe des comptes enregistrés avec elle ne peuvent pas être retrouvés, et les comptes démarrent sans mot de passe. Ils restent enregistrés tels quels.&#13;Saisissez à nouveau dans les Préférences le mot de passe de chaque compte, celui de son serveur POP3 et celui de son serveur d'envoi (SMTP) s'il en a un. Une fois qu'ils sont tous saisis, avant de quitter Kestrelgate, une nouvelle ligne de lancement est enregistrée et ce message ne revient plus ; donnez alors à nouveau votre mot de passe de lancement si vous en aviez un.</translation>
+    </message>
+    <message>
+        <source>Txt_TrousseauSansElement</source>
+        <translation>Les mots de passe des comptes gardés dans le trousseau de clés n'ont pas pu être lus : le trousseau de clés répond, mais ne contient pas l'élément où ils sont gardés (le trousseau qui le contenait manque ou a été remplacé). Les comptes démarrent sans mot de passe. Cet élément n'est ni effacé ni remplacé ; les mots de passe que vous saisissez d'ici là sont gardés dans le fichier des préférences, et rejoignent les autres au premier démarrage où l'élément est de retour.</translation>
     </message>
     <message>
         <source>Txt_SelectApplic</source>

@@ -22,8 +22,10 @@
 #include "platform/core/MessageDialog.h"
 #include "platform/core/System.h"
 #include "platform/core/Testing.h"
+#include "storage/Storage.h"
 #include "tests/servers/HttpsServer.h"
 #include "tests/servers/TestCertificates.h"
+#include "tests/storage/SecretServiceSession.h"
 #include "tests/support/TestSupport.h"
 #include "texts/Localisation.h"
 
@@ -251,7 +253,9 @@ QByteArray LineOf(const QByteArray& prefs, const QByteArray& key) {
 }
 
 // One run from prefs on day: the launch password typed at the prompt (each entry ended
-// by Return), then the orderly quit. What the run found and the file it left.
+// by Return), the messages the end of start-up says then (each answered OK), what the
+// user types while the program runs, then the orderly quit. What the run found and the
+// file it left.
 struct LaunchRun {
   int asked = 0;
   QString passIn, passOut;
@@ -260,7 +264,8 @@ struct LaunchRun {
 
 class LaunchPasswordTest : public StartupQuitTest {
 protected:
-  LaunchRun LaunchAndQuit(const QByteArray& prefs, QDate day, const QStringList& typed) {
+  LaunchRun LaunchAndQuit(const QByteArray& prefs, QDate day, const QStringList& typed, const QStringList& said = {},
+                          const std::function<void(WinMain&)>& meanwhile = {}) {
     LaunchRun run;
     End();
     Begin();
@@ -268,6 +273,8 @@ protected:
     platform::testing::SetNow(QDateTime(day, QTime(9, 30, 0)));
     kgtest::ScriptedDialogs dialogs;
     for (qsizetype i = 1; i < typed.size(); ++i) dialogs.answer(1);  // "not the right password"
+    for (const QString& text : said)
+      dialogs.answer(1, [text](const DialogRequest& r) { EXPECT_EQ(r.message.toStdString(), text.toStdString()); });
     QTimer prompt;
     QObject::connect(&prompt, &QTimer::timeout, [&] {
       auto* password = WinPassword::existing();
@@ -285,6 +292,7 @@ protected:
     EXPECT_EQ(dialogs.pending(), 0);
     run.passIn = w.UserPassIn.value(0);
     run.passOut = w.UserPassOut.value(0);
+    if (meanwhile) meanwhile(w);
     app().RequestQuit();
     EXPECT_TRUE(Ended(w));
     // The quit left Qt's loops stopped: one pass of the application's loop, as between
@@ -357,6 +365,70 @@ TEST_F(LaunchPasswordTest, ALaunchLineDateLaunchDoesNotConfirmIsAskedAndTheRight
     EXPECT_EQ(run.asked, 1);
     EXPECT_EQ(run.passIn, "pop-pw");
   }
+}
+
+// A launch line cut short names no launch password: every start says so, asks none and
+// keeps the stored lines, until the POP3 and the SMTP password have both been typed
+// again in one run; the next start finds them, and says nothing.
+TEST_F(LaunchPasswordTest, ADamagedLaunchLineIsSaidAtEachStartUntilEveryPasswordIsTypedAgain) {
+  QByteArray prefs = WithLaunchPassword(QStringLiteral("Sesame"));
+  const QByteArray line = LineOf(prefs, "Lancement Passe v4");
+  const QByteArray damaged = line.left(line.size() - 30);
+  prefs.replace(line, damaged);
+  const QStringList said{Localisation::Txt_LancementIllisible()};
+  const struct {
+    const char* what;
+    QDate day;
+    std::function<void(WinMain&)> typing;
+    bool freshLine;  // written by the quit
+  } runs[] = {
+      {"nothing typed", QDate(2026, 2, 10), {}, false},
+      {"the POP3 password typed", QDate(2026, 2, 11), [](WinMain& w) { w.UserPassIn[0] = "pop-new"; }, false},
+      {"both typed", QDate(2026, 2, 12),
+       [](WinMain& w) {
+         w.UserPassIn[0] = "pop-new";
+         w.UserPassOut[0] = "smtp-new";
+       },
+       true},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.what);
+    const LaunchRun run = LaunchAndQuit(prefs, r.day, {}, said, r.typing);
+    EXPECT_EQ(run.asked, 0);
+    EXPECT_TRUE(run.passIn.isEmpty());
+    EXPECT_TRUE(run.passOut.isEmpty());
+    EXPECT_EQ(LineOf(run.after, "Lancement Passe v4") != damaged, r.freshLine);
+    prefs = run.after;
+  }
+  const LaunchRun run = LaunchAndQuit(prefs, QDate(2026, 2, 13), {});
+  EXPECT_EQ(run.asked, 0);
+  EXPECT_EQ(run.passIn, "pop-new");
+  EXPECT_EQ(run.passOut, "smtp-new");
+}
+
+// The keychain chosen, and the keyring answering without its collection (its files moved
+// away): the start says once that the stored passwords could not be read. With the
+// collection back, nothing is said and they are all there.
+class KeyringStartTest : public LaunchPasswordTest {
+protected:
+  kgtest::SecretServiceSession session;  // made before the fixture's first run
+};
+
+TEST_F(KeyringStartTest, AKeyringWithoutItsCollectionIsSaidOnceAtStart) {
+  ASSERT_TRUE(session.ok()) << session.error().toStdString();
+  const QByteArray prefs =
+      "Date Launch :@: 2026-01-05 10:00:00\nNom Compte :@: Ann\nNom Util :@: ann\nNom Serveur :@: pop.kg.test\n"
+      "Nom Smtp Util :@: ann\nNom Smtp Serveur :@: smtp.kg.test\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
+  ASSERT_EQ(app().CreerAppKey(Storage::kKeychainService, QStringLiteral("ann§pop.kg.test\tann§smtp.kg.test"),
+                              QStringLiteral("pop-pw\tsmtp-pw"), true),
+            "+");
+  ASSERT_TRUE(session.moveCollectionAway()) << session.error().toStdString();
+  LaunchRun run = LaunchAndQuit(prefs, QDate(2026, 2, 10), {}, {Localisation::Txt_TrousseauSansElement()});
+  EXPECT_TRUE(run.passIn.isEmpty());
+  ASSERT_TRUE(session.bringCollectionBack()) << session.error().toStdString();
+  run = LaunchAndQuit(run.after, QDate(2026, 2, 11), {});
+  EXPECT_EQ(run.passIn, "pop-pw");
+  EXPECT_EQ(run.passOut, "smtp-pw");
 }
 
 TEST_F(StartupQuitTest, AQuitWhileIdleSavesEverythingOnceAndKeepsTheOneMainWindow) {

@@ -209,23 +209,47 @@ TEST_F(PrefsKeychainTest, SwitchingTheKeychainOffKeepsAnItemThatWasNeverRead) {
 }
 
 // A new launch password while the keychain's passwords could not be read at start: they
-// stay scrambled as stored, so it is refused with a message, never dropped in silence.
+// stay scrambled as stored, so it is refused with a message, never dropped in silence. The
+// message says what happened: the keyring refused, or answered without the item.
 TEST_F(PrefsKeychainTest, ANewLaunchPasswordWhileTheItemIsUnreadIsRefused) {
-  app().UtilTroussAcces = true;
-  Start(TwoAccounts());
-  ASSERT_TRUE(session.moveCollectionAway()) << session.error().toStdString();
-  Restart();
-  WinPrefs& w = Open();
-  Type(w.EditFieldAppPassW(), "new-launch");
-  {
-    ScriptedDialogs dialogs;
-    dialogs.answer(1, [](const auto& r) { EXPECT_EQ(r.message, Localisation::Txt_AppPassWTrousseau()); });
+  const struct {
+    const char* what;
+    bool locked;  // else: the collection's files moved away
+  } aways[] = {{"collection locked", true}, {"collection gone", false}};
+  for (const auto& away : aways) {
+    SCOPED_TRACE(away.what);
+    app().UtilTroussAcces = true;
+    Start(TwoAccounts());
+    {
+      ScriptedDialogs dialogs;
+      if (away.locked) {
+        ASSERT_TRUE(session.lockDefaultCollection());
+        dialogs.answer(1, [](const auto& r) { EXPECT_TRUE(r.message.contains("LireAppKey")); });
+      } else {
+        ASSERT_TRUE(session.moveCollectionAway()) << session.error().toStdString();
+      }
+      Restart();
+    }
+    WinPrefs& w = Open();
+    Type(w.EditFieldAppPassW(), "new-launch");
+    {
+      ScriptedDialogs dialogs;
+      const QString expected = away.locked ? Localisation::Txt_AppPassWTrousseau() : Localisation::Txt_AppPassWSansElement();
+      dialogs.answer(1, [&](const auto& r) { EXPECT_EQ(r.message, expected); });
+      PressOk(w);
+    }
+    ASSERT_EQ(WinPrefs::existing(), &w) << "the window stays";
+    EXPECT_TRUE(w.EditFieldAppPassW()->Text().isEmpty());
     PressOk(w);
+    EXPECT_TRUE(app().AppPassW.isEmpty());
+    if (away.locked) {
+      session.stopKeyring();
+      ASSERT_TRUE(session.startKeyring());
+    } else {
+      ASSERT_TRUE(session.bringCollectionBack()) << session.error().toStdString();
+    }
+    Restart();
   }
-  ASSERT_EQ(WinPrefs::existing(), &w) << "the window stays";
-  EXPECT_TRUE(w.EditFieldAppPassW()->Text().isEmpty());
-  PressOk(w);
-  EXPECT_TRUE(app().AppPassW.isEmpty());
 }
 
 // SIGTERM while the refusal of a new launch password is up: the handler goes no further

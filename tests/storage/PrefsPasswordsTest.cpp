@@ -6,6 +6,7 @@
 #include "storage/SharedState.h"
 #include "tests/storage/PrefsTestSupport.h"
 #include "tests/storage/SecretServiceSession.h"
+#include "texts/Localisation.h"
 
 using kgtest::AddAccount;
 using kgtest::ClearAccounts;
@@ -196,6 +197,73 @@ TEST_F(PrefsPasswords, OnePasswordTypedWhileTheOthersAreHeldJoinsThem) {
   }
 }
 
+// A launch line damaged in its own bytes names no launch password anybody could give:
+// the start says so, and the stored passwords are held as they were, at every start,
+// until every one of them (POP3 and SMTP) has been typed again; then a fresh launch line
+// is written and the hold ends. A stored login that no account has is not waited for.
+TEST_F(PrefsPasswords, ADamagedLaunchLineHoldsThePasswordsUntilEveryOneIsTypedAgain) {
+  const struct {
+    const char* what;
+    QString (*damage)(const QString& line);
+  } damages[] = {
+      {"cut", [](const QString& line) { return line.left(16); }},
+      // The pair of the first TAB's byte (after the ten bytes of the date).
+      {"garbled", [](const QString& line) { return QString(line).replace(20, 2, QStringLiteral("~~")); }},
+  };
+  using Change = Storage::LaunchPasswordChange;
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.what);
+    StoreUnderLaunchPassword();
+    const QString damaged = d.damage(Line("Lancement Passe v4"));
+    ASSERT_NE(Fncts::CoDec(damaged, Settings::CoDecLaunchPasswordKey, false, 1).count(QLatin1Char('\t')), 2);
+    QByteArray file = ReadBack();
+    file.replace("Lancement Passe v4 :@: " + Line("Lancement Passe v4").toUtf8(), "Lancement Passe v4 :@: " + damaged.toUtf8());
+    file.replace("TousLesCptes :@: " + Line("TousLesCptes").toUtf8(),
+                 "TousLesCptes :@: " + Line("TousLesCptes").toUtf8() + "\tgone\xC2\xA7pop.gone.org");
+    file.replace("TousLesMdPs :@: " + Line("TousLesMdPs").toUtf8(), "TousLesMdPs :@: " + Line("TousLesMdPs").toUtf8() + "\tAB12");
+    const QString stored = QString::fromUtf8(file).section("TousLesMdPs :@: ", 1).section('\n', 0, 0);
+
+    // Every start until then: said, nothing unscrambled, the stored lines kept. Passwords
+    // typed for the POP3 servers only leave the SMTP ones held.
+    for (const bool popTyped : {false, true}) {
+      SCOPED_TRACE(popTyped ? "POP3 passwords typed" : "nothing typed");
+      Load(file);
+      EXPECT_EQ(Storage::StartNotices(), QStringList{Localisation::Txt_LancementIllisible()});
+      EXPECT_TRUE(app.AppPassW.isEmpty());
+      EXPECT_TRUE(PassIn(0).isEmpty());
+      EXPECT_TRUE(PassOut(1).isEmpty());
+      if (popTyped) {
+        Storage::Accounts().UserPassIn[0] = QStringLiteral("ann-new");
+        Storage::Accounts().UserPassIn[1] = QStringLiteral("bob-new");
+      }
+      EXPECT_EQ(Storage::LaunchPasswordChangeAllowed(), Change::LaunchLineUnreadable);
+      app.PrefsSauver(true);
+      EXPECT_EQ(Line("Lancement Passe v4"), damaged);
+      if (!popTyped) EXPECT_EQ(Line("TousLesMdPs"), stored);
+    }
+
+    // All typed again: the hold is over for good, so what changes after stands (a new
+    // launch password, a password cleared), in a fresh line and the passwords with it.
+    Load(file);
+    Storage::Accounts().UserPassIn = {"ann-new", "bob-new"};
+    Storage::Accounts().UserPassOut = {"ann-smtp-new", "bob-smtp-new"};
+    EXPECT_EQ(Storage::LaunchPasswordChangeAllowed(), Change::Allowed);
+    app.AppPassW = QStringLiteral("neuf");
+    Storage::Accounts().UserPassOut[1].clear();
+    app.PrefsSauver(true);
+    EXPECT_EQ(Fncts::CoDec(Line("Lancement Passe v4"), Settings::CoDecLaunchPasswordKey, false, 1),
+              "2025-03-07\tneuf\t 14:05:09");
+    Load(ReadBack());
+    EXPECT_TRUE(Storage::StartNotices().isEmpty());
+    EXPECT_EQ(app.AppPassW, "neuf") << "asked at the end of start-up";
+    EXPECT_EQ(Storage::LaunchPasswordChangeAllowed(), Change::Allowed);
+    EXPECT_EQ(PassIn(0), "ann-new");
+    EXPECT_EQ(PassOut(0), "ann-smtp-new");
+    EXPECT_EQ(PassIn(1), "bob-new");
+    EXPECT_TRUE(PassOut(1).isEmpty());
+  }
+}
+
 class PrefsKeychain : public PrefsPasswords {
 protected:
   void SetUp() override {
@@ -380,6 +448,12 @@ TEST_F(PrefsKeychain, OnePasswordTypedWhileTheItemCannotBeReadJoinsTheStoredOnes
       EXPECT_TRUE(PassIn(0).isEmpty());
       EXPECT_TRUE(PassIn(1).isEmpty());
       EXPECT_EQ(dialogs.pending(), 0);
+      // A keyring that answers without the item is said once the start ends (the locked
+      // one said it already); a new launch password is refused for what is true.
+      const bool noItem = c.away == Away::CollectionGone || c.away == Away::EmptyCollectionInstead;
+      EXPECT_EQ(Storage::StartNotices(), noItem ? QStringList{Localisation::Txt_TrousseauSansElement()} : QStringList());
+      EXPECT_EQ(Storage::LaunchPasswordChangeAllowed(), noItem ? Storage::LaunchPasswordChange::KeychainItemMissing
+                                                               : Storage::LaunchPasswordChange::KeychainUnread);
       if (c.away == Away::StoppedUntilTheSave) ASSERT_TRUE(session.startKeyring());
       // The password typed in the preferences window, recorded at its close; then the
       // quit. No keychain call is made, so none is refused.
@@ -405,8 +479,33 @@ TEST_F(PrefsKeychain, OnePasswordTypedWhileTheItemCannotBeReadJoinsTheStoredOnes
     EXPECT_EQ(app.LireAppKey(kService), kFourStored) << "the item was left alone";
 
     Load(ReadBack());
+    EXPECT_TRUE(Storage::StartNotices().isEmpty());
     ExpectTheTypedOneJoinedTheStoredOnes(app);
     EXPECT_FALSE(ReadBack().contains("TousLesMdPs")) << "back in the keychain only";
+  }
+}
+
+// With the keychain off, the file holds every password there is: a login it stores
+// without one (a sending server's password never set) stays without, neither read from
+// the keychain item nor held for it, whether an item is there or not.
+TEST_F(PrefsKeychain, KeychainOffALoginWithoutAPasswordReadsNoItemAndHoldsNothing) {
+  for (const bool item : {true, false}) {
+    SCOPED_TRACE(item ? "an item holds one for it" : "no item");
+    app.EffAppKey(kService);
+    if (item) ASSERT_EQ(app.CreerAppKey(kService, "ann§smtp.a.org", "from-keychain", true), "+");
+    ClearAccounts();
+    app.PrefsCharger();
+    Accounts();
+    Storage::Accounts().UserPassOut[0].clear();
+    app.UtilTroussAcces = false;
+    app.PrefsSauver(true);
+    ASSERT_TRUE(Line("TousLesCptes").contains("ann§smtp.a.org"));
+    Load(ReadBack());
+    EXPECT_TRUE(PassOut(0).isEmpty());
+    EXPECT_EQ(PassIn(0), "ann-pop");
+    EXPECT_FALSE(Storage::StoredPasswordsUnread());
+    EXPECT_EQ(Storage::LaunchPasswordChange::Allowed, Storage::LaunchPasswordChangeAllowed());
+    EXPECT_TRUE(Storage::StartNotices().isEmpty());
   }
 }
 
