@@ -73,6 +73,16 @@ protected:
   QString file(const QString& name, const QByteArray& content) {
     return kgtest::WriteFile(kgtest::TempHome() + "/files/" + name, content);
   }
+  // The send has ended, whatever its outcome (the progress bar goes), then the window
+  // has closed. On a busy machine the exchange with the server can take seconds, so it
+  // gets a wide limit: a send that stalls ends anyway at the program's own silence
+  // time-out, with the window left open. Only the close that follows a confirmation
+  // gets the short one.
+  bool sentAndClosed() {
+    const bool ended =
+        WaitFor([] { return !WinMessage::existing() || !WinMessage::existing()->ProgBarSend()->Visible(); }, 60000);
+    return ended && closed();
+  }
 };
 
 struct ServerCase {
@@ -115,7 +125,7 @@ TEST_P(SendOverEachConnection, ReplyArrivesWithItsSubjectTextAndAttachments) {
   EXPECT_FALSE(w.EditFieldObjet()->Enabled());
   EXPECT_EQ(w.PushButtonCancel()->Caption(), Localisation::Btn_Arreter());
 
-  ASSERT_TRUE(closed()) << "a confirmed send closes the window";
+  ASSERT_TRUE(sentAndClosed()) << "a confirmed send closes the window";
   const auto got = server.received();
   ASSERT_EQ(got.size(), 1);
   EXPECT_EQ(got[0].sender, "me@example.org");
@@ -158,7 +168,7 @@ TEST_F(SendTest, TypedSubjectsArriveAsTyped) {
     WinMessage& w = open(0, "bob@example.org", "", subject, "text");
     ASSERT_EQ(w.EditFieldObjet()->Text(), subject);
     w.PushButtonSend()->Press();
-    ASSERT_TRUE(closed());
+    ASSERT_TRUE(sentAndClosed());
     ASSERT_EQ(server.received().size(), before + 1);
     EXPECT_EQ(readBack(server.received().last().data)["subject"].toString(), subject);
   }

@@ -1353,7 +1353,9 @@ TEST_F(UpdateCheckTest, EachReplyGivesItsDialogWhenAskedAndOnlyANewVersionWhenAu
 
 // A reply past 64 KB is malformed and is not read further, compressed or not; the notes of
 // a reply within it are shown cut. Neither may hold the program (a 1 MB reply shown whole
-// took seconds, a compressed one past the limit waited for the time-out).
+// took seconds, a compressed one past the limit waited for the time-out). 200 MB of short
+// lines come compressed in under 400 KB: whether Qt's own bound or ours ends it first
+// varies, and a cap on Qt's read buffer stalled most such checks until the time-out.
 TEST_F(UpdateCheckTest, AnOversizedReplyIsMalformedAndLongNotesAreShownCut) {
   WinMain& w = StartIdle();
   kgtest::HttpsServer compressing;
@@ -1368,6 +1370,10 @@ TEST_F(UpdateCheckTest, AnOversizedReplyIsMalformedAndLongNotesAreShownCut) {
     bool gzip;
     QString message;
     QString error;  // the explanation of a failure
+    // Compressed beforehand: file, then this line repeated to that size, asked for a few
+    // times; Qt's own failure or ours.
+    QByteArray repeatedLine = {};
+    qint64 repeatedTo = 0;
   };
   const QString impossible = Localisation::Txt_Ver_MaJ_impo();
   // Letters that compress little: the compressed reply is past the limit too.
@@ -1386,32 +1392,43 @@ TEST_F(UpdateCheckTest, AnOversizedReplyIsMalformedAndLongNotesAreShownCut) {
        tooLongError},
       {"60 KB of notes compressed", head + QByteArray("n\n").repeated(30000), true, Localisation::Txt_Ver_Nouv(), {}},
       {"300 KB of varied letters compressed", head + varied, true, impossible, tooLongError},
+      {"200 MB of short lines compressed", head, true, impossible, tooLongError, "- new notes\n", 200000000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    (c.gzip ? compressing : server).setFile(VersionPath(), c.file);
+    compressing.removeFile(VersionPath());
+    if (c.repeatedTo > 0) {
+      ASSERT_TRUE(compressing.setCompressedRepeats(VersionPath(), c.file, c.repeatedLine, c.repeatedTo))
+          << compressing.error().toStdString();
+    } else {
+      (c.gzip ? compressing : server).setFile(VersionPath(), c.file);
+    }
     Fncts::UpdateServer = (c.gzip ? compressing : server).base();
-    Fncts::AlertVerAjour = true;
-    kgtest::ScriptedDialogs dialogs;
-    dialogs.answer(2, [&c](const DialogRequest& r) {
-      EXPECT_EQ(r.message, c.message);
-      if (!c.error.isEmpty()) {
-        EXPECT_TRUE(r.explanation.startsWith(c.error)) << r.explanation.toStdString();
-      } else {
-        EXPECT_TRUE(r.explanation.startsWith(QString::fromUtf8("v.3.4.0\n• n"))) << r.explanation.left(40).toStdString();
-        EXPECT_LE(r.explanation.size(), 2002);
-        EXPECT_LE(r.explanation.count('\n'), 41);
-        EXPECT_TRUE(r.explanation.endsWith(QString::fromUtf8("\n…")));
-      }
-    });
-    QElapsedTimer clock;
-    clock.start();
-    app().Event_MenuBarSelected();
-    EXPECT_TRUE(app()._AppleVMaJ_Action());
-    ASSERT_TRUE(kgtest::WaitFor([&] { return dialogs.seen().size() == 1 && Fncts::TexteVerMaJ.isEmpty(); }, 10000));
-    EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_FALSE(w.URLCnctVerMaJ()->IsWaiting());
-    EXPECT_TRUE(Fncts::DrapMenu);
+    for (int asked = c.repeatedTo > 0 ? 5 : 1; asked > 0; --asked) {
+      Fncts::AlertVerAjour = true;
+      kgtest::ScriptedDialogs dialogs;
+      dialogs.answer(2, [&c](const DialogRequest& r) {
+        EXPECT_EQ(r.message, c.message);
+        if (!c.error.isEmpty()) {
+          EXPECT_TRUE(r.explanation.startsWith(c.error) ||
+                      (c.repeatedTo > 0 && r.explanation.startsWith(QStringLiteral("Server Error 299 "))))
+              << r.explanation.toStdString();
+        } else {
+          EXPECT_TRUE(r.explanation.startsWith(QString::fromUtf8("v.3.4.0\n• n"))) << r.explanation.left(40).toStdString();
+          EXPECT_LE(r.explanation.size(), 2002);
+          EXPECT_LE(r.explanation.count('\n'), 41);
+          EXPECT_TRUE(r.explanation.endsWith(QString::fromUtf8("\n…")));
+        }
+      });
+      QElapsedTimer clock;
+      clock.start();
+      app().Event_MenuBarSelected();
+      EXPECT_TRUE(app()._AppleVMaJ_Action());
+      ASSERT_TRUE(kgtest::WaitFor([&] { return dialogs.seen().size() == 1 && Fncts::TexteVerMaJ.isEmpty(); }, 10000));
+      EXPECT_LT(clock.elapsed(), 5000);
+      EXPECT_FALSE(w.URLCnctVerMaJ()->IsWaiting());
+      EXPECT_TRUE(Fncts::DrapMenu);
+    }
   }
 }
 

@@ -129,45 +129,70 @@ TEST(Pop3Reader, EveryWholeLineThatFitsUnderTheCapIsKept) {
 TEST(Pop3Reader, TheHeaderKeepsItsOwnRoomWhateverTheBody) {
   const QByteArray header = "X-Big: " + QByteArray(30, 'h') + "\r\nFrom: a@b\r\n\r\n";
   const QByteArray body = QByteArray(8, 'b') + "\r\n" + QByteArray(8, 'c') + "\r\n";
-  const QByteArray reply = "+OK\r\n" + header + body + ".\r\n";
+  const QByteArray blankLines = QByteArray("\r\n").repeated(10) + "end\r\n";
   struct Case {
     const char* name;
     qsizetype headerRoom, bodyRoom;
     QString expected;
+    QByteArray body;
   };
   for (const Case& c : {
-           Case{"both whole", header.size(), body.size(), "text " + QString::fromLatin1(header + body)},
-           Case{"body cut, header whole", header.size(), 10, "text cut " + QString::fromLatin1(header + body.left(10))},
-           Case{"no body room", header.size() + 10, 0, "text cut " + QString::fromLatin1(header)},
+           Case{"both whole", header.size(), body.size(), "text " + QString::fromLatin1(header + body), body},
+           Case{"body cut, header whole", header.size(), 10, "text cut " + QString::fromLatin1(header + body.left(10)),
+                body},
+           Case{"no body room", header.size() + 10, 0, "text cut " + QString::fromLatin1(header), body},
+           // Only the blank line that ends the header opens the body's room.
+           Case{"blank lines in the body", header.size(), 6,
+                "text cut " + QString::fromLatin1(header + QByteArray("\r\n").repeated(3)), blankLines},
            // The blank line does not fit: the header was not read to its end.
-           Case{"header cut", header.size() - 1, 1000, "text header cut " + QString::fromLatin1(header.chopped(2))},
+           Case{"header cut", header.size() - 1, 1000, "text header cut " + QString::fromLatin1(header.chopped(2)), body},
        }) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ReadWhole(reply, {{Opens::Text, c.headerRoom, 0, c.bodyRoom}}),
+    EXPECT_EQ(ReadWhole("+OK\r\n" + header + c.body + ".\r\n", {{Opens::Text, c.headerRoom, 0, c.bodyRoom}}),
               QStringList({"status +OK", c.expected}));
   }
 }
 
-// An endless line holds no more than the cap and what one read brings; once what is
-// passed over reaches its bound, the reply is refused.
-TEST(Pop3Reader, AnEndlessLineHoldsNoMoreThanTheCap) {
+// An endless reply holds no more than what is kept of it and what one read brings; once
+// what is passed over reaches its bound, the reply is refused. A line of a listing longer
+// than any line in form goes as it comes, and blank lines in a body give it no more room.
+TEST(Pop3Reader, AnEndlessReplyHoldsNoMoreThanItKeeps) {
   constexpr qsizetype kCap = qsizetype(2) << 20;
-  const QByteArray chunk(64 * 1024, 'y');
-  Pop3ReplyReader reader;
-  reader.append("+OK\r\nSubject: endless\r\n\r\nfirst\r\n");
-  ASSERT_EQ(reader.next().kind, Item::Status);
-  reader.expectText(kCap);
-  qsizetype sent = 0;
-  Item item;
-  for (; item.kind == Item::None && sent < (qsizetype(80) << 20); sent += chunk.size()) {
-    reader.append(chunk);
-    item = reader.next();
-    ASSERT_LE(reader.held(), kCap + chunk.size());
+  constexpr qsizetype kBodyRoom = 1000;
+  constexpr qsizetype kLongestUidLine = 18 + 1 + 70 + 1;
+  const QByteArray header = "Subject: endless\r\n\r\n";
+  struct Case {
+    const char* name;
+    QByteArray start;
+    Opens opens;
+    QByteArray chunk;
+    qsizetype keeps;
+  };
+  for (const Case& c : {
+           Case{"text line", header + "first\r\n", {Opens::Text, kCap}, QByteArray(64 * 1024, 'y'), kCap},
+           Case{"listing line", "1 a\r\n2 ", {Opens::Listing, 0, 5}, QByteArray(64 * 1024, '7'), kLongestUidLine},
+           Case{"blank body lines", header, {Opens::Text, kCap, 0, kBodyRoom}, QByteArray("\r\n").repeated(32 * 1024),
+                header.size() + kBodyRoom},
+       }) {
+    SCOPED_TRACE(c.name);
+    Pop3ReplyReader reader;
+    reader.append("+OK\r\n");
+    ASSERT_EQ(reader.next().kind, Item::Status);
+    if (c.opens.kind == Opens::Text) reader.expectText(c.opens.cap, c.opens.bodyRoom);
+    else reader.expectListing(c.opens.upTo);
+    reader.append(c.start);
+    qsizetype sent = c.start.size();
+    Item item = reader.next();
+    for (; item.kind == Item::None && sent < (qsizetype(80) << 20); sent += c.chunk.size()) {
+      reader.append(c.chunk);
+      item = reader.next();
+      ASSERT_LE(reader.held(), c.keeps + c.chunk.size()) << "after " << sent << " bytes";
+    }
+    EXPECT_EQ(item.kind, Item::TooLong);
+    EXPECT_GT(sent, qsizetype(64) << 20);
+    EXPECT_LT(sent, (qsizetype(64) << 20) + c.keeps + 2 * c.chunk.size());
+    EXPECT_EQ(reader.held(), 0);
   }
-  EXPECT_EQ(item.kind, Item::TooLong);
-  EXPECT_GT(sent, qsizetype(64) << 20);
-  EXPECT_LT(sent, (qsizetype(64) << 20) + kCap + 2 * chunk.size());
-  EXPECT_EQ(reader.held(), 0);
 }
 
 TEST(Pop3Reader, WhatAReplyPassesOverIsBounded) {

@@ -43,7 +43,36 @@ void HttpsServer::setFile(const QString& path, const QByteArray& content) {
   if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(content);
 }
 
-void HttpsServer::removeFile(const QString& path) { QFile::remove(dir_.path() + path); }
+void HttpsServer::removeFile(const QString& path) {
+  QFile::remove(dir_.path() + path);
+  QFile::remove(dir_.path() + path + ".gz");
+}
+
+bool HttpsServer::setCompressedRepeats(const QString& path, const QByteArray& head, const QByteArray& line,
+                                       qint64 totalBytes) {
+  static const char* script = R"(
+import sys, zlib
+out, head, line, total = sys.argv[1], sys.argv[2].encode(), sys.argv[3].encode(), int(sys.argv[4])
+block = line * max(1, (1 << 20) // len(line))
+z = zlib.compressobj(9, zlib.DEFLATED, 31)
+with open(out, "wb") as f:
+    f.write(z.compress(head))
+    for _ in range(total // len(block)):
+        f.write(z.compress(block))
+    f.write(z.compress(line * ((total % len(block)) // len(line))))
+    f.write(z.flush())
+)";
+  const QString file = dir_.path() + path;
+  QDir().mkpath(QFileInfo(file).path());
+  QProcess python;
+  python.start(QStringLiteral(KG_PYTHON3), {QStringLiteral("-c"), QString::fromLatin1(script), file + ".gz",
+                                             QString::fromUtf8(head), QString::fromUtf8(line), QString::number(totalBytes)});
+  if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+    error_ = QStringLiteral("the compressed file was not made: ") + QString::fromLocal8Bit(python.readAllStandardError());
+    return false;
+  }
+  return true;
+}
 
 QStringList HttpsServer::requests() {
   if (process_)

@@ -27,6 +27,10 @@ public:
   // Puts a file at that path (e.g. "/Vorn/NtVers/Kestrelgate_V.txt"), or removes it.
   void setFile(const QString& path, const QByteArray& content);
   void removeFile(const QString& path);
+  // Puts at that path, for a server started with gzip, head then the line repeated to
+  // about totalBytes, compressed beforehand: a large reply that takes neither disk nor
+  // memory here.
+  bool setCompressedRepeats(const QString& path, const QByteArray& head, const QByteArray& line, qint64 totalBytes);
   // The paths asked so far.
   QStringList requests();
 

@@ -2,12 +2,14 @@
 """An HTTPS server for the update-check tests: serves the files of a folder over TLS on a
 free loopback port, prints "PORT <n>" once listening and one line "GET <path>" per
 request, and answers 404 for what the folder does not hold. With --gzip every file goes
-out compressed (Content-Encoding: gzip) to a client that accepts it."""
+out compressed (Content-Encoding: gzip) to a client that accepts it; a file "<name>.gz"
+is sent for <name> as it is, already compressed."""
 
 import argparse
 import gzip
 import http.server
 import io
+import os
 import ssl
 import sys
 
@@ -24,8 +26,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return super().send_head()
         path = self.translate_path(self.path)
         try:
-            with open(path, "rb") as f:
-                body = gzip.compress(f.read())
+            if os.path.isfile(path + ".gz"):
+                with open(path + ".gz", "rb") as f:
+                    body = f.read()
+            else:
+                with open(path, "rb") as f:
+                    body = gzip.compress(f.read())
         except OSError:
             self.send_error(404)
             return None
