@@ -1026,6 +1026,7 @@ TEST_F(StartupQuitTest, MenuKeysLeaveModalWindowsAndTextFieldsAlone) {
     EXPECT_FALSE(w.BtnSupprMessOn);
     EXPECT_FALSE(w.ProcessEnding());
     EXPECT_FALSE(app().DrapOkQuit);
+    EXPECT_EQ(platform::testing::BeepCount(), 0) << "a quit was asked and refused";
   };
   bool prefsSeen = false;
   kgtest::OnModal<WinPrefs>([&](WinPrefs& p) {
