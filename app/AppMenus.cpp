@@ -80,7 +80,10 @@ void App::Event_MenuBarSelected() {
   SetEnabled(ApplePrefs(), idle);
   const bool windowRule = (idle || running) && !dialog;
   SetEnabled(WinTteFenPplan(), windowRule);
-  SetEnabled(WinFermer(), (idle || (PasQuitQdClose && running)) && (main->Visible() || logShown) && !dialog);
+  // With a floating window in front no window of the program counts as the front one:
+  // Close then has nothing to close.
+  SetEnabled(WinFermer(), (idle || (PasQuitQdClose && running)) && (main->Visible() || logShown) && !dialog &&
+                              !NomFenetrFront.isEmpty());
   SetEnabled(WinProgMenu(), windowRule);
   SetEnabled(WinLogMenu(), windowRule);
   if (windowRule) CheckWinMenu();

@@ -78,6 +78,35 @@ void WindowWidget::hideEvent(QHideEvent* e) {
 
 }  // namespace detail
 
+namespace {
+
+// The application's menu bar serves every window of the program: its shortcuts act while
+// a window that shows no bar is the active one too. A modal window never takes them, and
+// while one is up Qt matches none of the others'. Each item keeps one action, so a key
+// stays one shortcut whatever the windows that hold it.
+void serveMenuShortcuts(DesktopWindow* window, bool serve) {
+  auto* app = DesktopApplication::current();
+  DesktopMenuBar* bar = app ? app->MenuBar() : nullptr;
+  if (!bar) return;
+  serve = serve && window->Type() != DesktopWindow::Types::ModalDialog && !window->IsModalShowing();
+  std::vector<DesktopMenuItem*> pending{bar};
+  while (!pending.empty()) {
+    DesktopMenuItem* item = pending.back();
+    pending.pop_back();
+    for (int i = 0; i < item->Count(); ++i) {
+      DesktopMenuItem* c = item->MenuAt(i);
+      pending.push_back(c);
+      if (c->KeySequence().isEmpty()) continue;
+      if (serve)
+        window->widget()->addAction(c->action());
+      else
+        window->widget()->removeAction(c->action());
+    }
+  }
+}
+
+}  // namespace
+
 DesktopWindow::DesktopWindow(const QString& name) : name_(name), widget_(new detail::WindowWidget(this)) {
   widget_->setObjectName(name);
   if (auto* app = DesktopApplication::current()) app->registerWindow(this);
@@ -112,6 +141,9 @@ void DesktopWindow::applyFlags() {
     case Types::Plain: f = Qt::Window | Qt::FramelessWindowHint; break;
   }
   const bool wasVisible = widget_->isVisible();
+  // A floating window comes up without taking the keyboard from the window in use; a
+  // click still makes it the active one.
+  widget_->setAttribute(Qt::WA_ShowWithoutActivating, type_ == Types::Floating || type_ == Types::GlobalFloating);
   widget_->setWindowFlags(f);
   if (wasVisible) widget_->show();
 }
@@ -123,6 +155,7 @@ void DesktopWindow::setType(Types type) {
 
 void DesktopWindow::Show() {
   if (closed_) return;
+  serveMenuShortcuts(this, true);
   widget_->show();
   widget_->raise();
 }
@@ -131,6 +164,8 @@ void DesktopWindow::ShowModal(DesktopWindow* parent) {
   if (closed_) return;
   if (parent && parent != this && parent->Visible()) placeOver(parent);
   QPointer<DesktopWindow> self(this);
+  // While it holds the program, no menu shortcut acts, in it or behind it.
+  serveMenuShortcuts(this, false);
   widget_->setWindowModality(Qt::ApplicationModal);
   ++modalDepth_;
   QEventLoop loop;
@@ -207,6 +242,7 @@ void DesktopWindow::finishClose() {
 void DesktopWindow::Minimize() { widget_->showMinimized(); }
 void DesktopWindow::Restore() { widget_->showNormal(); }
 void DesktopWindow::BringToFront() {
+  serveMenuShortcuts(this, true);
   widget_->show();
   widget_->raise();
   widget_->activateWindow();

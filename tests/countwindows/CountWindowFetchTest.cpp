@@ -2,10 +2,13 @@
 // included accounts, the rows follow each account's count, and new mail that comes while
 // the program is in the background blinks the marker until the program is activated.
 
+#include "app/Startup.h"
 #include "countwindows/WinCpteMess.h"
 #include "platform/controls/DesktopSegmentedButton.h"
 #include "tests/servers/DovecotServer.h"
 #include "tests/session/SessionFixture.h"
+
+#include <QTest>
 
 namespace {
 
@@ -71,6 +74,41 @@ TEST_F(CountWindowFetch, TheFetchButtonFetchesTheIncludedAccountsAndTheRowsFollo
   kgtest::WaitFor([&] { return shown(w) == QStringList{"2|Work", "3|Home", "1|Club"}; }, 2000);
   EXPECT_EQ(shown(w), (QStringList{"2|Work", "3|Home", "1|Club"}));
   EXPECT_EQ(w.TimerBounceRect()->RunMode(), platform::Timer::RunModes::Off);
+}
+
+// The menu bar serves every window: Ctrl+N fetches from the floating windows as from the
+// main window, while Ctrl+W there finds no window of the program in front and does
+// nothing (no report box).
+TEST_F(CountWindowFetch, MenuKeysActFromTheFloatingWindows) {
+  account(QStringLiteral("Work"), 2, true);
+  account(QStringLiteral("Home"), 3, false);
+  Startup::_ApplicationAddMenuHandlers();
+  win().Show();
+  WinCpteMess& counts = openCounts();
+  // Each session gets a connection window of its own: each window is asked for anew.
+  const std::pair<const char*, std::function<platform::DesktopWindow*()>> windows[] = {
+      {"count", [] { return CurrentCountWindow(); }},
+      {"details", [] { return &WinDetails::instance(); }},
+      {"connection", [] { return &WinSocket::instance(); }}};
+  for (const auto& [name, window] : windows) {
+    SCOPED_TRACE(name);
+    platform::DesktopWindow* w = window();
+    w->BringToFront();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->widget()));
+    QTest::keyClick(w->widget(), Qt::Key_W, Qt::ControlModifier);
+    kgtest::WaitFor([] { return false; }, 20);
+    EXPECT_TRUE(w->Visible());
+    EXPECT_TRUE(win().Visible()) << "the main window closed";
+    EXPECT_EQ(platform::testing::BeepCount(), 0);
+
+    win().CpteArelever = 0;
+    QTest::keyClick(w->widget(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(win().BtnReleverMessOn) << "Ctrl+N started no fetch";
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(win().CpteArelever, -3) << "the included accounts, as the menu asks";
+  }
+  kgtest::WaitFor([&] { return shown(counts) == QStringList{"2|Work", " |Home"}; }, 2000);
+  EXPECT_EQ(shown(counts), (QStringList{"2|Work", " |Home"}));
 }
 
 }  // namespace

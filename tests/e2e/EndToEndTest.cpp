@@ -314,6 +314,71 @@ TEST_F(EndToEnd, SigtermDuringAFetchOfHugeMessagesEndsTheProgramWithinTwoSeconds
   EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
 }
 
+// With a window manager on the display, the count and details windows shown at the start
+// leave the keyboard to the main window; once the user activates one of them, the menu
+// keys act from it as from the main window: Ctrl+N fetches, Ctrl+Q quits and saves.
+TEST_F(EndToEnd, FloatingWindowsLeaveTheKeyboardAndTheMenuKeysActFromThem) {
+  if (!XDisplay::Available() || !WindowManager::Available())
+    GTEST_SKIP() << "needs Xvfb, xdotool and a window manager (openbox)";
+  ASSERT_TRUE(server.addUser(QStringLiteral("ann"), QStringLiteral("ann-pw"),
+                             {Mail("k1", "Friend <friend@example.com>", "Ann <ann@kg.test>", "Lunch",
+                                   "Content-Type: text/plain\r\n", "See you at noon.\r\n")}));
+  const QByteArray base = Bootstrap();
+  ASSERT_FALSE(HasFatalFailure());
+  const kgtest::ProgramAccount ann{"Ann", "ann@kg.test", "ann", "ann-pw", server.pop3Port(), false};
+  Write(PrefsPath(), kgtest::WithAccounts(base,
+                                          {{"Relever Auto", "False"},
+                                           {"Purger Auto", "False"},
+                                           {"Auto Check Update", "False"},
+                                           {"Utiliser Trousseau d'acces", "False"},
+                                           {"Aff CpteMess", "True"},
+                                           {"Aff Details", "True"}},
+                                          {ann}));
+  XDisplay display;
+  ASSERT_TRUE(display.start()) << "no X server";
+  WindowManager wm;
+  ASSERT_TRUE(wm.start(display)) << "the window manager did not start";
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("DISPLAY"), display.name());
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+
+  XDisplay::Window main, counts, details;
+  ASSERT_TRUE(kgtest::WaitFor(
+      [&] {
+        main = display.window([](const XDisplay::Window& w) { return w.title == "Kestrelgate" && w.width >= 700; });
+        counts = display.window([](const XDisplay::Window& w) { return w.width == 210 && w.height == 160; });
+        details = display.window([](const XDisplay::Window& w) { return w.title == QStringLiteral("✓"); });
+        return !main.id.isEmpty() && !counts.id.isEmpty() && !details.id.isEmpty();
+      },
+      10000))
+      << "main " << main.id.toStdString() << ", count " << counts.id.toStdString() << ", details "
+      << details.id.toStdString();
+  kgtest::WaitFor([] { return false; }, 500);  // what the window manager does at the map
+  const QString active = display.xdotool({QStringLiteral("getactivewindow")});
+  EXPECT_EQ(active, main.id) << "the active window is " << display.xdotool({QStringLiteral("getwindowname"), active}).toStdString();
+
+  const auto sessions = [&] { return server.log().count(QStringLiteral("Logged out")); };
+  for (const auto& [name, w] : {std::pair{"count", counts}, std::pair{"details", details}}) {
+    SCOPED_TRACE(name);
+    const int before = sessions();
+    display.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), w.id});
+    EXPECT_EQ(display.xdotool({QStringLiteral("getactivewindow")}), w.id);
+    display.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+n")});
+    EXPECT_TRUE(kgtest::WaitFor([&] { return sessions() > before; }, 10000)) << "Ctrl+N fetched nothing";
+    kgtest::WaitFor([] { return false; }, 500);  // the fetch's wrap-up
+  }
+
+  display.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), counts.id});
+  display.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+q")});
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !Running(); }, 10000)) << "Ctrl+Q did not quit";
+  EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+  const QByteArray saved = Read(PrefsPath());
+  EXPECT_TRUE(saved.contains("\nAff CpteMess :@: True\n")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("\nAff Details :@: True\n"));
+}
+
 // SIGTERM 0.1 s after a reply written in the program's own message window reached the
 // server: the window's handler is then waiting for its success sound, and the quit closes
 // the window under it. The program ends by itself with exit code 0.

@@ -46,14 +46,15 @@ public:
     return false;
   }
   QString name() const { return name_; }
-  // Runs xdotool on this display; its output, trimmed.
-  QString xdotool(const QStringList& args) const {
+  // Runs xdotool on this display; its output, trimmed (and its exit code, when asked).
+  QString xdotool(const QStringList& args, int* exitCode = nullptr) const {
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("DISPLAY"), name_);
     p.setProcessEnvironment(e);
     p.start(QStringLiteral("xdotool"), args);
     p.waitForFinished(10000);
+    if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   }
   struct Window {
@@ -110,6 +111,38 @@ public:
 private:
   QProcess server_;
   QString name_;
+};
+
+// A window manager on the display (openbox): only one decides which window takes the
+// keyboard when a window shows. Stopped when the object goes, before the display.
+class WindowManager {
+public:
+  ~WindowManager() {
+    if (wm_.state() != QProcess::NotRunning) {
+      wm_.terminate();
+      wm_.waitForFinished(5000);
+    }
+  }
+  static bool Available() { return !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty(); }
+  bool start(const XDisplay& display) {
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("DISPLAY"), display.name());
+    wm_.setProcessEnvironment(e);
+    wm_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!wm_.waitForStarted(5000)) return false;
+    // Ready once it answers for the desktops of the display.
+    return kgtest::WaitFor(
+        [&] {
+          int code = 1;
+          display.xdotool({QStringLiteral("get_num_desktops")}, &code);
+          return code == 0 || wm_.state() == QProcess::NotRunning;
+        },
+        10000) &&
+           wm_.state() == QProcess::Running;
+  }
+
+private:
+  QProcess wm_;
 };
 
 }  // namespace kgtest

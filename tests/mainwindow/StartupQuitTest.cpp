@@ -11,6 +11,7 @@
 #include "about/WinPassword.h"
 #include "history/WinLog.h"
 #include "composer/WinMessage.h"
+#include "countwindows/WinCpteMess.h"
 #include "mainwindow/CompanionWindows.h"
 #include "preferences/WinNomCpte.h"
 #include "preferences/WinReordCpte.h"
@@ -37,6 +38,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -1071,8 +1073,13 @@ TEST_F(StartupQuitTest, WithNoBrowserTheFaqSaysItCouldNotBeOpened) {
 
 TEST_F(StartupQuitTest, WindowCloseClosesTheFrontWindowOrReportsNone) {
   WinMain& w = StartIdle();
+  // A floating window in front: no window of the program counts as the front one, and
+  // Close has nothing to close.
   app().NomFenetrFront.clear();
   app().Event_MenuBarSelected();
+  EXPECT_FALSE(WinFermer()->Enabled());
+  // Chosen all the same, it reports that it finds none.
+  WinFermer()->setEnabled(true);
   kgtest::ScriptedDialogs dialogs;
   dialogs.answer(0, [](const DialogRequest& r) {
     EXPECT_EQ(r.message, Fncts::kErreurAuteurs + "\nFicherFermer, Close which window?");
@@ -1085,6 +1092,102 @@ TEST_F(StartupQuitTest, WindowCloseClosesTheFrontWindowOrReportsNone) {
   EXPECT_TRUE(app()._WinFermer_Action());
   ASSERT_TRUE(Ended(w)) << "closing the main window saves and quits";
   EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
+}
+
+// ---- The menu bar serves every window of the program, not only those that show it.
+
+// Ctrl+Q in a floating window shown at the start (the count window, the details window)
+// quits and saves as from the main window.
+struct FloatingCase {
+  const char* name;
+  QByteArray prefs;
+  std::function<platform::DesktopWindow*()> window;
+};
+
+class QuitKeyInAFloatingWindow : public StartupQuitTest, public ::testing::WithParamInterface<FloatingCase> {};
+
+TEST_P(QuitKeyInAFloatingWindow, QuitsAndSaves) {
+  WinMain& w = StartIdle(GetParam().prefs);
+  platform::DesktopWindow* floating = GetParam().window();
+  ASSERT_TRUE(floating && floating->Visible());
+  floating->BringToFront();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(floating->widget()));
+  QTest::keyClick(floating->widget(), Qt::Key_Q, Qt::ControlModifier);
+  ASSERT_TRUE(Ended(w)) << "Ctrl+Q did not quit";
+  EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, QuitKeyInAFloatingWindow,
+    ::testing::Values(FloatingCase{"count", "Aff CpteMess :@: True\n" + kAccount, [] { return CurrentCountWindow(); }},
+                      FloatingCase{"details", "Aff Details :@: True\n" + kAccount,
+                                   []() -> platform::DesktopWindow* { return WinDetails::existing(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// While a modal window holds the program (Preferences, a reply) the menu keys act
+// nowhere, in it or behind it, and what is typed in its fields stays typing. Outside a
+// modal window, the text fields keep their own keys too.
+TEST_F(StartupQuitTest, MenuKeysLeaveModalWindowsAndTextFieldsAlone) {
+  WinMain& w = StartIdle("Aff CpteMess :@: True\n" + kAccount);
+  const QList<int> menuKeys = {Qt::Key_N, Qt::Key_K, Qt::Key_Comma, Qt::Key_W, Qt::Key_Q};
+  // The menu keys, then some typing, in field: nothing starts, quits or opens.
+  auto typeIn = [&](QWidget* field) {
+    field->setFocus();
+    for (int key : menuKeys) QTest::keyClick(field, Qt::Key(key), Qt::ControlModifier);
+    QTest::keyClicks(field, "nkq");
+    kgtest::WaitFor([] { return false; }, 50);
+    EXPECT_FALSE(w.BtnReleverMessOn);
+    EXPECT_FALSE(w.BtnSupprMessOn);
+    EXPECT_FALSE(w.ProcessEnding());
+    EXPECT_FALSE(app().DrapOkQuit);
+    EXPECT_EQ(platform::testing::BeepCount(), 0) << "a quit was asked and refused";
+  };
+  bool prefsSeen = false;
+  kgtest::OnModal<WinPrefs>([&](WinPrefs& p) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.widget()));
+    QLineEdit* field = p.EditFieldServerPOP()->lineEdit();
+    field->clear();
+    typeIn(field);
+    EXPECT_EQ(field->text(), "nkq");
+    prefsSeen = true;
+    p.DrapMovableModal = false;
+    p.Close();
+  });
+  app()._ApplePrefs_Action();
+  EXPECT_TRUE(prefsSeen);
+
+  bool replySeen = false;
+  kgtest::OnModal<WinMessage>([&](WinMessage& reply) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(reply.widget()));
+    QTextEdit* text = reply.TxtAreaMessage()->textEdit();
+    text->clear();
+    typeIn(text);
+    EXPECT_EQ(text->toPlainText(), "nkq");
+    replySeen = true;
+    reply.PushButtonCancel()->Press();
+  });
+  CompanionWindows::ComposeReply(0, QStringLiteral("to@example.org"), QString(), QStringLiteral("Re: hi"), QString(), 0);
+  EXPECT_TRUE(replySeen);
+
+  // The main window's word field and the history window's text keep their edit keys.
+  w.BringToFront();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.widget()));
+  QLineEdit* word = w.EditFieldBloquer()->lineEdit();
+  word->setFocus();
+  QTest::keyClicks(word, "casino");
+  QTest::keyClick(word, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(word->selectedText(), "casino");
+  w.ShowLogWindow();
+  WinLog* log = WinLog::existing();
+  ASSERT_TRUE(log);
+  log->BringToFront();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(log->widget()));
+  log->EditFieldLog()->setText(QStringLiteral("a record"));
+  QTextEdit* record = log->EditFieldLog()->textEdit();
+  record->setFocus();
+  QTest::keyClick(record, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(record->textCursor().selectedText(), "a record");
+  EXPECT_FALSE(w.ProcessEnding());
 }
 
 // ---- SIGTERM with a window of the program up: each window closes as its Cancel would
