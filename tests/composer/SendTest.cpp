@@ -245,7 +245,7 @@ TEST_F(SendTest, TheClientsOwnFailuresAreToldInTheInterfaceLanguage) {
       QString told = c.text();
       if (told.contains(QString::fromUtf8("¿%")))
         told = Fncts::FracTexte(told, 1) + Localisation::BevBtn_Smtp() + Fncts::FracTexte(told, 2);
-      EXPECT_EQ(explanation, QString::fromUtf8("Err-Ex n° ") + QString::number(c.code) + " - " + told);
+      EXPECT_EQ(explanation.toStdString(), (QString::fromUtf8("Err-Ex n° ") + QString::number(c.code) + " - " + told).toStdString());
       EXPECT_TRUE(explanation.contains(QString::fromUtf8(*language == 'f' ? c.french : c.english)))
           << explanation.toStdString();
       EXPECT_TRUE(w.PushButtonSend()->Enabled());
@@ -273,7 +273,8 @@ TEST_F(SendTest, TheClientsRefusalOfAMessageIsToldInTheInterfaceLanguage) {
       const QString said = "5.1.1 said by the server";
       kgtest::ScriptedDialogs dialogs;
       dialogs.answer(1, [&](const pt::DialogRequest& r) {
-        EXPECT_EQ(r.explanation, QString::fromUtf8("Err-Id n° ") + QString::number(code) + " - " + (text ? text() : said));
+        EXPECT_EQ(r.explanation.toStdString(),
+                  (QString::fromUtf8("Err-Id n° ") + QString::number(code) + " - " + (text ? text() : said)).toStdString());
         EXPECT_FALSE(r.explanation.contains(QString::fromUtf8("‡")));
       });
       w.WM_SocketSMTP_ServerError(w.WM_SocketSMTP(), code, said, platform::EmailMessage());
