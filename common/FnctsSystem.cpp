@@ -9,6 +9,7 @@
 #include "platform/controls/DesktopControl.h"
 #include "platform/core/DesktopWindow.h"
 #include "platform/core/MessageDialog.h"
+#include "platform/system/FolderItem.h"
 #include "platform/system/Sound.h"
 #include "platform/core/System.h"
 #include "platform/core/Thread.h"
@@ -145,13 +146,26 @@ void AppliAuPplan() { platform::ActivateApplication(); }
 
 void BounceIconDock() { platform::RequestAttention(); }
 
+namespace {
+
+// Without a handler the desktop would say nothing.
+void notOpened(const QString& model, const QString& name, const QString& explanation) {
+  BeepNbT(1);
+  MyDialogBox(FracTexte(model, 1) + name + FracTexte(model, 2), explanation, Localisation::Btn_Ok(), QString(),
+              QString(), 1, nullptr, true);
+}
+
+}  // namespace
+
 bool ShowAddress(const QString& address) {
   if (platform::ShowURL(address)) return true;
-  // Without a handler the desktop would say nothing.
-  BeepNbT(1);
-  const QString message = Localisation::Txt_AdresseNonOuverte();
-  MyDialogBox(FracTexte(message, 1) + address + FracTexte(message, 2), Localisation::Txt_ChoisirNavigateur(),
-              Localisation::Btn_Ok(), QString(), QString(), 1, nullptr, true);
+  notOpened(Localisation::Txt_AdresseNonOuverte(), address, Localisation::Txt_ChoisirNavigateur());
+  return false;
+}
+
+bool ShowFolder(const platform::FolderItem& folder) {
+  if (folder.Open()) return true;
+  notOpened(Localisation::Txt_DossierNonOuvert(), folder.NativePath(), Localisation::Txt_ChoisirGestFichiers());
   return false;
 }
 

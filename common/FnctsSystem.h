@@ -7,6 +7,7 @@
 
 namespace platform {
 class DesktopWindow;
+class FolderItem;
 class Sound;
 }  // namespace platform
 
@@ -59,5 +60,9 @@ void BounceIconDock();
 // Opens a web or mailto address with the desktop's handler; when none opens it, one beep
 // and a dialog naming the address. Answers whether it was opened.
 bool ShowAddress(const QString& address);
+
+// Opens a folder in the file manager; when nothing opens it, the same beep and dialog,
+// naming the folder. Answers whether it was opened.
+bool ShowFolder(const platform::FolderItem& folder);
 
 }  // namespace Fncts

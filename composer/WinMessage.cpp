@@ -349,6 +349,21 @@ void WinMessage::EditFieldDestEmCc_TextChanged(DesktopTextField* control) { Filt
 void WinMessage::EditFieldDestEmBcc_TextChanged(DesktopTextField* control) { FiltreAdresses(control); }
 void WinMessage::EditFieldObjet_TextChanged(DesktopTextField* control) { FiltreChamp(control, 55, kTab); }
 
+QString WinMessage::AdresseExped() const {
+  const int k = PopupMenuCompte()->SelectedRowIndex();
+  const WinMain* main = WinMain::existing();
+  if (!main || k < 0 || k >= main->UserEmail.size()) return QString();
+  // The field may hold several addresses (the account's aliases and the lists it reads):
+  // the reply goes out from the first, with the name written before it.
+  static const QRegularExpression separators(QStringLiteral("[ ,]"));
+  QStringList words;
+  for (const QString& word : main->UserEmail.at(k).split(separators, Qt::SkipEmptyParts)) {
+    words << word;
+    if (word.contains(QLatin1Char('@'))) break;
+  }
+  return words.join(QLatin1Char(' '));
+}
+
 int WinMessage::FormatTxtFields() {
   for (DesktopTextField* f : {EditFieldDestEmail(), EditFieldDestEmCc(), EditFieldDestEmBcc()}) {
     QString t = Fncts::VrifLabelEmail(f->Text(), true);
@@ -358,10 +373,7 @@ int WinMessage::FormatTxtFields() {
     t = Fncts::SepEmailsVirg(t, true, true);
     f->setText(t);
   }
-  const int k = PopupMenuCompte()->SelectedRowIndex();
-  const WinMain* main = WinMain::existing();
-  const QString sender =
-      Fncts::VrifLabelEmail(main && k >= 0 && k < main->UserEmail.size() ? main->UserEmail.at(k) : QString(), true);
+  const QString sender = Fncts::VrifLabelEmail(AdresseExped(), true);
   widget()->update();
 
   QString error;

@@ -108,6 +108,8 @@ private:
   void AffMasqHelpTag(const QString& controlName, const QString& text);
   void EnabDisListBtns(int count);
   int FormatTxtFields();
+  // The address the sending account's reply goes out from.
+  QString AdresseExped() const;
   void WM_SocketVideReset(int lastIndex);
   void FiltreChamp(platform::DesktopTextField* field, int maxLength, const QString& extra);
   void FiltreAdresses(platform::DesktopTextField* field);

@@ -10,8 +10,10 @@
 #include "common/FnctsDialogs.h"
 #include "common/FnctsFiles.h"
 #include "common/FnctsSystem.h"
+#include "common/FnctsTexts.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/MessageDialog.h"
+#include "platform/mail/MailErrors.h"
 #include "platform/mail/TransferEncodings.h"
 #include "texts/Localisation.h"
 
@@ -39,6 +41,25 @@ QStringList adresses(const QString& list) {
 }
 
 QString cle(const EmailMessage& m) { return m.ToAddress() + QLatin1Char('\t') + m.CCAddress() + QLatin1Char('\t') + m.BCCAddress(); }
+
+// The client's own failures in the interface language; a failure Qt reports keeps Qt's
+// words (translated with Qt's own texts) and a server's refusal the server's.
+QString texteEchec(int code, const QString& text, const SMTPSecureSocket& smtp) {
+  const auto inPrefs = [](const QString& model) {
+    return Fncts::FracTexte(model, 1) + Localisation::BevBtn_Smtp() + Fncts::FracTexte(model, 2);
+  };
+  switch (code) {
+    case MailError::InvalidSetting:
+      return inPrefs(smtp.Address().trimmed().isEmpty() ? Localisation::Txt_Smtp_SansServeur()
+                                                        : Localisation::Txt_Smtp_ReglageInvalide());
+    case MailError::MalformedReply: return Localisation::Txt_Smtp_HorsProtocole();
+    case MailError::StartTlsUnavailable: return Localisation::Txt_Smtp_SansStartTls();
+    case MailError::NoAuthMechanism: return Localisation::Txt_Smtp_SansIdentification();
+    case MailError::InvalidAddress: return Localisation::Txt_Smtp_AdresseInutilisable();
+    case MailError::NoRecipient: return Localisation::Txt_Smtp_SansDestinataire();
+    default: return text;
+  }
+}
 
 void jouer(const QString& name, bool wait) {
   if (WinMain* main = WinMain::existing()) main->JouerSon(name, wait);
@@ -130,7 +151,7 @@ void WinMessage::SendMessage(int, int) {
   }
 
   // B. The message.
-  const QString sender = main ? at(main->UserEmail, QString()) : QString();
+  const QString sender = AdresseExped();
   const QString to = EditFieldDestEmail()->Text();
   QString cc = EditFieldDestEmCc()->Text();
   const QString bcc = EditFieldDestEmBcc()->Text();
@@ -217,21 +238,25 @@ void WinMessage::WM_SocketSMTP_MessageSent(SMTPSecureSocket*, const EmailMessage
   if (i < TabDestNomErr.size()) TabDestNomErr.removeAt(i);
 }
 
-void WinMessage::WM_SocketSMTP_ServerError(SMTPSecureSocket*, std::int64_t code, const QString& text, const EmailMessage&) {
+void WinMessage::WM_SocketSMTP_ServerError(SMTPSecureSocket* sender, std::int64_t code, const QString& text,
+                                           const EmailMessage&) {
   if (!DrapEnvMail) return;
   Fncts::BeepNbT(1);
+  // Below 400 the client refused the message itself; from 400 on the server did.
+  const QString told = code < 400 ? texteEchec(int(code), text, *sender) : text;
   Fncts::MyDialogBox(Localisation::Txt_Erreur() + QStringLiteral("WM_SocketSMTP"),
-                     QStringLiteral("Err-Id n° ") + QString::number(code) + QStringLiteral(" - ") + text,
+                     QStringLiteral("Err-Id n° ") + QString::number(code) + QStringLiteral(" - ") + told,
                      Localisation::Btn_Ok(), QString(), QString(), 1, nullptr, true);
 }
 
-void WinMessage::WM_SocketSMTP_Error(SMTPSecureSocket*, const RuntimeException& error) {
+void WinMessage::WM_SocketSMTP_Error(SMTPSecureSocket* sender, const RuntimeException& error) {
   const std::int16_t number = std::int16_t(error.ErrorNumber);
   if (DrapEnvMail) {
     Fncts::BeepNbT(1);
+    const QString told = texteEchec(error.ErrorNumber, error.Message, *sender);
     const Fncts::AfterWait wait(this);
     Fncts::MyDialogBox(Localisation::Txt_Erreur() + QStringLiteral("WM_SocketSMTP"),
-                       QStringLiteral("Err-Ex n° ") + QString::number(number) + QStringLiteral(" - ") + error.Message,
+                       QStringLiteral("Err-Ex n° ") + QString::number(number) + QStringLiteral(" - ") + told,
                        Localisation::Btn_Ok(), QString(), QString(), 1, nullptr, true);
     if (!wait.GoOn()) return;
   }

@@ -6,6 +6,7 @@
 #include "mainwindow/WinMain.h"
 #include "platform/core/System.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -63,11 +64,16 @@ void WinMain::ListBoxMessages_Opening(DesktopListBox* list) {
   list->setColumnAlignmentAt(kColNo, A::Right);
   list->setColumnAlignmentAt(kColID, A::Right);
   list->setColumnAlignmentAt(kColTaille, A::Right);
-  for (int c = 0; c < kFirstHidden; ++c) list->setColumnMinimumWidthAt(c, 10);
   for (int c = kFirstHidden; c <= kLastHidden; ++c) {
     list->setColumnMinimumWidthAt(c, 0);
     list->setColumnMaximumWidthAt(c, 0);
   }
+  KeepHeadingsWhole();
+}
+
+void WinMain::KeepHeadingsWhole() {
+  DesktopListBox* list = ListBoxMessages();
+  for (int c = 0; c < kFirstHidden; ++c) list->setColumnMinimumWidthAt(c, std::max(10, list->HeadingWidthAt(c)));
 }
 
 bool WinMain::ListBoxMessages_RowComparison(DesktopListBox* list, int row1, int row2, int column, int& result) {

@@ -99,6 +99,7 @@ void WinMain::PopupTailleTextListes_SelectionChanged(platform::DesktopPopupMenu*
   if (newSize <= 0) return;
   platform::DesktopListBox* lists[] = {ListBoxMessages(), ListBoxMotsBloquer(), ListBoxMotsPasser()};
   for (platform::DesktopListBox* l : lists) l->setFontSize(newSize);
+  KeepHeadingsWhole();
   const double ratio = oldSize > 0 ? double(newSize) / oldSize : 1.0;
   for (platform::DesktopListBox* l : lists) l->setScrollPosition(int(std::lround(l->ScrollPosition() * ratio)));
 }

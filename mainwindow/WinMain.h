@@ -316,6 +316,9 @@ private:
   };
   WordList PassList();
   WordList BlockList();
+  // Keeps each shown column of the message list wide enough for its heading, in the
+  // list's font, whichever column the list is sorted by.
+  void KeepHeadingsWhole();
   void WordPlus(const WordList& l);
   void WordMinus(const WordList& l);
   void AddWord(const WordList& l);

@@ -179,6 +179,7 @@ void WinMain::CreateControls() {
   list->setHasHorizontalScrollbar(false);
   list->setFontSize(11);
   list->setColumnWidths(QStringLiteral("20,30,30,*,2*,2*,120,70,40,0,0,0,0"));
+  KeepHeadingsWhole();
   list->Opening = [this, list] { ListBoxMessages_Opening(list); };
   list->RowComparison = [this, list](int r1, int r2, int column, int& result) {
     return ListBoxMessages_RowComparison(list, r1, r2, column, result);

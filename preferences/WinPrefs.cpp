@@ -36,7 +36,7 @@ bool App::_ApplePrefs_Action() {
   if (item && !item->Enabled()) return true;
   if (platform::ShiftKey() && platform::OptionKey()) {
     if (Fncts::PasNil_Existe_Alias(Fncts::DossierPref, true))
-      Fncts::GetItemMoT_f(Fncts::DossierPref, true).Open();
+      Fncts::ShowFolder(Fncts::GetItemMoT_f(Fncts::DossierPref, true));
     else
       Fncts::BeepNbT(1);
     return true;

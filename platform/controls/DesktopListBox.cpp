@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <algorithm>
@@ -471,6 +472,16 @@ void DesktopListBox::applyColumnWidths() {
       fixed += width[std::size_t(c)];
     }
   }
+  // A shown column keeps its minimum; the shares divide what is left after it.
+  const auto atLeastMinimum = [this](int c, int w) {
+    return w > 0 && std::size_t(c) < minWidth_.size() ? std::max(w, minWidth_[std::size_t(c)]) : w;
+  };
+  for (int c = 0; c < n; ++c) {
+    if (share[std::size_t(c)] > 0) continue;
+    const int kept = atLeastMinimum(c, width[std::size_t(c)]);
+    fixed += kept - width[std::size_t(c)];
+    width[std::size_t(c)] = kept;
+  }
   if (shares > 0) {
     const int rest = std::max(0, avail - fixed);
     int given = 0, last = -1;
@@ -481,6 +492,8 @@ void DesktopListBox::applyColumnWidths() {
         last = c;
       }
     if (last >= 0) width[std::size_t(last)] += rest - given;  // rounding to the last share
+    for (int c = 0; c < n; ++c)
+      if (share[std::size_t(c)] > 0) width[std::size_t(c)] = atLeastMinimum(c, width[std::size_t(c)]);
   }
   applyingWidths_ = true;
   for (int c = 0; c < n; ++c) setColumnWidthAt(c, width[std::size_t(c)]);
@@ -510,6 +523,23 @@ void DesktopListBox::setColumnWidthAt(int column, int width) {
 void DesktopListBox::setColumnMinimumWidthAt(int column, int width) {
   if (column < 0 || column >= ColumnCount()) return;
   minWidth_[std::size_t(column)] = std::max(0, width);
+  const int now = ColumnWidthAt(column);
+  if (now > 0 && now < width) applyColumnWidths();
+}
+
+int DesktopListBox::HeadingWidthAt(int column) const {
+  const QHeaderView* h = view()->header();
+  QStyleOptionHeader opt;
+  opt.initFrom(h);
+  opt.state |= QStyle::State_Horizontal;
+  opt.orientation = Qt::Horizontal;
+  opt.text = HeaderAt(column);
+  opt.sortIndicator = QStyleOptionHeader::SortDown;
+  // What a section keeps for its margins and the indicator depends on the header's height
+  // (the one its font gives it), not on the section's width.
+  opt.rect = QRect(0, 0, 1000, h->sizeHint().height());
+  const QRect label = h->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, h);
+  return opt.rect.width() - label.width() + opt.fontMetrics.horizontalAdvance(opt.text);
 }
 
 void DesktopListBox::setColumnMaximumWidthAt(int column, int width) {

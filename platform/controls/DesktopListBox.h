@@ -52,9 +52,14 @@ public:
   void setColumnWidths(const QString& widths);
   int ColumnWidthAt(int column) const;
   void setColumnWidthAt(int column, int width);
-  // Limits of the width the user can give a column; a maximum of 0 keeps it hidden.
+  // A shown column is never narrower than its minimum, whatever width the program or the
+  // user gives it; a maximum limits what the user gives, and a maximum of 0 keeps the
+  // column hidden.
   void setColumnMinimumWidthAt(int column, int width);
   void setColumnMaximumWidthAt(int column, int width);
+  // The width a column needs to show its whole heading, in the list's font, with the sort
+  // indicator beside it.
+  int HeadingWidthAt(int column) const;
   enum class Alignments { Default = 0, Left = 1, Center = 2, Right = 3 };
   Alignments ColumnAlignmentAt(int column) const;
   void setColumnAlignmentAt(int column, Alignments a);

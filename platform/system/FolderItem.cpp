@@ -215,18 +215,21 @@ bool FolderItem::setName(const QString& newName) {
 
 bool FolderItem::Open() const {
   if (!Exists()) return false;
+  const QFileInfo fi = info(path_);
+  const bool program = !fi.isDir() && (fi.suffix() == QLatin1String("desktop") || fi.isExecutable());
   if (testing::Enabled()) {
+    // A program is started by itself; a folder or a document needs the desktop's handler.
+    if (!program && !testing::UrlHandler()) return false;
     testing::RecordUrl(URLPath());
     return true;
   }
-  const QFileInfo fi = info(path_);
-  if (!fi.isDir()) {
+  if (program) {
     if (fi.suffix() == QLatin1String("desktop")) {
       const QStringList command = DesktopEntryCommand(path_);
       if (command.isEmpty()) return false;
       return QProcess::startDetached(command.front(), command.mid(1));
     }
-    if (fi.isExecutable()) return QProcess::startDetached(fi.absoluteFilePath(), {});
+    return QProcess::startDetached(fi.absoluteFilePath(), {});
   }
   return QDesktopServices::openUrl(QUrl::fromLocalFile(path_));
 }

@@ -247,6 +247,42 @@ This version was built for ¿% with ¿% on ¿%.</translation>
         <translation>No application took it: choose a web browser and a mail application in your desktop's settings (default applications).</translation>
     </message>
     <message>
+        <source>Txt_DossierNonOuvert</source>
+        <translation>The folder “¿%” could not be opened.</translation>
+    </message>
+    <message>
+        <source>Txt_ChoisirGestFichiers</source>
+        <translation>No application took it: install or choose a file manager in your desktop's settings (default applications).</translation>
+    </message>
+    <message>
+        <source>Txt_Smtp_SansServeur</source>
+        <translation>No outgoing server is set for this account: fill in “¿%” in Preferences.</translation>
+    </message>
+    <message>
+        <source>Txt_Smtp_ReglageInvalide</source>
+        <translation>A setting of this account's outgoing server (address, port, user name or password) cannot be used: correct it in “¿%” in Preferences.</translation>
+    </message>
+    <message>
+        <source>Txt_Smtp_HorsProtocole</source>
+        <translation>The outgoing server answered outside the SMTP protocol: check its address and port.</translation>
+    </message>
+    <message>
+        <source>Txt_Smtp_SansStartTls</source>
+        <translation>The outgoing server does not accept STARTTLS; nothing was sent in clear. Choose the direct SSL/TLS mode or the port your provider gives.</translation>
+    </message>
+    <message>
+        <source>Txt_Smtp_SansIdentification</source>
+        <translation>The outgoing server offers no login this program knows (PLAIN or LOGIN).</translation>
+    </message>
+    <message>
+        <source>Txt_Smtp_AdresseInutilisable</source>
+        <translation>An address of this message cannot be written in an SMTP command (a space, an accent or a special character): the message was not sent.</translation>
+    </message>
+    <message>
+        <source>Txt_Smtp_SansDestinataire</source>
+        <translation>This message has no recipient: it was not sent.</translation>
+    </message>
+    <message>
         <source>Txt_Etes_vous_sur_supprimer_cpte</source>
         <translation>Are you sure you want to delete the account&#13;“¿%”?</translation>
     </message>

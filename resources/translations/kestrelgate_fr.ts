@@ -247,6 +247,42 @@ Cette version a été compilée pour ¿% avec ¿% le ¿%.</translation>
         <translation>Aucune application ne l'a prise en charge : choisissez un navigateur Web et une messagerie dans les réglages de votre bureau (applications par défaut).</translation>
     </message>
     <message>
+        <source>Txt_DossierNonOuvert</source>
+        <translation>Le dossier “¿%” n'a pas pu être ouvert.</translation>
+    </message>
+    <message>
+        <source>Txt_ChoisirGestFichiers</source>
+        <translation>Aucune application ne l'a pris en charge : installez ou choisissez un gestionnaire de fichiers dans les réglages de votre bureau (applications par défaut).</translation>
+    </message>
+    <message>
+        <source>Txt_Smtp_SansServeur</source>
+        <translation>Aucun serveur d'envoi n'est indiqué pour ce compte : remplissez “¿%” dans les Préférences.</translation>
+    </message>
+    <message>
+        <source>Txt_Smtp_ReglageInvalide</source>
+        <translation>Un réglage du serveur d'envoi de ce compte (adresse, port, nom d'utilisateur ou mot de passe) ne peut pas servir : corrigez-le dans “¿%” des Préférences.</translation>
+    </message>
+    <message>
+        <source>Txt_Smtp_HorsProtocole</source>
+        <translation>Le serveur d'envoi a répondu hors du protocole SMTP : vérifiez son adresse et son port.</translation>
+    </message>
+    <message>
+        <source>Txt_Smtp_SansStartTls</source>
+        <translation>Le serveur d'envoi n'accepte pas STARTTLS ; rien n'a été envoyé en clair. Choisissez le mode SSL/TLS direct ou le port que donne votre fournisseur.</translation>
+    </message>
+    <message>
+        <source>Txt_Smtp_SansIdentification</source>
+        <translation>Le serveur d'envoi ne propose aucune identification que ce programme connaisse (PLAIN ou LOGIN).</translation>
+    </message>
+    <message>
+        <source>Txt_Smtp_AdresseInutilisable</source>
+        <translation>Une adresse de ce message ne peut pas être écrite dans une commande SMTP (espace, accent ou caractère spécial) : le message n'a pas été envoyé.</translation>
+    </message>
+    <message>
+        <source>Txt_Smtp_SansDestinataire</source>
+        <translation>Ce message n'a pas de destinataire : il n'a pas été envoyé.</translation>
+    </message>
+    <message>
         <source>Txt_Etes_vous_sur_supprimer_cpte</source>
         <translation>Êtes vous sûr de vouloir supprimer le compte&#13;“¿%” ?</translation>
     </message>

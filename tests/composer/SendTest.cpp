@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 namespace pt = platform::testing;
@@ -35,7 +36,7 @@ from email import policy
 m = email.message_from_bytes(sys.stdin.buffer.read().replace(b'\r\n', b'\n'), policy=policy.default)
 body = m.get_body(('plain',))
 print(json.dumps({
-  'subject': str(m['subject']), 'xmailer': str(m['x-mailer']), 'cc': str(m['cc'] or ''),
+  'from': str(m['from']), 'subject': str(m['subject']), 'xmailer': str(m['x-mailer']), 'cc': str(m['cc'] or ''),
   'to': str(m['to']), 'bcc': m['bcc'] is not None, 'mimeVersions': len(m.get_all('MIME-Version') or []),
   'text': body.get_content() if body is not None else None,
   'files': [[p.get_filename(), p.get_content_type(), base64.b64encode(p.get_payload(decode=True)).decode()]
@@ -172,6 +173,127 @@ TEST_F(SendTest, TypedSubjectsArriveAsTyped) {
     ASSERT_EQ(server.received().size(), before + 1);
     EXPECT_EQ(readBack(server.received().last().data)["subject"].toString(), subject);
   }
+}
+
+// The account's address field holds all of the account's own addresses (its aliases, the
+// lists it reads) for the recipient check: a reply goes out from the first of them, with
+// the name written before it, and the copy to oneself goes there too.
+TEST_F(SendTest, AReplyGoesOutFromTheFirstOfTheAccountsAddresses) {
+  SmtpServer server;
+  ASSERT_TRUE(server.start({})) << server.error().toStdString();
+  useServer(server.port());
+  const struct {
+    const char* field;
+    const char* envelope;  // MAIL FROM
+    const char* from;      // the From header as a mail reader shows it
+  } cases[] = {
+      {"claire@example.org archi-dev@lists.example.org", "claire@example.org", "claire@example.org"},
+      {"Claire Martin <claire@example.org> archi-dev@lists.example.org c.martin@example.net", "claire@example.org",
+       "Claire Martin <claire@example.org>"},
+      {"claire@example.org,archi-dev@lists.example.org", "claire@example.org", "claire@example.org"},
+      {"me@example.org", "me@example.org", "me@example.org"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    main().UserEmail[0] = c.field;
+    const qsizetype before = server.received().size();
+    WinMessage& w = open(0, "bob@example.org", "", "Re: x", "text");
+    w.CheckBoxExpCc()->setValue(true);
+    w.PushButtonSend()->Press();
+    ASSERT_TRUE(closed()) << "sent without a complaint about the sender";
+    ASSERT_EQ(server.received().size(), before + 1);
+    const SmtpServer::Received got = server.received().last();
+    EXPECT_EQ(got.sender, c.envelope);
+    EXPECT_EQ(got.recipients, (QStringList{"bob@example.org", c.envelope}));
+    const QJsonObject m = readBack(got.data);
+    EXPECT_EQ(m["from"].toString(), c.from);
+    EXPECT_EQ(m["cc"].toString(), c.envelope);
+  }
+}
+
+// What the SMTP client finds wrong by itself is said in the interface language; an
+// account without an outgoing server is told where to give one.
+TEST_F(SendTest, TheClientsOwnFailuresAreToldInTheInterfaceLanguage) {
+  SmtpServer plain;
+  ASSERT_TRUE(plain.start({})) << plain.error().toStdString();
+  // Not an SMTP server: a POP3 greeting.
+  QTcpServer pop3;
+  ASSERT_TRUE(pop3.listen(QHostAddress::LocalHost));
+  QObject::connect(&pop3, &QTcpServer::newConnection, [&pop3] {
+    while (QTcpSocket* s = pop3.nextPendingConnection()) s->write("+OK POP3 ready\r\n");
+  });
+  const struct {
+    const char* name;
+    std::function<void()> account;
+    int code;
+    QString (*text)();
+    const char* french;  // a piece of the text as each language says it
+    const char* english;
+  } cases[] = {
+      {"no outgoing server", [this] { main().ServerSMTP[0] = ""; }, 107, &Localisation::Txt_Smtp_SansServeur,
+       "remplissez “Serveur d'envoi” dans les Préférences", "fill in “Outgoing Server” in Preferences"},
+      {"no STARTTLS", [&] { useServer(plain.port(), true, 0); }, 300,
+       &Localisation::Txt_Smtp_SansStartTls, "n'accepte pas STARTTLS", "does not accept STARTTLS"},
+      {"no login offered", [&] { useServer(plain.port(), false, 0, "me", "secret"); }, 301,
+       &Localisation::Txt_Smtp_SansIdentification, "aucune identification", "offers no login"},
+      {"not SMTP", [&] { useServer(pop3.serverPort()); }, 108, &Localisation::Txt_Smtp_HorsProtocole,
+       "hors du protocole SMTP", "outside the SMTP protocol"},
+  };
+  for (const char* language : {"fr", "en"}) {
+    Localisation::SetLanguage(QString::fromLatin1(language));
+    ASSERT_EQ(Localisation::CurrentLanguage(), language);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(language) + " " + c.name);
+      c.account();
+      WinMessage& w = open(0, "bob@example.org", "", "Re: x", "text");
+      QString explanation;
+      kgtest::ScriptedDialogs dialogs;
+      dialogs.answer(1, [&explanation](const pt::DialogRequest& r) { explanation = r.explanation; });
+      w.PushButtonSend()->Press();
+      ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 10000));
+      ASSERT_EQ(dialogs.pending(), 0);
+      QString told = c.text();
+      if (told.contains(QString::fromUtf8("¿%")))
+        told = Fncts::FracTexte(told, 1) + Localisation::BevBtn_Smtp() + Fncts::FracTexte(told, 2);
+      EXPECT_EQ(explanation.toStdString(), (QString::fromUtf8("Err-Ex n° ") + QString::number(c.code) + " - " + told).toStdString());
+      EXPECT_TRUE(explanation.contains(QString::fromUtf8(*language == 'f' ? c.french : c.english)))
+          << explanation.toStdString();
+      EXPECT_TRUE(w.PushButtonSend()->Enabled());
+      delete &w;
+      main().ServerSMTP[0] = "127.0.0.1";
+    }
+  }
+  Localisation::SetLanguage(QString());
+  EXPECT_TRUE(plain.received().isEmpty());
+}
+
+// The client's refusals of one message before it reaches the server: an address that no
+// SMTP command can carry, no recipient. The composer's own checks come first, so these
+// reach it only from the client.
+TEST_F(SendTest, TheClientsRefusalOfAMessageIsToldInTheInterfaceLanguage) {
+  const std::pair<int, QString (*)()> cases[] = {{302, &Localisation::Txt_Smtp_AdresseInutilisable},
+                                                 {303, &Localisation::Txt_Smtp_SansDestinataire},
+                                                 {550, nullptr}};
+  for (const char* language : {"fr", "en"}) {
+    Localisation::SetLanguage(QString::fromLatin1(language));
+    WinMessage& w = open(0, "bob@example.org", "", "Re: x", "text");
+    w.DrapEnvMail = true;
+    for (const auto& [code, text] : cases) {
+      SCOPED_TRACE(std::string(language) + " " + std::to_string(code));
+      const QString said = "5.1.1 said by the server";
+      kgtest::ScriptedDialogs dialogs;
+      dialogs.answer(1, [&](const pt::DialogRequest& r) {
+        EXPECT_EQ(r.explanation.toStdString(),
+                  (QString::fromUtf8("Err-Id n° ") + QString::number(code) + " - " + (text ? text() : said)).toStdString());
+        EXPECT_FALSE(r.explanation.contains(QString::fromUtf8("‡")));
+      });
+      w.WM_SocketSMTP_ServerError(w.WM_SocketSMTP(), code, said, platform::EmailMessage());
+      EXPECT_EQ(dialogs.pending(), 0);
+    }
+    w.DrapEnvMail = false;
+    delete &w;
+  }
+  Localisation::SetLanguage(QString());
 }
 
 TEST_F(SendTest, RefusedRecipientDeliversNothingAndTheWindowStaysEditable) {

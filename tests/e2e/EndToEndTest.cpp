@@ -19,6 +19,7 @@
 namespace {
 
 using kgtest::Mail;
+using kgtest::WindowManager;
 using kgtest::XDisplay;
 
 struct Seeded {

@@ -1071,6 +1071,45 @@ TEST_F(StartupQuitTest, WithNoBrowserTheFaqSaysItCouldNotBeOpened) {
   EXPECT_TRUE(Fncts::DrapMenu);
 }
 
+// Shift+Alt with Preferences shows the preferences folder; on a desktop with no file
+// manager nothing would show at all, so the program says it could not be opened.
+TEST_F(StartupQuitTest, ThePreferencesFolderThatNothingOpensIsSaidSo) {
+  StartIdle();
+  const platform::FolderItem folder = Fncts::GetItemMoT_f(Fncts::DossierPref, true);
+  ASSERT_TRUE(folder.IsFolder());
+  platform::testing::SetModifiers(Qt::ShiftModifier | Qt::AltModifier);
+  const struct {
+    const char* language;
+    bool fileManager;
+    const char* said;  // a piece of the explanation as the language says it
+  } cases[] = {{"fr", true, ""}, {"fr", false, "gestionnaire de fichiers"}, {"en", false, "file manager"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + (c.fileManager ? " with" : " without") + " a file manager");
+    Localisation::SetLanguage(QString::fromLatin1(c.language));
+    platform::testing::SetUrlHandler(c.fileManager);
+    platform::testing::ClearOpenedUrls();
+    platform::testing::ResetBeepCount();
+    kgtest::ScriptedDialogs dialogs;
+    if (!c.fileManager)
+      dialogs.answer(1, [&](const DialogRequest& r) {
+        const QString message = Localisation::Txt_DossierNonOuvert();
+        EXPECT_EQ(r.message, Fncts::FracTexte(message, 1) + folder.NativePath() + Fncts::FracTexte(message, 2));
+        EXPECT_EQ(r.explanation, Localisation::Txt_ChoisirGestFichiers());
+        EXPECT_TRUE(r.explanation.contains(QString::fromUtf8(c.said))) << r.explanation.toStdString();
+        EXPECT_EQ(r.icon, 1);
+      });
+    EXPECT_TRUE(app()._ApplePrefs_Action());
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.seen().size(), c.fileManager ? 0u : 1u);
+    EXPECT_EQ(platform::testing::BeepCount(), c.fileManager ? 0 : 1);
+    EXPECT_EQ(platform::testing::OpenedUrls(), c.fileManager ? QStringList{folder.URLPath()} : QStringList{});
+    EXPECT_EQ(WinPrefs::existing(), nullptr) << "the folder, not the window";
+  }
+  platform::testing::SetUrlHandler(true);
+  platform::testing::SetModifiers(std::nullopt);
+  Localisation::SetLanguage(QString());
+}
+
 TEST_F(StartupQuitTest, WindowCloseClosesTheFrontWindowOrReportsNone) {
   WinMain& w = StartIdle();
   // A floating window in front: no window of the program counts as the front one, and

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
 
 using namespace platform;
 
@@ -212,8 +213,9 @@ TEST_F(MainWindowTest, ControlOptionsAsBuilt) {
       {w.PushButtTest(), 10},      {w.EditFieldNbLignCharg(), 0}, {w.Infos(), 0}};
   for (auto [c, size] : fonts) EXPECT_EQ(c->FontSize(), size) << c->Name().toStdString();
 
-  // The message list: 13 columns with their headings, fixed widths, shares 1 : 2 : 2 of
-  // the rest, the four data columns hidden; multiple selection; not sorted.
+  // The message list: 13 columns with their headings, fixed widths (wider where a heading
+  // beside the sort indicator needs it), shares 1 : 2 : 2 of the rest, the four data
+  // columns hidden; multiple selection; not sorted.
   DesktopListBox* list = w.ListBoxMessages();
   ASSERT_EQ(list->ColumnCount(), 13);
   QStringList headings;
@@ -222,7 +224,7 @@ TEST_F(MainWindowTest, ControlOptionsAsBuilt) {
   const int fixed[] = {20, 30, 30, -1, -1, -1, 120, 70, 40, 0, 0, 0, 0};
   for (int c = 0; c < 13; ++c) {
     if (fixed[c] >= 0) {
-      EXPECT_EQ(list->ColumnWidthAt(c), fixed[c]) << "column " << c;
+      EXPECT_EQ(list->ColumnWidthAt(c), fixed[c] > 0 ? std::max(fixed[c], list->HeadingWidthAt(c)) : 0) << "column " << c;
     }
   }
   const int one = list->ColumnWidthAt(3);

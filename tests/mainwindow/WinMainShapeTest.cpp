@@ -7,7 +7,9 @@
 
 #include "texts/Localisation.h"
 
+#include <QHeaderView>
 #include <QStyle>
+#include <QTreeView>
 
 namespace {
 
@@ -42,6 +44,33 @@ TEST_F(MainWindowTest, EveryCaptionFitsItsControlInFrenchAndEnglish) {
     EXPECT_LE(fm.horizontalAdvance(QStringLiteral("9999 Ko")) + margins, list->ColumnWidthAt(7));
     // The lists' text is no larger than the buttons'.
     EXPECT_LE(fm.height(), QFontMetrics(w.PushButtRelever()->widget()->font()).height());
+  }
+  Localisation::SetLanguage(QString());
+}
+
+// The message list's headings stay whole beside the sort indicator, whichever column the
+// list is sorted by: at every text size of the lists, with the narrower widths an earlier
+// run saved, and when the user drags a column narrower.
+TEST_F(MainWindowTest, ListHeadingsStayWholeAtEverySizeAndWidth) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    Localisation::SetLanguage(QString::fromLatin1(language));
+    delete WinMain::existing();
+    WinMain& w = window();
+    platform::DesktopListBox* list = w.ListBoxMessages();
+    platform::DesktopPopupMenu* sizes = w.PopupTailleTextListes();
+    ASSERT_GT(sizes->RowCount(), 1);
+    for (int row = 0; row < sizes->RowCount(); ++row) {
+      sizes->setSelectedRowIndex(row);
+      SCOPED_TRACE(sizes->SelectedRowText().toStdString());
+      ASSERT_EQ(list->FontSize(), sizes->SelectedRowText().toInt());
+      QStringList cut = shape::HeadingsThatDoNotFit(list, list->view());
+      list->setColumnWidths(QStringLiteral("20,30,30,*,2*,2*,120,70,40,0,0,0,0"));
+      cut << shape::HeadingsThatDoNotFit(list, list->view());
+      for (int c = 0; c < 9; ++c) list->view()->header()->resizeSection(c, 1);
+      cut << shape::HeadingsThatDoNotFit(list, list->view());
+      EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
+    }
   }
   Localisation::SetLanguage(QString());
 }

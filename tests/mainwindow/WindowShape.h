@@ -11,12 +11,15 @@
 #include "platform/core/DesktopWindow.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QStyleOptionHeader>
 #include <QToolButton>
+#include <QTreeView>
 #include <map>
 #include <set>
 #include <utility>
@@ -25,6 +28,35 @@ namespace shape {
 
 inline QString key(const platform::DesktopControl* c) {
   return c->Index() >= 0 ? c->Name() + QString::number(c->Index()) : c->Name();
+}
+
+// One line per heading of a list that its column cuts while the list is sorted by that
+// column (the sort indicator takes its room from the heading); empty when all fit.
+inline QStringList HeadingsThatDoNotFit(const platform::DesktopControl* c, const QTreeView* view) {
+  QStringList out;
+  const QHeaderView* h = view->header();
+  if (h->isHidden() || !h->model()) return out;
+  for (int column = 0; column < h->count(); ++column) {
+    if (h->isSectionHidden(column) || h->sectionSize(column) == 0) continue;
+    QStyleOptionHeader opt;
+    opt.initFrom(h);
+    opt.state |= QStyle::State_Horizontal;
+    opt.orientation = Qt::Horizontal;
+    opt.text = h->model()->headerData(column, Qt::Horizontal).toString();
+    if (opt.text.trimmed().isEmpty()) continue;
+    opt.sortIndicator = QStyleOptionHeader::SortDown;
+    opt.rect = QRect(0, 0, h->sectionSize(column), h->isVisible() ? h->height() : h->sizeHint().height());
+    const int room = h->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, h).width();
+    const int need = opt.fontMetrics.horizontalAdvance(opt.text);
+    if (need > room)
+      out << QStringLiteral("%1 heading %2 \"%3\": needs %4, has %5 beside the sort indicator")
+                 .arg(key(c))
+                 .arg(column)
+                 .arg(opt.text)
+                 .arg(need)
+                 .arg(room);
+  }
+  return out;
 }
 
 // One line per text that its control cuts, in width or in height; empty when all fit.
@@ -72,6 +104,8 @@ inline QStringList TextsThatDoNotFit(const platform::DesktopWindow& w) {
       const QRect room = style->subElementRect(QStyle::SE_LineEditContents, &opt, edit)
                              .adjusted(margins.left() + 2, 0, -margins.right() - 2, 0);  // the field's own 2 px
       check(c, edit->text(), edit->font(), room);
+    } else if (auto* view = qobject_cast<QTreeView*>(widget)) {
+      out << HeadingsThatDoNotFit(c, view);
     } else if (auto* segmented = dynamic_cast<const platform::DesktopSegmentedButton*>(c)) {
       for (int s = 0; s < segmented->SegmentCount(); ++s) {
         QToolButton* b = segmented->SegmentAt(s)->button();

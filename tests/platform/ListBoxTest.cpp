@@ -5,7 +5,10 @@
 #include "platform/core/DesktopWindow.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -101,8 +104,48 @@ TEST_F(ListBoxTest, SharesDivideWhatFixedColumnsLeaveAndFollowTheWidth) {
   list.setColumnMinimumWidthAt(1, 40);
   list.view()->header()->resizeSection(1, 5);
   EXPECT_EQ(list.ColumnWidthAt(1), 40);
+
+  // So do the program's widths (a saved set among them), and the shares take what the
+  // minimum leaves; a raised minimum widens the column at once. A hidden column stays so.
+  list.setColumnWidths("20,5,*,0");
+  EXPECT_EQ(list.ColumnWidthAt(1), 40);
+  const int total = list.ColumnWidthAt(0) + list.ColumnWidthAt(1) + list.ColumnWidthAt(2);
+  list.setColumnMinimumWidthAt(1, 70);
+  EXPECT_EQ(list.ColumnWidthAt(1), 70);
+  EXPECT_EQ(list.ColumnWidthAt(0) + list.ColumnWidthAt(1) + list.ColumnWidthAt(2), total) << "the share gave the room";
+  list.setColumnMinimumWidthAt(3, 30);
+  EXPECT_EQ(list.ColumnWidthAt(3), 0);
+
   list.setColumnMaximumWidthAt(0, 0);
   EXPECT_EQ(list.ColumnWidthAt(0), 0);
+}
+
+// A heading's need is its text in the list's font plus the room of the sort indicator and
+// the margins: a longer heading and a larger font need more, and the need is what the
+// header leaves the text beside the indicator.
+TEST_F(ListBoxTest, AHeadingNeedsItsTextAndTheSortIndicatorsRoom) {
+  window.Show();
+  list.setColumnCount(2);
+  list.setHasHeader(true);
+  list.setInitialValue("No.\tNumber of the message");
+  list.setFontSize(11);
+  const int small = list.HeadingWidthAt(0);
+  const int longer = list.HeadingWidthAt(1);
+  EXPECT_GT(small, QFontMetrics(list.widget()->font()).horizontalAdvance("No.") + 8) << "the indicator takes room";
+  EXPECT_GT(longer, small);
+  list.setFontSize(16);
+  EXPECT_GT(list.HeadingWidthAt(0), small);
+
+  // Sorted by that column at that width, the header draws the whole text.
+  list.setColumnWidths(QString("%1,*").arg(list.HeadingWidthAt(0)));
+  list.setSortingColumn(0);
+  QHeaderView* h = list.view()->header();
+  QStyleOptionHeader opt;
+  opt.initFrom(h);
+  opt.state |= QStyle::State_Horizontal;
+  opt.sortIndicator = QStyleOptionHeader::SortDown;
+  opt.rect = QRect(0, 0, h->sectionSize(0), h->height());
+  EXPECT_GE(h->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, h).width(), opt.fontMetrics.horizontalAdvance("No."));
 }
 
 TEST_F(ListBoxTest, SortsByTextOrByTheHookAndKeepsTheSelection) {

@@ -8,6 +8,7 @@
 #include "tests/storage/PrefsTestSupport.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -80,7 +81,7 @@ TEST_F(PrefsFile, AWholeFileReadsAndWritesBackByteForByte) {
       L("Delai Tempo", "12"),
       L("Nbre Ligne a Charger", "300"),
       L("Verifier Destinataires", "False"),
-      L("Larg Colonnes Liste Mess", "20,30,30,90,180,180,100,70,40,0,0,0,0"),
+      L("Larg Colonnes Liste Mess", "40,45,40,90,180,180,100,70,40,0,0,0,0"),
       L("Tri ListeMess Col et Dir apres Rel", "3\tFalse"),
       L("Taille Texte Liste", "5"),
       L("Taille Texte EdField", "10"),
@@ -293,7 +294,8 @@ TEST_F(PrefsFile, ValuesAreReadWithTheirChecks) {
 }
 
 TEST_F(PrefsFile, ControlsAreSetOnlyWithUsableValues) {
-  Load({});
+  // The built widths at that text size (a larger text widens the columns its headings need).
+  Load(Lines({L("Taille Texte Liste", "7")}));
   const QString builtWidths = Win().ListBoxMessages()->ColumnWidths();
   Load(Lines({L("Taille Texte Liste", "7"), L("Taille Texte EdField", "10"),
               L("Larg Colonnes Liste Mess", "1,2,3,4,5,6,7,8,9,10,11,12")}));
@@ -308,7 +310,11 @@ TEST_F(PrefsFile, ControlsAreSetOnlyWithUsableValues) {
   }
   Load(Lines({L("Taille Texte Liste", "2.9"), L("Larg Colonnes Liste Mess", "1,2,3,4,5,6,7,8,9,10,11,12,13")}));
   EXPECT_EQ(Win().PopupTailleTextListes()->SelectedRowIndex(), 2);
-  EXPECT_EQ(Win().ListBoxMessages()->ColumnWidths(), "1,2,3,4,5,6,7,8,9,10,11,12,13");
+  // Each shown column keeps the room its heading needs.
+  QStringList widths;
+  for (int c = 0; c < 13; ++c)
+    widths << QString::number(c < 9 ? std::max({c + 1, 10, Win().ListBoxMessages()->HeadingWidthAt(c)}) : c + 1);
+  EXPECT_EQ(Win().ListBoxMessages()->ColumnWidths(), widths.join(','));
   Load(Lines({L("Taille Texte Liste", "big"), L("Relever Auto", "True"), L("Delai Tempo", " 7 ")}));
   EXPECT_EQ(Win().PopupTailleTextListes()->SelectedRowIndex(), 0);
   EXPECT_TRUE(Win().CheckBoxAutoRel()->Value());
