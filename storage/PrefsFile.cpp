@@ -105,6 +105,9 @@ struct Pending {
   // The keychain answered without the item its logins are stored in (its collection
   // missing, or another one in its place).
   bool itemMissing = false;
+  // ... and without a default collection at all: its files are gone, so the item is
+  // surely elsewhere. With one, the item may never have been made (no password typed).
+  bool collectionMissing = false;
 } g_pending;
 
 QString FrameText(const WindowFrame& f) {
@@ -755,6 +758,7 @@ bool App::PrefsCharger() {
       // missing, or another one in its place): that item may come back.
       unread = !item.contains(QLatin1Char('\n')) || expected;
       g_pending.itemMissing = expected && item == QStringLiteral("#\n");
+      g_pending.collectionMissing = g_pending.itemMissing && !platform::KeychainItem::HasDefaultCollection();
     } else {
       const QString rest = item.mid(1);
       itemKeys = rest.section(QLatin1Char('\n'), 0, 0);
@@ -833,7 +837,7 @@ LaunchPasswordChange LaunchPasswordChangeAllowed() {
 QStringList StartNotices() {
   QStringList notices;
   if (g_pending.launchLineUnreadable) notices << Localisation::Txt_LancementIllisible();
-  if (g_pending.itemMissing) notices << Localisation::Txt_TrousseauSansElement();
+  if (g_pending.collectionMissing) notices << Localisation::Txt_TrousseauSansElement();
   return notices;
 }
 

@@ -242,6 +242,18 @@ int KeychainItem::KeychainCount() {
   return present ? 1 : 0;
 }
 
+bool KeychainItem::HasDefaultCollection() {
+  if (KeychainCount() == 0) return false;
+  KeychainError ignored;
+  return WithService(ignored, [](SecretService* service, GError** e) {
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, e);
+    if (!collection) return false;
+    g_object_unref(collection);
+    return true;
+  });
+}
+
 bool KeychainItem::FindPassword(QString& password) {
   bound_.reset();
   if (KeychainCount() == 0) {

@@ -38,6 +38,10 @@ public:
   // Keychains that can be used now: 1 when the Secret Service answers, else 0.
   static int KeychainCount();
 
+  // Whether the keychain answers with a default collection, the one items are stored in.
+  // A keyring whose files are gone answers with none.
+  static bool HasDefaultCollection();
+
   // Finds the stored item whose service name is ServiceName and binds this description
   // to it: Label and AccountName take the stored values. Returns false when there is
   // none or the keychain refused (LastError says which).

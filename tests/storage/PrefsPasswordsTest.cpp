@@ -448,10 +448,12 @@ TEST_F(PrefsKeychain, OnePasswordTypedWhileTheItemCannotBeReadJoinsTheStoredOnes
       EXPECT_TRUE(PassIn(0).isEmpty());
       EXPECT_TRUE(PassIn(1).isEmpty());
       EXPECT_EQ(dialogs.pending(), 0);
-      // A keyring that answers without the item is said once the start ends (the locked
-      // one said it already); a new launch password is refused for what is true.
+      // A keyring that answers without any collection is said once the start ends (the
+      // locked one said it already; a new empty collection may simply never have held the
+      // item); a new launch password is refused for what is true.
       const bool noItem = c.away == Away::CollectionGone || c.away == Away::EmptyCollectionInstead;
-      EXPECT_EQ(Storage::StartNotices(), noItem ? QStringList{Localisation::Txt_TrousseauSansElement()} : QStringList());
+      EXPECT_EQ(Storage::StartNotices(),
+                c.away == Away::CollectionGone ? QStringList{Localisation::Txt_TrousseauSansElement()} : QStringList());
       EXPECT_EQ(Storage::LaunchPasswordChangeAllowed(), noItem ? Storage::LaunchPasswordChange::KeychainItemMissing
                                                                : Storage::LaunchPasswordChange::KeychainUnread);
       if (c.away == Away::StoppedUntilTheSave) ASSERT_TRUE(session.startKeyring());

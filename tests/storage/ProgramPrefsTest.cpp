@@ -333,7 +333,11 @@ TEST_F(ProgramPrefs, TheQuitNeverWaitsOnTheKeyringPrompt) {
                                         QDBusConnection::SubPath));
   ASSERT_TRUE(bus.registerService(QStringLiteral("org.gnome.keyring.SystemPrompter")));
 
-  // No account password: nothing to keep, so the keychain is not even asked.
+  // No account password: nothing to keep, so the keychain is not even asked. The account
+  // has no user name: a login the keychain should hold would be said missing at start.
+  Prepare();
+  WritePrefs("Date Launch :@: 2025-01-01 10:00:00\nNom Compte :@: First\nNom Util :@: \nNom Smtp Util :@: \n"
+             "@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n");
   RunOnce();
   EXPECT_EQ(prompter.calls, 0);
   EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
