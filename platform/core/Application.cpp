@@ -167,7 +167,19 @@ bool DesktopApplication::CloseModalUp() {
     return true;
   }
   QWidget* modal = QApplication::activeModalWidget();
-  if (!modal) return false;
+  if (!modal) {
+    // A program window whose modal loop runs while Qt names no modal widget (its handler
+    // waits in a loop of its own): its loop must return too. The innermost one first.
+    DesktopApplication* app = current();
+    if (!app) return false;
+    for (auto it = app->windows_.rbegin(); it != app->windows_.rend(); ++it) {
+      DesktopWindow* w = *it;
+      if (!w || w->IsClosed() || !w->IsModalShowing() || !w->widget()->isVisible()) continue;
+      if (!w->requestClose(true)) w->widget()->hide();
+      return true;
+    }
+    return false;
+  }
   if (auto* window = qobject_cast<detail::WindowWidget*>(modal)) {
     if (!window->owner()->requestClose(true)) modal->hide();
   } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {

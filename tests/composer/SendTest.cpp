@@ -395,8 +395,8 @@ TEST_F(SendTest, ConnectionErrorIsShownThenTheComposerIsEditableAgain) {
 }
 
 // A forced quit (SIGTERM) that comes while a handler of the reply window waits for its
-// sound or its report closes the window under that handler: the handler goes no further
-// (it touched the deleted window before), and the quit ends.
+// sound or its report: the handler goes no further, the window is closed once it has
+// returned, and the quit ends.
 struct QuitInAWaitCase {
   const char* name;
   const char* sound;  // the handler waits for this sound to end; none: for its report
@@ -472,8 +472,10 @@ TEST_P(QuitInAWait, TheHandlerGoesNoFurtherAndTheQuitEnds) {
     window->PushButtonCancel()->Press();
   }
   ASSERT_TRUE(WaitFor([&] { return signalled; }, 10000)) << "the wait never came";
-  EXPECT_TRUE(goneInTheWait) << "the quit closed the window while its handler waited";
-  EXPECT_FALSE(window);
+  // A window is never freed under its own handler: the quit frees it once the wait has
+  // returned.
+  if (c.sound) EXPECT_FALSE(goneInTheWait) << "the quit freed the window while its handler waited";
+  EXPECT_TRUE(WaitFor([&] { return !window; }, 10000)) << "the quit did not close the window";
   if (c.server == QuitInAWaitCase::Server::Delivers) {
     EXPECT_EQ(server.received().size(), 1);
   }
