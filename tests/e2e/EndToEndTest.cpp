@@ -680,7 +680,8 @@ TEST_F(ProgramWithoutIds, ALookAlikeWhoseBodyGoesOnPastTheSpamsWholeBodyIsKept) 
       << server_.lines().join("\n").toStdString();
   EXPECT_TRUE(Running());
   Terminate();
-  EXPECT_EQ(Count("TOP 1 20"), 1) << server_.lines().join("\n").toStdString();
+  // Read by the fetch and again by the purge, which then deletes nothing.
+  EXPECT_EQ(Count("TOP 1 20"), 2) << server_.lines().join("\n").toStdString();
   EXPECT_FALSE(SawLine(server_, "DELE"));
   EXPECT_TRUE(server_.committedDeletions().isEmpty());
   EXPECT_EQ(Read(HistoryPath()), QByteArray());
