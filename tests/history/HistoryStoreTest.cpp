@@ -443,6 +443,30 @@ INSTANTIATE_TEST_SUITE_P(Kinds, HistoryNotAFile,
                            return name;
                          });
 
+// A link to a folder in the history file's place is refused as a folder is; the save sets
+// the link aside, never the folder it leads to, which stays where it is with all it holds.
+TEST_F(HistoryStore, ALinkToAFolderIsSetAsideNotTheFolder) {
+  const platform::FolderItem before = Fncts::DossierPref;
+  Fncts::DossierPref = platform::FolderItem(dir_);
+  const QString folder = QFileInfo(kgtest::WriteFile(Path("elsewhere/folder/inside.txt"), "precious")).absolutePath();
+  ASSERT_TRUE(QFile::link(folder, Path()));
+  const platform::FolderItem file = Hist::Fichier();
+  EXPECT_EQ(file.NativePath(), Path());
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+    EXPECT_EQ(r.message, "Error ! Please contact the authors.\nHistCharger, problem while reading file!");
+  });
+  app().HistCharger(file, Fncts::DefAppEncod);
+  EXPECT_EQ(dialogs.pending(), 0);
+  app().HistMessSupp = Record(300, 'r');
+  app().HistSauver(Hist::Fichier(), Fncts::DefAppEncod);
+  EXPECT_EQ(platform::testing::BeepCount(), 3) << "the save succeeds";
+  EXPECT_EQ(ReadBack(Path()), Record(300, 'r').toUtf8());
+  EXPECT_EQ(ReadBack(folder + "/inside.txt"), "precious");
+  EXPECT_EQ(QFileInfo(Path() + ".bak").symLinkTarget(), folder);
+  Fncts::DossierPref = before;
+}
+
 // A link in the history file's place: the file it leads to is rewritten, the link stays.
 TEST_F(HistoryStore, ALinkAsTheFileIsKeptAndItsTargetWritten) {
   const QString target = kgtest::WriteFile(Path("elsewhere/real history.txt"), "old\n");
