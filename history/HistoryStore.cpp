@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "common/Fncts.h"
 #include "platform/core/MessageDialog.h"
+#include "platform/system/DataFile.h"
 #include "storage/PrefsText.h"
 
 #include <QFile>
@@ -19,6 +20,9 @@ namespace {
 QString g_aMettreDeCote;
 
 QString cheminBak(const QString& path) { return path + QStringLiteral(".bak"); }
+
+// Far above the history's limit: the history window sets at most 9,900 kilobytes.
+constexpr qsizetype kLectureMax = 64 * 1024 * 1024;
 
 // Three beeps and the developer message that names the routine.
 void erreur(const QString& text) {
@@ -103,10 +107,33 @@ QString BornerEnregistrements(const QString& history, std::int32_t limitKb) {
   return QString::fromUtf8(out + bytes.mid(start));
 }
 
+QString FermerDernier(const QString& history, std::int32_t limitKb) {
+  const QByteArray bytes = history.toUtf8();
+  const QByteArray eol = kFinDeLigne.toUtf8();
+  const QByteArray fin = kSeparateur + eol;
+  qsizetype start = 0;
+  for (qsizetype p = ligneSeparateur(bytes, 0, eol); p >= 0; p = ligneSeparateur(bytes, start, eol))
+    start = p + fin.size();
+  if (start == bytes.size()) return history;
+  QByteArray tail = bytes.mid(start);
+  const qsizetype stars = tail.size() - kSeparateur.size();
+  if (tail.endsWith(kSeparateur) && (stars == 0 || tail.at(stars - 1) == '\n')) {
+    tail += eol;
+  } else {
+    if (!tail.endsWith(eol)) tail += eol;
+    tail += fin;
+  }
+  return QString::fromUtf8(bytes.first(start)) + BornerEnregistrements(QString::fromUtf8(tail), limitKb);
+}
+
 platform::FolderItem Fichier() {
   const platform::FolderItem folder = Fncts::GetItemMoT_f(Fncts::DossierPref, true);
   if (folder.isNull() || !folder.IsFolder()) return {};
-  return folder.Child(kFileName, true);
+  // A link is followed to a file only: in place of anything else (a folder, a device) the
+  // link itself is the history file, which the save sets aside, never its target.
+  const platform::FolderItem file = folder.Child(kFileName, true);
+  const platform::FolderItem link = folder.Child(kFileName);
+  return file == link || platform::IsRegularFile(file.NativePath()) ? file : link;
 }
 
 }  // namespace Hist
@@ -114,26 +141,21 @@ platform::FolderItem Fichier() {
 void App::HistCharger(const platform::FolderItem& file, const platform::TextEncoding& encoding) {
   if (file.isNull() || !file.Exists()) return;
   const QString path = file.NativePath();
-  QFile f(path);
-  QByteArray bytes;
-  bool lu = !file.IsFolder() && f.open(QIODevice::ReadOnly);
-  if (lu) {
-    bytes = f.readAll();
-    lu = f.error() == QFileDevice::NoError;
-    f.close();
-  }
-  if (!lu) {
+  const platform::DataFileRead read = platform::ReadDataFile(path, kLectureMax);
+  if (!read.ok()) {
     erreur(QStringLiteral("HistCharger, problem while reading file!"));
     g_aMettreDeCote = path;
     return;
   }
+  const QByteArray& bytes = read.bytes;
   const platform::TextEncoding enc = encoding.isNull() ? platform::TextEncoding::UTF8() : encoding;
-  if (enc.isValid(bytes)) {
-    HistMessSupp = enc.toUnicode(bytes);
-    return;
-  }
-  // The bytes that make the text invalid are dropped; the file as it was is kept aside.
-  HistMessSupp = Fncts::NettoiBadEncod(bytes, enc);
+  // The bytes that make the text invalid are dropped.
+  const bool valide = enc.isValid(bytes);
+  const QString texte = valide ? enc.toUnicode(bytes) : Fncts::NettoiBadEncod(bytes, enc);
+  // A last record left open is closed now, before the purge appends to it.
+  HistMessSupp = Hist::FermerDernier(texte, HistMaxTaille);
+  if (valide && HistMessSupp == texte) return;
+  // The file as it was is kept aside.
   if (!PrefsText::WriteAtomically(cheminBak(path), bytes, nullptr)) g_aMettreDeCote = path;
 }
 

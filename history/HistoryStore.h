@@ -31,10 +31,16 @@ QString Rogner(const QString& history, std::int32_t limitKb);
 // nothing.
 QString BornerEnregistrements(const QString& history, std::int32_t limitKb);
 
+// The history with the text after its last separator line (a file damaged or edited by
+// hand) closed as a record of its own, cut to fit as BornerEnregistrements cuts a long
+// record: a record appended next is not glued to it, and the trim takes whole records
+// only. A last line of 89 "*" that only lacks its end of line gets it.
+QString FermerDernier(const QString& history, std::int32_t limitKb);
+
 // The history file: the preferences folder taken afresh, then its child, links resolved
-// in both; nil while there is no preferences folder. The main window's opening reads it
-// (App::HistCharger), the end of each purge and the orderly quit write it
-// (App::HistSauver), both with Fncts::DefAppEncod.
+// in both (the child's only when it leads to a file); nil while there is no preferences
+// folder. The main window's opening reads it (App::HistCharger), the end of each purge
+// and the orderly quit write it (App::HistSauver), both with Fncts::DefAppEncod.
 platform::FolderItem Fichier();
 
 }  // namespace Hist

@@ -11,6 +11,7 @@
 #include "mainwindow/WinMain.h"
 #include "platform/core/MessageDialog.h"
 #include "platform/system/AtomicFile.h"
+#include "platform/system/DataFile.h"
 #include "texts/Localisation.h"
 
 #include <QFile>
@@ -40,6 +41,9 @@ const QStringList& passDefaults() {
   return words;
 }
 
+// A list holds at most 32,767 entries: far more than they would ever take.
+constexpr qsizetype kMaxListBytes = 16 * 1024 * 1024;
+
 platform::FolderItem listFile(const QString& name) {
   return Fncts::GetItemMoT_f(Fncts::DossierPref, true).Child(name);
 }
@@ -66,22 +70,18 @@ QStringList entriesOf(const QByteArray& bytes) {
 }
 
 // Fills the list from its file, or from the defaults when there is no file. False when
-// the file exists but cannot be read: it is then kept aside as ".bak".
+// the file exists but cannot be read whole: a file is then kept aside as ".bak" (what
+// is no file, a FIFO or a device, is left as it is).
 bool loadList(platform::DesktopListBox* list, int& count, const QString& name, const QStringList& defaults) {
   const platform::FolderItem file = listFile(name);
   list->RemoveAllRows();
   bool ok = true;
   QStringList entries;
   if (file.Exists()) {
-    QFile f(file.NativePath());
-    if (f.open(QIODevice::ReadOnly)) {
-      const QByteArray bytes = f.readAll();
-      ok = f.error() == QFileDevice::NoError;
-      entries = entriesOf(bytes);
-    } else {
-      ok = false;
-    }
-    if (!ok) {
+    const platform::DataFileRead read = platform::ReadDataFile(file.NativePath(), kMaxListBytes);
+    ok = read.ok();
+    entries = entriesOf(read.bytes);
+    if (!ok && read.outcome != platform::DataFileRead::NotAFile) {
       const QString bak = file.NativePath() + QStringLiteral(".bak");
       QFile::remove(bak);
       QFile::copy(file.NativePath(), bak);

@@ -25,11 +25,16 @@ bool SameHeader(const QByteArray& a, const QByteArray& b) {
 QByteArray Field(const EmailMessage& m, QByteArrayView name) { return m.HeaderRaw(name).simplified(); }
 
 // Whether the body lines both reads hold agree. Each read keeps whole lines only, from
-// the first on, so the shorter is a prefix of the longer when they are one body.
+// the first on, so the shorter is a prefix of the longer when they are one body. A read
+// that held the whole body ends it: the other may hold no more (an empty whole body
+// matches only an empty one).
 bool SameFirstLines(const EmailMessage& a, const EmailMessage& b) {
   const QByteArray x = a.RawBody(), y = b.RawBody();
   const qsizetype n = std::min(x.size(), y.size());
-  return QByteArrayView(x).first(n) == QByteArrayView(y).first(n);
+  if (QByteArrayView(x).first(n) != QByteArrayView(y).first(n)) return false;
+  if (a.WholeBody() && y.size() > n) return false;
+  if (b.WholeBody() && x.size() > n) return false;
+  return true;
 }
 
 // Whether the message read again is the listed one. Sender and subject must agree, and

@@ -2,6 +2,7 @@
 
 #include "common/Fncts.h"
 #include "platform/system/AtomicFile.h"
+#include "platform/system/DataFile.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -13,6 +14,10 @@ namespace PrefsText {
 bool SameKey(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 namespace {
+
+// Far above what any preferences file holds.
+constexpr qsizetype kMaxFileBytes = 16 * 1024 * 1024;
+
 bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar(0xA0); }
 
 }  // namespace
@@ -119,25 +124,16 @@ void Writer::Line(const QString& key, const QString& value) {
 
 ReadResult ReadFile(const QString& path) {
   ReadResult r;
-  QFile f(path);
-  if (!f.exists()) return r;
+  const platform::DataFileRead file = platform::ReadDataFile(path, kMaxFileBytes);
+  if (file.outcome == platform::DataFileRead::Missing) return r;
   r.exists = true;
-  if (!f.open(QIODevice::ReadOnly)) {
+  // A folder, a FIFO or a device in the file's place, or a file far too long, is read as
+  // nothing; a read that stopped part way keeps what it got.
+  if (!file.ok()) {
     r.readError = true;
     r.damaged = true;
-    return r;
   }
-  // The file is small; it is read whole, and a read that stops early keeps what it got.
-  while (!f.atEnd()) {
-    const QByteArray chunk = f.read(64 * 1024);
-    if (chunk.isEmpty()) {
-      if (f.error() != QFileDevice::NoError) r.readError = true;
-      break;
-    }
-    r.raw += chunk;
-  }
-  if (f.error() != QFileDevice::NoError) r.readError = true;
-  if (r.readError) r.damaged = true;
+  r.raw = file.bytes;
 
   QByteArray bytes = r.raw;
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);

@@ -131,6 +131,10 @@ public:
   // field missing here may stand in the part that was dropped.
   bool HeaderCut() const { return headerCut_; }
   void setHeaderCut(bool cut) { headerCut_ = cut; }
+  // Fetched: the reply held the whole body (fewer body lines came than were asked and
+  // none was left out), so a body that goes on past these lines is another message.
+  bool WholeBody() const { return wholeBody_; }
+  void setWholeBody(bool whole) { wholeBody_ = whole; }
 
   // In message order; an outgoing message's attachments are appended to this list.
   const QList<EmailAttachment>& Attachments() const { return attachments_; }
@@ -166,6 +170,7 @@ private:
   QList<QPair<QByteArray, QByteArray>> fields_;  // fetched header fields: name, raw value
   qsizetype bodyStart_ = 0;
   bool headerCut_ = false;
+  bool wholeBody_ = false;
   QList<EmailAttachment> attachments_;
   EmailHeaders headers_;
   QStringList to_, cc_, bcc_;

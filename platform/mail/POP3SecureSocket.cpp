@@ -35,6 +35,18 @@ constexpr std::int64_t kReplyTimeLimitTicks = 10 * 60 * 60;
 // Said of a QUIT that was not answered +OK in a session that deleted messages.
 constexpr char kDeletionsInDoubt[] = ": the deletions of this session may or may not have been made";
 
+// The body lines of a TOP reply's text as the server counts them: those after the first
+// empty line (each kept line ends with CR LF); none when no empty line came.
+qsizetype BodyLines(const QByteArray& text) {
+  qsizetype body = 2;
+  if (!text.startsWith("\r\n")) {
+    const qsizetype blank = text.indexOf("\r\n\r\n");
+    if (blank < 0) return 0;
+    body = blank + 4;
+  }
+  return std::count(text.cbegin() + body, text.cend(), '\n');
+}
+
 bool hasLineBreak(const QString& s) {
   return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')) || s.contains(QChar(0));
 }
@@ -278,6 +290,7 @@ void POP3SecureSocket::finishMultiLine(Pop3ReplyReader::Item& reply) {
   }
   EmailMessage message = EmailMessage::Parse(reply.text);
   message.setHeaderCut(reply.headerCut);
+  message.setWholeBody(!reply.cut && BodyLines(reply.text) < command.lines);
   reply.text.clear();
   events_->post([this, number = command.number, message] {
     if (TopLinesRetrieved) TopLinesRetrieved(number, message);

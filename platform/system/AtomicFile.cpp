@@ -54,6 +54,13 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     if (links == kMaxLinks) return fail(ErrnoText("links", ELOOP) + QStringLiteral(" (") + path + QLatin1Char(')'));
     target = QFileInfo(target).symLinkTarget();
   }
+  // What stands at the end of the links must be a file or nothing: the rename would put a
+  // file in place of a device or of another program's FIFO or socket. A FIFO or a socket
+  // at the name itself holds nothing and is replaced.
+  struct stat st {};
+  if (::stat(QFile::encodeName(target).constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
+      !((S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) && target == path))
+    return fail(QStringLiteral("not a file: ") + target);
   QByteArray temp = QFile::encodeName(target) + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return fail(ErrnoText("cannot create a file beside ", errno) + target);

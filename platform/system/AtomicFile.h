@@ -12,7 +12,9 @@ namespace platform {
 
 // Replaces the file at path with bytes. mode is the new file's permission bits (the
 // preferences and the lists are the user's own: 0600 unless an export asks otherwise).
-// Returns false with the reason when anything failed; the old file is then untouched.
+// Links are followed to their end; what stands there must be a file or nothing (a FIFO or
+// a socket at path itself is replaced too). Returns false with the reason when anything
+// failed; the old file is then untouched.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* reason, mode_t mode = 0600);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/system/FolderItem.h"
 
+#include "platform/system/DataFile.h"
 #include "platform/system/DesktopEntry.h"
 #include "platform/core/Testing.h"
 
@@ -144,8 +145,11 @@ FolderItem FolderItem::Child(const QString& name, bool resolveAlias) const {
       }
   }
   if (resolveAlias && child.IsAlias()) {
-    const QString target = info(child.path_).canonicalFilePath();
-    if (!target.isEmpty()) return FolderItem(target);
+    const QFileInfo fi = info(child.path_);
+    const QString target = fi.canonicalFilePath();
+    // A device or the like is never taken for a data file's place: what is written there
+    // would replace it.
+    if (!target.isEmpty() && (fi.isDir() || IsRegularFile(target))) return FolderItem(target);
   }
   return child;
 }

@@ -32,7 +32,8 @@ public:
   bool Visible() const;
 
   // The entry of that name (it need not exist). With resolveAlias, an entry that is a
-  // link to an existing item gives that item; a link whose target is gone gives the link.
+  // link to an existing file or folder gives that item; a link whose target is gone, or
+  // is anything else (a device, a FIFO, a socket), gives the link.
   // A stored name in another Unicode normal form is found too.
   FolderItem Child(const QString& name, bool resolveAlias = false) const;
   FolderItem Parent() const;

@@ -1,6 +1,7 @@
 // The real program, offscreen, from prepared preferences files: a quit during start-up
 // saves nothing and still ends with exit code 0; a quit after it keeps what the user left.
 
+#include "tests/support/NotAFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,6 +42,11 @@ protected:
   int RunAndTerminate(int settleMs) {
     QProcess p;
     p.setProcessEnvironment(env);
+    // A program that reads without end fails here instead of taking the machine's memory.
+    p.setChildProcessModifier([] {
+      const rlimit cap{rlim_t(8) << 30, rlim_t(8) << 30};
+      ::setrlimit(RLIMIT_AS, &cap);
+    });
     p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
     if (!p.waitForStarted(10000)) return -1;
     const bool running = kgtest::WaitFor(
@@ -83,6 +91,26 @@ TEST_F(StartupProgram, AQuitAfterStartUpKeepsTheWindowHiddenAsTheUserLeftIt) {
   EXPECT_TRUE(saved.startsWith("Date Launch :@: "));
   EXPECT_TRUE(saved.contains("\nFenetr Main Visibl :@: False\n"));
   EXPECT_TRUE(saved.contains("\nNom Compte :@: Ann\n"));
+}
+
+// A FIFO or a link to /dev/zero in place of a data file holds neither the start (a FIFO
+// waited on for a writer, a device read without end) nor the quit: SIGTERM still ends the
+// program with 0, and what stood at the name is left as it was.
+TEST_F(StartupProgram, WhatIsNoFileInADataFilesPlaceHoldsNeitherTheStartNorTheQuit) {
+  const QByteArray prepared = "Fenetr Main Visibl :@: False\nAuto Check Update :@: False\n" + kAccount;
+  for (const char* name : {"Kestrelgate Prefs.txt", "Dico Block Word.txt", "Historic Removed Mess.txt"}) {
+    for (const kgtest::NotAFile kind : {kgtest::NotAFile::Fifo, kgtest::NotAFile::LinkToDevZero}) {
+      SCOPED_TRACE(std::string(name) + ", " + kgtest::Describe(kind));
+      QDir(Folder()).removeRecursively();
+      WritePrefs(prepared);
+      const QString path = Folder() + "/" + QString::fromLatin1(name);
+      kgtest::MakeNotAFile(kind, path);
+      EXPECT_EQ(RunAndTerminate(1500), 0);
+      struct stat left {};
+      ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &left), 0);
+      EXPECT_EQ(left.st_mode & S_IFMT, kind == kgtest::NotAFile::Fifo ? S_IFIFO : S_IFLNK);
+    }
+  }
 }
 
 }  // namespace

@@ -734,4 +734,88 @@ INSTANTIATE_TEST_SUITE_P(Answers, StopDuringTheQuit,
                                            LateQuitStopCase{"no_answer", -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Without unique ids or Message-IDs, against a server that offers none.
+
+class ProgramWithoutIds : public EndToEnd {
+protected:
+  // A message of Ann's without a Message-ID: only sender, subject, date and body tell it.
+  static QByteArray Bare(const QByteArray& from, const QByteArray& subject, const QByteArray& body) {
+    QByteArray m = Mail("x", from, "ann@kg.test", subject, "Content-Type: text/plain\r\n", body);
+    return m.remove(0, m.indexOf("\r\n") + 2);
+  }
+  void StartOn(const QList<QByteArray>& messages) {
+    server_.offersUidl = false;
+    server_.messages = messages;
+    ASSERT_TRUE(server_.listen());
+    const QByteArray base = Bootstrap();
+    ASSERT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
+    kgtest::ProgramAccount account{"Ann", "ann@kg.test", "ann", "ann-pw", server_.port(), false};
+    account.server = "127.0.0.1";
+    Write(PrefsPath(), kgtest::WithAccounts(base, AutoSettings(), {account}));
+    WriteWordLists();
+  }
+  int Count(const QByteArray& line) const {
+    return int(std::count(server_.lines().begin(), server_.lines().end(), line));
+  }
+
+  ScriptedPop3Server server_;
+};
+
+// Between the fetch and the purge, a look-alike (same sender, subject and date) takes the
+// spam's number; its body begins with the spam's whole body and goes on. It is another
+// message: nothing is deleted, nothing recorded.
+TEST_F(ProgramWithoutIds, ALookAlikeWhoseBodyGoesOnPastTheSpamsWholeBodyIsKept) {
+  const QByteArray from = "Shop <deals@shop.test>", subject = "Viagra for less";
+  StartOn({Bare(from, subject, "Buy now.\r\n"), Bare("Office <office@work.test>", "Agenda", "Monday.\r\n")});
+  ASSERT_FALSE(HasFatalFailure());
+  server_.handler = [&](const QByteArray& line) -> std::optional<Reply> {
+    if (line == "QUIT" && Count("QUIT") == 1)
+      server_.messages[0] = Bare(from, subject, "Buy now.\r\nYour order 1234 has shipped.\r\n");
+    return std::nullopt;
+  };
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  // The purge's session: the spam read again, then QUIT.
+  ASSERT_TRUE(kgtest::WaitFor([&] { return Count("QUIT") == 2 && server_.openConnections() == 0; }, 40000))
+      << server_.lines().join("\n").toStdString();
+  EXPECT_TRUE(Running());
+  Terminate();
+  // Read by the fetch and again by the purge, which then deletes nothing.
+  EXPECT_EQ(Count("TOP 1 20"), 2) << server_.lines().join("\n").toStdString();
+  EXPECT_FALSE(SawLine(server_, "DELE"));
+  EXPECT_TRUE(server_.committedDeletions().isEmpty());
+  EXPECT_EQ(Read(HistoryPath()), QByteArray());
+}
+
+// A history file whose last record has no end (damaged, or edited by hand) and is longer
+// than the history's limit: the purge's records are not glued to it, so the trim drops
+// none of them, nor the whole records before it. Both spam have whole bodies, shorter
+// than the lines either read asks: each is proved by its body read alike.
+TEST_F(ProgramWithoutIds, AHistoryWhoseLastRecordHasNoEndLosesNoRecordOfThePurge) {
+  StartOn({Bare("Shop <deals@shop.test>", "Viagra offer 1", "Buy now.\r\n"),
+           Bare("Office <office@work.test>", "Agenda", "Monday.\r\n"),
+           Bare("Shop <deals@shop.test>", "Viagra offer 2", "")});
+  ASSERT_FALSE(HasFatalFailure());
+  QByteArray older;
+  for (int i = 1; i <= 3; ++i)
+    older += Localisation::StText_Objet().toUtf8() + "old " + QByteArray::number(i) + "\ntext\n" + kSeparator.toLatin1() + '\n';
+  const QByteArray tail = "Objet : half a record\n" + QByteArray(300'000, 'q') + "\n";
+  Write(HistoryPath(), older + tail);
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(kgtest::WaitFor([&] { return server_.committedDeletions().size() == 2 &&
+                                           Read(HistoryPath()).contains("Viagra offer 2"); }, 40000))
+      << server_.lines().join("\n").toStdString();
+  EXPECT_TRUE(Running());
+  Terminate();
+  EXPECT_EQ(server_.committedDeletions(), QList<int>({3, 1}));
+  const QString history = QString::fromUtf8(Read(HistoryPath()));
+  EXPECT_TRUE(history.startsWith(QString::fromUtf8(older))) << "the whole records stay";
+  const QStringList records = Records(history);
+  ASSERT_EQ(records.size(), 6) << history.left(2000).toStdString();
+  EXPECT_TRUE(records[3].startsWith("Objet : half a record\nqqq")) << "the open record closed, cut to fit";
+  EXPECT_TRUE(records[4].contains(Localisation::StText_Objet() + "Viagra offer 1\n"));
+  EXPECT_TRUE(records[5].contains(Localisation::StText_Objet() + "Viagra offer 2\n"));
+}
+
 }  // namespace

@@ -4,13 +4,17 @@
 #include "app/App.h"
 #include "common/Fncts.h"
 #include "history/HistoryStore.h"
+#include "tests/support/NotAFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <cctype>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -149,6 +153,40 @@ TEST(HistoryRecordBound, ALongRecordKeepsItsFirstLinesAndTheOthersStay) {
   EXPECT_EQ(Hist::BornerEnregistrements(big, 0), big);
   // What follows the last separator line (a file edited by hand) is left to the trim.
   EXPECT_EQ(Hist::BornerEnregistrements(small + manyLines, kLimitKb), small + manyLines);
+}
+
+// Text after the last separator line (a file damaged or edited by hand) becomes a record
+// of its own, bounded as every record is; the whole records before it stay as they are.
+TEST(HistoryLastRecord, AnOpenLastRecordIsClosed) {
+  constexpr int kLimitKb = 100;  // a record may take 10,000 bytes
+  const QString whole = Record(300, 'a') + Record(400, 'b');
+  const QString stars(89, u'*');
+  struct Case {
+    const char* what;
+    QString history;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"every record closed", whole, whole},
+      {"an empty history", QString(), QString()},
+      {"a tail without its end of line", whole + "De : x\nfin", whole + "De : x\nfin\n" + kSep},
+      {"a tail that ends its line", whole + "De : x\n", whole + "De : x\n" + kSep},
+      {"no record at all", "notes by hand\n", "notes by hand\n" + kSep},
+      {"a separator line that lacks only its end of line", whole + "De : x\n" + stars, whole + "De : x\n" + kSep},
+      {"stars that do not begin their line", whole + "x" + stars, whole + "x" + stars + "\n" + kSep},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Hist::FermerDernier(c.history, kLimitKb), c.expected) << c.what;
+
+  // A long tail is cut as a long record is: its first lines, within a tenth of the limit.
+  const QString tail = "Objet : gros\n" + QString(300'000, u't') + "\n";
+  const QString closed = Hist::FermerDernier(whole + tail, kLimitKb);
+  ASSERT_TRUE(closed.startsWith(whole));
+  const QString record = closed.mid(whole.size());
+  EXPECT_TRUE(record.startsWith("Objet : gros\n"));
+  EXPECT_TRUE(record.endsWith("\n" + kSep));
+  EXPECT_LE(record.toUtf8().size(), kLimitKb * 1000 / 10);
+  EXPECT_EQ(record.count(stars), 1);
+  EXPECT_EQ(Hist::FermerDernier(whole + tail, 0), whole + tail + kSep) << "a limit of 0 cuts nothing";
 }
 
 TEST_F(HistoryStore, TheFileIsInThePreferencesFolder) {
@@ -334,6 +372,99 @@ TEST_F(HistoryStore, AFileThatCannotBeWrittenWholeKeepsItsOldContent) {
     EXPECT_EQ(ReadBack(Path(name)), "old history\n");
     EXPECT_EQ(QDir(dir_).entryList(QDir::Files).size(), name == Hist::kFileName ? 1 : 2) << "no temporary file left";
   }
+}
+
+// A history file whose last record has no end: the records the next purge appends are
+// not glued to it, so the trim that follows drops none of them, nor the whole records
+// before it; the file as it was is kept aside.
+TEST_F(HistoryStore, AnOpenLastRecordIsClosedAtReadSoThatTheTrimLosesNoNewRecord) {
+  QString older;
+  for (int i = 0; i < 20; ++i) older += "Objet : ancien " + QString::number(i) + "\n" + Record(2000);
+  const QByteArray raw = (older + "Objet : à moitié\n" + QString(300'000, u'q') + "\nplus").toUtf8();
+  kgtest::WriteFile(Path(), raw);
+  app().HistCharger(Item(), Fncts::DefAppEncod);
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
+  EXPECT_EQ(ReadBack(Path() + ".bak"), raw);
+  // What a purge appends: one batch of two records.
+  const QString offers = "Objet : offer 1\n" + Record(900) + "Objet : offer 2\n" + Record(900);
+  app().HistMessSupp += offers;
+  app().HistSauver(Item(), Fncts::DefAppEncod);
+  const QString saved = QString::fromUtf8(ReadBack(Path()));
+  EXPECT_TRUE(saved.startsWith(older));
+  EXPECT_TRUE(saved.endsWith(offers));
+  EXPECT_TRUE(saved.contains("Objet : à moitié\nqqq"));
+  EXPECT_EQ(saved.count(kSep), 20 + 1 + 2) << "every record closed";
+  EXPECT_EQ(ReadBack(Path() + ".bak"), raw) << "the copy survives the save";
+}
+
+// Anything but a file in the history file's place (a FIFO, a link to a device, a socket)
+// is refused as a folder is, at once: the read is reported, the history left as it was,
+// and the save that follows sets the thing aside and writes the history in its place.
+class HistoryNotAFile : public HistoryStore, public ::testing::WithParamInterface<kgtest::NotAFile> {};
+
+TEST_P(HistoryNotAFile, IsReportedAndSetAsideByTheSave) {
+  const platform::FolderItem before = Fncts::DossierPref;
+  Fncts::DossierPref = platform::FolderItem(dir_);
+  kgtest::MakeNotAFile(GetParam(), Path());
+  // The item the program takes: a link to a device stands for itself.
+  const platform::FolderItem file = Hist::Fichier();
+  EXPECT_EQ(file.NativePath(), Path());
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+    EXPECT_EQ(r.message, "Error ! Please contact the authors.\nHistCharger, problem while reading file!");
+  });
+  app().HistMessSupp = "before";
+  ::alarm(20);  // should the read wait on the FIFO, the test ends here rather than hang
+  app().HistCharger(file, Fncts::DefAppEncod);
+  ::alarm(0);
+  EXPECT_EQ(app().HistMessSupp, "before");
+  EXPECT_EQ(platform::testing::BeepCount(), 3);
+  EXPECT_EQ(dialogs.pending(), 0);
+
+  app().HistMessSupp = Record(300, 'r');
+  app().HistSauver(Hist::Fichier(), Fncts::DefAppEncod);
+  EXPECT_EQ(platform::testing::BeepCount(), 3) << "the save succeeds";
+  EXPECT_EQ(ReadBack(Path()), Record(300, 'r').toUtf8());
+  // What stood there is aside, as it was.
+  struct stat aside {};
+  ASSERT_EQ(::lstat(QFile::encodeName(Path() + ".bak").constData(), &aside), 0);
+  const mode_t kinds[] = {S_IFIFO, S_IFLNK, S_IFSOCK};
+  EXPECT_EQ(aside.st_mode & S_IFMT, kinds[int(GetParam())]);
+  Fncts::DossierPref = before;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HistoryNotAFile,
+                         ::testing::Values(kgtest::NotAFile::Fifo, kgtest::NotAFile::LinkToDevZero,
+                                           kgtest::NotAFile::Socket),
+                         [](const auto& info) {
+                           std::string name = kgtest::Describe(info.param);
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+// A link to a folder in the history file's place is refused as a folder is; the save sets
+// the link aside, never the folder it leads to, which stays where it is with all it holds.
+TEST_F(HistoryStore, ALinkToAFolderIsSetAsideNotTheFolder) {
+  const platform::FolderItem before = Fncts::DossierPref;
+  Fncts::DossierPref = platform::FolderItem(dir_);
+  const QString folder = QFileInfo(kgtest::WriteFile(Path("elsewhere/folder/inside.txt"), "precious")).absolutePath();
+  ASSERT_TRUE(QFile::link(folder, Path()));
+  const platform::FolderItem file = Hist::Fichier();
+  EXPECT_EQ(file.NativePath(), Path());
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+    EXPECT_EQ(r.message, "Error ! Please contact the authors.\nHistCharger, problem while reading file!");
+  });
+  app().HistCharger(file, Fncts::DefAppEncod);
+  EXPECT_EQ(dialogs.pending(), 0);
+  app().HistMessSupp = Record(300, 'r');
+  app().HistSauver(Hist::Fichier(), Fncts::DefAppEncod);
+  EXPECT_EQ(platform::testing::BeepCount(), 3) << "the save succeeds";
+  EXPECT_EQ(ReadBack(Path()), Record(300, 'r').toUtf8());
+  EXPECT_EQ(ReadBack(folder + "/inside.txt"), "precious");
+  EXPECT_EQ(QFileInfo(Path() + ".bak").symLinkTarget(), folder);
+  Fncts::DossierPref = before;
 }
 
 // A link in the history file's place: the file it leads to is rewritten, the link stays.

@@ -4,10 +4,13 @@
 #include "tests/messages/MessagesFixture.h"
 
 #include "common/FnctsFiles.h"
+#include "tests/support/NotAFile.h"
 #include "texts/Localisation.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -133,6 +136,51 @@ TEST_F(WordListsTest, AnUnreadableFileIsKeptAsideReportedAndNeverOverwritten) {
   EXPECT_TRUE(App::instance().DrapOkQuit);
   EXPECT_EQ(Read(ListPath("Dico Block Word.txt") + QStringLiteral("/inside")), QByteArray("keep"));
   EXPECT_EQ(Read(ListPath("Dico LetPass Word.txt")), QByteArray("friend\n"));
+}
+
+// A FIFO, a link to a device or a socket in a list's place is refused at once as a folder
+// is, left as it stands (nothing is copied from it), and the program quits saving nothing.
+TEST_F(WordListsTest, WhatIsNoFileIsRefusedAtOnceAndLeftAsItStands) {
+  for (const kgtest::NotAFile kind : {kgtest::NotAFile::Fifo, kgtest::NotAFile::LinkToDevZero, kgtest::NotAFile::Socket}) {
+    SCOPED_TRACE(kgtest::Describe(kind));
+    App::instance().DrapOkQuit = false;
+    QFile::remove(ListPath("Dico LetPass Word.txt.bak"));
+    kgtest::WriteFile(ListPath("Dico Block Word.txt"), "casino\n");
+    kgtest::MakeNotAFile(kind, ListPath("Dico LetPass Word.txt"));
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+      EXPECT_TRUE(r.message.contains(QLatin1String("Dico LetPass Word.txt"))) << r.message.toStdString();
+      EXPECT_EQ(r.actionCaption, Localisation::Btn_Quit());
+    });
+    ::alarm(20);  // should the read wait on the FIFO, the test ends here rather than hang
+    w().DicosCharger();
+    ::alarm(0);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(Rows(w().ListBoxMotsBloquer()), QStringList{"casino"});
+    EXPECT_TRUE(App::instance().DrapOkQuit);
+    EXPECT_FALSE(QFileInfo::exists(ListPath("Dico LetPass Word.txt.bak")));
+    struct stat left {};
+    ASSERT_EQ(::lstat(QFile::encodeName(ListPath("Dico LetPass Word.txt")).constData(), &left), 0);
+    EXPECT_NE(left.st_mode & S_IFMT, S_IFREG) << "left as it stands";
+    QFile::remove(ListPath("Dico LetPass Word.txt"));
+    QFile::remove(ListPath("Dico LetPass Word.txt zero device"));
+  }
+}
+
+// A list far longer than any list can be is refused, not read to its end.
+TEST_F(WordListsTest, AListFarTooLongIsRefused) {
+  QByteArray huge;
+  const QByteArray line = QByteArray(1023, 'w') + '\n';
+  while (huge.size() <= 16 * 1024 * 1024) huge += line;
+  kgtest::WriteFile(ListPath("Dico Block Word.txt"), huge);
+  kgtest::ScriptedDialogs dialogs;
+  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+    EXPECT_TRUE(r.message.contains(QLatin1String("Dico Block Word.txt"))) << r.message.toStdString();
+  });
+  w().DicosCharger();
+  EXPECT_EQ(dialogs.pending(), 0);
+  EXPECT_EQ(w().NbBloquer, 0);
+  EXPECT_EQ(Read(ListPath("Dico Block Word.txt")), huge) << "left as it was";
 }
 
 // A full disk at the quit: a list that cannot be written whole keeps its old file, and

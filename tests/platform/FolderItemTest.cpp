@@ -1,8 +1,10 @@
 #include "platform/system/AtomicFile.h"
+#include "platform/system/DataFile.h"
 #include "platform/system/DesktopEntry.h"
 #include "platform/system/FolderItem.h"
 #include "platform/system/SystemFolders.h"
 #include "platform/core/Testing.h"
+#include "tests/support/NotAFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -13,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::FolderItem;
 
@@ -60,6 +64,18 @@ TEST(FolderItem, ResolvesLinksOnlyWhenTheyLeadSomewhere) {
   const FolderItem broken = folder.Child("broken", true);
   EXPECT_TRUE(broken.IsAlias());
   EXPECT_TRUE(broken.Exists());
+  // A folder is followed to; a device, a FIFO or a socket is no place for a file: the
+  // link stands for itself.
+  ASSERT_TRUE(QFile::link(kgtest::TempHome(), kgtest::TempHome() + "/links/home"));
+  EXPECT_EQ(folder.Child("home", true).NativePath(), QFileInfo(kgtest::TempHome()).canonicalFilePath());
+  for (const kgtest::NotAFile kind : {kgtest::NotAFile::LinkToDevZero, kgtest::NotAFile::Fifo}) {
+    SCOPED_TRACE(kgtest::Describe(kind));
+    const QString thing = kgtest::MakeNotAFile(kind, kgtest::TempHome() + "/links/thing");
+    const QString link = kgtest::TempHome() + "/links/to thing";
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(thing, link));
+    EXPECT_EQ(folder.Child("to thing", true).NativePath(), link);
+  }
 }
 
 TEST(FolderItem, CreatesPrivateFoldersAndRemovesOnlyEmptyOnes) {
@@ -219,6 +235,117 @@ TEST(WriteFileAtomically, FollowsAChainOfLinksToItsEnd) {
   EXPECT_FALSE(reason.isEmpty());
   EXPECT_TRUE(QFileInfo(dir + "/a").isSymLink());
   EXPECT_TRUE(QFileInfo(dir + "/b").isSymLink());
+  QDir(dir).removeRecursively();
+}
+
+// Only a file is ever replaced: a device or a FIFO at the end of a link, or a folder, is
+// refused and stays as it was; a FIFO or a socket at the name itself holds nothing and
+// gives way to the file.
+TEST(WriteFileAtomically, ReplacesFilesOnly) {
+  const QString dir = kgtest::TempHome() + "/not files";
+  QDir(dir).removeRecursively();
+  struct Case {
+    const char* name;
+    std::function<QString(const QString&)> make;  // from the path, what is written to
+    mode_t kindAfter;                             // what stands at the end of the links then
+  };
+  auto linkTo = [](kgtest::NotAFile kind) {
+    return [kind](const QString& p) {
+      EXPECT_TRUE(QFile::link(kgtest::MakeNotAFile(kind, p + " thing"), p));
+      return p;
+    };
+  };
+  const Case cases[] = {
+      {"a link to a device", [](const QString& p) { return kgtest::MakeNotAFile(kgtest::NotAFile::LinkToDevZero, p); },
+       S_IFCHR},
+      {"a link to a FIFO", linkTo(kgtest::NotAFile::Fifo), S_IFIFO},
+      {"a link to a socket", linkTo(kgtest::NotAFile::Socket), S_IFSOCK},
+      {"a folder",
+       [](const QString& p) {
+         kgtest::WriteFile(p + "/inside", "kept");
+         return p;
+       },
+       S_IFDIR},
+      {"a FIFO", [](const QString& p) { return kgtest::MakeNotAFile(kgtest::NotAFile::Fifo, p); }, S_IFREG},
+      {"a socket", [](const QString& p) { return kgtest::MakeNotAFile(kgtest::NotAFile::Socket, p); }, S_IFREG},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = c.make(dir + "/f" + QString::number(++n));
+    QString reason;
+    const bool written = platform::WriteFileAtomically(path, "new", &reason);
+    EXPECT_EQ(written, c.kindAfter == S_IFREG) << reason.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.kindAfter);
+    if (written) {
+      EXPECT_EQ(readAll(path), "new");
+    }
+  }
+  EXPECT_EQ(readAll(dir + "/f4/inside"), "kept");
+  QDir(dir).removeRecursively();
+}
+
+// A data file is read whole only when it is a regular file within its bound; anything
+// else at its name is refused at once, never waited on (a FIFO without a writer) nor read
+// without end (a device).
+TEST(ReadDataFile, ReadsRegularFilesWithinTheirBoundAndRefusesTheRest) {
+  using platform::DataFileRead;
+  const QString dir = kgtest::TempHome() + "/data files";
+  QDir(dir).removeRecursively();
+  const QByteArray bound(1000, 'b');
+  struct Case {
+    const char* name;
+    std::function<QString(const QString&)> make;  // from the path, what stands there
+    DataFileRead::Outcome outcome;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"a file", [](const QString& p) { return kgtest::WriteFile(p, "one\ntwo\n"); }, DataFileRead::Read, "one\ntwo\n"},
+      {"an empty file", [](const QString& p) { return kgtest::WriteFile(p, ""); }, DataFileRead::Read, ""},
+      {"a file as long as the bound", [&](const QString& p) { return kgtest::WriteFile(p, bound); }, DataFileRead::Read,
+       bound},
+      {"a file one byte longer", [&](const QString& p) { return kgtest::WriteFile(p, bound + "x"); },
+       DataFileRead::TooLarge, ""},
+      {"a link to a file",
+       [&](const QString& p) {
+         EXPECT_TRUE(QFile::link(kgtest::WriteFile(p + " target", "linked"), p));
+         return p;
+       },
+       DataFileRead::Read, "linked"},
+      {"nothing", [](const QString& p) { return p; }, DataFileRead::Missing, ""},
+      {"a link whose target is gone",
+       [](const QString& p) {
+         EXPECT_TRUE(QFile::link(p + " gone", p));
+         return p;
+       },
+       DataFileRead::Missing, ""},
+      {"a folder",
+       [](const QString& p) {
+         kgtest::WriteFile(p + "/inside", "x");
+         return p;
+       },
+       DataFileRead::NotAFile, ""},
+      {"a FIFO", [](const QString& p) { return kgtest::MakeNotAFile(kgtest::NotAFile::Fifo, p); }, DataFileRead::NotAFile,
+       ""},
+      {"a link to /dev/zero", [](const QString& p) { return kgtest::MakeNotAFile(kgtest::NotAFile::LinkToDevZero, p); },
+       DataFileRead::NotAFile, ""},
+      {"a socket", [](const QString& p) { return kgtest::MakeNotAFile(kgtest::NotAFile::Socket, p); },
+       DataFileRead::NotAFile, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = c.make(dir + "/f" + QString::number(++n));
+    // Should the read wait on the FIFO, the test ends here rather than hang.
+    ::alarm(20);
+    const DataFileRead r = platform::ReadDataFile(path, bound.size());
+    ::alarm(0);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.bytes, c.bytes);
+    EXPECT_EQ(platform::IsRegularFile(path), c.outcome == DataFileRead::Read || c.outcome == DataFileRead::TooLarge);
+  }
   QDir(dir).removeRecursively();
 }
 

@@ -638,11 +638,12 @@ TEST_F(ScriptedPop3, OneHeaderReadsTheSameWhateverTheLineCount) {
     const char* name;
     QByteArray mail;
     bool headerCut;
+    bool wholeBody;  // fewer lines than asked, and nothing left out
   };
-  for (const Case& c : {Case{"a 2.5 MB field", mail(2'500'000, 3, 70), false},
-                        Case{"a 5 MB field", mail(5'000'000, 3, 70), true},
+  for (const Case& c : {Case{"a 2.5 MB field", mail(2'500'000, 3, 70), false, true},
+                        Case{"a 5 MB field", mail(5'000'000, 3, 70), true, false},
                         // Lines of 300 kB: more than the body's room with 20 lines and with 200.
-                        Case{"a long body", mail(10, 30, 300'000), false}}) {
+                        Case{"a long body", mail(10, 30, 300'000), false, false}}) {
     SCOPED_TRACE(c.name);
     server_.messages = {c.mail};
     POP3SecureSocket s;
@@ -658,6 +659,7 @@ TEST_F(ScriptedPop3, OneHeaderReadsTheSameWhateverTheLineCount) {
     const qsizetype headerEnd = c.mail.indexOf("\r\n\r\n") + 4;
     for (const platform::EmailMessage* m : {&fetched, &again}) {
       EXPECT_EQ(m->HeaderCut(), c.headerCut);
+      EXPECT_EQ(m->WholeBody(), c.wholeBody);
       EXPECT_EQ(m->FromAddress(), c.headerCut ? "" : "<spam@kg.test>");
       // Cut: the lines before the field that did not fit, nothing after it.
       EXPECT_EQ(m->RawSource().left(headerEnd),
@@ -666,6 +668,43 @@ TEST_F(ScriptedPop3, OneHeaderReadsTheSameWhateverTheLineCount) {
     // Whole lines only: what the purge holds of the body, the fetch holds too.
     EXPECT_TRUE(fetched.RawBody().startsWith(again.RawBody()));
     EXPECT_TRUE(s.IsConnected());
+  }
+}
+
+// A reply holds the whole body when fewer body lines came than were asked: the lines
+// after the first empty line, as the server counts them. As many as asked may be a part.
+TEST_F(ScriptedPop3, ABodyIsWholeWhenFewerLinesCameThanWereAsked) {
+  const QByteArray head = "From: <spam@kg.test>\r\nSubject: Offer\r\n";
+  auto lines = [](int n) {
+    QByteArray body;
+    for (int i = 1; i <= n; ++i) body += "line " + QByteArray::number(i) + "\r\n";
+    return body;
+  };
+  struct Case {
+    const char* name;
+    QByteArray mail;
+    bool whole;  // with 20 lines asked
+  };
+  for (const Case& c : {Case{"no body line", head + "\r\n", true},
+                        Case{"no empty line after the header", head, true},
+                        Case{"19 lines", head + "\r\n" + lines(19), true},
+                        Case{"20 lines", head + "\r\n" + lines(20), false},
+                        Case{"21 lines", head + "\r\n" + lines(21), false},
+                        // Empty lines inside the body count as lines; only the first ends the header.
+                        Case{"20 lines, empty ones among them", head + "\r\n\r\n\r\n" + lines(18), false},
+                        Case{"19 lines, empty ones among them", head + "\r\n\r\n\r\n" + lines(17), true},
+                        // A line that looks like the end mark comes stuffed and counts once.
+                        Case{"20 lines, one a dot", head + "\r\n.\r\n" + lines(19), false}}) {
+    SCOPED_TRACE(c.name);
+    server_.messages = {c.mail};
+    POP3SecureSocket s;
+    Pop3Events e(s);
+    configure(s);
+    s.Connect();
+    s.RetrieveLines(1, 20);
+    ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("top 1")) || e.has(QStringLiteral("disconnected")); }));
+    ASSERT_EQ(e.messages.size(), 1);
+    EXPECT_EQ(e.messages[0].WholeBody(), c.whole);
   }
 }
 

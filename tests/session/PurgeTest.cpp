@@ -412,6 +412,8 @@ struct ChangeCase {
   std::function<void(ScriptedPop3Server&)> setUp;
   // Between the fetch and the purge: what happened on the server.
   std::function<void(ScriptedPop3Server&)> change;
+  // The body lines the fetch asks for (the purge asks 20).
+  const char* fetchLines = "200";
 };
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -426,6 +428,7 @@ TEST_P(PurgeIdentity, AMessageThatChangedOnTheServerCancelsTheAccountsDeletions)
   if (c.setUp) c.setUp(s);
   ASSERT_TRUE(s.listen());
   addAccount({.name = QStringLiteral("Box"), .port = s.port(), .include = true});
+  win().EditFieldNbLignCharg()->setText(QString::fromLatin1(c.fetchLines));
   fetchAndMark(c.spamRows, false);
   c.change(s);
   kgtest::ScriptedDialogs dialogs;
@@ -445,6 +448,16 @@ void NoUidl(ScriptedPop3Server& s) { s.offersUidl = false; }
 void NoIds(ScriptedPop3Server& s) {
   NoUidl(s);
   for (QByteArray& m : s.messages) m = WithoutMessageId(m);
+}
+// Lines first to last of a body, each ended.
+QByteArray BodyLines(int first, int last) {
+  QByteArray body;
+  for (int i = first; i <= last; ++i) body += "Line " + QByteArray::number(i) + "\r\n";
+  return body;
+}
+void SecondBody(ScriptedPop3Server& s, const QByteArray& body) {
+  QByteArray& m = s.messages[1];
+  m = m.left(m.indexOf("\r\n\r\n") + 4) + body;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -467,6 +480,23 @@ INSTANTIATE_TEST_SUITE_P(
         // Same sender, subject and date to the second: only the body lines tell.
         ChangeCase{"other_body_lines_when_nothing_else_tells", {1}, NoIds,
                    [](ScriptedPop3Server& s) { s.messages[1].replace("\r\n\r\nHello.", "\r\n\r\nHello!"); }},
+        // A read that got fewer lines than it asked held the whole body: a body that now
+        // goes on, or now stops sooner, is another message, whichever read held more.
+        ChangeCase{"whole_body_now_goes_on", {1}, NoIds,
+                   [](ScriptedPop3Server& s) { SecondBody(s, "Hello.\r\nYour order has shipped.\r\n"); }},
+        ChangeCase{"empty_body_now_has_lines", {1},
+                   [](ScriptedPop3Server& s) {
+                     NoIds(s);
+                     SecondBody(s, "");
+                   },
+                   [](ScriptedPop3Server& s) { SecondBody(s, "Hello.\r\n"); }},
+        // The fetch read 20 lines of 30, the purge reads the whole body of 10.
+        ChangeCase{"body_read_in_part_now_stops_sooner", {1},
+                   [](ScriptedPop3Server& s) {
+                     NoIds(s);
+                     SecondBody(s, BodyLines(1, 30));
+                   },
+                   [](ScriptedPop3Server& s) { SecondBody(s, BodyLines(1, 10)); }, "20"},
         // The first row is fine: it is not deleted either.
         ChangeCase{"second_of_two_spam_rows_changed", {0, 2}, NoUidl,
                    [](ScriptedPop3Server& s) { s.messages[2].replace("Message-ID: <", "Message-ID: <other."); }}),
@@ -482,8 +512,7 @@ TEST_F(Purge, TheListedMessageIsDeletedWithWhateverProofTheServerAllows) {
       s.offersUidl = uidl;
       serve(s, 2);
       // More body lines than the purge reads again: only those both reads hold count.
-      QByteArray body;
-      for (int i = 1; i <= 30; ++i) body += "Line " + QByteArray::number(i) + "\r\n";
+      const QByteArray body = BodyLines(1, 30);
       for (QByteArray& m : s.messages) {
         m.replace("\r\n\r\nHello.\r\n", "\r\n\r\n" + body);
         if (!messageId) m = WithoutMessageId(m);
@@ -492,6 +521,31 @@ TEST_F(Purge, TheListedMessageIsDeletedWithWhateverProofTheServerAllows) {
       ASSERT_TRUE(purge());
       EXPECT_EQ(s.committedDeletions(), QList<int>({2}));
     }
+  }
+}
+
+// Without ids, the body lines decide: whatever lengths the two reads held of a body, the
+// same body (empty, shorter than each read, as long as the purge's read, longer than
+// either) is one message.
+TEST_F(Purge, WithoutIdsTheSameBodyIsTheSameMessageWhateverItsLength) {
+  struct Case {
+    const char* fetchLines;
+    QByteArray body;
+  };
+  for (const Case& c : {Case{"200", ""}, Case{"200", "Hello.\r\n"}, Case{"200", BodyLines(1, 20)},
+                        Case{"200", BodyLines(1, 30)}, Case{"200", BodyLines(1, 300)}, Case{"20", BodyLines(1, 19)},
+                        Case{"20", BodyLines(1, 20)}, Case{"20", BodyLines(1, 21)}}) {
+    SCOPED_TRACE(std::string("fetch of ") + c.fetchLines + " lines, body of " +
+                 std::to_string(c.body.count('\n')) + " lines");
+    clearAccounts();
+    ScriptedPop3Server s;
+    serve(s, 2);
+    NoIds(s);
+    SecondBody(s, c.body);
+    win().EditFieldNbLignCharg()->setText(QString::fromLatin1(c.fetchLines));
+    fetchAndMark({1});
+    ASSERT_TRUE(purge());
+    EXPECT_EQ(s.committedDeletions(), QList<int>({2}));
   }
 }
 

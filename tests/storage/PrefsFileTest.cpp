@@ -6,11 +6,13 @@
 #include "storage/SharedState.h"
 #include "texts/Localisation.h"
 #include "tests/storage/PrefsTestSupport.h"
+#include "tests/support/NotAFile.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <unistd.h>
 
 using kgtest::ClearAccounts;
 using kgtest::L;
@@ -515,6 +517,47 @@ TEST_F(PrefsFile, UnreadableFileIsReportedAndMovedAsideBeforeTheSave) {
   app.PrefsSauver(false);
   EXPECT_TRUE(QFileInfo(FilePath() + ".bak").isDir());
   EXPECT_TRUE(ReadBack().startsWith("Date Launch"));
+}
+
+// Anything but a file in the preferences file's place is refused as a folder is, at once
+// (a FIFO is not waited on, a device not read): the read is reported, and the save sets
+// a FIFO or a socket aside before it writes. A device is never written over, whoever runs
+// the program: the save through a link to one is refused and reported.
+TEST_F(PrefsFile, WhatIsNoFileIsRefusedAtOnceAndNeverWrittenOver) {
+  for (const kgtest::NotAFile kind : {kgtest::NotAFile::Fifo, kgtest::NotAFile::Socket, kgtest::NotAFile::LinkToDevZero}) {
+    SCOPED_TRACE(kgtest::Describe(kind));
+    QFile::remove(FilePath() + ".bak");
+    kgtest::MakeNotAFile(kind, FilePath());
+    platform::testing::ResetBeepCount();
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+      EXPECT_EQ(r.message, "Error ! Please contact the authors.\nPrefsCharger, problem while reading file!");
+    });
+    ClearAccounts();
+    ::alarm(20);  // should the read wait on the FIFO, the test ends here rather than hang
+    app.PrefsCharger();
+    ::alarm(0);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(platform::testing::BeepCount(), 3);
+    if (kind == kgtest::NotAFile::LinkToDevZero) {
+      dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+        EXPECT_TRUE(r.message.startsWith("Error ! Please contact the authors.\nPrefsSauver, problem while writing file!"))
+            << r.message.toStdString();
+      });
+      EXPECT_FALSE(app.PrefsSauver(false));
+      EXPECT_EQ(dialogs.pending(), 0);
+      struct stat device {};
+      ASSERT_EQ(::stat(QFile::encodeName(FilePath()).constData(), &device), 0);
+      EXPECT_EQ(device.st_mode & S_IFMT, S_IFCHR) << "the link still leads to the device";
+    } else {
+      EXPECT_TRUE(app.PrefsSauver(false));
+      EXPECT_TRUE(ReadBack().startsWith("Date Launch"));
+      struct stat aside {};
+      ASSERT_EQ(::lstat(QFile::encodeName(FilePath() + ".bak").constData(), &aside), 0);
+      EXPECT_EQ(aside.st_mode & S_IFMT, kind == kgtest::NotAFile::Fifo ? S_IFIFO : S_IFSOCK);
+    }
+    QFile::remove(FilePath());
+  }
 }
 
 TEST_F(PrefsFile, SaveFailuresAreReported) {
