@@ -104,9 +104,14 @@ class QuestionUp : public UnderX, public ::testing::WithParamInterface<QuestionC
 protected:
   void click(const Window& w, QPoint at) { display.click(w, at.x(), at.y()); }
   static bool IsPrefs(const Window& w) { return w.width == kPrefsWidth && w.height == kPrefsHeight; }
+  // A window on the display may not take clicks yet on a busy machine: a moment for the
+  // program to finish showing it.
+  static void Settle() { kgtest::WaitFor([] { return false; }, 500); }
   Window OpenPrefs() {
     display.keys(main, {QStringLiteral("ctrl+comma")});
-    return display.waitWindow(IsPrefs);
+    const Window prefs = display.waitWindow(IsPrefs);
+    Settle();
+    return prefs;
   }
   static bool IsSmtp(const Window& w) { return w.width == kSmtpWidth && w.height == kSmtpHeight; }
   // Types text at the end of a field.
@@ -156,6 +161,7 @@ TEST_P(QuestionUp, SigtermEndsWithExitZeroAndKeepsWhatOkCommitted) {
       // The popup's list shows before the keys go to it.
       ASSERT_FALSE(display.waitWindow([](const Window& w) { return w.height < 100 && w.width > 200; }).id.isEmpty())
           << "the account list did not show";
+      Settle();
       display.keys({QStringLiteral("Down"), QStringLiteral("Return")});
       break;
     case Road::ArrowKey:
@@ -174,6 +180,7 @@ TEST_P(QuestionUp, SigtermEndsWithExitZeroAndKeepsWhatOkCommitted) {
       click(prefs, kSmtpButton);
       const Window smtp = display.waitWindow(IsSmtp);
       ASSERT_FALSE(smtp.id.isEmpty()) << "the outgoing server dialog did not open";
+      Settle();
       CopyALineBreak(smtp);
       if (c.road == Road::SmtpPassword) {
         smtpId = smtp.id;

@@ -28,22 +28,28 @@ public:
     return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() &&
            !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
   }
+  // Xvfb picks a free display itself and writes its number: tests that start at the same
+  // moment never share one.
   bool start() {
-    for (int n = 150; n < 250; ++n) {
-      if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-          QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-        continue;
-      name_ = QStringLiteral(":%1").arg(n);
-      server_.start(QStringLiteral("Xvfb"), {name_, QStringLiteral("-screen"), QStringLiteral("0"),
-                                             QStringLiteral("1400x1000x24"), QStringLiteral("-nolisten"),
-                                             QStringLiteral("tcp")});
-      if (!server_.waitForStarted(5000)) return false;
-      const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-      if (kgtest::WaitFor([&] { return QFile::exists(socket) || server_.state() == QProcess::NotRunning; }, 10000) &&
-          server_.state() == QProcess::Running)
-        return true;
-    }
-    return false;
+    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                           QStringLiteral("0"), QStringLiteral("1400x1000x24"), QStringLiteral("-nolisten"),
+                                           QStringLiteral("tcp")});
+    if (!server_.waitForStarted(5000)) return false;
+    QByteArray out;
+    if (!kgtest::WaitFor(
+            [&] {
+              out += server_.readAllStandardOutput();
+              return out.contains('\n') || server_.state() == QProcess::NotRunning;
+            },
+            10000) ||
+        server_.state() != QProcess::Running)
+      return false;
+    bool ok = false;
+    const int n = out.trimmed().toInt(&ok);
+    if (!ok) return false;
+    name_ = QStringLiteral(":%1").arg(n);
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+    return kgtest::WaitFor([&] { return QFile::exists(socket); }, 10000);
   }
   QString name() const { return name_; }
   // Runs xdotool on this display; its output, trimmed (and its exit code, when asked).
