@@ -339,8 +339,7 @@ TEST_F(EndToEnd, FloatingWindowsLeaveTheKeyboardAndTheMenuKeysActFromThem) {
   ASSERT_TRUE(display.start()) << "no X server";
   WindowManager wm;
   ASSERT_TRUE(wm.start(display)) << "the window manager did not start";
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  env.insert(QStringLiteral("DISPLAY"), display.name());
+  OnDisplay(display.name());
   Start();
   ASSERT_FALSE(HasFatalFailure());
 
@@ -404,8 +403,7 @@ TEST_F(EndToEnd, SigtermRightAfterAReplyIsDeliveredEndsWithExitZero) {
                                           {ann}));
   XDisplay display;
   ASSERT_TRUE(display.start()) << "no X server";
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  env.insert(QStringLiteral("DISPLAY"), display.name());
+  OnDisplay(display.name());
   Start();
   ASSERT_FALSE(HasFatalFailure());
   // The fetch lists the message and leaves it selected.
@@ -664,8 +662,7 @@ TEST_P(StopDuringTheQuit, AnOkWithinFiveSecondsIsRecordedAndNoAnswerIsReported) 
   WriteWordLists();
   XDisplay display;
   ASSERT_TRUE(display.start()) << "no X server";
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  env.insert(QStringLiteral("DISPLAY"), display.name());
+  OnDisplay(display.name());
   Start();
   ASSERT_FALSE(HasFatalFailure());
 

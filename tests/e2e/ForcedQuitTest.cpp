@@ -59,8 +59,7 @@ protected:
     if (!XDisplay::Available()) GTEST_SKIP() << "driving the windows needs Xvfb and xdotool";
     ProgramRun::SetUp();
     ASSERT_TRUE(display.start()) << "no X server";
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), display.name());
+    OnDisplay(display.name());
   }
   // Starts the program and finds its main window.
   void StartWithMainWindow() {

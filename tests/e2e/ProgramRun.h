@@ -99,6 +99,12 @@ protected:
     return out.toStdString();
   }
 
+  // The program runs on the X server named (":N") instead of offscreen.
+  void OnDisplay(const QString& name) {
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), name);
+  }
+
   QTemporaryDir home;
   QProcessEnvironment env;
   QString ready;

@@ -28,6 +28,18 @@ protected:
     EXPECT_EQ(Storage::Accounts().UserPassIn.value(0), "ann-pw") << step;
     EXPECT_EQ(Storage::Accounts().UserPassOut.value(1), "bob-smtp") << step;
   }
+  // A new run while the keyring cannot give its item: its collection locked (the reading
+  // reports it), or its files moved away while it answers.
+  void RestartWithTheItemAway(bool locked) {
+    ScriptedDialogs dialogs;
+    if (locked) {
+      ASSERT_TRUE(session.lockDefaultCollection());
+      dialogs.answer(1, [](const auto& r) { EXPECT_TRUE(r.message.contains("LireAppKey")); });
+    } else {
+      ASSERT_TRUE(session.moveCollectionAway()) << session.error().toStdString();
+    }
+    Restart();
+  }
 };
 
 bool SameFileSystem(const QString& a, const QString& b) {
@@ -140,16 +152,8 @@ TEST_F(PrefsKeychainTest, APasswordTypedWhileTheItemCouldNotBeReadJoinsTheStored
     Start(TwoAccounts());
     const QString stored = Item();
     ASSERT_TRUE(stored.endsWith("\nann-pw\tann-smtp\tbob-pw\tbob-smtp")) << stored.toStdString();
-    {
-      ScriptedDialogs dialogs;
-      if (away.locked) {
-        ASSERT_TRUE(session.lockDefaultCollection());
-        dialogs.answer(1, [](const auto& r) { EXPECT_TRUE(r.message.contains("LireAppKey")); });
-      } else {
-        ASSERT_TRUE(session.moveCollectionAway()) << session.error().toStdString();
-      }
-      Restart();
-    }
+    RestartWithTheItemAway(away.locked);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(Storage::Accounts().UserPassIn.value(0).isEmpty());
 
     WinPrefs& w = Open();
@@ -220,16 +224,8 @@ TEST_F(PrefsKeychainTest, ANewLaunchPasswordWhileTheItemIsUnreadIsRefused) {
     SCOPED_TRACE(away.what);
     app().UtilTroussAcces = true;
     Start(TwoAccounts());
-    {
-      ScriptedDialogs dialogs;
-      if (away.locked) {
-        ASSERT_TRUE(session.lockDefaultCollection());
-        dialogs.answer(1, [](const auto& r) { EXPECT_TRUE(r.message.contains("LireAppKey")); });
-      } else {
-        ASSERT_TRUE(session.moveCollectionAway()) << session.error().toStdString();
-      }
-      Restart();
-    }
+    RestartWithTheItemAway(away.locked);
+    if (HasFatalFailure()) return;
     WinPrefs& w = Open();
     Type(w.EditFieldAppPassW(), "new-launch");
     {
