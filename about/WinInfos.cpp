@@ -113,7 +113,7 @@ void WinInfos::CreateControls() {
     l->setTransparent(false);
     return l;
   };
-  // A link's line is 14 high (12 in the original layout): the desktop font's descenders
+  // A link's line is 14 high, not 12: the desktop font's descenders
   // need the room.
   auto lien = [&](const char* name, const QString& target, DesktopLabel::TextAlignments align, bool email) {
     auto* l = label(name, kBlue, target, 10, false, align);
