@@ -301,7 +301,7 @@ TEST_F(PasswordTest, APastedLineEndOrTabIsRefusedWithoutSpendingATry) {
       field->clear();
       QTest::keyClicks(field, "Se");
       QTest::keySequence(field, QKeySequence::Paste);
-      EXPECT_EQ(w.EditFieldAppPassW()->Text(), "Se") << "back to what was typed";
+      EXPECT_EQ(w.EditFieldAppPassW()->Text().toStdString(), "Se") << "back to what was typed";
       EXPECT_EQ(w.Essai(), 1) << "no try spent";
     }
     EXPECT_EQ(dialogs.pending(), 0) << "each refusal said";

@@ -384,14 +384,14 @@ TEST_F(SendTest, AnotherAccountAfterAFailedSendSwapsTheSignatureOnce) {
     ASSERT_TRUE(w.TxtAreaMessage()->Text().endsWith("Me at home\n")) << "the send ended the body with a line end";
 
     w.PopupMenuCompte()->setSelectedRowIndex(1);
-    EXPECT_EQ(w.TxtAreaMessage()->Text(), "Hello\n--\nMe at work");
+    EXPECT_EQ(w.TxtAreaMessage()->Text().toStdString(), "Hello\n--\nMe at work");
     w.PopupMenuCompte()->setSelectedRowIndex(0);
-    EXPECT_EQ(w.TxtAreaMessage()->Text(), "Hello\n--\nMe at home");
+    EXPECT_EQ(w.TxtAreaMessage()->Text().toStdString(), "Hello\n--\nMe at home");
 
     // What the user typed after the signature stays, the line end included.
     w.TxtAreaMessage()->setText("Hello\n--\nMe at home\n");
     w.PopupMenuCompte()->setSelectedRowIndex(1);
-    EXPECT_EQ(w.TxtAreaMessage()->Text(), "Hello\n--\nMe at home\n\n--\nMe at work");
+    EXPECT_EQ(w.TxtAreaMessage()->Text().toStdString(), "Hello\n--\nMe at home\n\n--\nMe at work");
     delete &w;
     main().ServerSMTP[0] = "127.0.0.1";
     app().BatchTmOutEml = 10;
