@@ -34,9 +34,6 @@ const QString kWeb2 = QStringLiteral("https://www.kestrelgate.org/");
 // The toolkit the program is built on, opened from its logo.
 const QString kSiteToolkit = QStringLiteral("https://www.qt.io/");
 
-// Who holds the rights, in front of the localised closing words of the rights line.
-const QString kTitulaireDroits = QStringLiteral("© 2025 the Kestrelgate developers.");
-
 // When this version was built; the two separators are no-break spaces.
 const QString kBuildStamp = QStringLiteral("2025-09-10\u00A009:10\u00A0CET");
 
@@ -205,7 +202,8 @@ void WinInfos::Event_Opening() {
   TexteInfo()->setText(Localisation::Infos_Texte() + QStringLiteral("\n \n \n") + kLicence);
   StaticTextVersion()->setText(QStringLiteral("v.") + app.Version);
   StaticTextVersion()->setTooltip(TexteCompil() + Localisation::Infos_StTextVersion());
-  StTextCopRight()->setText(kTitulaireDroits + Localisation::Infos_StTextCopRight());
+  // Who holds the rights, then the closing words, both in the interface language.
+  StTextCopRight()->setText(Localisation::Infos_TitulaireDroits() + Localisation::Infos_StTextCopRight());
   AffMasqHelpTag(QString(), QString());
 }
 

@@ -9,6 +9,7 @@
 #include "common/WindowKit.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/System.h"
+#include "preferences/FieldFilters.h"
 #include "texts/Localisation.h"
 
 #include <QLineEdit>
@@ -103,6 +104,11 @@ void WinPassword::Event_Opening() {
 void WinPassword::Event_Activated() { Fncts::CmLabBlockUI(2, this, nullptr, nullptr); }
 
 void WinPassword::EditFieldAppPassW_TextChanged(DesktopTextField* control) {
+  // No launch password holds a TAB or a line end (the Preferences refuse them): a pasted
+  // line is refused the same way, with a message, and costs no try.
+  const Fncts::AfterWait wait(this);
+  FieldFilters::Password(control, 0);
+  if (!wait.GoOn()) return;
   PushButtOk()->setEnabled(!control->Text().isEmpty());
 }
 

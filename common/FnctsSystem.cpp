@@ -158,8 +158,12 @@ void notOpened(const QString& model, const QString& name, const QString& explana
 }  // namespace
 
 bool ShowAddress(const QString& address) {
-  if (platform::ShowURL(address)) return true;
-  notOpened(Localisation::Txt_AdresseNonOuverte(), address, Localisation::Txt_ChoisirNavigateur());
+  const auto report = [address] {
+    notOpened(Localisation::Txt_AdresseNonOuverte(), address, Localisation::Txt_ChoisirNavigateur());
+  };
+  // An opener that starts but fails says so later, as one that cannot start does now.
+  if (platform::ShowURL(address, report)) return true;
+  report();
   return false;
 }
 

@@ -58,7 +58,8 @@ void AppliAuPplan();
 void BounceIconDock();
 
 // Opens a web or mailto address with the desktop's handler; when none opens it, one beep
-// and a dialog naming the address. Answers whether it was opened.
+// and a dialog naming the address: at once when none could be started, once it has ended
+// when the one started failed. Answers whether one was started.
 bool ShowAddress(const QString& address);
 
 // Opens a folder in the file manager; when nothing opens it, the same beep and dialog,

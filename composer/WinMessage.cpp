@@ -310,6 +310,7 @@ void WinMessage::UpdtMeFenetr() {
   EditFieldObjet()->setText(app.WmessObjet.takeLast());
   TxtAreaMessage()->setText(app.WmessCorpsM.takeLast());
   TxtAreaMessage()->setSelectionStart(0);
+  FinAjouteeEnvoi = false;
 }
 
 // ---- Field filters and checks
@@ -557,8 +558,14 @@ void WinMessage::PopupMenuCompte_SelectionChanged(DesktopPopupMenu* control) {
   const QString old = signature(TampIndex);
   if (!old.isEmpty()) {
     const QString tail = QStringLiteral("\n") + old;
-    if (body.right(tail.size()).compare(tail, Qt::CaseInsensitive) == 0) body.chop(tail.size());
+    const auto endsWith = [&body](const QString& end) {
+      return body.right(end.size()).compare(end, Qt::CaseInsensitive) == 0;
+    };
+    // The line end a failed send put after the signature goes with it.
+    if (endsWith(tail)) body.chop(tail.size());
+    else if (FinAjouteeEnvoi && endsWith(tail + QLatin1Char('\n'))) body.chop(tail.size() + 1);
   }
+  FinAjouteeEnvoi = false;
   TampIndex = n;
   const QString fresh = signature(n);
   if (!fresh.isEmpty()) body += QStringLiteral("\n") + fresh;

@@ -31,6 +31,9 @@ public:
   bool DrapEnvMail = false;
   // The account whose signature ends the body.
   int TampIndex = 0;
+  // A send gave the body the line end it lacked, after the signature: a change of
+  // account takes it away with the signature.
+  bool FinAjouteeEnvoi = false;
   // The recipient's display name of the reply.
   QString NomDestinat;
   // One entry per message handed to the client and not yet confirmed: To TAB Cc TAB Bcc.

@@ -170,6 +170,7 @@ void WinMessage::SendMessage(int, int) {
   if (!body.endsWith(QLatin1Char('\n'))) {
     body += QLatin1Char('\n');
     TxtAreaMessage()->setText(TxtAreaMessage()->Text() + kEol);
+    FinAjouteeEnvoi = true;
   }
 
   if (to.isEmpty()) {

@@ -16,6 +16,8 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,8 +72,10 @@ QStringList entriesOf(const QByteArray& bytes) {
 }
 
 // Fills the list from its file, or from the defaults when there is no file. False when
-// the file exists but cannot be read whole: a file is then kept aside as ".bak" (what
-// is no file, a FIFO or a device, is left as it is).
+// the file exists but cannot be read whole: a file is then kept aside as ".bak" under a
+// second name, which copies nothing whatever its size (what is no file, a FIFO or a
+// device, is left as it is). Should the file system refuse a second name, the file still
+// stands where it is: the program quits without writing the lists.
 bool loadList(platform::DesktopListBox* list, int& count, const QString& name, const QStringList& defaults) {
   const platform::FolderItem file = listFile(name);
   list->RemoveAllRows();
@@ -84,7 +88,9 @@ bool loadList(platform::DesktopListBox* list, int& count, const QString& name, c
     if (!ok && read.outcome != platform::DataFileRead::NotAFile) {
       const QString bak = file.NativePath() + QStringLiteral(".bak");
       QFile::remove(bak);
-      QFile::copy(file.NativePath(), bak);
+      // The file a link in the list's place leads to, as the read did.
+      (void)::linkat(AT_FDCWD, QFile::encodeName(file.NativePath()).constData(), AT_FDCWD,
+                     QFile::encodeName(bak).constData(), AT_SYMLINK_FOLLOW);
     }
   } else {
     entries = defaults;

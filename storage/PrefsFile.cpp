@@ -165,8 +165,9 @@ std::pair<QString, QString> LinesOf(const StoredPairs& pairs) {
 QString Login(const QString& user, const QString& server) { return user + QStringLiteral("§") + server; }
 
 // Every login of the account table (POP3 and SMTP of each account) with its password in
-// memory.
-StoredPairs TableLogins() {
+// memory. inUse: a sending server's login only where the account sends with it (the
+// Preferences take its password only then).
+StoredPairs TableLogins(bool inUse = false) {
   auto& t = Storage::Accounts();
   using Storage::Count;
   const qsizetype n = std::min({Count(t.UserNameIn), Count(t.ServerPOP), Count(t.UserPassIn), Count(t.UserNameOut),
@@ -174,7 +175,8 @@ StoredPairs TableLogins() {
   StoredPairs out;
   for (qsizetype i = 0; i < n; ++i) {
     out.push_back({Login(t.UserNameIn[i], t.ServerPOP[i]), t.UserPassIn[i]});
-    out.push_back({Login(t.UserNameOut[i], t.ServerSMTP[i]), t.UserPassOut[i]});
+    if (!inUse || (i < Count(t.AuthentifOut) && t.AuthentifOut[i]))
+      out.push_back({Login(t.UserNameOut[i], t.ServerSMTP[i]), t.UserPassOut[i]});
   }
   return out;
 }
@@ -196,12 +198,13 @@ StoredPairs TypedPasswords() {
 bool SameLogin(const QString& a, const QString& b) { return a.toCaseFolded() == b.toCaseFolded(); }
 
 // A held password of an account that no typed one replaces, or one whose value is
-// unknown. A stored login no account has any more cannot be typed, and guards nothing.
-bool HeldPasswordSurvives() {
+// unknown. A stored login no account has any more cannot be typed, and guards nothing;
+// inUse: nor does the login of a sending server the account sends to without one.
+bool HeldPasswordSurvives(bool inUse = false) {
   if (g_pending.unread) return true;
   const StoredPairs typed = TypedPasswords();
   QSet<QString> accounts;
-  for (const StoredPair& p : TableLogins()) accounts.insert(p.login.toCaseFolded());
+  for (const StoredPair& p : TableLogins(inUse)) accounts.insert(p.login.toCaseFolded());
   for (const StoredPair& h : PairsOf(g_pending.heldKeys, g_pending.heldPasswords)) {
     if (h.field.isEmpty() || !accounts.contains(h.login.toCaseFolded())) continue;
     if (std::none_of(typed.begin(), typed.end(), [&](const StoredPair& t) { return SameLogin(t.login, h.login); }))
@@ -211,11 +214,13 @@ bool HeldPasswordSurvives() {
 }
 
 // Passwords held for a launch line that cannot be read: nobody can give its launch
-// password, so the hold ends once every one of them has been typed again, and for good:
-// a password cleared or a launch password set afterwards is stored as it stands.
+// password, so the hold ends once every one of them in use has been typed again, and for
+// good: a password cleared or a launch password set afterwards is stored as it stands.
+// A sending server's password the account does not send with cannot be typed (its field
+// is off) and, unreadable as it is, would be of no use if it were.
 bool UnreadableLineHolds() {
   if (!g_pending.launchLineUnreadable || !g_pending.holdPasswords) return false;
-  if (HeldPasswordSurvives()) return true;
+  if (HeldPasswordSurvives(true)) return true;
   g_pending.holdPasswords = false;
   g_pending.heldKeys.clear();
   g_pending.heldPasswords.clear();
@@ -825,8 +830,13 @@ QString RecordPasswordsInKeychain() {
 LaunchPasswordChange LaunchPasswordChangeAllowed() {
   // The unread passwords stay in the item scrambled as they are: a new launch password
   // would unscramble them wrongly at the next start (a first run has none of its own).
-  if (StoredPasswordsUnread() && g_pending.storedLogins)
-    return g_pending.itemMissing ? LaunchPasswordChange::KeychainItemMissing : LaunchPasswordChange::KeychainUnread;
+  // A keyring that answers with its collection but without the item holds no password of
+  // ours that could come back: most likely none was ever typed, so there is nothing to
+  // guard. Without any collection the item is surely elsewhere, as the start said.
+  if (StoredPasswordsUnread() && g_pending.storedLogins) {
+    if (!g_pending.itemMissing) return LaunchPasswordChange::KeychainUnread;
+    if (g_pending.collectionMissing) return LaunchPasswordChange::KeychainItemMissing;
+  }
   if (g_pending.launchLineUnreadable)
     return UnreadableLineHolds() ? LaunchPasswordChange::LaunchLineUnreadable : LaunchPasswordChange::Allowed;
   if (g_pending.holdPasswords && !g_pending.heldLaunchLine.isEmpty() && HeldPasswordSurvives())

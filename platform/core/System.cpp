@@ -3,10 +3,13 @@
 #include "platform/core/Testing.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QRegion>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QUrl>
 #include <ctime>
 
@@ -73,16 +76,46 @@ bool IsContextualClick() { return g_contextualClick; }
 ContextualClick::ContextualClick(bool contextual) : previous_(g_contextualClick) { g_contextualClick = contextual; }
 ContextualClick::~ContextualClick() { g_contextualClick = previous_; }
 
-bool ShowURL(const QString& url) {
+namespace {
+
+// The opener runs on its own: nothing waits for it, and it may stay as long as the
+// program it started (a browser it runs in the foreground). It reads and writes nothing
+// of ours, so that program never writes into a closed pipe once we are gone.
+bool runOpener(const QString& opener, const QUrl& url, std::function<void()> failed) {
+  auto* process = new QProcess(QCoreApplication::instance());
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  const auto fail = [process, failed] {
+    process->deleteLater();
+    if (failed) failed();
+  };
+  QObject::connect(process, &QProcess::finished, process, [process, fail](int code, QProcess::ExitStatus status) {
+    if (status != QProcess::NormalExit || code != 0) fail();
+    else process->deleteLater();
+  });
+  QObject::connect(process, &QProcess::errorOccurred, process, [fail](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) fail();
+  });
+  process->start(opener, {QString::fromUtf8(url.toEncoded())});
+  return true;
+}
+
+}  // namespace
+
+bool ShowURL(const QString& url, std::function<void()> failed) {
   const QUrl u(url, QUrl::StrictMode);
   const QString scheme = u.scheme().toLower();
   if (!u.isValid() || (scheme != "http" && scheme != "https" && scheme != "mailto")) return false;
   if (testing::Enabled()) {
+    if (const QString opener = testing::UrlOpener(); !opener.isEmpty()) return runOpener(opener, u, std::move(failed));
     if (!testing::UrlHandler()) return false;
     testing::RecordUrl(url);
     return true;
   }
-  return QDesktopServices::openUrl(u);
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (opener.isEmpty()) return QDesktopServices::openUrl(u);
+  return runOpener(opener, u, std::move(failed));
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -46,7 +47,9 @@ private:
 };
 
 // Opens an http, https or mailto link with the desktop's handler; other schemes are
-// refused (false), and so is a link no handler could be started for.
-bool ShowURL(const QString& url);
+// refused (false), and so is a link no handler could be started for. The desktop's opener
+// (xdg-open) is run and left to end by itself: failed, when given, is called later from
+// the event loop should it fail to start or end with a failure.
+bool ShowURL(const QString& url, std::function<void()> failed = {});
 
 }  // namespace platform

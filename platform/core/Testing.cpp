@@ -92,4 +92,10 @@ bool g_urlHandler = true;
 void SetUrlHandler(bool present) { g_urlHandler = present; }
 bool UrlHandler() { return g_urlHandler; }
 
+namespace {
+QString g_urlOpener;
+}
+void SetUrlOpener(const QString& program) { g_urlOpener = program; }
+QString UrlOpener() { return g_urlOpener; }
+
 }  // namespace platform::testing

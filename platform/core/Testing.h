@@ -93,5 +93,10 @@ void ClearOpenedUrls();
 // without one, opening fails and nothing is recorded.
 void SetUrlHandler(bool present);
 bool UrlHandler();
+// A program run as the desktop's opener (in xdg-open's place) for the URLs asked, for
+// real: its exit status tells whether the URL opened. Empty (the start value): none is
+// run, the URLs are recorded.
+void SetUrlOpener(const QString& program);
+QString UrlOpener();
 
 }  // namespace platform::testing

@@ -520,6 +520,10 @@ Thanks to everyone who tested Kestrelgate, to its translators and to the author 
 (Alt-click to copy to the clipboard)</translation>
     </message>
     <message>
+        <source>Infos_TitulaireDroits</source>
+        <translation>© 2025 the Kestrelgate developers.</translation>
+    </message>
+    <message>
         <source>Infos_StTextCopRight</source>
         <translation> All rights reserved.</translation>
     </message>

@@ -520,6 +520,10 @@ Merci à celles et ceux qui ont testé Kestrelgate, à ses traducteurs et à l'a
 (Alt clic pour copier dans le presse-papiers)</translation>
     </message>
     <message>
+        <source>Infos_TitulaireDroits</source>
+        <translation>© 2025 les développeurs de Kestrelgate.</translation>
+    </message>
+    <message>
         <source>Infos_StTextCopRight</source>
         <translation> Tous droits réservés.</translation>
     </message>

@@ -72,8 +72,7 @@ TEST_F(AboutTest, AboutWindowTextsAndOkOnly) {
   const QString build = "Kestrelgate v.3.3.1 built for " + Fncts::TypeCompil(" with ") + " on " + kStamp;
   EXPECT_EQ(WinInfos::TexteCompil(), build);
   EXPECT_EQ(w.StaticTextVersion()->Tooltip(), build + Localisation::Infos_StTextVersion());
-  EXPECT_EQ(w.StTextCopRight()->Text(), "© 2025 the Kestrelgate developers." + Localisation::Infos_StTextCopRight());
-  EXPECT_LE(w.StTextCopRight()->label()->sizeHint().width(), w.StTextCopRight()->Width()) << "the line fits";
+  EXPECT_EQ(w.StTextCopRight()->Text(), Localisation::Infos_TitulaireDroits() + Localisation::Infos_StTextCopRight());
   EXPECT_TRUE(w.TexteInfo()->Text().startsWith(Localisation::Infos_Texte() + "\n \n \n"));
   EXPECT_TRUE(w.TexteInfo()->Text().contains("GNU General Public License"));
   EXPECT_EQ(w.StaticTextNomProg()->Text(), "Kestrelgate");
@@ -96,6 +95,24 @@ TEST_F(AboutTest, AboutWindowTextsAndOkOnly) {
   QTest::keyClick(w.widget(), Qt::Key_Return);
   EXPECT_TRUE(kgtest::WaitFor([] { return !WinInfos::existing(); }, 2000)) << "Return presses OK";
   EXPECT_TRUE(Fncts::DrapMenu);
+}
+
+// The rights line speaks one language, the interface's, and fits its label.
+TEST_F(AboutTest, TheRightsLineIsInTheInterfaceLanguage) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"fr", "© 2025 les développeurs de Kestrelgate. Tous droits réservés."},
+      {"en", "© 2025 the Kestrelgate developers. All rights reserved."},
+  };
+  for (const auto& [language, line] : cases) {
+    SCOPED_TRACE(language);
+    Localisation::SetLanguage(QString::fromLatin1(language));
+    ASSERT_EQ(Localisation::CurrentLanguage(), language);
+    WinInfos& w = WinInfos::instance();
+    EXPECT_EQ(w.StTextCopRight()->Text().toStdString(), line);
+    EXPECT_LE(w.StTextCopRight()->label()->sizeHint().width(), w.StTextCopRight()->Width()) << "the line fits";
+    delete &w;
+  }
+  Localisation::SetLanguage(QString());
 }
 
 TEST_F(AboutTest, AltClickOnTheVersionCopiesTheBuildText) {
@@ -264,6 +281,36 @@ TEST_F(PasswordTest, TheRightPasswordAfterWrongOnes) {
   EXPECT_EQ(platform::testing::BeepCount(), 3);
   EXPECT_EQ(dialogs.pending(), 0);
   EXPECT_TRUE(Fncts::DrapMenu) << "put back at the close";
+}
+
+// A pasted line (its line end or a TAB with it) holds no launch password: it is refused
+// with the message the Preferences give, the field keeps what was typed before, and no
+// try is spent; the right password then opens.
+TEST_F(PasswordTest, APastedLineEndOrTabIsRefusedWithoutSpendingATry) {
+  kgtest::ScriptedDialogs dialogs;
+  for (int i = 0; i < 3; ++i)
+    dialogs.answer(1, [](const DialogRequest& r) {
+      EXPECT_EQ(r.message, Localisation::Txt_MdpSansTab());
+      EXPECT_EQ(r.icon, 1);
+    });
+  WhileModal<WinPassword>([&](WinPassword& w) {
+    QLineEdit* field = w.EditFieldAppPassW()->lineEdit();
+    for (const char* pasted : {"Sesame\n", "Sesame\r\n", "Ses\tame"}) {
+      SCOPED_TRACE(pasted);
+      QGuiApplication::clipboard()->setText(QString::fromLatin1(pasted));
+      field->clear();
+      QTest::keyClicks(field, "Se");
+      QTest::keySequence(field, QKeySequence::Paste);
+      EXPECT_EQ(w.EditFieldAppPassW()->Text().toStdString(), "Se") << "back to what was typed";
+      EXPECT_EQ(w.Essai(), 1) << "no try spent";
+    }
+    EXPECT_EQ(dialogs.pending(), 0) << "each refusal said";
+    field->clear();
+    Attempt(w, "Sesame");
+  });
+  EXPECT_TRUE(WinPassword::Demander());
+  EXPECT_EQ(app().AppPassW, "Sesame");
+  EXPECT_EQ(WinMain::instance().UserPassIn, (QStringList{"in-a", "in-b"}));
 }
 
 TEST_F(PasswordTest, ThreeWrongPasswordsEraseThePasswordsInMemory) {

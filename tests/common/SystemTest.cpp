@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QSlider>
 #include <QPointer>
@@ -345,6 +346,60 @@ TEST(DesktopServices, ClipboardTextAndAttention) {
   const int before = platform::testing::AttentionRequests();
   Fncts::BounceIconDock();
   EXPECT_EQ(platform::testing::AttentionRequests(), before + 1);
+}
+
+// The desktop's opener is run for real and its end is awaited without blocking: one that
+// fails, or cannot start, is said so once it has ended, as when there is no opener; one
+// that opens the address is not. The opener gets the address as its one argument.
+TEST(DesktopServices, AnOpenerThatFailsIsReportedOnceItEnds) {
+  const QString address = "https://www.example.org/Vorn/?a=1&b=%C3%A9";
+  const QString folder = kgtest::TempHome() + "/opener";
+  const QString seen = folder + "/argument";
+  const struct {
+    const char* what;
+    const char* script;  // none: a program that does not exist
+    bool reported;
+  } cases[] = {
+      {"opens it", "#!/bin/sh\nprintf '%s' \"$*\" > \"$0.tmp\" && mv \"$0.tmp\" \"$(dirname \"$0\")/argument\"\n", false},
+      {"fails", "#!/bin/sh\nprintf '%s' \"$*\" > \"$0.tmp\" && mv \"$0.tmp\" \"$(dirname \"$0\")/argument\"\nexit 4\n", true},
+      {"killed", "#!/bin/sh\nprintf '%s' \"$*\" > \"$0.tmp\" && mv \"$0.tmp\" \"$(dirname \"$0\")/argument\"\nkill -9 $$\n", true},
+      {"cannot start", nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(seen);
+    const QString opener = folder + "/xdg-open";
+    QFile::remove(opener);
+    if (c.script) {
+      kgtest::WriteFile(opener, c.script);
+      QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    platform::testing::SetUrlOpener(opener);
+    platform::testing::ClearOpenedUrls();
+    platform::testing::ResetBeepCount();
+    Fncts::DrapMenu = true;
+    kgtest::ScriptedDialogs dialogs;
+    if (c.reported)
+      dialogs.answer(1, [&address](const platform::testing::DialogRequest& r) {
+        EXPECT_TRUE(r.message.contains(address)) << r.message.toStdString();
+        EXPECT_EQ(r.explanation, Localisation::Txt_ChoisirNavigateur());
+      });
+    EXPECT_TRUE(Fncts::ShowAddress(address)) << "an opener was started";
+    EXPECT_TRUE(dialogs.seen().empty()) << "nothing waits for the opener";
+    if (c.script) {
+      ASSERT_TRUE(kgtest::WaitFor([&] { return QFile::exists(seen); }, 10000));
+      QFile argument(seen);
+      ASSERT_TRUE(argument.open(QIODevice::ReadOnly));
+      EXPECT_EQ(argument.readAll(), address.toUtf8());
+    }
+    // Its end is taken, and the process object goes with it.
+    EXPECT_TRUE(kgtest::WaitFor([] { return qApp->findChildren<QProcess*>().isEmpty(); }, 10000));
+    EXPECT_EQ(dialogs.seen().size(), c.reported ? 1u : 0u);
+    EXPECT_EQ(platform::testing::BeepCount(), c.reported ? 1 : 0);
+    EXPECT_TRUE(platform::testing::OpenedUrls().isEmpty());
+    EXPECT_TRUE(Fncts::DrapMenu);
+  }
+  platform::testing::SetUrlOpener(QString());
 }
 
 // An address the desktop has no handler for is said so, with a beep; one it opens is not.

@@ -347,6 +347,58 @@ TEST_F(SendTest, SilentServerTimesOutAndStopEndsASend) {
   EXPECT_FALSE(w.IsClosed());
 }
 
+// A send that fails has given the body the line end it lacked, after the signature; a
+// change of sending account then still takes the old signature away, line end and all,
+// and puts the new one in its place: one signature, whatever the failure was.
+TEST_F(SendTest, AnotherAccountAfterAFailedSendSwapsTheSignatureOnce) {
+  SmtpServer refusing;
+  SmtpServer::Options options;
+  options.refuse = "nobody";
+  ASSERT_TRUE(refusing.start(options)) << refusing.error().toStdString();
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  const struct {
+    const char* what;
+    std::function<void()> account;
+    int reports;  // dialogs the failure shows
+  } cases[] = {
+      {"no outgoing server", [this] { main().ServerSMTP[0] = ""; }, 1},
+      {"a refused recipient", [&] { useServer(refusing.port()); }, 1},
+      {"a time-out",
+       [&] {
+         useServer(silent.serverPort());
+         app().BatchTmOutEml = 1;
+       },
+       0},
+  };
+  main().SignaturEm = {"--\r\nMe at home", "--\nMe at work"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.account();
+    WinMessage& w = open(0, "bob@example.org , nobody@example.org", "", "Re: x", "Hello\n--\r\nMe at home");
+    kgtest::ScriptedDialogs dialogs;
+    for (int i = 0; i < c.reports; ++i) dialogs.answer(1);
+    w.PushButtonSend()->Press();
+    ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 20000));
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_TRUE(w.TxtAreaMessage()->Text().endsWith("Me at home\n")) << "the send ended the body with a line end";
+
+    w.PopupMenuCompte()->setSelectedRowIndex(1);
+    EXPECT_EQ(w.TxtAreaMessage()->Text().toStdString(), "Hello\n--\nMe at work");
+    w.PopupMenuCompte()->setSelectedRowIndex(0);
+    EXPECT_EQ(w.TxtAreaMessage()->Text().toStdString(), "Hello\n--\nMe at home");
+
+    // What the user typed after the signature stays, the line end included.
+    w.TxtAreaMessage()->setText("Hello\n--\nMe at home\n");
+    w.PopupMenuCompte()->setSelectedRowIndex(1);
+    EXPECT_EQ(w.TxtAreaMessage()->Text().toStdString(), "Hello\n--\nMe at home\n\n--\nMe at work");
+    delete &w;
+    main().ServerSMTP[0] = "127.0.0.1";
+    app().BatchTmOutEml = 10;
+  }
+  EXPECT_TRUE(refusing.received().isEmpty());
+}
+
 TEST_F(SendTest, LargeAttachmentIsNotCutByTheTimeOut) {
   SmtpServer server;
   ASSERT_TRUE(server.start({})) << server.error().toStdString();

@@ -377,6 +377,8 @@ TEST_F(LaunchPasswordTest, ADamagedLaunchLineIsSaidAtEachStartUntilEveryPassword
   const QByteArray line = LineOf(prefs, "Lancement Passe v4");
   const QByteArray damaged = line.left(line.size() - 30);
   prefs.replace(line, damaged);
+  // The account sends with its login: its SMTP password is waited for too.
+  prefs.replace("Nom Smtp Serveur :@: smtp.kg.test\n", "Nom Smtp Serveur :@: smtp.kg.test\nSmtp Authentification :@: True\n");
   const QStringList said{Localisation::Txt_LancementIllisible()};
   const struct {
     const char* what;

@@ -183,6 +183,43 @@ TEST_F(WordListsTest, AListFarTooLongIsRefused) {
   EXPECT_EQ(Read(ListPath("Dico Block Word.txt")), huge) << "left as it was";
 }
 
+// A list over the read bound, however large (a sparse file costs nothing to make): refused
+// with its message, kept aside as ".bak" without a byte copied, and left where it was.
+TEST_F(WordListsTest, AListOverTheBoundIsKeptAsideWithoutACopy) {
+  for (const qint64 size : {qint64(16 * 1024 * 1024 + 1), qint64(2) * 1024 * 1024 * 1024}) {
+    SCOPED_TRACE(size);
+    const QString path = ListPath("Dico LetPass Word.txt");
+    QFile::remove(path + ".bak");
+    QFile::remove(path);
+    {
+      QFile list(path);
+      ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+      ASSERT_EQ(list.write("ami@example.org\n"), 16);
+      ASSERT_TRUE(list.resize(size));
+    }
+    kgtest::WriteFile(ListPath("Dico Block Word.txt"), "casino\n");
+    App::instance().DrapOkQuit = false;
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+      EXPECT_TRUE(r.message.contains(QLatin1String("Dico LetPass Word.txt"))) << r.message.toStdString();
+      EXPECT_EQ(r.actionCaption, Localisation::Btn_Quit());
+    });
+    w().DicosCharger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(App::instance().DrapOkQuit);
+    EXPECT_EQ(Rows(w().ListBoxMotsBloquer()), QStringList{"casino"});
+    struct stat list {}, bak {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &list), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(path + ".bak").constData(), &bak), 0) << "kept aside";
+    EXPECT_EQ(list.st_size, size) << "left where it was";
+    EXPECT_EQ(bak.st_size, size);
+    EXPECT_LT(qint64(bak.st_blocks) * 512, qint64(1024 * 1024)) << "nothing was written for it";
+    QFile kept(path + ".bak");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.read(16), QByteArray("ami@example.org\n"));
+  }
+}
+
 // A full disk at the quit: a list that cannot be written whole keeps its old file, and
 // the failure is reported; the other list is written.
 TEST_F(WordListsTest, AListThatCannotBeWrittenWholeKeepsItsOldFile) {

@@ -217,6 +217,8 @@ TEST_F(PrefsPasswords, ADamagedLaunchLineHoldsThePasswordsUntilEveryOneIsTypedAg
     const QString damaged = d.damage(Line("Lancement Passe v4"));
     ASSERT_NE(Fncts::CoDec(damaged, Settings::CoDecLaunchPasswordKey, false, 1).count(QLatin1Char('\t')), 2);
     QByteArray file = ReadBack();
+    // Both accounts send with their logins: their SMTP passwords are waited for.
+    file.replace("Smtp Authentification :@: False", "Smtp Authentification :@: True");
     file.replace("Lancement Passe v4 :@: " + Line("Lancement Passe v4").toUtf8(), "Lancement Passe v4 :@: " + damaged.toUtf8());
     file.replace("TousLesCptes :@: " + Line("TousLesCptes").toUtf8(),
                  "TousLesCptes :@: " + Line("TousLesCptes").toUtf8() + "\tgone\xC2\xA7pop.gone.org");
@@ -262,6 +264,42 @@ TEST_F(PrefsPasswords, ADamagedLaunchLineHoldsThePasswordsUntilEveryOneIsTypedAg
     EXPECT_EQ(PassIn(1), "bob-new");
     EXPECT_TRUE(PassOut(1).isEmpty());
   }
+}
+
+// The same hold waits only for the passwords in use: the sending server's login of an
+// account that sends without one (its password field is off, and what it holds could
+// not be unscrambled anyway) is not waited for.
+TEST_F(PrefsPasswords, ADamagedLaunchLineWaitsOnlyForThePasswordsInUse) {
+  using Change = Storage::LaunchPasswordChange;
+  StoreUnderLaunchPassword();
+  QByteArray file = ReadBack();
+  // Account A sends with its login, B without, with its SMTP password still stored.
+  const QByteArray noLogin = "Smtp Authentification :@: False";
+  const qsizetype first = file.indexOf(noLogin);
+  ASSERT_GE(first, 0);
+  ASSERT_GT(file.indexOf(noLogin, first + 1), first);
+  file.replace(first, noLogin.size(), "Smtp Authentification :@: True");
+  file.replace("Lancement Passe v4 :@: " + Line("Lancement Passe v4").toUtf8(), "Lancement Passe v4 :@: zz");
+  ASSERT_FALSE(Line("TousLesMdPs").isEmpty());
+
+  Load(file);
+  ASSERT_EQ(Storage::StartNotices(), QStringList{Localisation::Txt_LancementIllisible()});
+  // Both POP3 passwords typed again: A's SMTP password is still waited for.
+  Storage::Accounts().UserPassIn = {"ann-new", "bob-new"};
+  EXPECT_EQ(Storage::LaunchPasswordChangeAllowed(), Change::LaunchLineUnreadable);
+  // And once it is typed, the hold is over: B's is not waited for.
+  Storage::Accounts().UserPassOut[0] = QStringLiteral("ann-smtp-new");
+  EXPECT_EQ(Storage::LaunchPasswordChangeAllowed(), Change::Allowed);
+  app.AppPassW = QStringLiteral("neuf");
+  app.PrefsSauver(true);
+  EXPECT_EQ(Fncts::CoDec(Line("Lancement Passe v4"), Settings::CoDecLaunchPasswordKey, false, 1),
+            "2025-03-07\tneuf\t 14:05:09");
+  Load(ReadBack());
+  EXPECT_TRUE(Storage::StartNotices().isEmpty()) << "said no more";
+  EXPECT_EQ(app.AppPassW, "neuf");
+  EXPECT_EQ(PassIn(0), "ann-new");
+  EXPECT_EQ(PassOut(0), "ann-smtp-new");
+  EXPECT_EQ(PassIn(1), "bob-new");
 }
 
 class PrefsKeychain : public PrefsPasswords {
@@ -451,11 +489,14 @@ TEST_F(PrefsKeychain, OnePasswordTypedWhileTheItemCannotBeReadJoinsTheStoredOnes
       // A keyring that answers without any collection is said once the start ends (the
       // locked one said it already; a new empty collection may simply never have held the
       // item); a new launch password is refused for what is true.
-      const bool noItem = c.away == Away::CollectionGone || c.away == Away::EmptyCollectionInstead;
+      // The launch password follows the same line: refused for a keyring that lost the
+      // item, taken where a keyring with its collection may never have had one.
+      using Change = Storage::LaunchPasswordChange;
       EXPECT_EQ(Storage::StartNotices(),
                 c.away == Away::CollectionGone ? QStringList{Localisation::Txt_TrousseauSansElement()} : QStringList());
-      EXPECT_EQ(Storage::LaunchPasswordChangeAllowed(), noItem ? Storage::LaunchPasswordChange::KeychainItemMissing
-                                                               : Storage::LaunchPasswordChange::KeychainUnread);
+      EXPECT_EQ(Storage::LaunchPasswordChangeAllowed(), c.away == Away::CollectionGone           ? Change::KeychainItemMissing
+                                                        : c.away == Away::EmptyCollectionInstead ? Change::Allowed
+                                                                                                 : Change::KeychainUnread);
       if (c.away == Away::StoppedUntilTheSave) ASSERT_TRUE(session.startKeyring());
       // The password typed in the preferences window, recorded at its close; then the
       // quit. No keychain call is made, so none is refused.
@@ -485,6 +526,33 @@ TEST_F(PrefsKeychain, OnePasswordTypedWhileTheItemCannotBeReadJoinsTheStoredOnes
     ExpectTheTypedOneJoinedTheStoredOnes(app);
     EXPECT_FALSE(ReadBack().contains("TousLesMdPs")) << "back in the keychain only";
   }
+}
+
+// A new user: the keychain chosen, accounts with their user names but no password ever
+// typed, so no item was ever made, in a keyring that answers with its collection. There
+// is nothing stored to guard: a launch password set now is taken, asked at the next
+// start, and guards the passwords typed afterwards.
+TEST_F(PrefsKeychain, ANewUserWithoutAnyStoredPasswordSetsALaunchPassword) {
+  app.EffAppKey(kService);
+  ClearAccounts();
+  app.PrefsCharger();
+  AddAccount({"A", "ann", "pop.a.org", "", "ann", "smtp.a.org", ""});
+  app.PrefsSauver(true);
+  ASSERT_EQ(app.LireAppKey(kService), "#\n") << "no item made for no password";
+  ASSERT_TRUE(platform::KeychainItem::HasDefaultCollection());
+
+  Load(ReadBack());
+  EXPECT_TRUE(Storage::StartNotices().isEmpty());
+  EXPECT_EQ(Storage::LaunchPasswordChangeAllowed(), Storage::LaunchPasswordChange::Allowed);
+  // What the Preferences' OK does with it, then the quit.
+  app.AppPassW = QStringLiteral("neuf");
+  Storage::Accounts().UserPassIn[0] = QStringLiteral("ann-pop");
+  Storage::RecordPasswordsInKeychain();
+  app.PrefsSauver(true);
+  Load(ReadBack());
+  EXPECT_EQ(app.AppPassW, "neuf") << "asked at the next start";
+  EXPECT_EQ(PassIn(0), "ann-pop");
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
 }
 
 // With the keychain off, the file holds every password there is: a login it stores
