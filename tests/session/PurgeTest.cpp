@@ -572,7 +572,8 @@ INSTANTIATE_TEST_SUITE_P(
                           Named("20_lines", Lines(20)), Named("21_lines", Lines(21)), Named("30_lines", Lines(30)),
                           Named("199_lines", Lines(199)), Named("200_lines", Lines(200)),
                           Named("250_lines", Lines(250)), Named("30_dot_stuffed_lines", DotLines(30)),
-                          // Lines of 150 kB: more than the room of 20 and of 200 lines holds.
+                          // Lines of 150 kB: more than a read of 20 or 200 lines keeps; read
+                          // whole with 1000, and the purge's read must keep as much and more.
                           SpamBody{"30_lines_of_150_kB", LongLines(30, 150'000), 1000}),
         ::testing::Bool()),
     [](const auto& info) {
@@ -772,9 +773,9 @@ TEST_F(Purge, DovecotLosesExactlyTheSpamMessages) {
   EXPECT_EQ(cell(0, 5), "Dove 2");
 }
 
-// With the default 200 lines the fetch reads a header field of 2.5 MB whole; the purge,
-// reading 20, must read the same header, or the spam could never be proven and every
-// deletion of the run would be cancelled.
+// With the default 200 lines the fetch reads a header field of 2.5 MB whole; the purge
+// must read the same header, or the spam could never be proven and every deletion of the
+// run would be cancelled.
 TEST_F(Purge, ASpamWithAHugeHeaderFieldIsDeletedOnTheFirstRun) {
   kgtest::DovecotServer server;
   ASSERT_TRUE(server.start()) << server.error().toStdString();
