@@ -8,6 +8,7 @@
 #include "history/HistoryStore.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/System.h"
+#include "platform/mail/EmailMessage.h"
 #include "pop3/WinDetails.h"
 #include "pop3/WinSocket.h"
 #include "session/WrapUp.h"
@@ -35,6 +36,18 @@ void SaveHistory() {
   if (!Fncts::DossierPref.NativePath().isEmpty())
     App::instance().HistSauver(Fncts::DossierPref.Child(QStringLiteral("Historic Removed Mess.txt")),
                                Fncts::DefAppEncod);
+}
+
+// The identity read holds at least one body line more than a listed read that held the
+// whole body, and as much of each line: it asks as many lines as the fetch did (more than
+// such a read held, with the same room for long lines), and one more than the listed read
+// held when a server sent more than it was asked. At least 20; at most the longest fetch
+// and one.
+constexpr qsizetype kMostLinesFetched = 999999;
+int LinesToReadAgain(const EmailMessage* listed) {
+  if (!listed) return 20;
+  const qsizetype held = listed->RawBody().count('\n');
+  return int(std::clamp<qsizetype>(std::max<qsizetype>(listed->LinesAsked(), held + 1), 20, kMostLinesFetched + 1));
 }
 
 void Alert(WinMain& w, bool& alert) {
@@ -142,7 +155,7 @@ void WinMain::SupprimerMessages(int first) {
       PostThr(8, QString::number(IdMessage) + QLatin1Char('\t'));
       ReceptEnCours = true;
       CtrlMail = false;
-      WinSocket::instance().TCPSocketPop3()->RetrieveLines(IdMessage, 20);
+      WinSocket::instance().TCPSocketPop3()->RetrieveLines(IdMessage, LinesToReadAgain(EmailNo.value(NoMessage).get()));
       AttendreReponse(int((PauseFactor() + 4) * 15));
       if (IdMessage != i - first + 1 || ThrListBoxM[1].trimmed().toInt() != i + 1) CtrlMail = false;
       if (CtrlMail)

@@ -131,10 +131,14 @@ public:
   // field missing here may stand in the part that was dropped.
   bool HeaderCut() const { return headerCut_; }
   void setHeaderCut(bool cut) { headerCut_ = cut; }
-  // Fetched: the reply held the whole body (fewer body lines came than were asked and
-  // none was left out), so a body that goes on past these lines is another message.
+  // Fetched: the reply held the whole body (after the empty line that ends the header,
+  // fewer body lines came than were asked and none was left out), so a body that goes on
+  // past these lines is another message.
   bool WholeBody() const { return wholeBody_; }
   void setWholeBody(bool whole) { wholeBody_ = whole; }
+  // Fetched: the body lines the TOP command asked for (0 when not read by TOP).
+  int LinesAsked() const { return linesAsked_; }
+  void setLinesAsked(int lines) { linesAsked_ = lines; }
 
   // In message order; an outgoing message's attachments are appended to this list.
   const QList<EmailAttachment>& Attachments() const { return attachments_; }
@@ -171,6 +175,7 @@ private:
   qsizetype bodyStart_ = 0;
   bool headerCut_ = false;
   bool wholeBody_ = false;
+  int linesAsked_ = 0;
   QList<EmailAttachment> attachments_;
   EmailHeaders headers_;
   QStringList to_, cc_, bcc_;

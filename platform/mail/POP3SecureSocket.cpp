@@ -36,15 +36,24 @@ constexpr std::int64_t kReplyTimeLimitTicks = 10 * 60 * 60;
 constexpr char kDeletionsInDoubt[] = ": the deletions of this session may or may not have been made";
 
 // The body lines of a TOP reply's text as the server counts them: those after the first
-// empty line (each kept line ends with CR LF); none when no empty line came.
+// empty line (each kept line ends with CR LF). Without that line the server's count is
+// unknown: -1.
 qsizetype BodyLines(const QByteArray& text) {
   qsizetype body = 2;
   if (!text.startsWith("\r\n")) {
     const qsizetype blank = text.indexOf("\r\n\r\n");
-    if (blank < 0) return 0;
+    if (blank < 0) return -1;
     body = blank + 4;
   }
   return std::count(text.cbegin() + body, text.cend(), '\n');
+}
+
+// The reply held the whole body only when nothing was left out and fewer body lines came
+// than were asked, counted from the empty line that ends the header.
+bool WholeBody(const Pop3ReplyReader::Item& reply, int asked) {
+  if (reply.cut) return false;
+  const qsizetype lines = BodyLines(reply.text);
+  return lines >= 0 && lines < asked;
 }
 
 bool hasLineBreak(const QString& s) {
@@ -290,7 +299,8 @@ void POP3SecureSocket::finishMultiLine(Pop3ReplyReader::Item& reply) {
   }
   EmailMessage message = EmailMessage::Parse(reply.text);
   message.setHeaderCut(reply.headerCut);
-  message.setWholeBody(!reply.cut && BodyLines(reply.text) < command.lines);
+  message.setWholeBody(WholeBody(reply, command.lines));
+  message.setLinesAsked(command.lines);
   reply.text.clear();
   events_->post([this, number = command.number, message] {
     if (TopLinesRetrieved) TopLinesRetrieved(number, message);

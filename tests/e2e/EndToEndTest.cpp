@@ -740,7 +740,7 @@ protected:
     QByteArray m = Mail("x", from, "ann@kg.test", subject, "Content-Type: text/plain\r\n", body);
     return m.remove(0, m.indexOf("\r\n") + 2);
   }
-  void StartOn(const QList<QByteArray>& messages) {
+  void StartOn(const QList<QByteArray>& messages, const QByteArray& lines = "20") {
     server_.offersUidl = false;
     server_.messages = messages;
     ASSERT_TRUE(server_.listen());
@@ -748,7 +748,10 @@ protected:
     ASSERT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
     kgtest::ProgramAccount account{"Ann", "ann@kg.test", "ann", "ann-pw", server_.port(), false};
     account.server = "127.0.0.1";
-    Write(PrefsPath(), kgtest::WithAccounts(base, AutoSettings(), {account}));
+    auto settings = AutoSettings();
+    for (auto& [key, value] : settings)
+      if (key == "Nbre Ligne a Charger") value = lines;
+    Write(PrefsPath(), kgtest::WithAccounts(base, settings, {account}));
     WriteWordLists();
   }
   int Count(const QByteArray& line) const {
@@ -783,6 +786,51 @@ TEST_F(ProgramWithoutIds, ALookAlikeWhoseBodyGoesOnPastTheSpamsWholeBodyIsKept) 
   EXPECT_TRUE(server_.committedDeletions().isEmpty());
   EXPECT_EQ(Read(HistoryPath()), QByteArray());
 }
+
+// The same at the default 200 lines with a spam of 30 body lines, which the fetch reads
+// whole: the look-alike's body is those 30 lines and one more, and the purge's read holds
+// that line. Nothing is deleted; the spam left in place is deleted.
+class ProgramWithoutIdsAtTheDefaultLineCount : public ProgramWithoutIds, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ProgramWithoutIdsAtTheDefaultLineCount, ALookAlikeWithOneLineMoreIsKeptAndTheSpamInPlaceIsNot) {
+  const bool lookAlike = GetParam();
+  const QByteArray from = "Shop <deals@shop.test>", subject = "Viagra for less";
+  QByteArray body;
+  for (int i = 1; i <= 30; ++i) body += "Line " + QByteArray::number(i) + " of the offer.\r\n";
+  StartOn({Bare(from, subject, body), Bare("Office <office@work.test>", "Agenda", "Monday.\r\n")}, "200");
+  ASSERT_FALSE(HasFatalFailure());
+  server_.handler = [&](const QByteArray& line) -> std::optional<Reply> {
+    if (lookAlike && line == "QUIT" && Count("QUIT") == 1)
+      server_.messages[0] = Bare(from, subject, body + "Your order 1234 has shipped.\r\n");
+    return std::nullopt;
+  };
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(kgtest::WaitFor([&] { return Count("QUIT") == 2 && server_.openConnections() == 0; }, 40000))
+      << server_.lines().join("\n").toStdString();
+  if (!lookAlike) {
+    EXPECT_TRUE(kgtest::WaitFor([&] { return Read(HistoryPath()).contains("Viagra for less"); }, 10000));
+  }
+  EXPECT_TRUE(Running());
+  Terminate();
+  QList<QByteArray> reads;
+  for (const QByteArray& l : server_.lines())
+    if (l.startsWith("TOP 1 ")) reads << l;
+  ASSERT_EQ(reads.size(), 2) << server_.lines().join("\n").toStdString();
+  EXPECT_EQ(reads[0], "TOP 1 200");
+  EXPECT_GT(reads[1].mid(6).toInt(), 30) << "the purge's read asks for line 31";
+  if (lookAlike) {
+    EXPECT_FALSE(SawLine(server_, "DELE")) << server_.lines().join("\n").toStdString();
+    EXPECT_TRUE(server_.committedDeletions().isEmpty());
+    EXPECT_EQ(Read(HistoryPath()), QByteArray());
+  } else {
+    EXPECT_EQ(server_.committedDeletions(), QList<int>({1}));
+    EXPECT_EQ(Records(QString::fromUtf8(Read(HistoryPath()))).size(), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spam, ProgramWithoutIdsAtTheDefaultLineCount, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "look_alike" : "in_place"); });
 
 // A history file whose last record has no end (damaged, or edited by hand) and is longer
 // than the history's limit: the purge's records are not glued to it, so the trim drops

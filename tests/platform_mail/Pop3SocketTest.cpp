@@ -672,7 +672,8 @@ TEST_F(ScriptedPop3, OneHeaderReadsTheSameWhateverTheLineCount) {
 }
 
 // A reply holds the whole body when fewer body lines came than were asked: the lines
-// after the first empty line, as the server counts them. As many as asked may be a part.
+// after the first empty line, as the server counts them. As many as asked may be a part;
+// without the empty line the server's count is unknown, and a reply cut short is a part.
 TEST_F(ScriptedPop3, ABodyIsWholeWhenFewerLinesCameThanWereAsked) {
   const QByteArray head = "From: <spam@kg.test>\r\nSubject: Offer\r\n";
   auto lines = [](int n) {
@@ -686,7 +687,8 @@ TEST_F(ScriptedPop3, ABodyIsWholeWhenFewerLinesCameThanWereAsked) {
     bool whole;  // with 20 lines asked
   };
   for (const Case& c : {Case{"no body line", head + "\r\n", true},
-                        Case{"no empty line after the header", head, true},
+                        Case{"no empty line after the header", head, false},
+                        Case{"no empty line, then lines that are no field", head + lines(3), false},
                         Case{"19 lines", head + "\r\n" + lines(19), true},
                         Case{"20 lines", head + "\r\n" + lines(20), false},
                         Case{"21 lines", head + "\r\n" + lines(21), false},
@@ -694,7 +696,9 @@ TEST_F(ScriptedPop3, ABodyIsWholeWhenFewerLinesCameThanWereAsked) {
                         Case{"20 lines, empty ones among them", head + "\r\n\r\n\r\n" + lines(18), false},
                         Case{"19 lines, empty ones among them", head + "\r\n\r\n\r\n" + lines(17), true},
                         // A line that looks like the end mark comes stuffed and counts once.
-                        Case{"20 lines, one a dot", head + "\r\n.\r\n" + lines(19), false}}) {
+                        Case{"20 lines, one a dot", head + "\r\n.\r\n" + lines(19), false},
+                        // Fewer lines than asked, but more bytes than the reply keeps.
+                        Case{"5 lines of 1 MB", head + "\r\n" + (QByteArray(1 << 20, 'x') + "\r\n").repeated(5), false}}) {
     SCOPED_TRACE(c.name);
     server_.messages = {c.mail};
     POP3SecureSocket s;

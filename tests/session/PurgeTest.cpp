@@ -412,7 +412,7 @@ struct ChangeCase {
   std::function<void(ScriptedPop3Server&)> setUp;
   // Between the fetch and the purge: what happened on the server.
   std::function<void(ScriptedPop3Server&)> change;
-  // The body lines the fetch asks for (the purge asks 20).
+  // The body lines the fetch asks for (the purge asks at least as many).
   const char* fetchLines = "200";
 };
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
@@ -501,6 +501,85 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"second_of_two_spam_rows_changed", {0, 2}, NoUidl,
                    [](ScriptedPop3Server& s) { s.messages[2].replace("Message-ID: <", "Message-ID: <other."); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Without ids, the purge's read holds at least one body line more than a fetch's read
+// that held the whole body. At every line count and whatever the spam's body, the spam
+// still in place is deleted; a look-alike that took its number (same sender, subject and
+// date) whose body is the spam's followed by one more line is kept whenever the fetch read
+// the spam's whole body. When the fetch's read was cut, both reads hold the same lines of
+// the two messages: nothing tells them apart.
+struct SpamBody {
+  const char* name;
+  QByteArray body;
+  int wholeFrom;  // the fetch reads the whole body when it asks at least so many lines
+};
+void PrintTo(const SpamBody& b, std::ostream* os) { *os << b.name; }
+
+SpamBody Lines(int n) { return {nullptr, BodyLines(1, n), n + 1}; }
+// Lines that begin with the end mark come stuffed: each counts once.
+SpamBody DotLines(int n) {
+  QByteArray body;
+  for (int i = 1; i <= n; ++i) {
+    const QByteArray line = QByteArray::number(i);
+    body += (i % 3 == 0 ? QByteArray(".") : i % 3 == 1 ? ".. line " + line : ".line " + line) + "\r\n";
+  }
+  return {nullptr, body, n + 1};
+}
+QByteArray LongLines(int n, qsizetype size) {
+  QByteArray body;
+  for (int i = 1; i <= n; ++i) body += QByteArray::number(i) + QByteArray(size, 'x') + "\r\n";
+  return body;
+}
+SpamBody Named(const char* name, SpamBody b) {
+  b.name = name;
+  return b;
+}
+
+class PurgeReadsOneLineMore : public Purge, public ::testing::WithParamInterface<std::tuple<int, SpamBody, bool>> {};
+
+TEST_P(PurgeReadsOneLineMore, TheSpamInPlaceGoesAndALookAlikeGoingOnPastItsWholeBodyStays) {
+  const auto& [lines, spam, lookAlike] = GetParam();
+  ScriptedPop3Server s;
+  serve(s, 3);
+  NoIds(s);
+  SecondBody(s, spam.body);
+  win().EditFieldNbLignCharg()->setText(QString::number(lines));
+  fetchAndMark({1});
+  ASSERT_EQ(rows(), 3);
+  if (lookAlike) SecondBody(s, spam.body + "Your order 1234 has shipped.\r\n");
+  ASSERT_TRUE(purge());
+  const QList<QByteArray> reads = Commands(s, "TOP 2 ");
+  ASSERT_EQ(reads.size(), 2);
+  EXPECT_EQ(reads[0], "TOP 2 " + QByteArray::number(lines));
+  EXPECT_GE(reads[1].mid(6).toInt(), 20);
+  if (lookAlike && lines >= spam.wholeFrom) {
+    EXPECT_TRUE(Commands(s, "DELE").isEmpty());
+    EXPECT_TRUE(s.committedDeletions().isEmpty());
+    EXPECT_TRUE(app().HistMessSupp.isEmpty());
+    EXPECT_EQ(win().TampAlerte.value(0), Localisation::Txt_Pas_bon_email_a_eff());
+  } else {
+    EXPECT_TRUE(win().TampAlerte.isEmpty());
+    EXPECT_EQ(s.committedDeletions(), QList<int>({2}));
+    EXPECT_EQ(app().HistMessSupp.count(QString(89, QLatin1Char('*'))), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineCounts, PurgeReadsOneLineMore,
+    ::testing::Combine(
+        ::testing::Values(20, 200, 1000),
+        ::testing::Values(Named("empty", Lines(0)), Named("1_line", Lines(1)), Named("19_lines", Lines(19)),
+                          Named("20_lines", Lines(20)), Named("21_lines", Lines(21)), Named("30_lines", Lines(30)),
+                          Named("199_lines", Lines(199)), Named("200_lines", Lines(200)),
+                          Named("250_lines", Lines(250)), Named("30_dot_stuffed_lines", DotLines(30)),
+                          // Lines of 150 kB: more than a read of 20 or 200 lines keeps; read
+                          // whole with 1000, and the purge's read must keep as much and more.
+                          SpamBody{"30_lines_of_150_kB", LongLines(30, 150'000), 1000}),
+        ::testing::Bool()),
+    [](const auto& info) {
+      return std::to_string(std::get<0>(info.param)) + "_lines_asked_" + std::get<1>(info.param).name +
+             (std::get<2>(info.param) ? "_look_alike" : "_in_place");
+    });
 
 // Where no proof is missing, the spam is deleted whatever the server offers.
 TEST_F(Purge, TheListedMessageIsDeletedWithWhateverProofTheServerAllows) {
@@ -694,9 +773,9 @@ TEST_F(Purge, DovecotLosesExactlyTheSpamMessages) {
   EXPECT_EQ(cell(0, 5), "Dove 2");
 }
 
-// With the default 200 lines the fetch reads a header field of 2.5 MB whole; the purge,
-// reading 20, must read the same header, or the spam could never be proven and every
-// deletion of the run would be cancelled.
+// With the default 200 lines the fetch reads a header field of 2.5 MB whole; the purge
+// must read the same header, or the spam could never be proven and every deletion of the
+// run would be cancelled.
 TEST_F(Purge, ASpamWithAHugeHeaderFieldIsDeletedOnTheFirstRun) {
   kgtest::DovecotServer server;
   ASSERT_TRUE(server.start()) << server.error().toStdString();
