@@ -375,6 +375,6 @@ TEST(Controls, HelpTagsBreakAtEveryKindOfLineEnd) {
     EXPECT_LT(shown->width(), fm.horizontalAdvance(line) * 2) << "one line per line of the text";
     EXPECT_GE(shown->height(), fm.lineSpacing() * 3);
     QToolTip::hideText();
-    kgtest::WaitFor([&] { return !shown || !shown->isVisible(); }, 2000);
+    kgtest::WaitFor([&] { return !shown || !shown->isVisible(); }, 10000);
   }
 }

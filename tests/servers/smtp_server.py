@@ -11,6 +11,7 @@ import asyncio
 import json
 import logging
 import os
+import socket
 import ssl
 import sys
 
@@ -27,6 +28,8 @@ def main():
     ap.add_argument("--password", default="")
     ap.add_argument("--refuse", default="", help="recipients holding this text are refused")
     ap.add_argument("--mechanism", default="", help="offer only this login mechanism")
+    ap.add_argument("--read-rate", type=int, default=0,
+                    help="read at most this many bytes a second, with a small receive buffer")
     args = ap.parse_args()
 
     commands = open(os.path.join(args.out, "commands.log"), "a", buffering=1)
@@ -82,8 +85,35 @@ def main():
     if args.user:
         excluded = [m for m in excluded if args.mechanism and m != args.mechanism]
 
+    class Throttled(SMTP):
+        # A server that reads slowly, as one behind a slow line: the kernel holds little
+        # in front of it (a small receive buffer), and reading pauses whenever it is
+        # ahead of the rate.
+        def connection_made(self, transport):
+            if args.read_rate:
+                sock = transport.get_extra_info("socket")
+                if sock is not None:
+                    sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 64 * 1024)
+            self._started = loop.time()
+            self._read = 0
+            super().connection_made(transport)
+
+        def data_received(self, data):
+            super().data_received(data)
+            if not args.read_rate:
+                return
+            self._read += len(data)
+            ahead = self._started + self._read / args.read_rate - loop.time()
+            if ahead > 0:
+                self.transport.pause_reading()
+                loop.call_later(ahead, self._resume)
+
+        def _resume(self):
+            if not self.transport.is_closing():
+                self.transport.resume_reading()
+
     def factory():
-        return SMTP(
+        return Throttled(
             Handler(),
             hostname="kg.test",
             tls_context=context if args.tls == "starttls" else None,

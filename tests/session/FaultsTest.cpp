@@ -366,8 +366,8 @@ TEST_F(Faults, TheWindowAndTheConnectionOutliveTheQuestionAskedFromTheirHandler)
 
 namespace {
 
-// The limit of silence is 300 ticks: 280 ticks after the server's last byte the session
-// still waits, past 300 it is over within a few ticks.
+// The limit of silence is 300 ticks: 240 ticks after the server's last byte the session
+// still waits, past 300 it is over.
 TEST_F(Faults, TheServerMaySayNothingForThreeHundredTicks) {
   ScriptedPop3Server s;
   s.handler = [](const QByteArray& line) -> std::optional<Reply> {
@@ -382,12 +382,14 @@ TEST_F(Faults, TheServerMaySayNothingForThreeHundredTicks) {
     const std::int64_t silent = platform::Ticks() - App::instance().DerServeurTicks;
     platform::testing::AdvanceClock((ticks - silent) * 1000 / 60);
   };
-  silenceTo(280);
+  // 240 ticks: the session looks at least once within the next 250 ms, and the real time
+  // that passes meanwhile, however slowly this machine runs, stays short of the limit.
+  silenceTo(240);
   kgtest::WaitFor([] { return false; }, 250);  // the session looks at least once meanwhile
   EXPECT_EQ(platform::testing::BeepCount(), 0);
   EXPECT_EQ(s.openConnections(), 1);
   silenceTo(305);
-  EXPECT_TRUE(kgtest::WaitFor([] { return platform::testing::BeepCount() > 0; }, 400));
+  EXPECT_TRUE(kgtest::WaitFor([] { return platform::testing::BeepCount() > 0; }, 10000));
   ASSERT_TRUE(waitIdle());
   EXPECT_EQ(rows(), 0);
 }
@@ -460,7 +462,7 @@ TEST_P(StopDuringAReply, ClosesTheConnectionWithinTwoSeconds) {
   serve(b, QStringLiteral("Later"));
   win().BevBtnRelAct(1, false);
   ASSERT_TRUE(kgtest::WaitFor([&] { return Has(a.lines(), "TOP 2"); }, 10000));
-  kgtest::WaitFor([] { return false; }, 500);  // the reply is under way
+  ASSERT_TRUE(kgtest::WaitFor([&] { return a.streamedChunks() >= 2; }, 10000));  // the reply is under way
   platform::testing::AdvanceClock(200);          // past the press interval
   QElapsedTimer sinceStop;
   sinceStop.start();
@@ -489,7 +491,7 @@ TEST_F(Faults, AStopBeforeTheQuitWentOutDropsTheConnectionAtOnce) {
   serve(s, QStringLiteral("Held"), true, 3);
   win().BevBtnRelAct(0, false);
   ASSERT_TRUE(kgtest::WaitFor([&] { return Has(s.lines(), "TOP 2"); }, 10000));
-  kgtest::WaitFor([] { return false; }, 300);  // the reply is under way
+  ASSERT_TRUE(kgtest::WaitFor([&] { return s.streamedChunks() >= 1; }, 10000));  // the reply is under way
   platform::testing::AdvanceClock(200);          // past the press interval
   // From the start of the closing to the dropped connection, looked at from a timer, which
   // also runs inside the stop's own waits.

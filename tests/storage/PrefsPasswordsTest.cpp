@@ -239,7 +239,9 @@ TEST_F(PrefsPasswords, ADamagedLaunchLineHoldsThePasswordsUntilEveryOneIsTypedAg
       EXPECT_EQ(Storage::LaunchPasswordChangeAllowed(), Change::LaunchLineUnreadable);
       app.PrefsSauver(true);
       EXPECT_EQ(Line("Lancement Passe v4"), damaged);
-      if (!popTyped) EXPECT_EQ(Line("TousLesMdPs"), stored);
+      if (!popTyped) {
+        EXPECT_EQ(Line("TousLesMdPs"), stored);
+      }
     }
 
     // All typed again: the hold is over for good, so what changes after stands (a new
@@ -456,7 +458,9 @@ TEST_F(PrefsKeychain, OnePasswordTypedWhileTheItemCannotBeReadJoinsTheStoredOnes
                 c.away == Away::CollectionGone ? QStringList{Localisation::Txt_TrousseauSansElement()} : QStringList());
       EXPECT_EQ(Storage::LaunchPasswordChangeAllowed(), noItem ? Storage::LaunchPasswordChange::KeychainItemMissing
                                                                : Storage::LaunchPasswordChange::KeychainUnread);
-      if (c.away == Away::StoppedUntilTheSave) ASSERT_TRUE(session.startKeyring());
+      if (c.away == Away::StoppedUntilTheSave) {
+        ASSERT_TRUE(session.startKeyring());
+      }
       // The password typed in the preferences window, recorded at its close; then the
       // quit. No keychain call is made, so none is refused.
       Storage::Accounts().UserPassIn[0] = QStringLiteral("ann-new");
@@ -494,7 +498,9 @@ TEST_F(PrefsKeychain, KeychainOffALoginWithoutAPasswordReadsNoItemAndHoldsNothin
   for (const bool item : {true, false}) {
     SCOPED_TRACE(item ? "an item holds one for it" : "no item");
     app.EffAppKey(kService);
-    if (item) ASSERT_EQ(app.CreerAppKey(kService, "ann§smtp.a.org", "from-keychain", true), "+");
+    if (item) {
+      ASSERT_EQ(app.CreerAppKey(kService, "ann§smtp.a.org", "from-keychain", true), "+");
+    }
     ClearAccounts();
     app.PrefsCharger();
     Accounts();
