@@ -85,15 +85,46 @@ def main():
     if args.user:
         excluded = [m for m in excluded if args.mechanism and m != args.mechanism]
 
+    class Held:
+        # The connection's transport, whose reading the rate can hold: the stream reader's
+        # own pauses and resumes no longer end a hold.
+        def __init__(self, transport):
+            self._transport = transport
+            self._reader_paused = False
+            self._held = False
+
+        def __getattr__(self, name):
+            return getattr(self._transport, name)
+
+        def pause_reading(self):
+            self._reader_paused = True
+            self._transport.pause_reading()
+
+        def resume_reading(self):
+            self._reader_paused = False
+            if not self._held:
+                self._transport.resume_reading()
+
+        def hold(self, seconds):
+            self._held = True
+            self._transport.pause_reading()
+            loop.call_later(seconds, self._release)
+
+        def _release(self):
+            self._held = False
+            if not self._reader_paused and not self._transport.is_closing():
+                self._transport.resume_reading()
+
     class Throttled(SMTP):
         # A server that reads slowly, as one behind a slow line: the kernel holds little
-        # in front of it (a small receive buffer), and reading pauses whenever it is
+        # in front of it (a small receive buffer), and reading is held whenever it is
         # ahead of the rate.
         def connection_made(self, transport):
             if args.read_rate:
                 sock = transport.get_extra_info("socket")
                 if sock is not None:
                     sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 64 * 1024)
+                transport = Held(transport)
             self._started = loop.time()
             self._read = 0
             super().connection_made(transport)
@@ -105,12 +136,7 @@ def main():
             self._read += len(data)
             ahead = self._started + self._read / args.read_rate - loop.time()
             if ahead > 0:
-                self.transport.pause_reading()
-                loop.call_later(ahead, self._resume)
-
-        def _resume(self):
-            if not self.transport.is_closing():
-                self.transport.resume_reading()
+                self.transport.hold(ahead)
 
     def factory():
         return Throttled(
