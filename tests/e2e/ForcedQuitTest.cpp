@@ -109,13 +109,16 @@ class QuestionUp : public UnderX, public ::testing::WithParamInterface<QuestionC
 protected:
   void click(const Window& w, QPoint at) { display.click(w, at.x(), at.y()); }
   static bool IsPrefs(const Window& w) { return w.width == kPrefsWidth && w.height == kPrefsHeight; }
-  // A window on the display may not take clicks yet on a busy machine: a moment for the
-  // program to finish showing it.
-  static void Settle() { kgtest::WaitFor([] { return false; }, 500); }
+  // A window on the display may not take clicks yet on a busy machine: the program has
+  // finished showing a modal window once it has given it the keyboard.
+  bool Shown(const Window& w) {
+    return !w.id.isEmpty() &&
+           kgtest::WaitFor([&] { return display.xdotool({QStringLiteral("getwindowfocus")}) == w.id; }, 10000);
+  }
   Window OpenPrefs() {
     display.keys(main, {QStringLiteral("ctrl+comma")});
     const Window prefs = display.waitWindow(IsPrefs);
-    Settle();
+    EXPECT_TRUE(Shown(prefs)) << "the Preferences never took the keyboard";
     return prefs;
   }
   static bool IsSmtp(const Window& w) { return w.width == kSmtpWidth && w.height == kSmtpHeight; }
@@ -163,11 +166,12 @@ TEST_P(QuestionUp, SigtermEndsWithExitZeroAndKeepsWhatOkCommitted) {
     case Road::Popup:
       Append(prefs, kUserName, QStringLiteral("x"));
       click(prefs, kAccountPopup);
-      // The popup's list shows before the keys go to it.
-      ASSERT_FALSE(display.waitWindow([](const Window& w) { return w.height < 100 && w.width > 200; }).id.isEmpty())
-          << "the account list did not show";
-      Settle();
-      display.keys({QStringLiteral("Down"), QStringLiteral("Return")});
+      {
+        // The popup's list shows before the keys go to it, given the keyboard.
+        const Window list = display.waitWindow([](const Window& w) { return w.height < 100 && w.width > 200; });
+        ASSERT_FALSE(list.id.isEmpty()) << "the account list did not show";
+        display.keys(list, {QStringLiteral("Down"), QStringLiteral("Return")});
+      }
       break;
     case Road::ArrowKey:
       Append(prefs, kUserName, QStringLiteral("x"));
@@ -184,8 +188,7 @@ TEST_P(QuestionUp, SigtermEndsWithExitZeroAndKeepsWhatOkCommitted) {
     case Road::LaunchPassword: {
       click(prefs, kSmtpButton);
       const Window smtp = display.waitWindow(IsSmtp);
-      ASSERT_FALSE(smtp.id.isEmpty()) << "the outgoing server dialog did not open";
-      Settle();
+      ASSERT_TRUE(Shown(smtp)) << "the outgoing server dialog did not open";
       CopyALineBreak(smtp);
       if (c.road == Road::SmtpPassword) {
         smtpId = smtp.id;
