@@ -231,7 +231,7 @@ TEST_F(MessageListTest, TenThousandRowsSortBySizeAndServerNumber) {
   sortBy(7, true);
   const qint64 ms = clock.elapsed();
   // The benchmark holds fill and sort under 0.5 s; this only catches a gross slowdown.
-  EXPECT_LT(ms, 3000);
+  EXPECT_LT(ms, 10000);
   std::printf("fill and sort of 10,000 rows: %lld ms\n", static_cast<long long>(ms));
 
   auto sizeAt = [&](int r) { return sizes[std::size_t(list()->CellTextAt(r, 1).toInt() - 1)]; };

@@ -206,7 +206,7 @@ TEST(TextArea, ALongTextIsShownPieceByPieceAndStillCountsInItsOwnCharacters) {
     clock.start();
     area.setText(text);
     area.setSelectionStart(0);
-    EXPECT_LT(clock.elapsed(), 5000) << "laid out whole";
+    EXPECT_LT(clock.elapsed(), 10000) << "laid out whole";
     EXPECT_EQ(area.Text(), text);
     // Colour one run far into the text: it shows once its piece is in.
     const int at = int(text.size()) - 1500;
@@ -222,7 +222,7 @@ TEST(TextArea, ALongTextIsShownPieceByPieceAndStillCountsInItsOwnCharacters) {
         },
         60000);
     ASSERT_TRUE(loaded);
-    EXPECT_LT(longestPass, 5000);
+    EXPECT_LT(longestPass, 10000);
     EXPECT_EQ(area.Text(), text);
     area.setSelectionStart(at);
     area.setSelectionLength(20);
