@@ -281,7 +281,7 @@ TEST_P(SigtermAfterStop, EndsWithExitZero) {
 
   ASSERT_TRUE(kgtest::WaitFor([&] { return server.lines().contains("TOP 1 20"); }, 20000))
       << server.lines().join(' ').toStdString();
-  // The reply is on its way: a piece of it has gone out (the slow server's comes whole
+  // The reply is on its way: part of it has gone out (the slow server's comes whole
   // a second after the command).
   if (c.dripping) {
     ASSERT_TRUE(kgtest::WaitFor([&] { return dripped > 0; }, 10000));
