@@ -93,7 +93,7 @@ TEST_F(AboutTest, AboutWindowTextsAndOkOnly) {
   Fncts::DrapMenu = false;  // whatever happens meanwhile, OK puts back the opening's value
   w.widget()->show();
   QTest::keyClick(w.widget(), Qt::Key_Return);
-  EXPECT_TRUE(kgtest::WaitFor([] { return !WinInfos::existing(); }, 2000)) << "Return presses OK";
+  EXPECT_TRUE(kgtest::WaitFor([] { return !WinInfos::existing(); }, 10000)) << "Return presses OK";
   EXPECT_TRUE(Fncts::DrapMenu);
 }
 
@@ -198,7 +198,7 @@ TEST_F(AboutTest, TheAboutMenuItemShowsItModally) {
   });
   EXPECT_TRUE(app().HandleMenu("AppleAPropos"));
   EXPECT_TRUE(seen);
-  EXPECT_TRUE(kgtest::WaitFor([] { return !WinInfos::existing(); }, 2000));
+  EXPECT_TRUE(kgtest::WaitFor([] { return !WinInfos::existing(); }, 10000));
 }
 
 TEST_F(AboutTest, PicturesInFrenchAndEnglish) {
@@ -208,21 +208,21 @@ TEST_F(AboutTest, PicturesInFrenchAndEnglish) {
     Localisation::SetLanguage(lang);
     WinInfos& w = WinInfos::instance();
     w.widget()->show();
-    kgtest::WaitFor([] { return false; }, 50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.widget(), 10000));
     ASSERT_TRUE(w.widget()->grab().toImage().save(folder + "/about-window-" + lang + ".png"));
     w.BoutonOk()->Press();
-    kgtest::WaitFor([] { return !WinInfos::existing(); }, 2000);
+    kgtest::WaitFor([] { return !WinInfos::existing(); }, 10000);
 
     app().AppPassW = "x";
     WinMain::instance();
     WhileModal<WinPassword>([&](WinPassword& p) {
-      kgtest::WaitFor([] { return false; }, 50);
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(p.widget(), 10000));
       EXPECT_TRUE(p.widget()->grab().toImage().save(folder + "/password-window-" + lang + ".png"));
       EXPECT_FALSE(p.LabelPass()->Text().startsWith(u'‡'));
       p.PushButtQuit()->Press();
     });
     EXPECT_FALSE(WinPassword::Demander());
-    kgtest::WaitFor([] { return !WinPassword::existing(); }, 2000);
+    kgtest::WaitFor([] { return !WinPassword::existing(); }, 10000);
   }
   Localisation::SetLanguage(QString());
 }
@@ -261,7 +261,7 @@ TEST_F(PasswordTest, TheRightPasswordAfterWrongOnes) {
       EXPECT_EQ(r.icon, 1);
     });
   WhileModal<WinPassword>([](WinPassword& w) {
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w.widget(), 2000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.widget(), 10000));
     EXPECT_TRUE(w.EditFieldAppPassW()->HasFocus()) << "typing goes to the field";
     EXPECT_FALSE(w.PushButtOk()->Enabled()) << "nothing typed: OK is off";
     QTest::keyClick(w.EditFieldAppPassW()->lineEdit(), Qt::Key_Return);
@@ -333,7 +333,7 @@ TEST_F(PasswordTest, QuitRefusesTheStart) {
     WhileModal<WinPassword>([wrongFirst](WinPassword& w) {
       for (int i = 0; i < wrongFirst; ++i) Attempt(w, "wrong");
       // Escape presses Quit, the cancel button.
-      EXPECT_TRUE(QTest::qWaitForWindowActive(w.widget(), 2000));
+      EXPECT_TRUE(QTest::qWaitForWindowActive(w.widget(), 10000));
       QTest::keyClick(w.EditFieldAppPassW()->lineEdit(), Qt::Key_Escape);
       if (WinPassword::existing()) {
         ADD_FAILURE() << "Escape did not press Quit; active window " << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName()) : "none");
@@ -343,7 +343,7 @@ TEST_F(PasswordTest, QuitRefusesTheStart) {
     EXPECT_FALSE(WinPassword::Demander()) << wrongFirst;
     EXPECT_EQ(app().AppPassW, "Sesame");
     EXPECT_EQ(WinMain::instance().UserPassIn, (QStringList{"in-a", "in-b"}));
-    kgtest::WaitFor([] { return !WinPassword::existing(); }, 2000);
+    kgtest::WaitFor([] { return !WinPassword::existing(); }, 10000);
   }
 }
 
@@ -382,7 +382,7 @@ TEST_F(PasswordTest, PlacedOverTheMainWindow) {
       w.PushButtQuit()->Press();
     });
     WinPassword::Demander();
-    kgtest::WaitFor([] { return !WinPassword::existing(); }, 2000);
+    kgtest::WaitFor([] { return !WinPassword::existing(); }, 10000);
   }
 }
 

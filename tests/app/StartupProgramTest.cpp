@@ -38,8 +38,12 @@ protected:
     f.write(content);
   }
 
-  // Starts the program, waits settleMs once it runs, then sends SIGTERM; answers the exit code.
+  // Starts the program and, once it runs, sends SIGTERM settleMs later, or with
+  // settleMs < 0 once its start-up has finished; answers the exit code.
   int RunAndTerminate(int settleMs) {
+    const QString ready = home.path() + "/started";
+    QFile::remove(ready);
+    env.insert(QStringLiteral("KESTRELGATE_READY_FILE"), ready);
     QProcess p;
     p.setProcessEnvironment(env);
     // A program that reads without end fails here instead of taking the machine's memory.
@@ -55,7 +59,12 @@ protected:
         },
         15000);
     EXPECT_TRUE(running);
-    kgtest::WaitFor([] { return false; }, settleMs);
+    if (settleMs < 0) {
+      EXPECT_TRUE(kgtest::WaitFor([&] { return QFile::exists(ready) || p.state() == QProcess::NotRunning; }, 30000))
+          << "the start-up did not finish";
+    } else {
+      kgtest::WaitFor([] { return false; }, settleMs);  // the moment the signal comes
+    }
     ::kill(pid_t(p.processId()), SIGTERM);
     if (!p.waitForFinished(15000)) {
       p.kill();
@@ -79,13 +88,8 @@ TEST_F(StartupProgram, AQuitDuringTheFirstRunWalkThroughSavesNothingAndEndsWithZ
 
 TEST_F(StartupProgram, AQuitAfterStartUpKeepsTheWindowHiddenAsTheUserLeftIt) {
   const QByteArray prepared = "Fenetr Main Visibl :@: False\nAuto Check Update :@: False\n" + kAccount;
-  // The end of start-up shows nothing outside the process: a quit that came before it
-  // wrote nothing, and the run is made again with more time.
-  for (int attempt = 1; attempt <= 3; ++attempt) {
-    WritePrefs(prepared);
-    ASSERT_EQ(RunAndTerminate(1000 * attempt), 0);
-    if (Prefs() != prepared) break;
-  }
+  WritePrefs(prepared);
+  ASSERT_EQ(RunAndTerminate(-1), 0);
   const QByteArray saved = Prefs();
   ASSERT_NE(saved, prepared) << "the program never finished its start-up";
   EXPECT_TRUE(saved.startsWith("Date Launch :@: "));

@@ -300,7 +300,9 @@ TEST(AfterWait, GoesOnOnlyWithItsWindowOpenAndNoForcedQuit) {
     });
     ASSERT_TRUE(kgtest::WaitFor([&] { return waited; }));
     EXPECT_EQ(goesOn, c.goesOn);
-    if (window && window->IsClosed()) EXPECT_TRUE(kgtest::WaitFor([&] { return !window; })) << "a closed window goes";
+    if (window && window->IsClosed()) {
+      EXPECT_TRUE(kgtest::WaitFor([&] { return !window; })) << "a closed window goes";
+    }
     delete window.data();
     keeper.refuse = false;
   }

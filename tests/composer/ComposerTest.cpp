@@ -133,9 +133,13 @@ TEST_F(ComposerTest, SendChecksTheFieldsAndShowsTheFirstProblem) {
     if (c.message) {
       const QString m = c.message;
       dialogs.answer(1, [m, &w](const pt::DialogRequest& r) {
-        if (m == "subject") EXPECT_EQ(r.message, Localisation::Txt_Pas_EmObjet());
-        else if (m == "to") EXPECT_TRUE(r.message.contains(Localisation::StText_Destinat() + w.EditFieldDestEmail()->Text()));
-        else if (m == "cc") EXPECT_TRUE(r.message.contains(Localisation::StText_DestCc() + "bad"));
+        if (m == "subject") {
+          EXPECT_EQ(r.message, Localisation::Txt_Pas_EmObjet());
+        } else if (m == "to") {
+          EXPECT_TRUE(r.message.contains(Localisation::StText_Destinat() + w.EditFieldDestEmail()->Text()));
+        } else if (m == "cc") {
+          EXPECT_TRUE(r.message.contains(Localisation::StText_DestCc() + "bad"));
+        }
       });
       w.PushButtonSend()->Press();
       EXPECT_FALSE(w.DrapEnvMail);
@@ -186,7 +190,9 @@ TEST_F(ComposerTest, ChangingTheAccountSwapsTheSignature) {
     w.PopupMenuCompte()->setSelectedRowIndex(c.to);
     EXPECT_EQ(w.TxtAreaMessage()->Text(), c.to == 0 ? c.body : c.expected) << c.body.toStdString();
     EXPECT_EQ(w.TampIndex, c.to);
-    if (c.to != 0) EXPECT_EQ(w.TxtAreaMessage()->SelectionStart(), 0);
+    if (c.to != 0) {
+      EXPECT_EQ(w.TxtAreaMessage()->SelectionStart(), 0);
+    }
     delete &w;
   }
 }

@@ -11,6 +11,7 @@
 #include "tests/servers/TestCertificates.h"
 #include "texts/Localisation.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -329,7 +330,7 @@ TEST_F(SendTest, SilentServerTimesOutAndStopEndsASend) {
   // Nothing heard for the time-out: back to editing.
   w.PushButtonSend()->Press();
   ASSERT_TRUE(w.DrapEnvMail);
-  ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 10000));
   EXPECT_TRUE(w.PushButtonSend()->Enabled());
   EXPECT_FALSE(w.ProgBarSend()->Visible());
   EXPECT_TRUE(w.WM_SocketSMTP()->Messages().isEmpty());
@@ -399,22 +400,29 @@ TEST_F(SendTest, AnotherAccountAfterAFailedSendSwapsTheSignatureOnce) {
   EXPECT_TRUE(refusing.received().isEmpty());
 }
 
+// A send that outlasts the composer's time-out goes through: the time-out counts the
+// server's silence, and each part of the message the server takes is progress. The
+// server reads at most 1 MB a second, so the 10 MB attachment takes longer than the 10 s
+// time-out however fast the machine, while the server is never silent for long however
+// slow it is.
 TEST_F(SendTest, LargeAttachmentIsNotCutByTheTimeOut) {
   SmtpServer server;
-  ASSERT_TRUE(server.start({})) << server.error().toStdString();
+  SmtpServer::Options slowLine;
+  slowLine.readRate = 1024 * 1024;
+  ASSERT_TRUE(server.start(slowLine)) << server.error().toStdString();
   useServer(server.port());
-  app().BatchTmOutEml = 1;
-  QByteArray big(20 * 1024 * 1024, '\0');
+  app().BatchTmOutEml = 10;  // as the program sets it
+  QByteArray big(10 * 1024 * 1024, '\0');
   for (int i = 0; i < big.size(); i += 4096) big[i] = char(i / 4096);
   app().WmessPJ = {platform::FolderItem(file("big.bin", big))};
   WinMessage& w = open(0, "bob@example.org", "", "Re: big", "text");
-  // Shorter than the whole transfer (about 4 s on a busy machine): only a count of silence
-  // lets it through. The test server reads the last megabytes the kernel holds after the
-  // last write in one silence, which on a busy machine passed 2 s.
-  w.TimerTimeOut()->setPeriod(3000);
+  ASSERT_EQ(w.TimerTimeOut()->Period(), 10000);
+  QElapsedTimer clock;
+  clock.start();
   w.PushButtonSend()->Press();
   ASSERT_TRUE(WaitFor([&] { return !WinMessage::existing() || !w.DrapEnvMail; }, 120000));
   ASSERT_TRUE(closed()) << "sent, not timed out";
+  EXPECT_GT(clock.elapsed(), 10000) << "the send did not outlast the time-out";
   const auto got = server.received();
   ASSERT_EQ(got.size(), 1);
   const QJsonArray files = readBack(got[0].data)["files"].toArray();
@@ -438,7 +446,7 @@ TEST_F(SendTest, ConnectionErrorIsShownThenTheComposerIsEditableAgain) {
     EXPECT_EQ(r.icon, 1);
   });
   w.PushButtonSend()->Press();
-  ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 10000));
   EXPECT_EQ(dialogs.pending(), 0);
   EXPECT_TRUE(w.PushButtonSend()->Enabled());
   EXPECT_EQ(w.TimerTimeOut()->Period(), 10000) << "the short time-out of the error is undone";
@@ -527,7 +535,9 @@ TEST_P(QuitInAWait, TheHandlerGoesNoFurtherAndTheQuitEnds) {
   ASSERT_TRUE(WaitFor([&] { return signalled; }, 10000)) << "the wait never came";
   // A window is never freed under its own handler: the quit closes it, and frees it once
   // the wait has returned.
-  if (c.sound) EXPECT_FALSE(goneInTheWait) << "the quit freed the window while its handler waited";
+  if (c.sound) {
+    EXPECT_FALSE(goneInTheWait) << "the quit freed the window while its handler waited";
+  }
   // Once the quit has ended no loop turns to free it: closed is what counts.
   EXPECT_TRUE(WaitFor([&] { return !window || window->IsClosed(); }, 10000)) << "the quit did not close the window";
   if (c.server == QuitInAWaitCase::Server::Delivers) {

@@ -34,7 +34,7 @@ protected:
     win().SegButtCpteMess_Pressed(win().SegButtCpteMess(), 0);
     WinCpteMess* w = CurrentCountWindow();
     EXPECT_TRUE(w);
-    kgtest::WaitFor([&] { return w->TimerBounceRect()->RunMode() == platform::Timer::RunModes::Off; }, 2000);
+    kgtest::WaitFor([&] { return w->TimerBounceRect()->RunMode() == platform::Timer::RunModes::Off; }, 10000);
     return *w;
   }
   QStringList shown(WinCpteMess& w) {
@@ -58,7 +58,7 @@ TEST_F(CountWindowFetch, TheFetchButtonFetchesTheIncludedAccountsAndTheRowsFollo
   w.PushButtRel()->Press();
   ASSERT_TRUE(waitIdle());
   EXPECT_EQ(win().CpteArelever, -3) << "the included accounts, as asked by the user";
-  kgtest::WaitFor([&] { return shown(w) == QStringList{"2|Work", " |Home", "1|Club"}; }, 2000);
+  kgtest::WaitFor([&] { return shown(w) == QStringList{"2|Work", " |Home", "1|Club"}; }, 10000);
   EXPECT_EQ(shown(w), (QStringList{"2|Work", " |Home", "1|Club"}));
   EXPECT_TRUE(w.PushButtRel()->Enabled()) << "idle again";
 
@@ -66,12 +66,12 @@ TEST_F(CountWindowFetch, TheFetchButtonFetchesTheIncludedAccountsAndTheRowsFollo
   EXPECT_EQ(w.TimerBounceRect()->RunMode(), platform::Timer::RunModes::Multiple);
   app().Event_Activated();
   EXPECT_EQ(w.TimerBounceRect()->RunMode(), platform::Timer::RunModes::Single);
-  ASSERT_TRUE(kgtest::WaitFor([&] { return w.TimerBounceRect()->RunMode() == platform::Timer::RunModes::Off; }, 2000));
+  ASSERT_TRUE(kgtest::WaitFor([&] { return w.TimerBounceRect()->RunMode() == platform::Timer::RunModes::Off; }, 10000));
   EXPECT_FALSE(w.RectangleBounce()->Visible());
 
   // A fetch of every account fills every row; nothing blinks with the program in front.
   ASSERT_TRUE(fetch(1));
-  kgtest::WaitFor([&] { return shown(w) == QStringList{"2|Work", "3|Home", "1|Club"}; }, 2000);
+  kgtest::WaitFor([&] { return shown(w) == QStringList{"2|Work", "3|Home", "1|Club"}; }, 10000);
   EXPECT_EQ(shown(w), (QStringList{"2|Work", "3|Home", "1|Club"}));
   EXPECT_EQ(w.TimerBounceRect()->RunMode(), platform::Timer::RunModes::Off);
 }
@@ -107,7 +107,7 @@ TEST_F(CountWindowFetch, MenuKeysActFromTheFloatingWindows) {
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(win().CpteArelever, -3) << "the included accounts, as the menu asks";
   }
-  kgtest::WaitFor([&] { return shown(counts) == QStringList{"2|Work", " |Home"}; }, 2000);
+  kgtest::WaitFor([&] { return shown(counts) == QStringList{"2|Work", " |Home"}; }, 10000);
   EXPECT_EQ(shown(counts), (QStringList{"2|Work", " |Home"}));
 }
 

@@ -17,7 +17,9 @@ const QByteArray kAccount = "Nom Compte :@: Ann\n@##@ @##@ @##@ @##@ @##@ @##@ :
 
 TEST(CountWindowProgram, ShownAtTheQuitShownAgainAtItsPlace) {
   QTemporaryDir home;
-  const QProcessEnvironment env = kgtest::ProgramEnvironment(home.path());
+  QProcessEnvironment env = kgtest::ProgramEnvironment(home.path());
+  const QString ready = home.path() + "/started";
+  env.insert(QStringLiteral("KESTRELGATE_READY_FILE"), ready);
   const QString folder = home.path() + "/xdg_data_home/org.kestrelgate.Kestrelgate Datas";
   const QString prefs = folder + "/Kestrelgate Prefs.txt";
   QDir().mkpath(folder);
@@ -36,18 +38,15 @@ TEST(CountWindowProgram, ShownAtTheQuitShownAgainAtItsPlace) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(saved);
     f.close();
+    QFile::remove(ready);
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
     ASSERT_TRUE(p.waitForStarted(10000));
     const QByteArray before = read();
-    // The end of start-up rewrites nothing; wait until the program listens, then a little.
-    ASSERT_TRUE(kgtest::WaitFor(
-        [&] {
-          return !QDir(home.path() + "/xdg_runtime_dir").entryList({"org.kestrelgate.Kestrelgate-*"}, QDir::System).isEmpty();
-        },
-        15000));
-    kgtest::WaitFor([] { return false; }, 1500);
+    // The end of start-up rewrites nothing: the program says when it is there.
+    ASSERT_TRUE(kgtest::WaitFor([&] { return QFile::exists(ready) || p.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_TRUE(QFile::exists(ready)) << "start-up did not finish: " << p.readAllStandardError().toStdString();
     ::kill(pid_t(p.processId()), SIGTERM);
     ASSERT_TRUE(p.waitForFinished(15000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

@@ -57,8 +57,12 @@ protected:
     main().UserCpte = names;
     main().NbMessage = counts;
   }
-  // Lets the list timer run.
-  void settle() { kgtest::WaitFor([] { return false; }, 20); }
+  // Lets the list timer of the count window shown run its request.
+  void settle() {
+    WinCpteMess* w = CurrentCountWindow();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(kgtest::WaitFor([w] { return !w->TimerList()->isCounting(); }, 10000)) << "the list timer never ran";
+  }
   WinCpteMess& open(bool global = false) {
     app().AffCpteMess(global, false, true, false);
     WinCpteMess* w = CurrentCountWindow();
@@ -104,7 +108,7 @@ TEST_F(CountWindowTest, BothVariantsAsBuilt) {
     EXPECT_EQ(w.LabBlockUI(1)->Text(), " ");
     EXPECT_EQ(Bounds(w.LabBlockUI(1)), QRect(0, 0, 16, 16));
     // The marker is parked after the opening's single run.
-    kgtest::WaitFor([&] { return w.TimerBounceRect()->RunMode() == Timer::RunModes::Off; }, 2000);
+    kgtest::WaitFor([&] { return w.TimerBounceRect()->RunMode() == Timer::RunModes::Off; }, 10000);
     EXPECT_FALSE(w.RectangleBounce()->Visible());
     EXPECT_EQ(Bounds(w.RectangleBounce()), QRect(0, 11, 10, 28));
     EXPECT_TRUE(toggle()) << "the opening selects the count toggle";
@@ -142,7 +146,7 @@ TEST_F(CountWindowTest, OpensAtItsRememberedFrameOrTheDefault) {
     EXPECT_EQ(app().WinCpteMessC, c.used) << c.what;
     ASSERT_TRUE(w.Close()) << c.what;
     EXPECT_EQ(app().WinCpteMessC, c.used) << c.what << ": the close stores the frame";
-    kgtest::WaitFor([] { return !WinCpteMessN::existing(); }, 2000);
+    kgtest::WaitFor([] { return !WinCpteMessN::existing(); }, 10000);
   }
 }
 
@@ -290,7 +294,7 @@ TEST_F(CountWindowTest, RequestsMadeBeforeTheTimerRunsAreNotLost) {
 TEST_F(CountWindowTest, MarkerBlinksAndParks) {
   accounts({"A"}, {1});
   WinCpteMess& w = open();
-  kgtest::WaitFor([&] { return w.TimerBounceRect()->RunMode() == Timer::RunModes::Off; }, 2000);
+  kgtest::WaitFor([&] { return w.TimerBounceRect()->RunMode() == Timer::RunModes::Off; }, 10000);
   Timer* t = w.TimerBounceRect();
   DesktopCanvas* marker = w.RectangleBounce();
 
@@ -322,7 +326,7 @@ TEST_F(CountWindowTest, MarkerBlinksAndParks) {
   EXPECT_EQ(t->RunMode(), Timer::RunModes::Single);
   app().RefreshCpteMess(2, -1, false);
   EXPECT_EQ(t->RunMode(), Timer::RunModes::Single) << "a start during the last run is ignored";
-  ASSERT_TRUE(kgtest::WaitFor([&] { return t->RunMode() == Timer::RunModes::Off; }, 2000));
+  ASSERT_TRUE(kgtest::WaitFor([&] { return t->RunMode() == Timer::RunModes::Off; }, 10000));
   EXPECT_FALSE(marker->Visible());
   EXPECT_EQ(Bounds(marker), QRect(0, 11, 10, 28));
   EXPECT_EQ(w.TampNbre(), 0);
@@ -339,7 +343,7 @@ TEST_F(CountWindowTest, MarkerBlinksAndParks) {
 
 TEST_F(CountWindowTest, ActivationEndsTheBlinkingWhileTheWindowIsShown) {
   WinCpteMess& w = open();
-  kgtest::WaitFor([&] { return w.TimerBounceRect()->RunMode() == Timer::RunModes::Off; }, 2000);
+  kgtest::WaitFor([&] { return w.TimerBounceRect()->RunMode() == Timer::RunModes::Off; }, 10000);
   app().RefreshCpteMess(2, -1, false);
   app().Event_Activated();
   EXPECT_EQ(w.TimerBounceRect()->RunMode(), Timer::RunModes::Single);
@@ -399,14 +403,14 @@ TEST_F(CountWindowTest, PicturesInFrenchAndEnglish) {
     const QString path = folder + "/count-window-" + lang + ".png";
     ASSERT_TRUE(w.widget()->grab().toImage().save(path));
     // The marker at its first step of a blink, over the whole list.
-    kgtest::WaitFor([&] { return w.TimerBounceRect()->RunMode() == Timer::RunModes::Off; }, 2000);
+    kgtest::WaitFor([&] { return w.TimerBounceRect()->RunMode() == Timer::RunModes::Off; }, 10000);
     app().RefreshCpteMess(2, -1, false);
     w.TampNbre() = 0;
     w.TimerBounceRect_Action(w.TimerBounceRect());
     settle();
     ASSERT_TRUE(w.widget()->grab().toImage().save(folder + "/count-window-blinking-" + lang + ".png"));
     ASSERT_TRUE(w.Close());
-    kgtest::WaitFor([] { return !WinCpteMessN::existing(); }, 2000);
+    kgtest::WaitFor([] { return !WinCpteMessN::existing(); }, 10000);
   }
   Localisation::SetLanguage(QString());
 }

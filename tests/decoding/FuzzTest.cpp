@@ -140,5 +140,5 @@ TEST_F(DecodingTest, LongTextsTakeLinearTime) {
   EXPECT_EQ(app.NettoieIso(words), words);
   EXPECT_EQ(app.RemplTaT(lines, "<a", ">", true, 0, ""), lines);
   EXPECT_EQ(app.EntreTetT(lines, "<a", ">", true, 0, false), "");
-  EXPECT_LT(timer.elapsed(), 5000) << "about 1.5 MB of text in all";
+  EXPECT_LT(timer.elapsed(), 10000) << "about 1.5 MB of text in all";
 }

@@ -11,12 +11,14 @@
 //     account), by the account popup and by the arrow keys on its focus;
 //   - the refusal of a password holding a tab or a line break, pasted in the POP3, SMTP
 //     or launch password field (the same filter serves all three).
-// Asked from a button's press (the click outlives its handler), reached by unit tests or
-// by the reply window's road in EndToEndTest: the Preferences' OK (launch password
-// refused, portable folder questions), its account buttons (+, -, rename, order, SMTP,
-// keychain), the account name dialog, the launch password window, the history window's
-// save and erase, the reply window's send, Stop and attachment reports, the fetch and
-// purge buttons (nothing to purge).
+// Asked from a button's press (the click outlives its handler), reached here: the
+// Preferences' account buttons + and rename (the account name dialog), - (its
+// confirmation), order (the order window), SMTP (the outgoing server dialog) and
+// keychain (its first-use notice). Reached by unit tests or by the reply window's road in
+// EndToEndTest: the Preferences' OK (launch password refused, portable folder
+// questions), the launch password window, the history window's save and erase, the
+// reply window's send, Stop and attachment reports, the fetch and purge buttons (nothing
+// to purge).
 // Asked from a check box's change, reached by unit tests: the details window's advice to
 // keep "do not delete a message whose number changed" ticked.
 // Asked from a timer, a socket event or a menu action, where no control's event is under
@@ -90,12 +92,16 @@ constexpr int kSmtpWidth = 507, kSmtpHeight = 309;
 const QPoint kAccountPopup(314, 50), kEmail(344, 90), kUserName(344, 122), kPopPassword(310, 154),
     kSmtpButton(481, 252), kLaunchPassword(430, 397), kAutoUpdate(30, 558), kPrefsOk(500, 602), kFocus(545, 10);
 const QPoint kSmtpAuthentication(372, 64), kSmtpPassword(296, 129), kSignature(311, 200), kSmtpClose(437, 279);
+// The account buttons of the Preferences.
+const QPoint kAddAccount(33, 50), kRemoveAccount(62, 50), kRenameAccount(498, 50), kReorderAccounts(527, 50),
+    kKeychain(492, 154);
 
-enum class Road { Popup, ArrowKey, InvalidAddress, PopPassword, SmtpPassword, LaunchPassword };
+enum class Road { Popup, ArrowKey, InvalidAddress, PopPassword, SmtpPassword, LaunchPassword, Button };
 
 struct QuestionCase {
   const char* name;
   Road road;
+  QPoint button = {};  // Road::Button: the button pressed
 };
 void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
 
@@ -103,13 +109,16 @@ class QuestionUp : public UnderX, public ::testing::WithParamInterface<QuestionC
 protected:
   void click(const Window& w, QPoint at) { display.click(w, at.x(), at.y()); }
   static bool IsPrefs(const Window& w) { return w.width == kPrefsWidth && w.height == kPrefsHeight; }
-  // A window on the display may not take clicks yet on a busy machine: a moment for the
-  // program to finish showing it.
-  static void Settle() { kgtest::WaitFor([] { return false; }, 500); }
+  // A window on the display may not take clicks yet on a busy machine: the program has
+  // finished showing a modal window once it has given it the keyboard.
+  bool Shown(const Window& w) {
+    return !w.id.isEmpty() &&
+           kgtest::WaitFor([&] { return display.xdotool({QStringLiteral("getwindowfocus")}) == w.id; }, 10000);
+  }
   Window OpenPrefs() {
     display.keys(main, {QStringLiteral("ctrl+comma")});
     const Window prefs = display.waitWindow(IsPrefs);
-    Settle();
+    EXPECT_TRUE(Shown(prefs)) << "the Preferences never took the keyboard";
     return prefs;
   }
   static bool IsSmtp(const Window& w) { return w.width == kSmtpWidth && w.height == kSmtpHeight; }
@@ -157,11 +166,12 @@ TEST_P(QuestionUp, SigtermEndsWithExitZeroAndKeepsWhatOkCommitted) {
     case Road::Popup:
       Append(prefs, kUserName, QStringLiteral("x"));
       click(prefs, kAccountPopup);
-      // The popup's list shows before the keys go to it.
-      ASSERT_FALSE(display.waitWindow([](const Window& w) { return w.height < 100 && w.width > 200; }).id.isEmpty())
-          << "the account list did not show";
-      Settle();
-      display.keys({QStringLiteral("Down"), QStringLiteral("Return")});
+      {
+        // The popup's list shows before the keys go to it, given the keyboard.
+        const Window list = display.waitWindow([](const Window& w) { return w.height < 100 && w.width > 200; });
+        ASSERT_FALSE(list.id.isEmpty()) << "the account list did not show";
+        display.keys(list, {QStringLiteral("Down"), QStringLiteral("Return")});
+      }
       break;
     case Road::ArrowKey:
       Append(prefs, kUserName, QStringLiteral("x"));
@@ -178,8 +188,7 @@ TEST_P(QuestionUp, SigtermEndsWithExitZeroAndKeepsWhatOkCommitted) {
     case Road::LaunchPassword: {
       click(prefs, kSmtpButton);
       const Window smtp = display.waitWindow(IsSmtp);
-      ASSERT_FALSE(smtp.id.isEmpty()) << "the outgoing server dialog did not open";
-      Settle();
+      ASSERT_TRUE(Shown(smtp)) << "the outgoing server dialog did not open";
       CopyALineBreak(smtp);
       if (c.road == Road::SmtpPassword) {
         smtpId = smtp.id;
@@ -188,10 +197,13 @@ TEST_P(QuestionUp, SigtermEndsWithExitZeroAndKeepsWhatOkCommitted) {
         break;
       }
       click(smtp, kSmtpClose);
-      ASSERT_TRUE(kgtest::WaitFor([&] { return display.window(IsSmtp).id.isEmpty(); }, 5000)) << "the dialog did not close";
+      ASSERT_TRUE(kgtest::WaitFor([&] { return display.window(IsSmtp).id.isEmpty(); }, 10000)) << "the dialog did not close";
       Paste(prefs, c.road == Road::PopPassword ? kPopPassword : kLaunchPassword);
       break;
     }
+    case Road::Button:
+      click(prefs, c.button);
+      break;
   }
   const Window question = display.waitWindow([&](const Window& w) {
     return w.id != main.id && w.id != prefs.id && w.id != smtpId && w.height >= 60;
@@ -212,7 +224,13 @@ INSTANTIATE_TEST_SUITE_P(Questions, QuestionUp,
                                            QuestionCase{"invalid_address_on_switch", Road::InvalidAddress},
                                            QuestionCase{"pop3_password_paste", Road::PopPassword},
                                            QuestionCase{"smtp_password_paste", Road::SmtpPassword},
-                                           QuestionCase{"launch_password_paste", Road::LaunchPassword}),
+                                           QuestionCase{"launch_password_paste", Road::LaunchPassword},
+                                           QuestionCase{"add_account_name", Road::Button, kAddAccount},
+                                           QuestionCase{"remove_account", Road::Button, kRemoveAccount},
+                                           QuestionCase{"rename_account", Road::Button, kRenameAccount},
+                                           QuestionCase{"reorder_accounts", Road::Button, kReorderAccounts},
+                                           QuestionCase{"outgoing_server_dialog", Road::Button, kSmtpButton},
+                                           QuestionCase{"keychain_notice", Road::Button, kKeychain}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A fetch just stopped, its sounds real ones (a desktop without audio output still
@@ -252,6 +270,8 @@ TEST_P(SigtermAfterStop, EndsWithExitZero) {
     for (qsizetype i = 0; i < reply.size(); i += 40) pieces << reply.mid(i, 40);
     return ScriptedPop3Server::Reply::Drip(pieces, 150);
   };
+  int dripped = 0;
+  server.dripped = [&] { ++dripped; };
   ASSERT_TRUE(server.listen());
   kgtest::ProgramAccount ann{"Ann", "ann@kg.test", "ann", "ann-pw", server.port(), false};
   ann.server = "127.0.0.1";
@@ -261,7 +281,11 @@ TEST_P(SigtermAfterStop, EndsWithExitZero) {
 
   ASSERT_TRUE(kgtest::WaitFor([&] { return server.lines().contains("TOP 1 20"); }, 20000))
       << server.lines().join(' ').toStdString();
-  kgtest::WaitFor([] { return false; }, 300);  // the reply is on its way
+  // The reply is on its way: part of it has gone out (the slow server's comes whole
+  // a second after the command).
+  if (c.dripping) {
+    ASSERT_TRUE(kgtest::WaitFor([&] { return dripped > 0; }, 10000));
+  }
   QStringList stops;
   for (int i = 0; i < c.stops; ++i) stops << QStringLiteral("ctrl+period");
   display.keys(main, stops);

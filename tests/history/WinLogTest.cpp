@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -75,8 +76,12 @@ protected:
   bool toggle() { return main().SegButtAffLog()->SegmentAt(0)->Selected(); }
   WinLog& open() {
     WinLog& w = WinLog::instance();
-    kgtest::WaitFor([&] { return w.Visible(); }, 2000);
+    kgtest::WaitFor([&] { return w.Visible(); }, 10000);
     return w;
+  }
+  // The whole history is in the window's text (a long one goes in in steps).
+  bool laidOut(WinLog& w) {
+    return w.EditFieldLog()->textEdit()->document()->characterCount() - 1 >= app().HistMessSupp.size();
   }
 
   std::unique_ptr<App> app_;
@@ -128,12 +133,12 @@ TEST_F(WinLogTest, AsBuiltAndFollowingAResize) {
   // distances to the right and bottom.
   w.setWidth(300);
   w.setHeight(100);
-  kgtest::WaitFor([] { return false; }, 30);
+  kgtest::WaitFor([&] { return w.Width() == 770 && w.Height() == 400; }, 10000);
   EXPECT_EQ(w.Width(), 770);
   EXPECT_EQ(w.Height(), 400);
   w.setWidth(1000);
   w.setHeight(700);
-  kgtest::WaitFor([] { return false; }, 30);
+  kgtest::WaitFor([&] { return w.EditFieldLog()->Width() == 960 && w.EditFieldLog()->Height() == 639; }, 10000);
   EXPECT_EQ(QRect(w.EditFieldLog()->Left(), w.EditFieldLog()->Top(), w.EditFieldLog()->Width(), w.EditFieldLog()->Height()),
             QRect(20, 14, 960, 639));
   EXPECT_EQ(QPoint(w.BoutonFermer()->Left(), w.BoutonFermer()->Top()), QPoint(880, 665));
@@ -168,7 +173,7 @@ TEST_F(WinLogTest, OpensAtItsRememberedFrameOrTheDefault) {
     EXPECT_EQ(app().WinLogC, c.used) << c.what;
     ASSERT_TRUE(w.Close()) << c.what;
     EXPECT_EQ(app().WinLogC, c.used) << c.what << ": the close stores the frame";
-    kgtest::WaitFor([] { return !WinLog::existing(); }, 2000);
+    kgtest::WaitFor([] { return !WinLog::existing(); }, 10000);
   }
 }
 
@@ -178,14 +183,14 @@ TEST_F(WinLogTest, OpeningShowsAShortOrLongHistoryAtItsEndWithTheFocusOnTheCanva
     SCOPED_TRACE(records);
     app().HistMessSupp = Records(records);
     WinLog& w = open();
-    ASSERT_TRUE(kgtest::WaitFor([&] { return w.CanvFocus()->HasFocus(); }, 2000)) << "the focus is on the canvas";
-    kgtest::WaitFor([] { return false; }, 50);
+    ASSERT_TRUE(kgtest::WaitFor([&] { return w.CanvFocus()->HasFocus(); }, 10000)) << "the focus is on the canvas";
     QScrollBar* bar = w.EditFieldLog()->textEdit()->verticalScrollBar();
+    kgtest::WaitFor([&] { return laidOut(w) && bar->maximum() > 0 && bar->value() == bar->maximum(); }, 10000);
     EXPECT_GT(bar->maximum(), 0) << "the history is longer than the window";
     EXPECT_EQ(bar->value(), bar->maximum()) << "the end of the history shows";
     EXPECT_FALSE(w.EditFieldLog()->textEdit()->hasFocus());
     w.BoutonFermer()->Press();
-    ASSERT_TRUE(kgtest::WaitFor([] { return !WinLog::existing(); }, 2000));
+    ASSERT_TRUE(kgtest::WaitFor([] { return !WinLog::existing(); }, 10000));
   }
 }
 
@@ -200,14 +205,14 @@ TEST_F(WinLogTest, OpeningShowsTheHistoryAtItsEndWithTheMainWindowsSettings) {
   EXPECT_EQ(w.EditFieldLog()->FontSize(), main().PopupTailleTextEdField()->SelectedRowText().toInt());
   QScrollBar* bar = w.EditFieldLog()->textEdit()->verticalScrollBar();
   EXPECT_GT(bar->maximum(), 0);
-  kgtest::WaitFor([&] { return bar->value() == bar->maximum(); }, 500);
+  kgtest::WaitFor([&] { return bar->value() == bar->maximum(); }, 10000);
   EXPECT_EQ(bar->value(), bar->maximum()) << "the end of the history shows";
   EXPECT_EQ(w.SliderHistMaxTaille()->Value(), 2);
   EXPECT_EQ(w.SliderHistMaxTaille()->Tooltip(), "200" + Localisation::SliderHistMaxTaille_HT());
   EXPECT_EQ(w.PopupEncodSrc()->RowCount(), int(app().EncodFich.size()));
   EXPECT_EQ(w.PopupEncodSrc()->SelectedRowIndex(), 25);
   EXPECT_EQ(w.PopupEncodSrc()->RowTextAt(0), "UTF8");
-  ASSERT_TRUE(kgtest::WaitFor([&] { return w.CanvFocus()->HasFocus(); }, 2000)) << "the focus is on the canvas";
+  ASSERT_TRUE(kgtest::WaitFor([&] { return w.CanvFocus()->HasFocus(); }, 10000)) << "the focus is on the canvas";
 }
 
 TEST_F(WinLogTest, SliderRangeAndLimitsFromThePreferences) {
@@ -224,7 +229,7 @@ TEST_F(WinLogTest, SliderRangeAndLimitsFromThePreferences) {
     EXPECT_EQ(w.SliderHistMaxTaille()->Value(), c.slider) << c.limit;
     ASSERT_TRUE(w.Close());
     EXPECT_EQ(app().HistMaxTaille, c.limit) << "setting the slider at opening writes nothing back";
-    kgtest::WaitFor([] { return !WinLog::existing(); }, 2000);
+    kgtest::WaitFor([] { return !WinLog::existing(); }, 10000);
   }
   // The user's choice: slider 15 gives 1,500 kilobytes, 1 gives 100, 99 gives 9,900.
   WinLog& w = open();
@@ -380,7 +385,7 @@ TEST_F(WinLogTest, CloseInEveryCase) {
   EXPECT_EQ(app().HistEncIndex, 3);
   EXPECT_EQ(app().WinLogC[0], 50);
   Fncts::DrapMenu = true;
-  kgtest::WaitFor([] { return !WinLog::existing(); }, 2000);
+  kgtest::WaitFor([] { return !WinLog::existing(); }, 10000);
 
   // A quit before the main window's saving close: refused, and the quit timer goes.
   WinLog& again = open();
@@ -400,14 +405,14 @@ TEST_F(WinLogTest, CloseInEveryCase) {
 
 TEST_F(WinLogTest, KeysReturnClosesEscapeIsConsumed) {
   WinLog& w = open();
-  ASSERT_TRUE(kgtest::WaitFor([&] { return w.CanvFocus()->HasFocus(); }, 2000));
+  ASSERT_TRUE(kgtest::WaitFor([&] { return w.CanvFocus()->HasFocus(); }, 10000));
   EXPECT_TRUE(w.Event_KeyDown(QString(QChar(27))));
   EXPECT_TRUE(w.Event_KeyDown("a"));
   for (int code : {9, 13, 3}) EXPECT_FALSE(w.Event_KeyDown(QString(QChar(code)))) << code;
   QTest::keyClick(w.CanvFocus()->widget(), Qt::Key_Escape);
   EXPECT_TRUE(WinLog::existing()) << "Escape presses no button";
   QTest::keyClick(w.CanvFocus()->widget(), Qt::Key_Return);
-  EXPECT_TRUE(kgtest::WaitFor([] { return !WinLog::existing(); }, 2000)) << "Return presses Close";
+  EXPECT_TRUE(kgtest::WaitFor([] { return !WinLog::existing(); }, 10000)) << "Return presses Close";
   EXPECT_FALSE(toggle());
 }
 
@@ -450,7 +455,7 @@ TEST_F(WinLogTest, TheLiveHistoryWaitsForTheBatchAndStopsAtTheClose) {
 TEST_F(WinLogTest, ABlockingDialogOfTheMainWindowCoversIt) {
   WinLog& w = open();
   main().Show();
-  kgtest::WaitFor([this] { return main().Visible(); }, 2000);
+  kgtest::WaitFor([this] { return main().Visible(); }, 10000);
   kgtest::ScriptedDialogs dialogs;
   dialogs.answer(1, [&w](const DialogRequest&) {
     DesktopLabel* cover = w.LabBlockUI(1);
@@ -478,13 +483,14 @@ TEST_F(WinLogTest, PicturesInFrenchAndEnglish) {
   for (const char* lang : {"fr", "en"}) {
     Localisation::SetLanguage(lang);
     WinLog& w = open();
-    kgtest::WaitFor([] { return false; }, 50);
+    QScrollBar* bar = w.EditFieldLog()->textEdit()->verticalScrollBar();
+    kgtest::WaitFor([&] { return laidOut(w) && bar->value() == bar->maximum(); }, 10000);
     const QString path = folder + "/history-window-" + lang + ".png";
     ASSERT_TRUE(w.widget()->grab().toImage().save(path));
     EXPECT_EQ(w.BoutonEnreg()->Caption(), Localisation::Btn_EnregSs());
     EXPECT_FALSE(w.BoutonEnreg()->Caption().startsWith(u'‡')) << lang;
     ASSERT_TRUE(w.Close());
-    kgtest::WaitFor([] { return !WinLog::existing(); }, 2000);
+    kgtest::WaitFor([] { return !WinLog::existing(); }, 10000);
   }
   Localisation::SetLanguage(QString());
 }

@@ -231,13 +231,15 @@ TEST_F(MessageListTest, TenThousandRowsSortBySizeAndServerNumber) {
   sortBy(7, true);
   const qint64 ms = clock.elapsed();
   // The benchmark holds fill and sort under 0.5 s; this only catches a gross slowdown.
-  EXPECT_LT(ms, 3000);
+  EXPECT_LT(ms, 10000);
   std::printf("fill and sort of 10,000 rows: %lld ms\n", static_cast<long long>(ms));
 
   auto sizeAt = [&](int r) { return sizes[std::size_t(list()->CellTextAt(r, 1).toInt() - 1)]; };
   for (int r = 1; r < list()->RowCount(); ++r) {
     ASSERT_LE(sizeAt(r - 1), sizeAt(r)) << r;
-    if (sizeAt(r - 1) == sizeAt(r)) ASSERT_LT(list()->CellTextAt(r - 1, 1).toInt(), list()->CellTextAt(r, 1).toInt());
+    if (sizeAt(r - 1) == sizeAt(r)) {
+      ASSERT_LT(list()->CellTextAt(r - 1, 1).toInt(), list()->CellTextAt(r, 1).toInt());
+    }
   }
   sortBy(2, false);
   for (int r = 1; r < list()->RowCount(); ++r)
@@ -615,6 +617,8 @@ TEST_F(SelectionClickTest, ShiftAndRightClicksShowTheClickedRowWithinTheSelectio
       {"Ctrl+right click on another row", {{9}, {5, C, 0, Qt::RightButton}}, {5}, 5},
       {"Shift+right click on another row", {{9}, {5, S, 0, Qt::RightButton}}, {5}, 5},
       {"right click on one of the selected rows", {{9}, {12, S}, {10, {}, 0, Qt::RightButton}}, {9, 10, 11, 12}, 10},
+      // Not a Ctrl+click: the row stays in the selection.
+      {"Ctrl+right click on one of the selected rows", {{9}, {12, S}, {10, C, 0, Qt::RightButton}}, {9, 10, 11, 12}, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

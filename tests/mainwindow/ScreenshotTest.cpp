@@ -8,6 +8,7 @@
 #include "tests/mainwindow/WindowShape.h"
 #include "texts/Localisation.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QSet>
@@ -68,7 +69,7 @@ TEST_F(MainWindowTest, ScreenshotsOfBothTabs) {
       w.SeparFenetres(opened.at("StaticTextSep").top());
       for (int tab : {0, 1}) {
         w.TabPanelMessFiltr()->setSelectedPanelIndex(tab);
-        kgtest::WaitFor([] { return false; }, 30);
+        QCoreApplication::sendPostedEvents();  // the layout the change asked for
         const QImage shot = w.widget()->grab().toImage();
         const QString path = folder + QStringLiteral("/main-window-%1-%2%3.png")
                                           .arg(tab == 0 ? "messages" : "filtres", language, step.name);
@@ -83,8 +84,11 @@ TEST_F(MainWindowTest, ScreenshotsOfBothTabs) {
           EXPECT_TRUE(overlaps.isEmpty()) << path.toStdString() << "\n" << overlaps.join('\n').toStdString();
         }
       }
-      if (step.whole)
-        for (const auto& [key, place] : shape::Places(w)) EXPECT_EQ(place, opened.at(key)) << key.toStdString();
+      if (step.whole) {
+        for (const auto& [key, place] : shape::Places(w)) {
+          EXPECT_EQ(place, opened.at(key)) << key.toStdString();
+        }
+      }
     }
     w.TabPanelMessFiltr()->setSelectedPanelIndex(0);
   }

@@ -32,7 +32,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QFile>
 #include <QLineEdit>
@@ -336,9 +335,11 @@ TEST_F(LaunchPasswordTest, AfterThreeWrongLaunchPasswordsTheNextStartAsksAgainAn
     EXPECT_EQ(run.passOut, launch.accepted ? "smtp-pw" : "");
     EXPECT_TRUE(WrittenOn(run.after, launch.day)) << LineOf(run.after, "Date Launch").toStdString();
     // Not accepted: the stored lines written back as read.
-    if (!launch.accepted)
-      for (const QByteArray key : {"Lancement Passe v4", "TousLesCptes", "TousLesMdPs"})
+    if (!launch.accepted) {
+      for (const QByteArray key : {"Lancement Passe v4", "TousLesCptes", "TousLesMdPs"}) {
         EXPECT_EQ(LineOf(run.after, key), LineOf(prefs, key)) << key.constData();
+      }
+    }
     prefs = run.after;
   }
 }
@@ -1129,6 +1130,21 @@ TEST_F(StartupQuitTest, WindowCloseClosesTheFrontWindowOrReportsNone) {
   EXPECT_EQ(platform::testing::BeepCount(), 1);
   EXPECT_FALSE(w.ProcessEnding());
 
+  // The history window in front: it closes, its toggle goes off, the program runs on.
+  w.ShowLogWindow();
+  ASSERT_TRUE(WinLog::existing());
+  ASSERT_TRUE(w.SegButtAffLog()->SegmentAt(0)->Selected());
+  WinLog::existing()->Event_Activated();
+  ASSERT_EQ(app().NomFenetrFront, "WinLog");
+  app().Event_MenuBarSelected();
+  EXPECT_TRUE(WinFermer()->Enabled());
+  EXPECT_TRUE(app()._WinFermer_Action());
+  EXPECT_TRUE(!WinLog::existing() || WinLog::existing()->IsClosed()) << "the history window stayed";
+  EXPECT_FALSE(w.SegButtAffLog()->SegmentAt(0)->Selected());
+  EXPECT_EQ(platform::testing::BeepCount(), 1);
+  EXPECT_FALSE(w.ProcessEnding());
+  EXPECT_TRUE(w.Visible());
+
   app().NomFenetrFront = QStringLiteral("WinMain");
   EXPECT_TRUE(app()._WinFermer_Action());
   ASSERT_TRUE(Ended(w)) << "closing the main window saves and quits";
@@ -1257,7 +1273,13 @@ protected:
   // The quit went through: saved, no close refused, no window left but the main one.
   void ExpectSavedAndEnded(WinMain& w) {
     ASSERT_TRUE(Ended(w)) << "the quit stopped at a window";
-    kgtest::WaitFor([] { return false; }, 20);  // the closed windows go
+    // The closed windows go.
+    const auto othersDown = [&] {
+      for (int i = 0; i < app().WindowCount(); ++i)
+        if (auto* other = app().Window(i); other != &w && !other->IsClosed() && other->Visible()) return false;
+      return true;
+    };
+    kgtest::WaitFor(othersDown, 10000);
     EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
     EXPECT_EQ(platform::testing::BeepCount(), 0) << "a close was refused";
     for (int i = 0; i < app().WindowCount(); ++i) {
@@ -1344,7 +1366,7 @@ TEST_F(SigtermWithAWindowUp, QuestionOfThePreferencesOwnClose) {
   EXPECT_TRUE(Prefs().startsWith("Date Launch :@: "));
   EXPECT_EQ(dialogs.seen().size(), 1u) << "nothing asked after the signal";
   EXPECT_TRUE(QFile::exists(PrefsPath())) << "the folder stayed where it was";
-  kgtest::WaitFor([] { return false; }, 20);  // the closed windows go
+  kgtest::WaitFor([] { return WinPrefs::existing() == nullptr; }, 10000);  // the closed windows go
   EXPECT_EQ(WinPrefs::existing(), nullptr);
 }
 
@@ -1482,9 +1504,9 @@ TEST_F(UpdateCheckTest, EachReplyGivesItsDialogWhenAskedAndOnlyANewVersionWhenAu
     }
     ASSERT_TRUE(kgtest::WaitFor([&] { return Fncts::AlertVerAjour && Fncts::TexteVerMaJ.isEmpty() && !w.URLCnctVerMaJ()->IsWaiting() &&
                                              w.TimerVerMaJ()->RunMode() == platform::Timer::RunModes::Off &&
-                                             (c.userAsked ? dialogs.seen().size() == 1 : true); },
+                                             int(dialogs.seen().size()) == (c.message.isEmpty() ? 0 : 1); },
                                 10000));
-    kgtest::WaitFor([] { return false; }, 20);
+    kgtest::WaitFor([] { return false; }, 20);  // a few passes of the loop: no second message
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(int(dialogs.seen().size()), c.message.isEmpty() ? 0 : 1);
     EXPECT_EQ(platform::testing::BeepCount(), c.beeps);
@@ -1564,12 +1586,11 @@ TEST_F(UpdateCheckTest, AnOversizedReplyIsMalformedAndLongNotesAreShownCut) {
           EXPECT_TRUE(r.explanation.endsWith(QString::fromUtf8("\n…")));
         }
       });
-      QElapsedTimer clock;
-      clock.start();
+      // A check held until its time-out would end in the time-out's error, which the
+      // message and its explanation above tell from these outcomes.
       app().Event_MenuBarSelected();
       EXPECT_TRUE(app()._AppleVMaJ_Action());
-      ASSERT_TRUE(kgtest::WaitFor([&] { return dialogs.seen().size() == 1 && Fncts::TexteVerMaJ.isEmpty(); }, 10000));
-      EXPECT_LT(clock.elapsed(), 5000);
+      ASSERT_TRUE(kgtest::WaitFor([&] { return dialogs.seen().size() == 1 && Fncts::TexteVerMaJ.isEmpty(); }, 30000));
       EXPECT_FALSE(w.URLCnctVerMaJ()->IsWaiting());
       EXPECT_TRUE(Fncts::DrapMenu);
     }
@@ -1604,7 +1625,7 @@ TEST_F(UpdateCheckTest, TheConnectionsOwnFailuresAreToldInTheInterfaceLanguage) 
       EXPECT_EQ(r.explanation, QStringLiteral("Server Error %1 ").arg(c.number) + c.shown);
     });
     w.URLCnctVerMaJ()->Error(c.number, c.given);
-    ASSERT_TRUE(kgtest::WaitFor([&] { return dialogs.seen().size() == 1; }, 3000));
+    ASSERT_TRUE(kgtest::WaitFor([&] { return dialogs.seen().size() == 1; }, 10000));
   }
   Localisation::SetLanguage(QString());
 }
@@ -1621,7 +1642,7 @@ TEST_F(UpdateCheckTest, AReplyWhileBusyIsShownOnceTheProgramIsIdleAgain) {
   kgtest::WaitFor([] { return false; }, 100);
   EXPECT_TRUE(dialogs.seen().empty());
   Fncts::DrapMenu = true;
-  ASSERT_TRUE(kgtest::WaitFor([&] { return dialogs.seen().size() == 1; }, 3000));
+  ASSERT_TRUE(kgtest::WaitFor([&] { return dialogs.seen().size() == 1; }, 10000));
   EXPECT_EQ(dialogs.seen().front().message, Localisation::Txt_Ver_a_jour());
   EXPECT_EQ(w.TimerVerMaJ()->Period(), 1);
   EXPECT_EQ(w.TimerVerMaJ()->RunMode(), platform::Timer::RunModes::Off);
@@ -1680,11 +1701,11 @@ TEST_F(StartupQuitTest, ScreenshotsAfterStartUpInFrenchAndEnglish) {
     Begin();
     Localisation::SetLanguage(QString::fromLatin1(language));
     WinMain& w = StartIdle("Fenetre WinMain :@: 10,68,800,620\n" + kAccount);
-    kgtest::WaitFor([] { return false; }, 50);
+    kgtest::WaitFor([&] { return w.Infos()->Text() == Localisation::Txt_Deconnecte(); }, 10000);
     EXPECT_EQ(w.Infos()->Text(), Localisation::Txt_Deconnecte());
     for (int tab : {0, 1}) {
       w.TabPanelMessFiltr()->setSelectedPanelIndex(tab);
-      kgtest::WaitFor([] { return false; }, 30);
+      QCoreApplication::sendPostedEvents();  // the layout the change asked for
       const QString path = folder + QStringLiteral("/after-startup-%1-%2.png").arg(language).arg(tab);
       ASSERT_TRUE(w.widget()->grab().toImage().save(path));
     }

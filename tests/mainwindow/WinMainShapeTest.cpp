@@ -102,10 +102,16 @@ TEST_F(MainWindowTest, AnySequenceOfResizesGivesTheLayoutOfItsLastSize) {
     WinMain once;
     resize(once, last);
     const auto expected = shape::Places(once);
-    for (const auto& [key, place] : shape::Places(w))
-      if (expected.count(key)) EXPECT_EQ(place, expected.at(key)) << key.toStdString();
-    if (last == QSize(800, 660))
-      for (const auto& [key, place] : shape::Places(w)) EXPECT_EQ(place, opened.at(key)) << key.toStdString();
+    for (const auto& [key, place] : shape::Places(w)) {
+      if (expected.count(key)) {
+        EXPECT_EQ(place, expected.at(key)) << key.toStdString();
+      }
+    }
+    if (last == QSize(800, 660)) {
+      for (const auto& [key, place] : shape::Places(w)) {
+        EXPECT_EQ(place, opened.at(key)) << key.toStdString();
+      }
+    }
     const QStringList overlaps = overlapsOnBothPages(w);
     EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join('\n').toStdString();
     resize(w, {800, 660});

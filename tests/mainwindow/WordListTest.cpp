@@ -160,7 +160,9 @@ TEST_F(WordListTest, EditingCases) {
         EXPECT_EQ(plays[0].name, c.sound);
       }
       // An added word always collapses the message selection.
-      if (c.press == Press::Plus && c.sound.size()) EXPECT_EQ(w.TxtAreaSource()->SelectionLength(), 0);
+      if (c.press == Press::Plus && c.sound.size()) {
+        EXPECT_EQ(w.TxtAreaSource()->SelectionLength(), 0);
+      }
     }
   }
 }

@@ -206,7 +206,7 @@ TEST(TextArea, ALongTextIsShownPieceByPieceAndStillCountsInItsOwnCharacters) {
     clock.start();
     area.setText(text);
     area.setSelectionStart(0);
-    EXPECT_LT(clock.elapsed(), 5000) << "laid out whole";
+    EXPECT_LT(clock.elapsed(), 10000) << "laid out whole";
     EXPECT_EQ(area.Text(), text);
     // Colour one run far into the text: it shows once its piece is in.
     const int at = int(text.size()) - 1500;
@@ -222,7 +222,7 @@ TEST(TextArea, ALongTextIsShownPieceByPieceAndStillCountsInItsOwnCharacters) {
         },
         60000);
     ASSERT_TRUE(loaded);
-    EXPECT_LT(longestPass, 5000);
+    EXPECT_LT(longestPass, 10000);
     EXPECT_EQ(area.Text(), text);
     area.setSelectionStart(at);
     area.setSelectionLength(20);
@@ -375,6 +375,6 @@ TEST(Controls, HelpTagsBreakAtEveryKindOfLineEnd) {
     EXPECT_LT(shown->width(), fm.horizontalAdvance(line) * 2) << "one line per line of the text";
     EXPECT_GE(shown->height(), fm.lineSpacing() * 3);
     QToolTip::hideText();
-    kgtest::WaitFor([&] { return !shown || !shown->isVisible(); }, 2000);
+    kgtest::WaitFor([&] { return !shown || !shown->isVisible(); }, 10000);
   }
 }

@@ -321,6 +321,13 @@ TEST(ReadDataFile, ReadsRegularFilesWithinTheirBoundAndRefusesTheRest) {
          return p;
        },
        DataFileRead::Missing, ""},
+      // A file where its folder should be (ENOTDIR): the data file is not there.
+      {"a name under a file",
+       [](const QString& p) {
+         kgtest::WriteFile(p, "x");
+         return p + "/inside";
+       },
+       DataFileRead::Missing, ""},
       {"a folder",
        [](const QString& p) {
          kgtest::WriteFile(p + "/inside", "x");

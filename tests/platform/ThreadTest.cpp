@@ -79,7 +79,7 @@ TEST(Thread, WorkerResumedFromInsideANestedEventLoop) {
 
   QEventLoop modal;
   QTimer::singleShot(0, [&] { w.Resume(); });
-  QTimer::singleShot(5000, &modal, &QEventLoop::quit);
+  QTimer::singleShot(20000, &modal, &QEventLoop::quit);
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (ended(w)) modal.quit();
@@ -125,13 +125,14 @@ TEST(Thread, StatesThroughALifetime) {
   std::vector<State> seenInside;
   t.Run = [&] {
     seenInside.push_back(t.ThreadState());
-    t.Sleep(300);  // long enough to be seen sleeping on a loaded machine
+    t.Sleep(60000, true);  // until it has been seen sleeping
     t.Pause();
   };
   EXPECT_EQ(t.ThreadState(), State::NotRunning);
   t.Start();
   EXPECT_EQ(t.ThreadState(), State::Running);
   ASSERT_TRUE(kgtest::WaitFor([&] { return t.ThreadState() == State::Sleeping; }));
+  t.Resume();
   ASSERT_TRUE(kgtest::WaitFor([&] { return t.ThreadState() == State::Paused; }));
   t.Resume();
   ASSERT_TRUE(kgtest::WaitFor([&] { return ended(t); }));
@@ -145,8 +146,14 @@ TEST(Thread, StatesThroughALifetime) {
 
 TEST(Thread, SleepEndsEarlyOnlyWhenAllowed) {
   Thread early, full;
+  qint64 fullSlept = -1;
   early.Run = [&] { early.Sleep(60000, true); };
-  full.Run = [&] { full.Sleep(150, false); };
+  full.Run = [&] {
+    QElapsedTimer clock;
+    clock.start();
+    full.Sleep(300, false);
+    fullSlept = clock.elapsed();
+  };
   early.Start();
   full.Start();
   ASSERT_TRUE(kgtest::WaitFor([&] {
@@ -154,9 +161,9 @@ TEST(Thread, SleepEndsEarlyOnlyWhenAllowed) {
   }));
   early.Resume();
   full.Resume();  // a full sleep ignores it
-  ASSERT_TRUE(kgtest::WaitFor([&] { return ended(early); }, 2000));
-  EXPECT_EQ(full.ThreadState(), State::Sleeping);
-  EXPECT_TRUE(kgtest::WaitFor([&] { return ended(full); }, 2000));
+  ASSERT_TRUE(kgtest::WaitFor([&] { return ended(early); }, 10000)) << "the resume did not end the sleep";
+  ASSERT_TRUE(kgtest::WaitFor([&] { return ended(full); }, 10000));
+  EXPECT_GE(fullSlept, 300) << "the resume cut the full sleep";
 }
 
 // A full sleep lasts at least what was asked, however short.
@@ -172,7 +179,7 @@ TEST(Thread, AFullSleepIsNeverShorterThanAsked) {
     }
   };
   t.Start();
-  ASSERT_TRUE(kgtest::WaitFor([&] { return ended(t); }, 5000));
+  ASSERT_TRUE(kgtest::WaitFor([&] { return ended(t); }, 10000));
   ASSERT_EQ(slept.size(), 4u);
   for (qint64 beyond : slept) EXPECT_GE(beyond, 0);
 }
@@ -238,27 +245,35 @@ TEST(Thread, AnExceptionEndsOnlyThatWorker) {
 TEST(Thread, AHeldWorkerStaysPutUntilReleasedThenGoesOnAsWokenMeanwhile) {
   QStringList log;
   Thread sleeper, paused;
+  constexpr int kSleep = 1000;
+  QElapsedTimer sinceSleep;
   sleeper.Run = [&] {
-    sleeper.Sleep(50);
+    sinceSleep.start();
+    sleeper.Sleep(kSleep);
     log << "slept";
   };
   paused.Run = [&] {
     paused.Pause();
     log << "resumed";
   };
-  sleeper.Start();
   paused.Start();
   ASSERT_TRUE(kgtest::WaitFor([&] { return paused.ThreadState() == State::Paused; }));
+  sleeper.Start();
+  // Held as soon as it is seen asleep, long before its sleep can run out.
+  ASSERT_TRUE(kgtest::WaitFor([&] { return sleeper.ThreadState() == State::Sleeping; }));
   sleeper.Hold();
+  ASSERT_TRUE(log.isEmpty()) << "the sleep ran out before the hold";
   paused.Hold();
   paused.Hold();  // holds nest
   paused.Resume();
-  kgtest::WaitFor([] { return false; }, 300);  // the sleep ran out, the resume came
+  // The sleep runs out and the resume comes while both are held.
+  ASSERT_TRUE(kgtest::WaitFor([&] { return sinceSleep.elapsed() > kSleep; }, 10000));
+  kgtest::WaitFor([] { return false; }, 50);  // a few passes of the loop: nothing may go on
   EXPECT_TRUE(log.isEmpty());
   sleeper.Release();
   paused.Release();
   ASSERT_TRUE(kgtest::WaitFor([&] { return ended(sleeper); }));
-  kgtest::WaitFor([] { return false; }, 100);
+  kgtest::WaitFor([] { return false; }, 50);  // nor may the one still held once
   EXPECT_EQ(log, QStringList({"slept"}));
   paused.Release();
   ASSERT_TRUE(kgtest::WaitFor([&] { return ended(paused); }));

@@ -36,15 +36,20 @@ TEST(Timer, MultipleRepeatsUntilSwitchedOff) {
 }
 
 TEST(Timer, ASingleRequestWhileCountingDoesNotPushItBack) {
-  // A second request before the timer fires replaces the first; it does not delay it.
+  // A request before the timer fires replaces the first; it does not delay it. Requests
+  // that keep coming, one each pass of the loop: a timer each of them pushed back would
+  // never fire.
   Timer t;
   int fired = 0;
   t.Action = [&] { ++fired; };
-  t.setPeriod(40);
+  t.setPeriod(100);
   t.setRunMode(Timer::RunModes::Single);
-  kgtest::WaitFor([] { return false; }, 25);
-  t.setRunMode(Timer::RunModes::Single);
-  EXPECT_TRUE(kgtest::WaitFor([&] { return fired == 1; }, 30));
+  EXPECT_TRUE(kgtest::WaitFor(
+      [&] {
+        if (fired == 0) t.setRunMode(Timer::RunModes::Single);
+        return fired == 1;
+      },
+      10000));
 }
 
 // The pace of a fetch is made of these waits: each runs its whole period (a period of 0
@@ -59,13 +64,13 @@ TEST(Timer, AWaitRunsItsWholePeriod) {
     t.setPeriod(period);
     clock.start();
     t.setRunMode(Timer::RunModes::Single);
-    ASSERT_TRUE(kgtest::WaitFor([&] { return waited >= 0; }, 2000));
+    ASSERT_TRUE(kgtest::WaitFor([&] { return waited >= 0; }, 10000));
     EXPECT_GE(waited, qint64(period) * 1000000);
     waited = -1;
     t.setRunMode(Timer::RunModes::Single);
     clock.start();
     t.Reset();
-    ASSERT_TRUE(kgtest::WaitFor([&] { return waited >= 0; }, 2000));
+    ASSERT_TRUE(kgtest::WaitFor([&] { return waited >= 0; }, 10000));
     EXPECT_GE(waited, qint64(period) * 1000000);
   }
 }

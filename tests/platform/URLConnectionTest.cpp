@@ -146,7 +146,7 @@ TEST(URLConnection, FailuresAndTheTimeOutArriveAsErrors) {
     Outcome o;
     listen(c, o);
     c.Send("GET", silent.url("http", "/slow"), 1);
-    ASSERT_TRUE(kgtest::WaitFor([&] { return o.events > 0; }, 5000));
+    ASSERT_TRUE(kgtest::WaitFor([&] { return o.events > 0; }, 10000));
     EXPECT_EQ(o.error, URLConnection::TimeoutError);
     EXPECT_EQ(o.events, 1);
   }
@@ -169,7 +169,7 @@ TEST(URLConnection, AReplyPastItsLimitIsAnError) {
     Outcome o;
     listen(c, o);
     c.Send("GET", server.url("http", path), 10);
-    ASSERT_TRUE(kgtest::WaitFor([&] { return o.events > 0; }, 8000));
+    ASSERT_TRUE(kgtest::WaitFor([&] { return o.events > 0; }, 20000));
     if (tooLarge) {
       EXPECT_EQ(o.error, URLConnection::TooLargeError);
       EXPECT_FALSE(o.status.has_value());
@@ -221,8 +221,9 @@ TEST(URLConnection, AServerWhoseCertificateCannotBeVerifiedIsRefused) {
   Outcome o;
   listen(c, o);
   c.Send("GET", server.url("https", "/version"), 10);
-  ASSERT_TRUE(kgtest::WaitFor([&] { return o.events > 0; }, 8000));
+  ASSERT_TRUE(kgtest::WaitFor([&] { return o.events > 0; }, 20000));
   EXPECT_TRUE(o.error.has_value());
+  EXPECT_NE(o.error, URLConnection::TimeoutError) << "refused at the handshake, not left to time out";
   EXPECT_FALSE(o.status.has_value());
   EXPECT_TRUE(server.requests.isEmpty()) << "nothing was sent over the unverified connection";
 }

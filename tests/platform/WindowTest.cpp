@@ -111,7 +111,7 @@ public:
   Modal() : DesktopWindow("Modal") { setDefaultVisible(false); }
 };
 
-enum class Wait { Question, TwoQuestions, PopupMenu, ModalWindow, Pause, Yield };
+enum class Wait { Question, TwoQuestions, ThreeQuestions, PopupMenu, ModalWindow, Pause, Yield };
 
 // Waits as the case says, inside the event that calls it; returns once the wait is over.
 void WaitInsideTheEvent(Wait wait, QWidget* over) {
@@ -123,8 +123,9 @@ void WaitInsideTheEvent(Wait wait, QWidget* over) {
       break;
     }
     case Wait::TwoQuestions:
-      // The second comes up after the signal.
-      for (int i = 0; i < 2; ++i) {
+    case Wait::ThreeQuestions:
+      // The second, and the third, come up after the signal.
+      for (int i = 0; i < (wait == Wait::TwoQuestions ? 2 : 3); ++i) {
         QDialog question(over);
         question.setModal(true);
         question.exec();
@@ -184,7 +185,7 @@ TEST_P(ForcedQuitInsideAnEvent, ClosesTheWindowsOnlyOnceTheEventHasEnded) {
     signalled.start();
     app.SignalQuit();
   });
-  EndStrayWaitsAfter(4000, &app);
+  EndStrayWaitsAfter(20000, &app);
   // An event of the window, from the main loop.
   QTimer::singleShot(0, probe, [&] {
     WaitInsideTheEvent(c.wait, probe->widget());
@@ -192,9 +193,9 @@ TEST_P(ForcedQuitInsideAnEvent, ClosesTheWindowsOnlyOnceTheEventHasEnded) {
     windowThere = probe && !probe->IsClosed();
   });
   QEventLoop mainLoop;
-  QTimer::singleShot(8000, &mainLoop, &QEventLoop::quit);
+  QTimer::singleShot(40000, &mainLoop, &QEventLoop::quit);
   mainLoop.exec();
-  EXPECT_LT(signalled.elapsed(), 2000) << "the quit waited for a wait to end by itself";
+  EXPECT_LT(signalled.elapsed(), 15000) << "the quit waited for a wait to be put away by the test";
   EXPECT_TRUE(windowThere) << "the window closed under its event";
   EXPECT_EQ(Probe::log, QStringList({"opening", "event ended", "cancel-quit", "closing"}));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -205,6 +206,7 @@ TEST_P(ForcedQuitInsideAnEvent, ClosesTheWindowsOnlyOnceTheEventHasEnded) {
 INSTANTIATE_TEST_SUITE_P(Waits, ForcedQuitInsideAnEvent,
                          ::testing::Values(WaitCase{"question", Wait::Question},
                                            WaitCase{"question_after_the_signal", Wait::TwoQuestions},
+                                           WaitCase{"two_questions_after_the_signal", Wait::ThreeQuestions},
                                            WaitCase{"popup_menu", Wait::PopupMenu},
                                            WaitCase{"modal_window", Wait::ModalWindow},
                                            WaitCase{"pause", Wait::Pause},
@@ -222,7 +224,7 @@ TEST(Window, AWindowClosedDuringAWaitOfItsEventGoesAfterTheEvent) {
     platform::Thread::SleepCurrent(200);
     thereAfterTheWait = probe;
   });
-  kgtest::WaitFor([&] { return !probe; }, 2000);
+  kgtest::WaitFor([&] { return !probe; }, 10000);
   EXPECT_TRUE(thereAfterTheWait);
   EXPECT_FALSE(probe);
 }

@@ -557,11 +557,13 @@ TEST_F(ScriptedPop3, AReplyStillComingTenMinutesAfterItsCommandIsRefused) {
     s.Connect();
     top ? s.RetrieveLines(1, 20) : s.CountMessages();
     ASSERT_TRUE(WaitFor([&] { return verbs().contains(QString::fromLatin1(command)); }));
-    WaitFor([] { return false; }, 200);
-    platform::testing::AdvanceClock(10 * 60 * 1000 - 2000);
-    WaitFor([] { return false; }, 300);
+    // Ten seconds short of the limit, however slowly this machine runs: more of the reply
+    // comes, and it is still taken.
+    platform::testing::AdvanceClock(10 * 60 * 1000 - 10000);
+    const int streamed = server_.streamedChunks();
+    ASSERT_TRUE(WaitFor([&] { return server_.streamedChunks() >= streamed + 3; }, 10000));
     EXPECT_EQ(e.seen.size(), 2) << e.seen.join(QStringLiteral(", ")).toStdString();
-    platform::testing::AdvanceClock(3000);
+    platform::testing::AdvanceClock(11000);
     ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("disconnected")); }));
     EXPECT_EQ(e.seen.mid(2), QStringList({top ? QStringLiteral("error 108 1") : QStringLiteral("error 108"),
                                           QStringLiteral("disconnected")}));

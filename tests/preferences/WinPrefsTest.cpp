@@ -61,7 +61,7 @@ TEST_F(PrefsWindowTest, OpeningShowsTheFirstAccountAndTheOptions) {
   EXPECT_EQ(w.Top(), main().Top() + 30);
   EXPECT_NEAR(w.Left() + w.Width() / 2.0, main().Left() + main().Width() / 2.0, 1.0);
   // The focus reaches the canvas once the window is up.
-  EXPECT_TRUE(WaitFor([&] { return w.CanvFocus()->HasFocus(); }, 2000));
+  EXPECT_TRUE(WaitFor([&] { return w.CanvFocus()->HasFocus(); }, 10000));
   // The blocking label: element 0 and "LabBlockUI1", both hidden and blank.
   ASSERT_NE(w.LabBlockUI(1), nullptr);
   EXPECT_EQ(w.LabBlockUI(2), nullptr);
@@ -435,7 +435,7 @@ TEST_F(PrefsWindowTest, ScreenshotsInFrenchAndEnglish) {
   for (const char* language : {"fr", "en"}) {
     Localisation::SetLanguage(QString::fromLatin1(language));
     WinPrefs& w = Open();
-    WaitFor([] { return false; }, 50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.widget(), 10000));
     const QImage shot = w.widget()->grab().toImage();
     const QString path = folder + "/preferences-" + language + ".png";
     ASSERT_TRUE(shot.save(path));
@@ -449,7 +449,7 @@ TEST_F(PrefsWindowTest, ScreenshotsInFrenchAndEnglish) {
     // Its three dialogs, each as it opens.
     auto shoot = [&](platform::DesktopWindow& d, const char* name, int width, int height) {
       d.Show();
-      WaitFor([] { return false; }, 30);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(d.widget(), 10000)) << name;
       d.widget()->resize(10, 10);
       EXPECT_EQ(d.Width(), width) << name;
       EXPECT_EQ(d.Height(), height) << name;

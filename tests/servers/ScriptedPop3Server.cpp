@@ -100,9 +100,12 @@ void ScriptedPop3Server::drip(QTcpSocket* socket, QList<QByteArray> parts, int i
 void ScriptedPop3Server::stream(QTcpSocket* socket, const QByteArray& chunk, int intervalMs) {
   auto* timer = new QTimer(socket);
   timer->setInterval(intervalMs);
-  connect(timer, &QTimer::timeout, socket, [socket, chunk] {
+  connect(timer, &QTimer::timeout, socket, [this, socket, chunk] {
     // Never more than a few chunks wait to go: a client that stops reading stops it.
-    if (socket->bytesToWrite() < 4 * chunk.size()) socket->write(chunk);
+    if (socket->bytesToWrite() < 4 * chunk.size()) {
+      socket->write(chunk);
+      ++streamed_;
+    }
   });
   timer->start();
 }

@@ -63,6 +63,8 @@ public:
   const QList<double>& lineTimes() const { return lineTimes_; }
   const QByteArray& rawReceived() const { return raw_; }
   int connections() const { return connections_; }
+  // Chunks of endless replies written so far.
+  int streamedChunks() const { return streamed_; }
   // Connections still open.
   int openConnections() const { return open_; }
   // Messages deleted by DELE and committed by QUIT.
@@ -86,6 +88,7 @@ private:
   QByteArray raw_;
   int connections_ = 0;
   int open_ = 0;
+  int streamed_ = 0;
   QList<int> pending_;
   QList<int> committed_;
 };

@@ -31,6 +31,7 @@ bool SmtpServer::start(const Options& options) {
   if (!options.user.isEmpty()) args << QStringLiteral("--user") << options.user << QStringLiteral("--password") << options.password;
   if (!options.mechanism.isEmpty()) args << QStringLiteral("--mechanism") << options.mechanism;
   if (!options.refuse.isEmpty()) args << QStringLiteral("--refuse") << options.refuse;
+  if (options.readRate > 0) args << QStringLiteral("--read-rate") << QString::number(options.readRate);
 
   process_ = StartPythonServer(args, QStringLiteral("SMTP"), port_, error_);
   return process_ != nullptr;

@@ -24,6 +24,7 @@ public:
     QString password;
     QString refuse;    // recipients containing this text get 550
     QString mechanism; // offer only this login mechanism (PLAIN or LOGIN)
+    int readRate = 0;  // bytes a second the server reads at most (0: as fast as it can)
   };
   struct Received {
     QString sender;

@@ -11,6 +11,7 @@ import asyncio
 import json
 import logging
 import os
+import socket
 import ssl
 import sys
 
@@ -27,6 +28,8 @@ def main():
     ap.add_argument("--password", default="")
     ap.add_argument("--refuse", default="", help="recipients holding this text are refused")
     ap.add_argument("--mechanism", default="", help="offer only this login mechanism")
+    ap.add_argument("--read-rate", type=int, default=0,
+                    help="read at most this many bytes a second, with a small receive buffer")
     args = ap.parse_args()
 
     commands = open(os.path.join(args.out, "commands.log"), "a", buffering=1)
@@ -82,8 +85,61 @@ def main():
     if args.user:
         excluded = [m for m in excluded if args.mechanism and m != args.mechanism]
 
+    class Held:
+        # The connection's transport, whose reading the rate can hold: the stream reader's
+        # own pauses and resumes no longer end a hold.
+        def __init__(self, transport):
+            self._transport = transport
+            self._reader_paused = False
+            self._held = False
+
+        def __getattr__(self, name):
+            return getattr(self._transport, name)
+
+        def pause_reading(self):
+            self._reader_paused = True
+            self._transport.pause_reading()
+
+        def resume_reading(self):
+            self._reader_paused = False
+            if not self._held:
+                self._transport.resume_reading()
+
+        def hold(self, seconds):
+            self._held = True
+            self._transport.pause_reading()
+            loop.call_later(seconds, self._release)
+
+        def _release(self):
+            self._held = False
+            if not self._reader_paused and not self._transport.is_closing():
+                self._transport.resume_reading()
+
+    class Throttled(SMTP):
+        # A server that reads slowly, as one behind a slow line: the kernel holds little
+        # in front of it (a small receive buffer), and reading is held whenever it is
+        # ahead of the rate.
+        def connection_made(self, transport):
+            if args.read_rate:
+                sock = transport.get_extra_info("socket")
+                if sock is not None:
+                    sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 64 * 1024)
+                transport = Held(transport)
+            self._started = loop.time()
+            self._read = 0
+            super().connection_made(transport)
+
+        def data_received(self, data):
+            super().data_received(data)
+            if not args.read_rate:
+                return
+            self._read += len(data)
+            ahead = self._started + self._read / args.read_rate - loop.time()
+            if ahead > 0:
+                self.transport.hold(ahead)
+
     def factory():
-        return SMTP(
+        return Throttled(
             Handler(),
             hostname="kg.test",
             tls_context=context if args.tls == "starttls" else None,

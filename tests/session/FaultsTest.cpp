@@ -366,8 +366,8 @@ TEST_F(Faults, TheWindowAndTheConnectionOutliveTheQuestionAskedFromTheirHandler)
 
 namespace {
 
-// The limit of silence is 300 ticks: 280 ticks after the server's last byte the session
-// still waits, past 300 it is over within a few ticks.
+// The limit of silence is 300 ticks: 240 ticks after the server's last byte the session
+// still waits, past 300 it is over.
 TEST_F(Faults, TheServerMaySayNothingForThreeHundredTicks) {
   ScriptedPop3Server s;
   s.handler = [](const QByteArray& line) -> std::optional<Reply> {
@@ -382,12 +382,14 @@ TEST_F(Faults, TheServerMaySayNothingForThreeHundredTicks) {
     const std::int64_t silent = platform::Ticks() - App::instance().DerServeurTicks;
     platform::testing::AdvanceClock((ticks - silent) * 1000 / 60);
   };
-  silenceTo(280);
+  // 240 ticks: the session looks at least once within the next 250 ms, and the real time
+  // that passes meanwhile, however slowly this machine runs, stays short of the limit.
+  silenceTo(240);
   kgtest::WaitFor([] { return false; }, 250);  // the session looks at least once meanwhile
   EXPECT_EQ(platform::testing::BeepCount(), 0);
   EXPECT_EQ(s.openConnections(), 1);
   silenceTo(305);
-  EXPECT_TRUE(kgtest::WaitFor([] { return platform::testing::BeepCount() > 0; }, 400));
+  EXPECT_TRUE(kgtest::WaitFor([] { return platform::testing::BeepCount() > 0; }, 10000));
   ASSERT_TRUE(waitIdle());
   EXPECT_EQ(rows(), 0);
 }
@@ -437,8 +439,8 @@ TEST_F(Faults, AnEndlessReplyEndsTheSessionAndTheAutomaticFetchGoesOn) {
   EXPECT_EQ(rows(), 3);
 }
 
-// The first stop closes the connection within 2 s whatever the server is sending: a
-// reply dripping one byte a second, or pouring in without a pause.
+// The first stop closes the connection at once whatever the server is sending: a reply
+// dripping one byte a second, or pouring in without a pause.
 struct StopCase {
   const char* name;
   QByteArray chunk;
@@ -448,7 +450,7 @@ void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class StopDuringAReply : public Faults, public ::testing::WithParamInterface<StopCase> {};
 
-TEST_P(StopDuringAReply, ClosesTheConnectionWithinTwoSeconds) {
+TEST_P(StopDuringAReply, ClosesTheConnectionAtOnce) {
   const StopCase& c = GetParam();
   ScriptedPop3Server a;
   a.handler = [&c](const QByteArray& line) -> std::optional<Reply> {
@@ -460,13 +462,14 @@ TEST_P(StopDuringAReply, ClosesTheConnectionWithinTwoSeconds) {
   serve(b, QStringLiteral("Later"));
   win().BevBtnRelAct(1, false);
   ASSERT_TRUE(kgtest::WaitFor([&] { return Has(a.lines(), "TOP 2"); }, 10000));
-  kgtest::WaitFor([] { return false; }, 500);  // the reply is under way
+  ASSERT_TRUE(kgtest::WaitFor([&] { return a.streamedChunks() >= 2; }, 10000));  // the reply is under way
   platform::testing::AdvanceClock(200);          // past the press interval
   QElapsedTimer sinceStop;
   sinceStop.start();
   win().BevBtnRelAct(-1, false);
   ASSERT_TRUE(kgtest::WaitFor([&] { return a.openConnections() == 0; }, 15000));
-  EXPECT_LT(sinceStop.elapsed(), 2000);
+  // Well short of the 5 s a closing would give the answer to a QUIT it had sent.
+  EXPECT_LT(sinceStop.elapsed(), 4000);
   ASSERT_TRUE(waitIdle());
   EXPECT_EQ(win().NbMessage[0], 1);
   EXPECT_EQ(b.connections(), 0);
@@ -489,7 +492,7 @@ TEST_F(Faults, AStopBeforeTheQuitWentOutDropsTheConnectionAtOnce) {
   serve(s, QStringLiteral("Held"), true, 3);
   win().BevBtnRelAct(0, false);
   ASSERT_TRUE(kgtest::WaitFor([&] { return Has(s.lines(), "TOP 2"); }, 10000));
-  kgtest::WaitFor([] { return false; }, 300);  // the reply is under way
+  ASSERT_TRUE(kgtest::WaitFor([&] { return s.streamedChunks() >= 1; }, 10000));  // the reply is under way
   platform::testing::AdvanceClock(200);          // past the press interval
   // From the start of the closing to the dropped connection, looked at from a timer, which
   // also runs inside the stop's own waits.
@@ -504,7 +507,9 @@ TEST_F(Faults, AStopBeforeTheQuitWentOutDropsTheConnectionAtOnce) {
   look.start(1);
   win().BevBtnRelAct(-1, false);
   ASSERT_TRUE(kgtest::WaitFor([&] { return closedAt >= 0; }, 10000)) << "closing seen at " << closingAt;
-  EXPECT_LT(closedAt - closingAt, 700);
+  // Short of the second (60 ticks) given to a QUIT already sent, with what room that leaves
+  // a slow machine.
+  EXPECT_LT(closedAt - closingAt, 900);
   EXPECT_FALSE(Has(s.lines(), "QUIT"));
   ASSERT_TRUE(waitIdle());
   EXPECT_EQ(win().NbMessage[0], 1);

@@ -34,14 +34,17 @@ TEST_F(Placement, TheFreshConnectionWindowKeepsThePlace) {
   WinSocket* old = &WinSocket::instance();
   old->setLeft(646);
   old->setTop(500);
+  const auto placedAt = [&](QPoint p) {
+    return kgtest::WaitFor([&] { return WinSocket::existing() && at(*WinSocket::existing()) == p; }, 10000);
+  };
   win().PostThr(13, QStringLiteral("Close"));
-  kgtest::WaitFor([] { return false; }, 50);
+  placedAt(QPoint(646, 500));
   ASSERT_NE(WinSocket::existing(), nullptr);
   EXPECT_EQ(at(WinSocket::instance()), QPoint(646, 500));
   // Kept on the screen.
   WinSocket::instance().setTop(694);
   win().PostThr(13, QStringLiteral("Close"));
-  kgtest::WaitFor([] { return false; }, 50);
+  placedAt(QPoint(646, 536));
   EXPECT_EQ(at(WinSocket::instance()), QPoint(646, 536));
 }
 

@@ -284,8 +284,9 @@ TEST_P(StopAfterQuit, OnlyItsOkRecordsTheDeletionsAndNoAnswerIsReported) {
   if (c.secondStop) {
     platform::testing::AdvanceClock(1200);  // past the interval between two presses
     win().BevBtnPurgAct(c.automatic);
-    // At once: the session's clock stays 3.8 s short of the first stop's limit.
-    EXPECT_TRUE(kgtest::WaitFor(reportedYet, 2000));
+    // At once: the session's clock stays 3.8 s short of the first stop's limit, which is
+    // as much room as a slow machine can be given here.
+    EXPECT_TRUE(kgtest::WaitFor(reportedYet, 3000));
   } else if (!answered) {
     platform::testing::AdvanceClock(4000 - (platform::Ticks() - stopTicks) * 1000 / 60);
     kgtest::WaitFor([] { return false; }, 300);  // the session looks meanwhile
@@ -353,11 +354,13 @@ TEST_P(QuitWithNothingToCommit, EndsAfterThreeHundredTicksOfSilenceWithoutARepor
     const std::int64_t silent = platform::Ticks() - App::instance().DerServeurTicks;
     platform::testing::AdvanceClock((ticks - silent) * 1000 / 60);
   };
-  silenceTo(280);
+  // 240 ticks: the session looks at least once within the next 250 ms, and the real time
+  // that passes meanwhile, however slowly this machine runs, stays short of the limit.
+  silenceTo(240);
   kgtest::WaitFor([] { return false; }, 250);  // the session looks at least once meanwhile
   EXPECT_EQ(s.openConnections(), 1);
   silenceTo(305);
-  EXPECT_TRUE(kgtest::WaitFor([&] { return s.openConnections() == 0; }, 1500));
+  EXPECT_TRUE(kgtest::WaitFor([&] { return s.openConnections() == 0; }, 10000));
   ASSERT_TRUE(kgtest::WaitFor([&] { return !win().BtnSupprMessOn && !win().BtnReleverMessOn && Fncts::DrapMenu; },
                               20000));
   EXPECT_EQ(platform::testing::BeepCount(), purge ? 1 : 0);  // the refused DELE's only

@@ -241,7 +241,9 @@ TEST_F(PrefsPasswords, ADamagedLaunchLineHoldsThePasswordsUntilEveryOneIsTypedAg
       EXPECT_EQ(Storage::LaunchPasswordChangeAllowed(), Change::LaunchLineUnreadable);
       app.PrefsSauver(true);
       EXPECT_EQ(Line("Lancement Passe v4"), damaged);
-      if (!popTyped) EXPECT_EQ(Line("TousLesMdPs"), stored);
+      if (!popTyped) {
+        EXPECT_EQ(Line("TousLesMdPs"), stored);
+      }
     }
 
     // All typed again: the hold is over for good, so what changes after stands (a new
@@ -497,7 +499,9 @@ TEST_F(PrefsKeychain, OnePasswordTypedWhileTheItemCannotBeReadJoinsTheStoredOnes
       EXPECT_EQ(Storage::LaunchPasswordChangeAllowed(), c.away == Away::CollectionGone           ? Change::KeychainItemMissing
                                                         : c.away == Away::EmptyCollectionInstead ? Change::Allowed
                                                                                                  : Change::KeychainUnread);
-      if (c.away == Away::StoppedUntilTheSave) ASSERT_TRUE(session.startKeyring());
+      if (c.away == Away::StoppedUntilTheSave) {
+        ASSERT_TRUE(session.startKeyring());
+      }
       // The password typed in the preferences window, recorded at its close; then the
       // quit. No keychain call is made, so none is refused.
       Storage::Accounts().UserPassIn[0] = QStringLiteral("ann-new");
@@ -562,7 +566,9 @@ TEST_F(PrefsKeychain, KeychainOffALoginWithoutAPasswordReadsNoItemAndHoldsNothin
   for (const bool item : {true, false}) {
     SCOPED_TRACE(item ? "an item holds one for it" : "no item");
     app.EffAppKey(kService);
-    if (item) ASSERT_EQ(app.CreerAppKey(kService, "ann§smtp.a.org", "from-keychain", true), "+");
+    if (item) {
+      ASSERT_EQ(app.CreerAppKey(kService, "ann§smtp.a.org", "from-keychain", true), "+");
+    }
     ClearAccounts();
     app.PrefsCharger();
     Accounts();

@@ -105,8 +105,12 @@ MailDesktop::~MailDesktop() {
 
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
+  // On a busy machine the time can run out before the first look: the loop still runs
+  // once, so that what is already due gets its turn.
+  bool turned = false;
   while (!cond()) {
-    if (deadline.hasExpired()) return cond();
+    if (turned && deadline.hasExpired()) return cond();
+    turned = true;
     // A timer that goes with the pass: after a quit no loop runs, and a single-shot timer
     // left behind by each pass of this spin would pile up for the next loop to fire.
     QEventLoop loop;

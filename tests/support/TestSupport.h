@@ -77,8 +77,10 @@ private:
   std::vector<std::pair<QByteArray, std::optional<QByteArray>>> saved_;
 };
 
-// Runs the event loop until cond() holds or the time runs out; returns cond().
-bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 5000);
+// Runs the event loop until cond() holds or the time runs out; returns cond(). The loop
+// runs at least once, however late this thread gets to run. The default bound only tells
+// "comes" from "never comes", with room for a busy machine.
+bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 20000);
 
 // Ends a started program as the desktop does: one SIGTERM, then the event loop turns (a
 // server of this process may be in a session with it) until the program ends or the time

@@ -136,7 +136,9 @@ TEST(Translations, FrenchHasEveryKeyWithoutTheMarker) {
     } else {
       EXPECT_EQ(str(fr), str(withoutMarker(e.frenchDefault)));
       const auto it = written.find(QString::fromLatin1(e.key));
-      if (it != written.end()) EXPECT_EQ(str(fr), str(withoutMarker(it->second)));
+      if (it != written.end()) {
+        EXPECT_EQ(str(fr), str(withoutMarker(it->second)));
+      }
     }
   }
   Localisation::SetLanguage(QString());
