@@ -362,7 +362,9 @@ TEST_P(SignalAtStart, EndsWithExitZeroAndWritesNothingBeforeTheStartUpEnds) {
   EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
   EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
   // A signal that the program took after its start-up ended runs the saving quit.
-  if (!QFile::exists(ready)) EXPECT_EQ(DataFiles(), before) << "a file was written before the start-up ended";
+  if (!QFile::exists(ready)) {
+    EXPECT_EQ(DataFiles(), before) << "a file was written before the start-up ended";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
