@@ -367,6 +367,33 @@ TEST_P(SignalAtStart, EndsWithExitZeroAndWritesNothingBeforeTheStartUpEnds) {
   }
 }
 
+// A program started with SIGHUP ignored (nohup) keeps it so: closing the terminal it was
+// started from does not end it. It still takes SIGTERM.
+TEST_F(SignalAtStart, AHangupTheLauncherIgnoredStaysIgnored) {
+  Write(PrefsPath(), SessionPrefs({{"Ann", "ann@kg.test", "ann", "ann-pw", 110, false}}, false));
+  const auto hangupIn = [&](const char* field) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(program->processId()));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith(field)) return (line.mid(qstrlen(field)).trimmed().toULongLong(nullptr, 16) & (1u << (SIGHUP - 1))) != 0;
+    return false;
+  };
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "launched with SIGHUP ignored" : "launched as usual");
+    QFile::remove(ready);
+    program = std::make_unique<QProcess>();
+    program->setProcessEnvironment(env);
+    if (ignored) program->setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
+    program->start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
+    ASSERT_TRUE(program->waitForStarted(10000));
+    ASSERT_TRUE(kgtest::WaitFor([&] { return QFile::exists(ready) || program->state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(QFile::exists(ready)) << program->readAllStandardError().toStdString();
+    EXPECT_EQ(hangupIn("SigIgn:"), ignored);
+    EXPECT_EQ(hangupIn("SigCgt:"), !ignored);
+    Terminate();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Delays, SignalAtStart,
     ::testing::Values(EarlySignalCase{SIGTERM, 0}, EarlySignalCase{SIGTERM, 5}, EarlySignalCase{SIGTERM, 10},
