@@ -75,11 +75,15 @@ void Shutdown() {
 }
 
 int main(int argc, char** argv) {
+  // A quit signal from the first instant ends the run with exit code 0, not by its default
+  // action: it is caught now and acted on once the event loop runs.
+  platform::DesktopApplication::CatchQuitSignals();
+  platform::DesktopApplication::AnnounceMainBegun();
   QApplication::setApplicationName(QStringLiteral("Kestrelgate"));
   QApplication::setOrganizationDomain(QStringLiteral("kestrelgate.org"));
   QApplication::setDesktopFileName(QStringLiteral("org.kestrelgate.Kestrelgate"));
   QApplication qt(argc, argv);
-  // From here on SIGTERM and SIGINT run the orderly quit.
+  // The quit signals run the orderly quit (or end a start-up without saving).
   platform::DesktopApplication::InstallQuitSignals();
   InitModules();
 

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -268,12 +269,45 @@ void DesktopApplication::AnnounceStartupFinished() {
   f.open(QIODevice::WriteOnly);
 }
 
+void DesktopApplication::AnnounceMainBegun() {
+  const QString path = qEnvironmentVariable("KESTRELGATE_MAIN_FILE");
+  if (path.isEmpty()) return;
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+}
+
 int DesktopApplication::QuitSignalFd() { return g_signalFds[0]; }
+
+void DesktopApplication::CatchQuitSignals() {
+  if (g_signalFds[0] >= 0) return;
+  constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+  sigset_t quitSignals;
+  sigemptyset(&quitSignals);
+  for (int s : kQuitSignals) sigaddset(&quitSignals, s);
+  // Held while the handler is put in place, so that none ends the process by its default
+  // action, and let through before any thread or child process is made: both inherit the
+  // mask. One the launcher left blocked is let through too.
+  pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) == 0) {
+    struct sigaction sa {};
+    sa.sa_handler = signalHandler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int s : kQuitSignals) {
+      struct sigaction old {};
+      if (s == SIGHUP && sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+      sigaction(s, &sa, nullptr);
+    }
+  }
+  pthread_sigmask(SIG_UNBLOCK, &quitSignals, nullptr);
+}
 
 void DesktopApplication::InstallQuitSignals() {
   static QSocketNotifier* notifier = nullptr;
   if (notifier) return;
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) return;
+  CatchQuitSignals();
+  if (g_signalFds[0] < 0) return;
+  // A signal that came before is waiting in the socket: the notifier reads it at once.
   notifier = new QSocketNotifier(g_signalFds[0], QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
     char buf[16];
@@ -283,12 +317,6 @@ void DesktopApplication::InstallQuitSignals() {
     else
       QCoreApplication::exit(0);
   });
-  struct sigaction sa {};
-  sa.sa_handler = signalHandler;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGINT, &sa, nullptr);
 }
 
 bool DesktopApplication::ClaimSingleInstance(const QString& key) {

@@ -85,6 +85,10 @@ public:
   // KESTRELGATE_READY_FILE to a path: the file is made here, so they know when a quit
   // will save.
   static void AnnounceStartupFinished();
+  // Called by main once the quit signals are caught. Program tests that set
+  // KESTRELGATE_MAIN_FILE to a path learn so when the file is made: a signal from then on
+  // is the program's to act on.
+  static void AnnounceMainBegun();
   // A quit was asked before start-up finished: the program must not enter its event loop.
   bool QuitBeforeStartup() const { return quitBeforeStartup_; }
 
@@ -92,12 +96,17 @@ public:
   // a program window is asked to close as part of the quit (hidden when it stays), a
   // dialog is rejected. False when none is up.
   static bool CloseModalUp();
-  // SIGTERM and SIGINT: RequestQuit, or, while a quit runs, the close of its dialogs.
+  // SIGTERM, SIGINT, SIGHUP: RequestQuit, or, while a quit runs, the close of its dialogs.
   void SignalQuit();
   // The descriptor that becomes readable when a quit signal arrived (-1 before the signals
-  // are installed): a blocking wait outside the event loop can watch it.
+  // are caught): a blocking wait outside the event loop can watch it.
   static int QuitSignalFd();
-  // Connects SIGTERM, SIGINT and the end of the desktop session to RequestQuit.
+  // The first thing main does, before Qt: SIGTERM, SIGINT and SIGHUP are caught from here
+  // on, and kept on QuitSignalFd until the event loop acts on them. A SIGHUP the launcher
+  // set to be ignored (nohup) stays ignored.
+  static void CatchQuitSignals();
+  // Connects the caught signals and the end of the desktop session to RequestQuit (one
+  // that came before acts once the event loop runs).
   static void InstallQuitSignals();
   // Makes this process the running instance. Returns false when another instance is
   // running: it has been sent the reopen request and this process should end.

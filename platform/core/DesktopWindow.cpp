@@ -2,6 +2,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/System.h"
+#include "platform/core/WindowGroup.h"
 #include "platform/controls/DesktopButton.h"
 #include "platform/controls/DesktopControl.h"
 #include "platform/controls/DesktopMenuItem.h"
@@ -153,9 +154,22 @@ void DesktopWindow::setType(Types type) {
   applyFlags();
 }
 
+// A floating window stands above each ordinary window of the program (whichever the user
+// clicked or brought to the front last) and goes with the program: its transient parent
+// stands for them all. Qt would make it transient for a hidden window of its own, which
+// window managers stack as one more ordinary window.
+void DesktopWindow::attachToProgram() {
+  if (type_ != Types::Floating) return;
+  QWindow* group = detail::ProgramGroupWindow();
+  if (!group) return;
+  widget_->winId();
+  if (QWindow* w = widget_->windowHandle(); w && w->transientParent() != group) w->setTransientParent(group);
+}
+
 void DesktopWindow::Show() {
   if (closed_) return;
   serveMenuShortcuts(this, true);
+  attachToProgram();
   widget_->show();
   widget_->raise();
 }
@@ -243,6 +257,7 @@ void DesktopWindow::Minimize() { widget_->showMinimized(); }
 void DesktopWindow::Restore() { widget_->showNormal(); }
 void DesktopWindow::BringToFront() {
   serveMenuShortcuts(this, true);
+  attachToProgram();
   widget_->show();
   widget_->raise();
   widget_->activateWindow();

@@ -161,6 +161,7 @@ private:
   void finishClose();
   void applyFlags();
   void placeOver(DesktopWindow* parent);
+  void attachToProgram();
   int menuBarHeight() const;
   void layoutContent();
 

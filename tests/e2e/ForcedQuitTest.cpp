@@ -35,7 +35,13 @@
 #include "tests/e2e/XDisplay.h"
 #include "tests/servers/ScriptedPop3Server.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
+
+#include <csignal>
+#include <cstring>
+#include <map>
 
 namespace {
 
@@ -327,5 +333,102 @@ TEST_P(SigtermOverPlayingSounds, EndsWithExitZeroAndSavesTheWords) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, SigtermOverPlayingSounds, ::testing::Values(100, 300),
                          [](const auto& info) { return "sigterm_after_" + std::to_string(info.param) + "ms"; });
+
+// ---- The first instant: a quit signal while the program starts. It ends with exit code
+// 0, and writes nothing while its start-up has not finished.
+
+struct EarlySignalCase {
+  int signal;
+  int afterMs;  // after main began
+};
+void PrintTo(const EarlySignalCase& c, std::ostream* os) { *os << strsignal(c.signal) << " after " << c.afterMs << " ms"; }
+
+class SignalAtStart : public kgtest::ProgramRun, public ::testing::WithParamInterface<EarlySignalCase> {
+protected:
+  // Every file of the data folder, with its bytes.
+  std::map<QString, QByteArray> DataFiles() const {
+    std::map<QString, QByteArray> out;
+    for (const QString& name : QDir(Folder()).entryList(QDir::Files | QDir::Hidden)) out[name] = Read(FilePath(name));
+    return out;
+  }
+};
+
+TEST_P(SignalAtStart, EndsWithExitZeroAndWritesNothingBeforeTheStartUpEnds) {
+  const EarlySignalCase& c = GetParam();
+  if (c.signal == SIGHUP) {
+    struct sigaction inherited {};
+    if (sigaction(SIGHUP, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+      GTEST_SKIP() << "the tests run with SIGHUP ignored (nohup), which the program keeps";
+  }
+  // The files as a whole run leaves them.
+  Write(PrefsPath(), SessionPrefs({{"Ann", "ann@kg.test", "ann", "ann-pw", 110, false}}, false));
+  Start();
+  Terminate();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::map<QString, QByteArray> before = DataFiles();
+  ASSERT_GE(before.size(), 4u) << "preferences, word lists and history";
+
+  // The delay counts from the first instant of main: before it, the loader of a program
+  // of many libraries runs, which no program can keep a signal from.
+  const QString begun = home.path() + QStringLiteral("/main-begun");
+  env.insert(QStringLiteral("KESTRELGATE_MAIN_FILE"), begun);
+  QFile::remove(ready);
+  program = std::make_unique<QProcess>();
+  program->setProcessEnvironment(env);
+  program->start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
+  ASSERT_TRUE(program->waitForStarted(10000));
+  ASSERT_TRUE(kgtest::WaitFor([&] { return QFile::exists(begun) || program->state() == QProcess::NotRunning; }, 20000));
+  ASSERT_TRUE(QFile::exists(begun)) << "main did not begin: " << program->readAllStandardError().toStdString();
+  if (c.afterMs > 0) QThread::msleep(c.afterMs);
+  ::kill(pid_t(program->processId()), c.signal);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return program->state() == QProcess::NotRunning; }, 20000))
+      << "the program did not end on the signal";
+  EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+  EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+  // A signal that the program took after its start-up ended runs the saving quit.
+  if (!QFile::exists(ready)) {
+    EXPECT_EQ(DataFiles(), before) << "a file was written before the start-up ended";
+  }
+}
+
+// A program started with SIGHUP ignored (nohup) keeps it so: closing the terminal it was
+// started from does not end it. It still takes SIGTERM.
+TEST_F(SignalAtStart, AHangupTheLauncherIgnoredStaysIgnored) {
+  Write(PrefsPath(), SessionPrefs({{"Ann", "ann@kg.test", "ann", "ann-pw", 110, false}}, false));
+  const auto hangupIn = [&](const char* field) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(program->processId()));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith(field)) return (line.mid(qstrlen(field)).trimmed().toULongLong(nullptr, 16) & (1u << (SIGHUP - 1))) != 0;
+    return false;
+  };
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "launched with SIGHUP ignored" : "launched as usual");
+    QFile::remove(ready);
+    program = std::make_unique<QProcess>();
+    program->setProcessEnvironment(env);
+    if (ignored) program->setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
+    program->start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
+    ASSERT_TRUE(program->waitForStarted(10000));
+    ASSERT_TRUE(kgtest::WaitFor([&] { return QFile::exists(ready) || program->state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(QFile::exists(ready)) << program->readAllStandardError().toStdString();
+    EXPECT_EQ(hangupIn("SigIgn:"), ignored);
+    EXPECT_EQ(hangupIn("SigCgt:"), !ignored);
+    Terminate();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delays, SignalAtStart,
+    ::testing::Values(EarlySignalCase{SIGTERM, 0}, EarlySignalCase{SIGTERM, 5}, EarlySignalCase{SIGTERM, 10},
+                      EarlySignalCase{SIGTERM, 20}, EarlySignalCase{SIGTERM, 30}, EarlySignalCase{SIGTERM, 40},
+                      EarlySignalCase{SIGTERM, 50}, EarlySignalCase{SIGTERM, 60}, EarlySignalCase{SIGTERM, 80},
+                      EarlySignalCase{SIGTERM, 100}, EarlySignalCase{SIGTERM, 150}, EarlySignalCase{SIGTERM, 200},
+                      EarlySignalCase{SIGTERM, 300}, EarlySignalCase{SIGINT, 20}, EarlySignalCase{SIGHUP, 20},
+                      EarlySignalCase{SIGHUP, 100}),
+    [](const auto& info) {
+      const char* name = info.param.signal == SIGTERM ? "sigterm" : info.param.signal == SIGINT ? "sigint" : "sighup";
+      return std::string(name) + "_after_" + std::to_string(info.param.afterMs) + "ms";
+    });
 
 }  // namespace

@@ -113,6 +113,46 @@ public:
   void keys(const QStringList& names) const { xdotool(QStringList{QStringLiteral("key")} + names); }
   // Text typed where the keyboard focus is.
   void type(const QString& text) const { xdotool({QStringLiteral("type"), text}); }
+  // The window that has the keyboard, as the window manager says (_NET_ACTIVE_WINDOW).
+  QString activeWindow() const { return xdotool({QStringLiteral("getactivewindow")}); }
+
+  static bool CanReadStacking() { return !QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty(); }
+  // The windows the window manager manages, bottom first (_NET_CLIENT_LIST_STACKING), as
+  // xdotool names them.
+  QStringList stacking() const {
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("DISPLAY"), name_);
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    p.waitForFinished(10000);
+    QStringList out;
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).globalMatch(text))
+      out << QString::number(m.captured().toULongLong(nullptr, 16));
+    return out;
+  }
+  // True when each window of above stands higher than below in the window manager's stack.
+  bool stackedAbove(const QStringList& above, const QString& below) const {
+    const QStringList order = stacking();
+    const qsizetype under = order.indexOf(below);
+    if (under < 0) return false;
+    for (const QString& w : above)
+      if (order.indexOf(w) <= under) return false;
+    return true;
+  }
+  // Returns once the window manager has handled what came before: it changes the number
+  // of desktops only after the events in its queue, twice for the focus events that its
+  // own requests of the first turn made.
+  bool syncWithWindowManager() const {
+    for (int turn = 0; turn < 2; ++turn) {
+      const QString target = xdotool({QStringLiteral("get_num_desktops")}) == QStringLiteral("4") ? QStringLiteral("5")
+                                                                                                    : QStringLiteral("4");
+      xdotool({QStringLiteral("set_num_desktops"), target});
+      if (!kgtest::WaitFor([&] { return xdotool({QStringLiteral("get_num_desktops")}) == target; }, 10000)) return false;
+    }
+    return true;
+  }
 
 private:
   QProcess server_;
