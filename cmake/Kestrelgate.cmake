@@ -46,11 +46,12 @@ function(kg_common_options target)
   target_precompile_headers(${target} REUSE_FROM kg_pch)
 endfunction()
 
-# kg_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# kg_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ON_X_SERVER])
 # A GoogleTest program started offscreen with its own temporary HOME; each test runs in
-# its own process, so no state leaks from one test into the next.
+# its own process, so no state leaks from one test into the next. ON_X_SERVER: each runs
+# on an X server of its own instead, for the keyboard of the desktop.
 function(kg_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "ON_X_SERVER" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kg_test_support kg_program ${ARG_LIBS})
   kg_common_options(${name})
@@ -58,6 +59,9 @@ function(kg_add_test name)
     set(ARG_TIMEOUT 120)
   endif()
   set(props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_ON_X_SERVER)
+    set(props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "KG_TEST_X_SERVER=1")
+  endif()
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()

@@ -1,5 +1,6 @@
 #include "platform/controls/DesktopMenuItem.h"
 
+#include "platform/controls/TextControlKeys.h"
 #include "platform/core/Application.h"
 
 #include <QAction>
@@ -206,6 +207,9 @@ DesktopQuitMenuItem::DesktopQuitMenuItem(const QString& text) : DesktopMenuItem(
 
 // Sees every key press before Qt looks its shortcut up (the shortcut-override pass), so
 // the enabling is current when a shortcut of the bar is pressed with the menus closed.
+// A key that the focused text control acts on itself is claimed for it there, in every
+// window: Qt's line edit claims only some of its own keys (not Ctrl+K, delete to the end
+// of the line), and a menu shortcut on one of the others would act instead of the field.
 class DesktopMenuBar::ShortcutWatch : public QObject {
 public:
   explicit ShortcutWatch(DesktopMenuBar* bar) : bar_(bar) {
@@ -217,7 +221,16 @@ protected:
     if (e->type() != QEvent::ShortcutOverride) return false;
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == 0 || k->key() == Qt::Key_unknown) return false;
-    if (bar_->matchesShortcut(QKeySequence(k->keyCombination()))) bar_->PrepareToShow();
+    if (TextControlKey(QApplication::focusWidget(), k->keyCombination())) {
+      k->accept();
+      return true;
+    }
+    // A symbol typed with Shift ("?" on most keyboards) is matched by Qt to a shortcut
+    // written without it, so it is looked up both ways.
+    const QKeyCombination pressed = k->keyCombination();
+    const QKeyCombination unshifted(pressed.keyboardModifiers() & ~Qt::ShiftModifier, pressed.key());
+    if (bar_->matchesShortcut(QKeySequence(pressed)) || bar_->matchesShortcut(QKeySequence(unshifted)))
+      bar_->PrepareToShow();
     return false;
   }
 

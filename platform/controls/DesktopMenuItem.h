@@ -114,7 +114,8 @@ public:
 
   // A Qt menu bar for one window, built from the shared items. Each menu recomputes the
   // enabling before it shows; so does a key press that matches an item's shortcut, before
-  // the shortcut is looked up, so shortcuts work while the menus are closed.
+  // the shortcut is looked up, so shortcuts work while the menus are closed. A key that
+  // the focused text control acts on itself (TextControlKey) stays the control's.
   QMenuBar* createQMenuBar(QWidget* parent);
 
   // The enabling: the auto-enabled Edit items first, then the application's rule.

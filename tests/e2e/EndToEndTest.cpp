@@ -744,6 +744,94 @@ INSTANTIATE_TEST_SUITE_P(Answers, StopDuringTheQuit,
                                            LateQuitStopCase{"no_answer", -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Ctrl+K, a menu key that is also a text field's own key on X11 (delete to the end of
+// the line).
+
+// The tabs of the main window, in its content (under its menu bar).
+constexpr int kMessagesTabX = 50, kFiltersTabX = 120, kTabsY = 15;
+
+// With spam listed, the user types a sender in the block-list field, goes back to its
+// start and deletes it with Ctrl+K to type another: the field is edited and nothing is
+// deleted on the server. The word then added classes one more message as spam, and
+// Ctrl+K from the message list purges the three in one session.
+TEST_F(EndToEnd, CtrlKInAWordFieldEditsTheFieldAndFromTheListPurges) {
+  if (!XDisplay::Available() || !WindowManager::Available())
+    GTEST_SKIP() << "needs Xvfb, xdotool and a window manager (openbox)";
+  const QByteArray ann = "ann@kg.test";
+  ScriptedPop3Server pop;
+  pop.messages = {Mail("c1", "Shop <y@spam.tes>", ann, "Viagra for less", "Content-Type: text/plain\r\n", "x\r\n"),
+                  Mail("c2", "Office <office@work.test>", ann, "Agenda", "Content-Type: text/plain\r\n", "y\r\n"),
+                  Mail("c3", "Club <club@games.test>", ann, "Casino night", "Content-Type: text/plain\r\n", "z\r\n"),
+                  Mail("c4", "Prize <prize@draw.test>", ann, "You may have won", "Content-Type: text/plain\r\n", "w\r\n")};
+  ASSERT_TRUE(pop.listen());
+  const QByteArray base = Bootstrap();
+  ASSERT_FALSE(HasFatalFailure());
+  kgtest::ProgramAccount account{"Ann", ann, "ann", "ann-pw", pop.port(), false};
+  account.server = "127.0.0.1";
+  auto settings = AutoSettings();
+  for (auto& [key, value] : settings)
+    if (key == "Purger Auto") value = "False";
+  // The window as built, 800 x 660 under its menu bar, where the controls are placed; no
+  // help tag pops up under the pointer.
+  settings.append(std::pair<QByteArray, QByteArray>("Fenetre WinMain", "10,68,800,660"));
+  settings.append(std::pair<QByteArray, QByteArray>("Afficher HelpTag", "False"));
+  Write(PrefsPath(), kgtest::WithAccounts(base, settings, {account}));
+  WriteWordLists();
+  XDisplay display;
+  ASSERT_TRUE(display.start()) << "no X server";
+  WindowManager wm;
+  ASSERT_TRUE(wm.start(display)) << "the window manager did not start";
+  OnDisplay(display.name());
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+
+  // The fetch at start lists the two spam.
+  ASSERT_TRUE(kgtest::WaitFor([&] { return SawLine(pop, "QUIT") && pop.openConnections() == 0; }, 20000))
+      << pop.lines().join("\n").toStdString();
+  const XDisplay::Window main = display.window([](const XDisplay::Window& w) { return w.title == "Kestrelgate"; });
+  ASSERT_FALSE(main.id.isEmpty()) << "no main window on the display";
+  display.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main.id});
+  const int menuBar = main.height - 660;
+  // The fetch's wrap-up over (its sound holds the keyboard): the help key, from the
+  // message list, answers only then with its dialog, which Escape closes.
+  const auto help = [&] {
+    return display.window([&](const XDisplay::Window& w) { return w.title == "Kestrelgate" && w.id != main.id; }).id;
+  };
+  display.click(main, 300, menuBar + 65);
+  bool helpShown = false;
+  for (int attempt = 0; attempt < 10 && !helpShown; ++attempt) {
+    display.keys({QStringLiteral("ctrl+question")});
+    helpShown = kgtest::WaitFor([&] { return !help().isEmpty(); }, 3000);
+  }
+  ASSERT_TRUE(helpShown) << "the program never became idle after the fetch";
+  display.keys({QStringLiteral("Escape")});
+  ASSERT_TRUE(kgtest::WaitFor([&] { return help().isEmpty(); }, 10000)) << "the help dialog stayed";
+  display.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main.id});
+  ASSERT_TRUE(kgtest::WaitFor([&] { return display.xdotool({QStringLiteral("getactivewindow")}) == main.id; }, 10000));
+
+  // The filters tab, then its block-list field.
+  display.click(main, kFiltersTabX, menuBar + kTabsY);
+  display.click(main, 106, menuBar + 601);
+  display.type(QStringLiteral("y@spam.tes"));
+  display.keys({QStringLiteral("Home"), QStringLiteral("ctrl+k")});
+  display.type(QStringLiteral("prize"));
+  display.click(main, 228, menuBar + 599);  // "+"
+  // Back to the messages, a click on the first row, and Ctrl+K from the list.
+  display.click(main, kMessagesTabX, menuBar + kTabsY);
+  display.click(main, 300, menuBar + 65);
+  EXPECT_EQ(pop.connections(), 1) << "a session after the fetch\n" << pop.lines().join("\n").toStdString();
+  display.keys({QStringLiteral("ctrl+k")});
+
+  ASSERT_TRUE(kgtest::WaitFor([&] { return pop.committedDeletions().size() == 3 && pop.openConnections() == 0; }, 20000))
+      << pop.lines().join("\n").toStdString();
+  EXPECT_EQ(pop.connections(), 2) << "the fetch, then one purge";
+  EXPECT_EQ(pop.committedDeletions(), QList<int>({4, 3, 1}));
+  EXPECT_TRUE(Running());
+  Terminate();
+  EXPECT_EQ(Read(FilePath(QStringLiteral("Dico Block Word.txt"))), "casino\nlottery\nviagra\nprize\n");
+  EXPECT_EQ(Read(HistoryPath()).count(kSeparator.toLatin1()), 3);
+}
+
 // ---- Without unique ids or Message-IDs, against a server that offers none.
 
 class ProgramWithoutIds : public EndToEnd {

@@ -5,10 +5,13 @@
 #include "tests/mainwindow/MainWindowFixture.h"
 
 #include "app/Startup.h"
+#include "platform/controls/DesktopButton.h"
 #include "platform/controls/DesktopTextField.h"
 #include "texts/Localisation.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -234,11 +237,15 @@ TEST_F(MenuBar, ShortcutsWorkWithTheMenusClosedAfterTheEnablingIsRecomputed) {
   w.setBounds(50, 50, 400, 200);
   DesktopTextField field(&w, "Field");
   field.setBounds(10, 10, 200, 24);
+  // The menu keys are pressed where the focus is not in a text field: some of them are a
+  // text field's own keys on one desktop or another.
+  DesktopButton button(&w, "Button");
+  button.setBounds(10, 40, 100, 24);
   w.Show();
   w.BringToFront();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.widget()));
-  field.SetFocus();
-  QLineEdit* target = field.lineEdit();
+  button.SetFocus();
+  QWidget* target = button.widget();
 
   // Disabled before the key press, enabled by the rule that runs first.
   for (const char* name : kHandled) MenuBar1::instance().FindItem(name)->setEnabled(false);
@@ -254,6 +261,13 @@ TEST_F(MenuBar, ShortcutsWorkWithTheMenusClosedAfterTheEnablingIsRecomputed) {
     EXPECT_TRUE(app.chosen.isEmpty());
   }
 
+  // "?" is typed with Shift on most keyboards, and Qt matches it to Ctrl+?: the enabling
+  // is recomputed for it too.
+  const int before = app.enablings;
+  QKeyEvent shifted(QEvent::ShortcutOverride, Qt::Key_Question, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::sendEvent(target, &shifted);
+  EXPECT_GT(app.enablings, before);
+
   // Enabled before the key press, disabled by the rule: nothing runs.
   app.enable = false;
   for (const char* name : kHandled) MenuBar1::instance().FindItem(name)->setEnabled(true);
@@ -262,9 +276,11 @@ TEST_F(MenuBar, ShortcutsWorkWithTheMenusClosedAfterTheEnablingIsRecomputed) {
 
   // Edit keys stay with the focused field; the quit item asks the windows to close.
   field.setText("some text");
-  QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(target->selectedText(), "some text");
-  QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
+  field.SetFocus();
+  QLineEdit* line = field.lineEdit();
+  QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(line->selectedText(), "some text");
+  QTest::keyClick(line, Qt::Key_Q, Qt::ControlModifier);
   EXPECT_EQ(w.quitRequests, 1);
 }
 

@@ -1,0 +1,204 @@
+// The menu keys against the text fields' own keys, on an X server with Qt's X11 bindings
+// (where Ctrl+K deletes to the end of a line): with spam listed, a menu key that is one
+// of the focused field's own keys edits the field and the menu item does not act; any
+// other menu key acts as from anywhere; from the message list every item acts.
+
+#include "app/App.h"
+#include "app/MenuBar1.h"
+#include "app/Startup.h"
+#include "common/Fncts.h"
+#include "mainwindow/WinMain.h"
+#include "platform/controls/DesktopListBox.h"
+#include "platform/controls/DesktopTextArea.h"
+#include "platform/controls/DesktopTextField.h"
+#include "platform/controls/TextControlKeys.h"
+#include "tests/messages/MessagesFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeView>
+
+using namespace platform;
+
+namespace {
+
+using SK = QKeySequence::StandardKey;
+
+// Where the keyboard focus is.
+enum Focus { BlockField, PassField, MessageText, MessageList };
+const char* const kFocusNames[] = {"block-list field", "pass-list field", "message text", "message list"};
+
+// What a key does from one place.
+enum Outcome {
+  Acts,      // the menu item acts
+  Field,     // the field's own key: the field acts on it, the menu item does not
+  Disabled,  // the item is disabled there, as before: neither acts
+};
+
+struct MenuKey {
+  const char* item;
+  Qt::Key key;
+  Qt::KeyboardModifiers mods;
+  std::optional<SK> fieldKey;  // its standard key in an editable field, if any
+  Outcome outcome[4];          // by Focus
+};
+
+// Every menu shortcut of the program. Idle with spam listed, FichierStop is disabled;
+// the Edit items follow the focused text control (disabled outside one, Undo, Cut and
+// Paste in an editable one only).
+const MenuKey kKeys[] = {
+    {"Fich_Relever", Qt::Key_N, Qt::ControlModifier, {}, {Acts, Acts, Acts, Acts}},
+    {"Fich_Purger", Qt::Key_K, Qt::ControlModifier, SK::DeleteEndOfLine, {Field, Field, Acts, Acts}},
+    {"FichierStop", Qt::Key_Period, Qt::ControlModifier, {}, {Disabled, Disabled, Disabled, Disabled}},
+    {"FichierQuitter", Qt::Key_Q, Qt::ControlModifier, {}, {Acts, Acts, Acts, Acts}},
+    {"EditUndo", Qt::Key_Z, Qt::ControlModifier, SK::Undo, {Field, Field, Disabled, Disabled}},
+    {"EditCut", Qt::Key_X, Qt::ControlModifier, SK::Cut, {Field, Field, Disabled, Disabled}},
+    {"EditCopy", Qt::Key_C, Qt::ControlModifier, SK::Copy, {Field, Field, Field, Disabled}},
+    {"EditPaste", Qt::Key_V, Qt::ControlModifier, SK::Paste, {Field, Field, Disabled, Disabled}},
+    {"EditSelectAll", Qt::Key_A, Qt::ControlModifier, SK::SelectAll, {Field, Field, Field, Disabled}},
+    {"ApplePrefs", Qt::Key_Comma, Qt::ControlModifier, {}, {Acts, Acts, Acts, Acts}},
+    {"WinFermer", Qt::Key_W, Qt::ControlModifier, {}, {Acts, Acts, Acts, Acts}},
+    {"AideAide", Qt::Key_Question, Qt::ControlModifier, {}, {Acts, Acts, Acts, Acts}},
+};
+
+const char* const kHandled[] = {"AideAide",     "AppleAPropos", "AppleVMaJ",  "ApplePrefs",  "FichierStop",
+                                "Fich_Purger",  "Fich_Relever", "WinProgMenu", "WinFermer",  "WinLogMenu",
+                                "WinTteFenPplan", "FichierQuitter"};
+
+// The main window shown and active, idle, with two spam and one other message listed.
+// Each program item (the quit item too) answers by recording its name.
+class MenuKeys : public MessagesTest {
+protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "runs on an X server of its own";
+    MessagesTest::SetUp();
+    SetLists({QStringLiteral("casino")}, {});
+    Add(Message("From: a@club.test\r\nTo: claire@example.org\r\nSubject: Casino night", "Tonight."));
+    Add(Message("From: y@spam.tes\r\nTo: claire@example.org\r\nSubject: Casino bonus", "Now."));
+    Add(Message("From: b@example.org\r\nTo: claire@example.org\r\nSubject: Lunch", "Noon."));
+    w().CompterMessages(true);
+    ASSERT_EQ(w().NbSpam, 2);
+    Fncts::DrapMenu = true;
+    Fncts::AinitProg = true;
+    App::instance().EnableMenuBoutons();
+    for (const char* name : kHandled)
+      App::instance().AddMenuHandler(name, [this, name] {
+        chosen << name;
+        return true;
+      });
+    w().Show();
+    w().BringToFront();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w().widget()));
+  }
+
+  QWidget* Focused(Focus f) {
+    switch (f) {
+      case BlockField: return w().EditFieldBloquer()->lineEdit();
+      case PassField: return w().EditFieldPasser()->lineEdit();
+      case MessageText: return w().TxtAreaSource()->textEdit();
+      case MessageList: return w().ListBoxMessages()->view();
+    }
+    return nullptr;
+  }
+  // Gives the focus to f, on its tab, and waits until it has it.
+  void FocusOn(Focus f) {
+    w().TabPanelMessFiltr()->setSelectedPanelIndex(f == BlockField || f == PassField ? 1 : 0);
+    QWidget* widget = Focused(f);
+    widget->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(kgtest::WaitFor([&] { return QApplication::focusWidget() == widget; })) << "the focus is elsewhere";
+  }
+
+  QStringList chosen;
+};
+
+// A field's state: its text, its selected text and the clipboard's.
+struct State {
+  QString text, selected, clipboard;
+  bool operator==(const State&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const State& s) {
+  return os << '"' << s.text.toStdString() << "\" selected \"" << s.selected.toStdString() << "\" clipboard \""
+            << s.clipboard.toStdString() << '"';
+}
+
+// An editable field holding "casino.tes", where the user typed "x" after "casino" and then
+// selected it with Shift+Left: what each of its own keys leaves.
+State AfterFieldKey(SK key) {
+  switch (key) {
+    case SK::DeleteEndOfLine: return {"casino", "", "x.tes"};  // from the cursor, the selection's start
+    case SK::Undo: return {"casino.tes", "", "clip"};
+    case SK::Cut: return {"casino.tes", "", "x"};
+    case SK::Copy: return {"casinox.tes", "x", "x"};
+    case SK::Paste: return {"casinoclip.tes", "", "clip"};
+    case SK::SelectAll: return {"casinox.tes", "casinox.tes", "clip"};
+    default: return {};
+  }
+}
+
+}  // namespace
+
+TEST_F(MenuKeys, EveryMenuKeyInEveryPlaceWithSpamListed) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  for (const MenuKey& k : kKeys) {
+    for (Focus f : {BlockField, PassField, MessageText, MessageList}) {
+      SCOPED_TRACE(std::string(k.item) + " in the " + kFocusNames[f]);
+      const Outcome expected = k.outcome[f];
+      QWidget* target = Focused(f);
+      FocusOn(f);
+      if (HasFatalFailure()) return;
+      auto* line = qobject_cast<QLineEdit*>(target);
+      auto* text = qobject_cast<QTextEdit*>(target);
+      auto state = [&] {
+        if (line) return State{line->text(), line->selectedText(), clipboard->text()};
+        if (text) return State{text->toPlainText(), text->textCursor().selectedText(), clipboard->text()};
+        return State{{}, {}, clipboard->text()};
+      };
+      clipboard->setText(QStringLiteral("clip"));
+      ASSERT_TRUE(kgtest::WaitFor([&] { return clipboard->text() == "clip"; }));
+      if (line) {
+        line->setText(QStringLiteral("casino.tes"));
+        line->setCursorPosition(6);
+        QTest::keyClick(line, Qt::Key_X);
+        QTest::keyClick(line, Qt::Key_Left, Qt::ShiftModifier);
+        ASSERT_EQ(line->selectedText(), "x");
+      } else if (text) {
+        w().TxtAreaSource()->setText(QStringLiteral("Win at the casino tonight"));
+        ASSERT_TRUE(kgtest::WaitFor([&] { return text->toPlainText() == "Win at the casino tonight"; }));
+        QTextCursor c = text->textCursor();
+        c.setPosition(11);
+        c.setPosition(17, QTextCursor::KeepAnchor);
+        text->setTextCursor(c);
+      }
+      const State before = state();
+      MenuBar1::instance().FindItem(k.item)->setEnabled(true);
+      QSignalSpy triggered(MenuBar1::instance().FindItem(k.item)->action(), &QAction::triggered);
+      chosen.clear();
+
+      QTest::keyClick(target, k.key, k.mods);
+
+      EXPECT_EQ(triggered.count(), expected == Acts ? 1 : 0) << "the menu item acted or not";
+      const bool handled = std::find(std::begin(kHandled), std::end(kHandled), std::string_view(k.item)) != std::end(kHandled);
+      if (handled) EXPECT_EQ(chosen, expected == Acts ? QStringList{k.item} : QStringList{});
+      const State after = state();
+      if (expected == Field && line) {
+        ASSERT_TRUE(k.fieldKey);
+        EXPECT_EQ(TextControlKey(line, QKeyCombination(k.mods, k.key)), k.fieldKey);
+        EXPECT_TRUE(kgtest::WaitFor([&] { return state() == AfterFieldKey(*k.fieldKey); }))
+            << "the field's own key: " << state() << " from " << before;
+      } else if (expected == Field && text) {
+        const State want = k.fieldKey == SK::Copy ? State{before.text, "casino", "casino"}
+                                                  : State{before.text, before.text, "clip"};
+        EXPECT_TRUE(kgtest::WaitFor([&] { return state() == want; })) << state() << " from " << before;
+      } else {
+        EXPECT_EQ(after.text, before.text) << "a menu key leaves the text as it is";
+        EXPECT_EQ(TextControlKey(target, QKeyCombination(k.mods, k.key)), std::nullopt);
+      }
+    }
+  }
+}
