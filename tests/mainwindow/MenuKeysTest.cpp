@@ -184,7 +184,9 @@ TEST_F(MenuKeys, EveryMenuKeyInEveryPlaceWithSpamListed) {
 
       EXPECT_EQ(triggered.count(), expected == Acts ? 1 : 0) << "the menu item acted or not";
       const bool handled = std::find(std::begin(kHandled), std::end(kHandled), std::string_view(k.item)) != std::end(kHandled);
-      if (handled) EXPECT_EQ(chosen, expected == Acts ? QStringList{k.item} : QStringList{});
+      if (handled) {
+        EXPECT_EQ(chosen, expected == Acts ? QStringList{k.item} : QStringList{});
+      }
       const State after = state();
       if (expected == Field && line) {
         ASSERT_TRUE(k.fieldKey);
