@@ -351,7 +351,9 @@ TEST_F(EndToEnd, FloatingWindowsLeaveTheKeyboardAndTheMenuKeysActFromThem) {
       10000))
       << "main " << main.id.toStdString() << ", count " << counts.id.toStdString() << ", details "
       << details.id.toStdString();
-  kgtest::WaitFor([] { return false; }, 500);  // what the window manager does at the map
+  // What the window manager does at the map (the focus it gives) is over once it has
+  // handled the requests that come after.
+  ASSERT_TRUE(display.syncWithWindowManager()) << "the window manager does not answer";
   const QString active = display.xdotool({QStringLiteral("getactivewindow")});
   EXPECT_EQ(active, main.id) << "the active window is " << display.xdotool({QStringLiteral("getwindowname"), active}).toStdString();
 
