@@ -166,10 +166,17 @@ void DesktopWindow::attachToProgram() {
   if (QWindow* w = widget_->windowHandle(); w && w->transientParent() != group) w->setTransientParent(group);
 }
 
+// A window asked to show comes back from the minimised state too, as the user asked to
+// see it; show() alone would leave it iconified.
+void DesktopWindow::restoreIfMinimised() {
+  if (widget_->isMinimized()) widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
+}
+
 void DesktopWindow::Show() {
   if (closed_) return;
   serveMenuShortcuts(this, true);
   attachToProgram();
+  restoreIfMinimised();
   widget_->show();
   widget_->raise();
 }
@@ -258,6 +265,7 @@ void DesktopWindow::Restore() { widget_->showNormal(); }
 void DesktopWindow::BringToFront() {
   serveMenuShortcuts(this, true);
   attachToProgram();
+  restoreIfMinimised();
   widget_->show();
   widget_->raise();
   widget_->activateWindow();

@@ -162,6 +162,7 @@ private:
   void applyFlags();
   void placeOver(DesktopWindow* parent);
   void attachToProgram();
+  void restoreIfMinimised();
   int menuBarHeight() const;
   void layoutContent();
 

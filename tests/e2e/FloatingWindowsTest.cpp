@@ -141,17 +141,21 @@ TEST_F(FloatingWindows, StandAboveEveryWindowOfTheProgram) {
     EXPECT_FALSE(display.window(IsCounts).id.isEmpty()) << "the count window went with the main window";
     EXPECT_FALSE(display.window(IsDetails).id.isEmpty()) << "the details window went with the main window";
   };
+  // The count window's Show button (right and bottom of the window) brings it back.
+  const auto pressShow = [&] { display.clickFromBottomRight(counts, 11 + 28, 11); };
   display.xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), main.id});
+  ASSERT_TRUE(kgtest::WaitFor([&] { return display.window(IsMain).id.isEmpty(); }, 10000)) << "not minimised";
   floatingStay();
-  display.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main.id});
+  pressShow();
+  ASSERT_FALSE(display.waitWindow([&](const Window& w) { return w.id == main.id; }).id.isEmpty())
+      << "Show left the main window minimised";
   ASSERT_TRUE(Active(main));
   EXPECT_TRUE(FloatAbove(main)) << "after the main window came back from the minimised state";
 
   display.keys(main, {QStringLiteral("ctrl+w")});
   ASSERT_TRUE(kgtest::WaitFor([&] { return display.window(IsMain).id.isEmpty(); }, 10000)) << "Close did not hide";
   floatingStay();
-  // The count window's Show button (right and bottom of the window) brings it back.
-  display.clickFromBottomRight(counts, 11 + 28, 11);
+  pressShow();
   ASSERT_FALSE(display.waitWindow([&](const Window& w) { return w.id == main.id; }).id.isEmpty())
       << "Show did not bring the main window back";
   ASSERT_TRUE(display.syncWithWindowManager());
