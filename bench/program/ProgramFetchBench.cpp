@@ -4,18 +4,16 @@
 // their ratio, the CPU time the program used, and its memory once the list is full.
 // Run: build/bench/program/bench_program_fetch
 
+#include "bench/program/BenchWait.h"
 #include "tests/e2e/ProgramPrefs.h"
 #include "tests/servers/DovecotServer.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -37,16 +35,8 @@ QByteArray makeMessage(int i) {
   return m;
 }
 
-bool waitFor(const std::function<bool()>& cond, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!cond()) {
-    if (deadline.hasExpired()) return cond();
-    QEventLoop loop;
-    QTimer::singleShot(20, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
+// A look every 20 ms keeps the bench's own work out of the program's figures.
+bool waitFor(const std::function<bool()>& cond, int timeoutMs) { return kgbench::WaitFor(cond, timeoutMs, 20); }
 
 // User and system CPU time of a process, in ms; of its main thread alone with mainThread.
 double cpuMs(qint64 pid, bool mainThread = false) {

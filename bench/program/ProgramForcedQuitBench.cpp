@@ -4,19 +4,17 @@
 // logout. Goal: 2 s. Several runs, each printed, then the median and the worst.
 // Run: build/bench/program/bench_program_forced_quit
 
+#include "bench/program/BenchWait.h"
 #include "tests/e2e/HugeMessages.h"
 #include "tests/e2e/ProgramPrefs.h"
 #include "tests/servers/ScriptedPop3Server.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -29,17 +27,8 @@ namespace {
 constexpr int kRuns = 5;
 constexpr double kGoalMs = 2000;
 
-// Turns the event loop (the server lives in it) until cond holds or the time runs out.
-bool waitFor(const std::function<bool()>& cond, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!cond()) {
-    if (deadline.hasExpired()) return cond();
-    QEventLoop loop;
-    QTimer::singleShot(1, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
+// A look every millisecond: the exit is timed to it.
+bool waitFor(const std::function<bool()>& cond, int timeoutMs) { return kgbench::WaitFor(cond, timeoutMs, 1); }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);

@@ -262,19 +262,19 @@ void DesktopApplication::SignalQuit() {
   RequestQuit(true);
 }
 
-void DesktopApplication::AnnounceStartupFinished() {
-  const QString path = qEnvironmentVariable("KESTRELGATE_READY_FILE");
+namespace {
+// Makes the file that the variable names, if any: how a test that runs the program sees a
+// stage reached.
+void announce(const char* variable) {
+  const QString path = qEnvironmentVariable(variable);
   if (path.isEmpty()) return;
   QFile f(path);
   f.open(QIODevice::WriteOnly);
 }
+}  // namespace
 
-void DesktopApplication::AnnounceMainBegun() {
-  const QString path = qEnvironmentVariable("KESTRELGATE_MAIN_FILE");
-  if (path.isEmpty()) return;
-  QFile f(path);
-  f.open(QIODevice::WriteOnly);
-}
+void DesktopApplication::AnnounceStartupFinished() { announce("KESTRELGATE_READY_FILE"); }
+void DesktopApplication::AnnounceMainBegun() { announce("KESTRELGATE_MAIN_FILE"); }
 
 int DesktopApplication::QuitSignalFd() { return g_signalFds[0]; }
 

@@ -20,6 +20,7 @@
 namespace {
 
 using kgtest::Mail;
+using kgtest::ScriptedPop3Server;
 using kgtest::WindowManager;
 using kgtest::XDisplay;
 
@@ -143,6 +144,32 @@ protected:
   void WriteWordLists() {
     Write(FilePath(QStringLiteral("Dico Block Word.txt")), "casino\nlottery\nviagra\n");
     Write(FilePath(QStringLiteral("Dico LetPass Word.txt")), "example.com\n");
+  }
+
+  // The program started on display over ann@kg.test's mailbox on pop, fetched at start and
+  // never purged by itself (with more settings); main is its window once that fetch ended.
+  void StartOverOneMailbox(const ScriptedPop3Server& pop, const XDisplay& display,
+                           const QList<std::pair<QByteArray, QByteArray>>& more, XDisplay::Window& main) {
+    const QByteArray base = Bootstrap();
+    ASSERT_FALSE(HasFatalFailure());
+    kgtest::ProgramAccount account{"Ann", "ann@kg.test", "ann", "ann-pw", pop.port(), false};
+    account.server = "127.0.0.1";
+    auto settings = AutoSettings();
+    for (auto& [key, value] : settings)
+      if (key == "Purger Auto") value = "False";
+    settings += more;
+    Write(PrefsPath(), kgtest::WithAccounts(base, settings, {account}));
+    WriteWordLists();
+    OnDisplay(display.name());
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto quitSeen = [&] {
+      return std::any_of(pop.lines().begin(), pop.lines().end(), [](const QByteArray& l) { return l.startsWith("QUIT"); });
+    };
+    ASSERT_TRUE(kgtest::WaitFor([&] { return quitSeen() && pop.openConnections() == 0; }, 20000))
+        << pop.lines().join("\n").toStdString();
+    main = display.window([](const XDisplay::Window& w) { return w.title == "Kestrelgate"; });
+    ASSERT_FALSE(main.id.isEmpty()) << "no main window on the display";
   }
 
   // Runs the program once over both mailboxes and checks what it left on the servers and
@@ -491,7 +518,6 @@ TEST_F(EndToEndKeychain, PasswordsComeFromTheKeychainAndStayThere) {
 
 // ---- The same program against a server that fails at the worst moments.
 
-using kgtest::ScriptedPop3Server;
 using Reply = ScriptedPop3Server::Reply;
 
 struct FaultCase {
@@ -664,26 +690,12 @@ TEST_P(StopDuringTheQuit, AnOkWithinFiveSecondsIsRecordedAndNoAnswerIsReported) 
     return answerAfterMs < 0 ? Reply::Silence() : Reply::Drip({"+OK bye\r\n"}, answerAfterMs);
   };
   ASSERT_TRUE(pop.listen());
-  const QByteArray base = Bootstrap();
-  ASSERT_FALSE(HasFatalFailure());
-  kgtest::ProgramAccount account{"Ann", ann, "ann", "ann-pw", pop.port(), false};
-  account.server = "127.0.0.1";
-  auto settings = AutoSettings();
-  for (auto& [key, value] : settings)
-    if (key == "Purger Auto") value = "False";
-  Write(PrefsPath(), kgtest::WithAccounts(base, settings, {account}));
-  WriteWordLists();
   XDisplay display;
   ASSERT_TRUE(display.start()) << "no X server";
-  OnDisplay(display.name());
-  Start();
-  ASSERT_FALSE(HasFatalFailure());
-
   // The fetch at start lists both spams; then Purge in the main window.
-  ASSERT_TRUE(kgtest::WaitFor([&] { return SawLine(pop, "QUIT") && pop.openConnections() == 0; }, 20000))
-      << pop.lines().join("\n").toStdString();
-  const XDisplay::Window main = display.window([](const XDisplay::Window& w) { return w.title == "Kestrelgate"; });
-  ASSERT_FALSE(main.id.isEmpty()) << "no main window on the display";
+  XDisplay::Window main;
+  StartOverOneMailbox(pop, display, {}, main);
+  ASSERT_FALSE(HasFatalFailure());
   auto visible = [&] {
     return display.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
                             QStringLiteral("kestrelgate")})
@@ -766,32 +778,15 @@ TEST_F(EndToEnd, CtrlKInAWordFieldEditsTheFieldAndFromTheListPurges) {
                   Mail("c3", "Club <club@games.test>", ann, "Casino night", "Content-Type: text/plain\r\n", "z\r\n"),
                   Mail("c4", "Prize <prize@draw.test>", ann, "You may have won", "Content-Type: text/plain\r\n", "w\r\n")};
   ASSERT_TRUE(pop.listen());
-  const QByteArray base = Bootstrap();
-  ASSERT_FALSE(HasFatalFailure());
-  kgtest::ProgramAccount account{"Ann", ann, "ann", "ann-pw", pop.port(), false};
-  account.server = "127.0.0.1";
-  auto settings = AutoSettings();
-  for (auto& [key, value] : settings)
-    if (key == "Purger Auto") value = "False";
-  // The window as built, 800 x 660 under its menu bar, where the controls are placed; no
-  // help tag pops up under the pointer.
-  settings.append(std::pair<QByteArray, QByteArray>("Fenetre WinMain", "10,68,800,660"));
-  settings.append(std::pair<QByteArray, QByteArray>("Afficher HelpTag", "False"));
-  Write(PrefsPath(), kgtest::WithAccounts(base, settings, {account}));
-  WriteWordLists();
   XDisplay display;
   ASSERT_TRUE(display.start()) << "no X server";
   WindowManager wm;
   ASSERT_TRUE(wm.start(display)) << "the window manager did not start";
-  OnDisplay(display.name());
-  Start();
+  // The window as built, 800 x 660 under its menu bar, where the controls are placed; no
+  // help tag pops up under the pointer. The fetch at start lists the two spam.
+  XDisplay::Window main;
+  StartOverOneMailbox(pop, display, {{"Fenetre WinMain", "10,68,800,660"}, {"Afficher HelpTag", "False"}}, main);
   ASSERT_FALSE(HasFatalFailure());
-
-  // The fetch at start lists the two spam.
-  ASSERT_TRUE(kgtest::WaitFor([&] { return SawLine(pop, "QUIT") && pop.openConnections() == 0; }, 20000))
-      << pop.lines().join("\n").toStdString();
-  const XDisplay::Window main = display.window([](const XDisplay::Window& w) { return w.title == "Kestrelgate"; });
-  ASSERT_FALSE(main.id.isEmpty()) << "no main window on the display";
   display.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main.id});
   const int menuBar = main.height - 660;
   // The fetch's wrap-up over (its sound holds the keyboard): the help key, from the
