@@ -36,7 +36,11 @@ TEST(CountWindowProgram, ShownAtTheQuitShownAgainAtItsPlace) {
   for (int run = 1; run <= 2; ++run) {
     QFile f(prefs);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(saved);
+    // Without its launch date, so that the save shows even when both runs fall in one second.
+    QByteArray start = saved;
+    const qsizetype date = start.indexOf("Date Launch :@: ");
+    if (date >= 0) start.remove(date, start.indexOf('\n', date) + 1 - date);
+    f.write(start);
     f.close();
     QFile::remove(ready);
     QProcess p;
@@ -52,6 +56,7 @@ TEST(CountWindowProgram, ShownAtTheQuitShownAgainAtItsPlace) {
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     saved = read();
     ASSERT_NE(saved, before) << "run " << run << ": the quit saved the preferences";
+    EXPECT_TRUE(saved.contains("Date Launch :@: ")) << "run " << run;
     EXPECT_TRUE(saved.contains("\nAff CpteMess :@: True\n")) << "run " << run;
     EXPECT_TRUE(saved.contains("\nFenetre CpteMess :@: 300,100,210,160\n")) << "run " << run;
   }
