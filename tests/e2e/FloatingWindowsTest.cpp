@@ -45,6 +45,17 @@ protected:
     OnDisplay(display.name());
   }
 
+  // The count and details windows (and the main window if asked) are on the display.
+  bool Mapped(bool withMain) {
+    return kgtest::WaitFor(
+        [&] {
+          if (withMain) main = display.window(IsMain);
+          counts = display.window(IsCounts);
+          details = display.window(IsDetails);
+          return (!withMain || !main.id.isEmpty()) && !counts.id.isEmpty() && !details.id.isEmpty();
+        },
+        10000);
+  }
   // The window manager has handled everything so far and window w has the keyboard.
   ::testing::AssertionResult Active(const Window& w) {
     if (!kgtest::WaitFor([&] { return display.activeWindow() == w.id; }, 10000))
@@ -85,14 +96,7 @@ TEST_F(FloatingWindows, StandAboveEveryWindowOfTheProgram) {
   Write(PrefsPath(), Prefs(true, true));
   Start();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(kgtest::WaitFor(
-      [&] {
-        main = display.window(IsMain);
-        counts = display.window(IsCounts);
-        details = display.window(IsDetails);
-        return !main.id.isEmpty() && !counts.id.isEmpty() && !details.id.isEmpty();
-      },
-      10000))
+  ASSERT_TRUE(Mapped(true))
       << "main " << main.id.toStdString() << ", count " << counts.id.toStdString() << ", details "
       << details.id.toStdString();
   ASSERT_TRUE(Active(main));
@@ -172,13 +176,7 @@ TEST_F(FloatingWindows, ShowWithoutTakingTheKeyboard) {
   Write(PrefsPath(), Prefs(true, true) + "Fenetr Main Visibl :@: False\n");
   Start();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(kgtest::WaitFor(
-      [&] {
-        counts = display.window(IsCounts);
-        details = display.window(IsDetails);
-        return !counts.id.isEmpty() && !details.id.isEmpty();
-      },
-      10000));
+  ASSERT_TRUE(Mapped(false));
   ASSERT_TRUE(display.syncWithWindowManager());
   for (const Window* w : {&counts, &details})
     EXPECT_NE(display.activeWindow(), w->id) << Name(w->id) << " took the keyboard at the start";
