@@ -9,6 +9,7 @@
 #include "platform/controls/DesktopTabPanel.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -75,7 +76,9 @@ void WindowWidget::keyPressEvent(QKeyEvent* e) {
 
 void WindowWidget::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
-  emit owner_->hidden();
+  // Minimised by the window manager, the window is still shown to the program: a modal
+  // one still holds the others and its show goes on.
+  if (!e->spontaneous()) emit owner_->hidden();
 }
 
 }  // namespace detail
@@ -109,10 +112,11 @@ void serveMenuShortcuts(DesktopWindow* window, bool serve) {
 
 // Without a window manager the X server stacks the windows in the order they were raised:
 // after the program brings up an ordinary window, the floating windows go back above it
-// (the global one last), and a modal window up goes above them all.
+// (the global one last), and a modal window up goes above them all. A window manager
+// keeps them up itself, and some take a floating window's raise as a wish for the keyboard.
 void raiseFloatingWindows() {
   auto* app = DesktopApplication::current();
-  if (!app) return;
+  if (!app || !QGuiApplication::platformName().startsWith(QLatin1String("xcb")) || detail::WindowManagerRuns()) return;
   for (auto type : {DesktopWindow::Types::Floating, DesktopWindow::Types::GlobalFloating})
     for (int i = app->WindowCount() - 1; i >= 0; --i)
       if (DesktopWindow* w = app->Window(i); w && w->Type() == type && w->Visible() && !w->Minimized())
@@ -186,7 +190,7 @@ void DesktopWindow::attachToProgram() {
   widget_->winId();
   QWindow* w = widget_->windowHandle();
   if (!w) return;
-  if (!widget_->isVisible()) detail::KeepOffMinimiseAndMaximise(w);
+  if (!widget_->isVisible()) detail::TypeAsFloating(w);
   if (type_ != Types::Floating) return;
   if (QWindow* group = detail::ProgramGroupWindow(); group && w->transientParent() != group) w->setTransientParent(group);
 }

@@ -64,15 +64,23 @@ QWindow* ProgramGroupWindow() {
   return group;
 }
 
-void KeepOffMinimiseAndMaximise(QWindow* window) {
+bool WindowManagerRuns() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  Display* display = x11 ? x11->display() : nullptr;
+  return c && display && !windowManagerName(c, xcb_window_t(DefaultRootWindow(display))).isEmpty();
+}
+
+void TypeAsFloating(QWindow* window) {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* c = x11 ? x11->connection() : nullptr;
   Display* display = x11 ? x11->display() : nullptr;
   if (!c || !display || !window) return;
-  if (windowManagerName(c, xcb_window_t(DefaultRootWindow(display))) != "Openbox") return;
-  const xcb_atom_t types[] = {atom(c, "_NET_WM_WINDOW_TYPE_TOOLBAR"), atom(c, "_NET_WM_WINDOW_TYPE_UTILITY")};
+  const bool openbox = windowManagerName(c, xcb_window_t(DefaultRootWindow(display))) == "Openbox";
+  const xcb_atom_t utility = atom(c, "_NET_WM_WINDOW_TYPE_UTILITY");
+  const xcb_atom_t types[] = {openbox ? atom(c, "_NET_WM_WINDOW_TYPE_TOOLBAR") : utility, utility};
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atom(c, "_NET_WM_WINDOW_TYPE"),
-                      XCB_ATOM_ATOM, 32, 2, types);
+                      XCB_ATOM_ATOM, 32, openbox ? 2 : 1, types);
 }
 
 }  // namespace platform::detail

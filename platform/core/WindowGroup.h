@@ -13,12 +13,16 @@ namespace platform::detail {
 // window systems or before the application object exists.
 QWindow* ProgramGroupWindow();
 
-// A floating window has no minimise or maximise button. Most window managers take that
-// from the Motif hints Qt sets; openbox keeps both buttons on a utility window whatever
-// the hints say and leaves them off a toolbar only, which it still draws with a title
-// bar, a close box and resize handles. Under openbox the window is typed as a toolbar
-// (then a utility window, for a manager that would read the list differently). Call once
-// the native window exists and again after its flags change (Qt writes the type anew).
-void KeepOffMinimiseAndMaximise(QWindow* window);
+// Tells the window manager that the window floats (a utility window) and has no minimise
+// or maximise button. Most window managers take the buttons from the Motif hints Qt sets;
+// openbox keeps both on a utility window whatever the hints say and leaves them off a
+// toolbar only, which it still draws with a title bar, a close box and resize handles:
+// under openbox the window is typed as a toolbar (then a utility window, for a manager
+// that would read the list differently). Call once the native window exists, before it
+// is mapped, and again after its flags change (Qt writes the type anew).
+void TypeAsFloating(QWindow* window);
+
+// A window manager runs on the display (EWMH); false on other window systems.
+bool WindowManagerRuns();
 
 }  // namespace platform::detail

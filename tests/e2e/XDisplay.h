@@ -185,10 +185,11 @@ class WindowManager {
 public:
   explicit WindowManager(QString name = QStringLiteral("openbox")) : name_(std::move(name)) {}
   ~WindowManager() {
-    if (wm_.state() != QProcess::NotRunning) {
-      wm_.terminate();
-      wm_.waitForFinished(5000);
-    }
+    for (QProcess* p : {&wm_, &bus_})
+      if (p->state() != QProcess::NotRunning) {
+        p->terminate();
+        p->waitForFinished(5000);
+      }
   }
   static bool Available(const QString& name = QStringLiteral("openbox")) {
     return !QStandardPaths::findExecutable(name).isEmpty();
@@ -196,7 +197,23 @@ public:
   bool start(const XDisplay& display) {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("DISPLAY"), display.name());
+    // A session bus of its own (xfwm4 reads its settings through it, and the tests' own
+    // address leads nowhere); settings kept in memory, so that metacity changes the
+    // number of desktops when asked.
+    bus_.start(QStringLiteral("dbus-daemon"),
+               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    QByteArray address;
+    if (!bus_.waitForStarted(5000) || !kgtest::WaitFor(
+                                          [&] {
+                                            address += bus_.readAllStandardOutput();
+                                            return address.contains('\n') || bus_.state() == QProcess::NotRunning;
+                                          },
+                                          10000))
+      return false;
+    e.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address.trimmed()));
+    e.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
     wm_.setProcessEnvironment(e);
+    wm_.setProcessChannelMode(QProcess::MergedChannels);
     // No session manager for any of them; xfwm4 without its compositor, as on a plain X server.
     QStringList args{QStringLiteral("--sm-disable")};
     if (name_ == QStringLiteral("xfwm4")) args = {QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable")};
@@ -213,9 +230,12 @@ public:
            wm_.state() == QProcess::Running;
   }
   const QString& name() const { return name_; }
+  // What it printed so far (for a failure's message).
+  std::string output() { return wm_.readAll().toStdString(); }
 
 private:
   QString name_;
+  QProcess bus_;
   QProcess wm_;
 };
 
