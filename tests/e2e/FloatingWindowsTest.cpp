@@ -132,6 +132,17 @@ protected:
     return ::testing::AssertionSuccess();
   }
 
+  // Starts the program on these preferences: the floating windows show, and the main
+  // window, with the keyboard.
+  void StartShown(const QByteArray& prefs) {
+    Write(PrefsPath(), prefs);
+    Start();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Mapped(true)) << "main " << main.id.toStdString() << ", count " << counts.id.toStdString()
+                              << ", details " << details.id.toStdString();
+    ASSERT_TRUE(Active(main));
+  }
+
   std::unique_ptr<WindowManager> wm;
 };
 
@@ -142,13 +153,8 @@ protected:
 // minimised or hidden, and stand above it again when their Show brings it back with the
 // keyboard.
 TEST_P(FloatingWindows, StandAboveEveryWindowOfTheProgram) {
-  Write(PrefsPath(), Prefs(true, true));
-  Start();
+  StartShown(Prefs(true, true));
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(Mapped(true))
-      << "main " << main.id.toStdString() << ", count " << counts.id.toStdString() << ", details "
-      << details.id.toStdString();
-  ASSERT_TRUE(Active(main));
   EXPECT_TRUE(FloatAbove(main)) << "at the start";
   for (const Window* w : {&counts, &details}) {
     const QString actions = display.allowedActions(w->id);
@@ -299,11 +305,8 @@ protected:
 };
 
 TEST_P(OtherProgram, GoesAboveTheFloatingWindowsAndUnderTheMainWindowOnceClicked) {
-  Write(PrefsPath(), Prefs(true));
-  Start();
+  StartShown(Prefs(true));
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(Mapped(true));
-  ASSERT_TRUE(Active(main));
   ShowAndClickOtherProgram();
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(display.stackedAbove({other.id}, counts.id) && display.stackedAbove({other.id}, details.id))
@@ -318,11 +321,8 @@ TEST_P(OtherProgram, StaysUnderTheGlobalCountWindow) {
   if (std::string(GetParam()) == "xfwm4")
     GTEST_SKIP() << "xfwm4 stacks another program's active window above the global count window while the main "
                     "window shows: not solved";
-  Write(PrefsPath(), Prefs(true) + "Fenetre CpteMess Globale :@: True\n");
-  Start();
+  StartShown(Prefs(true) + "Fenetre CpteMess Globale :@: True\n");
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(Mapped(true));
-  ASSERT_TRUE(Active(main));
   ShowAndClickOtherProgram();
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(FloatAbove(other, true)) << "the global count window went under another program's window";
@@ -341,14 +341,11 @@ TEST_P(FloatingWindows, AModalWindowStandsAboveThemNeverHidesAndGivesTheKeyboard
   pop.messages = {kgtest::Mail("m1", "Friend <friend@example.com>", "Ann <ann@kg.test>", "Lunch",
                                "Content-Type: text/plain\r\n", "See you at noon.\r\n")};
   ASSERT_TRUE(pop.listen());
-  Write(PrefsPath(), Prefs(true, false, pop.port(), true));
-  Start();
+  StartShown(Prefs(true, false, pop.port(), true));
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(Mapped(true));
   // The fetch at start lists the message and leaves it selected.
   ASSERT_TRUE(kgtest::WaitFor([&] { return pop.lines().contains("QUIT") && pop.openConnections() == 0; }, 20000))
       << pop.lines().join(' ').toStdString();
-  ASSERT_TRUE(Active(main));
   const auto modalAbove = [&] {
     if (display.stackedAbove({modal.id}, counts.id) && display.stackedAbove({modal.id}, details.id))
       return ::testing::AssertionSuccess();
@@ -388,11 +385,8 @@ TEST_P(FloatingWindows, AModalWindowStandsAboveThemNeverHidesAndGivesTheKeyboard
 // A second launch while the main window is minimised brings it back with the keyboard, as
 // the count window's Show does, and ends with exit code 0.
 TEST_P(FloatingWindows, ASecondLaunchBringsBackTheMinimisedMainWindow) {
-  Write(PrefsPath(), Prefs(true));
-  Start();
+  StartShown(Prefs(true));
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(Mapped(true));
-  ASSERT_TRUE(Active(main));
   display.xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), main.id});
   ASSERT_TRUE(kgtest::WaitFor([&] { return !Shown(main); }, 10000)) << "not minimised";
   ASSERT_TRUE(display.syncWithWindowManager());
