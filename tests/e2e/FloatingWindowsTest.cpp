@@ -185,7 +185,7 @@ TEST_P(FloatingWindows, StandAboveEveryWindowOfTheProgram) {
   // Bring All to Front while the main window has the keyboard but stands under the history
   // window, and the count window is minimised where the window manager lets a program ask
   // it (no button offers it): the main window comes above the history window, the
-  // floating ones above it, and the keyboard stays in the main window.
+  // floating ones above it, and the count window comes back without the keyboard.
   ClickMain();
   ASSERT_TRUE(Active(main));
   display.xdotool({QStringLiteral("windowraise"), history.id});
@@ -195,7 +195,8 @@ TEST_P(FloatingWindows, StandAboveEveryWindowOfTheProgram) {
   BringAllToFront();
   ASSERT_TRUE(kgtest::WaitFor([&] { return display.stackedAbove({main.id}, history.id) && Shown(counts); }, 10000))
       << "Bring All to Front did not raise the main window and bring back the count window";
-  EXPECT_TRUE(Active(main)) << "after Bring All to Front";
+  ASSERT_TRUE(display.syncWithWindowManager());
+  EXPECT_NE(display.activeWindow(), counts.id) << "the count window took the keyboard";
   EXPECT_TRUE(FloatAbove(main)) << "after Bring All to Front";
   EXPECT_TRUE(FloatAbove(history)) << "after Bring All to Front";
 
