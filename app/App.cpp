@@ -50,7 +50,12 @@ bool App::Event_AppleEventReceived(const QString& eventClass, const QString& eve
   if (!main || !Fncts::AinitProg || eventClass.compare(QLatin1String("aevt"), Qt::CaseInsensitive) != 0 ||
       eventID.compare(QLatin1String("rapp"), Qt::CaseInsensitive) != 0 || platform::Ticks() <= DerAppTicks + 10)
     return false;
-  if (main->Visible()) {
+  if (main->Visible() && main->Minimized()) {
+    // Minimised, it is not shown to the user: it comes back and takes the keyboard, as
+    // the count window's Show brings it, whichever window holds the keyboard now.
+    main->BringToFront();
+    platform::BringModalDialogToFront();
+  } else if (main->Visible()) {
     if (!AppIsFront) {
       // Behind another program: the reopen brings the program forward, as the activation
       // that comes with a click on the program's icon does. A modal dialog up goes in

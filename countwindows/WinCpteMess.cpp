@@ -291,7 +291,9 @@ void WinCpteMess::PushButtRel_Pressed(DesktopButton*) {
 
 void WinCpteMess::PushButtShow_Pressed(DesktopButton*) {
   if (!App::instance().AppIsFront) Fncts::AppliAuPplan();
-  WinMain::instance().Show();
+  // Shown and brought to the front: the main window takes the keyboard from this one,
+  // which the window manager may leave it in.
+  WinMain::instance().BringToFront();
 }
 
 WinCpteMess* CurrentCountWindow() {

@@ -52,6 +52,7 @@ DesktopApplication::DesktopApplication() {
         Event_Deactivated();
     });
     connect(gui, &QGuiApplication::commitDataRequest, this, [this] { RequestQuit(true); });
+    gui->installEventFilter(this);
   }
   // Work kept for the base level is looked at whenever a loop turns: no timer polls.
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
@@ -67,6 +68,23 @@ DesktopApplication::~DesktopApplication() {
 }
 
 DesktopApplication* DesktopApplication::current() { return g_app; }
+
+bool DesktopApplication::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->isWindow() && w->isModal() && w->isMinimized())
+      QMetaObject::invokeMethod(
+          w,
+          [w] {
+            if (!w->isVisible() || !w->isModal() || !w->isMinimized()) return;
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            w->raise();
+            w->activateWindow();
+          },
+          Qt::QueuedConnection);
+  }
+  return QObject::eventFilter(watched, event);
+}
 
 void DesktopApplication::AddMenuHandler(const QString& itemName, std::function<bool()> handler) {
   menuHandlers_[itemName] = std::move(handler);

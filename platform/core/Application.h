@@ -139,6 +139,12 @@ public:
   // A window's close has run to its end, closed or kept.
   void closeEnded();
 
+protected:
+  // A modal window minimised by the user or the window manager comes straight back: it
+  // blocks every other window, and hidden it would leave a program that takes no input
+  // and says nothing of why.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void CloseModalDialogs();
   // Each turn of any event loop (the dispatcher is about to wait, or woke up).

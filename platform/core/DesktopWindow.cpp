@@ -8,6 +8,8 @@
 #include "platform/controls/DesktopMenuItem.h"
 #include "platform/controls/DesktopTabPanel.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -74,7 +76,9 @@ void WindowWidget::keyPressEvent(QKeyEvent* e) {
 
 void WindowWidget::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
-  emit owner_->hidden();
+  // Minimised by the window manager, the window is still shown to the program: a modal
+  // one still holds the others and its show goes on.
+  if (!e->spontaneous()) emit owner_->hidden();
 }
 
 }  // namespace detail
@@ -106,7 +110,29 @@ void serveMenuShortcuts(DesktopWindow* window, bool serve) {
   }
 }
 
+// Without a window manager the X server stacks the windows in the order they were raised:
+// after the program brings up an ordinary window, the floating windows go back above it
+// (the global one last), and a modal window up goes above them all. A window manager
+// keeps them up itself, and some take a floating window's raise as a wish for the keyboard.
+void raiseFloatingWindows() {
+  auto* app = DesktopApplication::current();
+  if (!app || !QGuiApplication::platformName().startsWith(QLatin1String("xcb")) || detail::WindowManagerRuns()) return;
+  for (auto type : {DesktopWindow::Types::Floating, DesktopWindow::Types::GlobalFloating})
+    for (int i = app->WindowCount() - 1; i >= 0; --i)
+      if (DesktopWindow* w = app->Window(i); w && w->Type() == type && w->Visible() && !w->Minimized())
+        w->widget()->raise();
+  if (QWidget* modal = QApplication::activeModalWidget()) modal->raise();
+}
+
 }  // namespace
+
+KeyboardReturn::KeyboardReturn() : origin_(QApplication::activeWindow()) {}
+
+KeyboardReturn::~KeyboardReturn() {
+  if (!origin_ || !origin_->isVisible() || origin_->isMinimized() || DesktopApplication::InForcedQuit()) return;
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != origin_) return;
+  origin_->activateWindow();
+}
 
 DesktopWindow::DesktopWindow(const QString& name) : name_(name), widget_(new detail::WindowWidget(this)) {
   widget_->setObjectName(name);
@@ -157,13 +183,16 @@ void DesktopWindow::setType(Types type) {
 // A floating window stands above each ordinary window of the program (whichever the user
 // clicked or brought to the front last) and goes with the program: its transient parent
 // stands for them all. Qt would make it transient for a hidden window of its own, which
-// window managers stack as one more ordinary window.
+// window managers stack as one more ordinary window. Its title bar has no minimise or
+// maximise button, told to the window manager before the window is mapped.
 void DesktopWindow::attachToProgram() {
-  if (type_ != Types::Floating) return;
-  QWindow* group = detail::ProgramGroupWindow();
-  if (!group) return;
+  if (!floating()) return;
   widget_->winId();
-  if (QWindow* w = widget_->windowHandle(); w && w->transientParent() != group) w->setTransientParent(group);
+  QWindow* w = widget_->windowHandle();
+  if (!w) return;
+  if (!widget_->isVisible()) detail::TypeAsFloating(w);
+  if (type_ != Types::Floating) return;
+  if (QWindow* group = detail::ProgramGroupWindow(); group && w->transientParent() != group) w->setTransientParent(group);
 }
 
 // A window asked to show comes back from the minimised state too, as the user asked to
@@ -179,12 +208,14 @@ void DesktopWindow::Show() {
   restoreIfMinimised();
   widget_->show();
   widget_->raise();
+  if (!floating()) raiseFloatingWindows();
 }
 
 void DesktopWindow::ShowModal(DesktopWindow* parent) {
   if (closed_) return;
   if (parent && parent != this && parent->Visible()) placeOver(parent);
   QPointer<DesktopWindow> self(this);
+  const KeyboardReturn keyboardReturn;
   // While it holds the program, no menu shortcut acts, in it or behind it.
   serveMenuShortcuts(this, false);
   widget_->setWindowModality(Qt::ApplicationModal);
@@ -268,10 +299,12 @@ void DesktopWindow::BringToFront() {
   restoreIfMinimised();
   widget_->show();
   widget_->raise();
+  if (!floating()) raiseFloatingWindows();
   widget_->activateWindow();
 }
 
 bool DesktopWindow::Visible() const { return widget_->isVisible(); }
+bool DesktopWindow::Minimized() const { return widget_->isMinimized(); }
 void DesktopWindow::setVisible(bool visible) {
   if (visible)
     Show();

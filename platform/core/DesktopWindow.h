@@ -88,6 +88,8 @@ public:
 
   bool Visible() const;
   void setVisible(bool visible);
+  // Shown, but minimised by the user or the window manager.
+  bool Minimized() const;
   bool IsModalShowing() const { return modalDepth_ > 0; }
   bool IsClosed() const { return closed_; }
   // Its close has begun and not yet ended (a dialog of the close may be up).
@@ -163,6 +165,7 @@ private:
   void placeOver(DesktopWindow* parent);
   void attachToProgram();
   void restoreIfMinimised();
+  bool floating() const { return type_ == Types::Floating || type_ == Types::GlobalFloating; }
   int menuBarHeight() const;
   void layoutContent();
 
@@ -180,6 +183,20 @@ private:
   DesktopMenuBar* menuBar_ = nullptr;
   QMenuBar* qMenuBar_ = nullptr;
   QWidget* content_ = nullptr;
+};
+
+// Made before a modal window or dialog shows: when it goes, the keyboard goes back to the
+// window that had it (some window managers give it to the window on top, which may be a
+// floating window). Not while another modal window is still up, nor in a forced quit.
+class KeyboardReturn {
+public:
+  KeyboardReturn();
+  ~KeyboardReturn();
+  KeyboardReturn(const KeyboardReturn&) = delete;
+  KeyboardReturn& operator=(const KeyboardReturn&) = delete;
+
+private:
+  QPointer<QWidget> origin_;
 };
 
 // One implicit instance per window class: X::instance() creates it on first use (and

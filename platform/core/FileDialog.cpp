@@ -23,6 +23,7 @@ FolderItem FolderItemDialog::ShowModal(DesktopWindow* parent) {
     const QString path = testing::AnswerDialog(r).path;
     return path.isEmpty() ? FolderItem() : FolderItem(path);
   }
+  const KeyboardReturn keyboardReturn;
   QFileDialog dlg(parent ? parent->widget() : nullptr);
   // The desktop's dialogs have no prompt line: an empty title shows the prompt instead.
   dlg.setWindowTitle(Title.isEmpty() ? PromptText : Title);

@@ -26,6 +26,7 @@ void MessageBox(const QString& text) {
     testing::AnswerDialog(r);
     return;
   }
+  const KeyboardReturn keyboardReturn;
   QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.exec();
@@ -51,6 +52,7 @@ int MessageDialog::ShowModal(DesktopWindow* parent) {
     const int answer = testing::AnswerDialog(r).button;
     return DesktopApplication::InForcedQuit() ? cancelled : answer;
   }
+  const KeyboardReturn keyboardReturn;
   QMessageBox box(parent ? parent->widget() : nullptr);
   box.setTextFormat(Qt::PlainText);
   box.setText(Message);

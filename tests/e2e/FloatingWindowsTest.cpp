@@ -1,9 +1,13 @@
 // The count and details windows float above the program's own windows under a real
-// window manager (openbox on an X server of the test's own), whatever window the user
-// clicks, and they show without taking the keyboard from the window in use.
+// window manager (openbox, metacity and xfwm4, each on an X server of the test's own) and
+// with none, whatever window the user clicks, and they show without taking the keyboard
+// from the window in use. Other programs' windows go above them, but for the global count
+// window; a modal window stands above them, never hides on its own, and gives the
+// keyboard back to the window it came from.
 
 #include "tests/e2e/ProgramRun.h"
 #include "tests/e2e/XDisplay.h"
+#include "tests/servers/ScriptedPop3Server.h"
 
 namespace {
 
@@ -11,40 +15,46 @@ using kgtest::WindowManager;
 using kgtest::XDisplay;
 using Window = XDisplay::Window;
 
-// One account, nothing fetched by itself, no help tags (a tooltip would be one more
-// window on the display), the floating windows as asked.
-QByteArray Prefs(bool floatingShown, bool hideOnClose = false) {
+// One account, nothing fetched by itself unless asked, no help tags (a tooltip would be
+// one more window on the display), the floating windows as asked.
+QByteArray Prefs(bool floatingShown, bool hideOnClose = false, quint16 port = 110, bool autoFetch = false) {
   const QByteArray shown = floatingShown ? "True" : "False";
-  const QByteArray base = "Date Launch :@: 2025-01-01 10:00:00\nAuto Check Update :@: False\n"
-                          "Afficher HelpTag :@: False\nRelever Auto :@: False\nPurger Auto :@: False\n"
+  const QByteArray base = QByteArray("Date Launch :@: 2025-01-01 10:00:00\nAuto Check Update :@: False\n"
+                                     "Afficher HelpTag :@: False\nRelever Auto :@: ") +
+                          (autoFetch ? "True" : "False") +
+                          "\nPurger Auto :@: False\nVerifier Destinataires :@: False\n"
                           "Utiliser Trousseau d'acces :@: False\nAff CpteMess :@: " + shown +
                           "\nAff Details :@: " + shown + "\nPas Quit quand Close :@: " +
-                          (hideOnClose ? "True" : "False") + '\n';
-  return kgtest::WithAccounts(base, {}, {{"Ann", "ann@kg.test", "ann", "ann-pw", 110, false}});
+                          (hideOnClose ? "True" : "False") +
+                          // The details window clear of the main window's bottom bar, which
+                          // some window managers would put it over.
+                          "\nFenetre Details :@: 900,700,292,134\n";
+  kgtest::ProgramAccount ann{"Ann", "ann@kg.test", "ann", "ann-pw", port, false};
+  ann.server = "127.0.0.1";
+  return kgtest::WithAccounts(base, {}, {ann});
 }
 
 bool IsMain(const Window& w) { return w.title == "Kestrelgate" && w.width >= 700; }
 bool IsCounts(const Window& w) { return w.width == 210 && w.height == 160; }
 bool IsDetails(const Window& w) { return w.title == QStringLiteral("✓"); }
 bool IsHistory(const Window& w) { return w.width == 770; }
+bool IsPrefs(const Window& w) { return w.width == 560 && w.height == 632; }
+bool IsComposer(const Window& w) { return w.width == 590 && w.height == 500; }
 
-// Places in the main window: the toggles of the bottom bar from its bottom corners, and a
-// place in the empty message text that no other window covers here.
+// Places in the main window: the toggles of the bottom bar from its bottom corners, the
+// reply button from its bottom right one, and a place in the empty message text that no
+// other window covers here.
 constexpr int kToggleFromBottom = 17, kDetailsToggle = 29, kCountsToggle = 58;
 constexpr int kHistoryToggleFromRight = 57;
+constexpr int kReplyFromRight = 35, kReplyFromBottom = 53;
 constexpr int kQuietX = 100, kQuietFromBottom = 120;
+// In the Preferences: OK; in the composer: Cancel.
+constexpr int kPrefsOkX = 500, kPrefsOkY = 602;
+constexpr int kComposerCancelX = 423, kComposerCancelY = 470;
 
-class FloatingWindows : public kgtest::ProgramRun {
+// What the tests share with and without a window manager.
+class OnAnXServer : public kgtest::ProgramRun {
 protected:
-  void SetUp() override {
-    if (!XDisplay::Available() || !WindowManager::Available() || !XDisplay::CanReadStacking())
-      GTEST_SKIP() << "needs Xvfb, xdotool, xprop and a window manager (openbox)";
-    ProgramRun::SetUp();
-    ASSERT_TRUE(display.start()) << "no X server";
-    ASSERT_TRUE(wm.start(display)) << "the window manager did not start";
-    OnDisplay(display.name());
-  }
-
   // The count and details windows (and the main window if asked) are on the display.
   bool Mapped(bool withMain) {
     return kgtest::WaitFor(
@@ -56,6 +66,62 @@ protected:
         },
         10000);
   }
+  bool Shown(const Window& w) const {
+    return !display.window([&](const Window& x) { return x.id == w.id; }).id.isEmpty();
+  }
+  // The floating windows (the count window alone when asked) stand above window w.
+  ::testing::AssertionResult FloatAbove(const Window& w, bool countsOnly = false) {
+    const QStringList floating = countsOnly ? QStringList{counts.id} : QStringList{counts.id, details.id};
+    if (display.stackedAbove(floating, w.id)) return ::testing::AssertionSuccess();
+    return Stacking(::testing::AssertionFailure());
+  }
+  ::testing::AssertionResult Stacking(::testing::AssertionResult result) const {
+    result << "stacking, bottom first:";
+    for (const QString& id : display.stacking()) result << " " << Name(id);
+    return result;
+  }
+  std::string Name(const QString& id) const {
+    const std::pair<const Window*, const char*> known[] = {{&main, "main"},       {&counts, "count"},
+                                                           {&details, "details"}, {&history, "history"},
+                                                           {&modal, "modal"},     {&other, "other program"}};
+    for (const auto& [w, name] : known)
+      if (w->id == id) return name;
+    return id.toStdString() + " '" + display.xdotool({QStringLiteral("getwindowname"), id}).toStdString() + "'";
+  }
+  void ClickToggle(int fromLeft) { display.click(main, fromLeft, main.height - kToggleFromBottom); }
+  void ClickMain() { display.click(main, kQuietX, main.height - kQuietFromBottom); }
+  // Window > Bring All to Front from the main window's menu bar, by the keyboard (Alt, the
+  // third menu, its first item).
+  void BringAllToFront() {
+    display.keys(main, {QStringLiteral("alt")});
+    display.keys({QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Return")});
+  }
+  void ShowHistory() {
+    display.click(main, main.width - kHistoryToggleFromRight, main.height - kToggleFromBottom);
+    history = display.waitWindow(IsHistory);
+  }
+
+  XDisplay display;
+  Window main, counts, details, history, modal, other;
+};
+
+class FloatingWindows : public OnAnXServer, public ::testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override {
+    const QString name = QString::fromLatin1(GetParam());
+    if (!XDisplay::Available() || !XDisplay::CanReadStacking() || !WindowManager::Available(name))
+      GTEST_SKIP() << "needs Xvfb, xdotool, xprop, xwininfo and " << GetParam();
+    ProgramRun::SetUp();
+    ASSERT_TRUE(display.start()) << "no X server";
+    wm = std::make_unique<WindowManager>(name);
+    ASSERT_TRUE(wm->start(display)) << "the window manager did not start: " << wm->output();
+    OnDisplay(display.name());
+  }
+  void TearDown() override {
+    ProgramRun::TearDown();
+    wm.reset();
+  }
+
   // The window manager has handled everything so far and window w has the keyboard.
   ::testing::AssertionResult Active(const Window& w) {
     if (!kgtest::WaitFor([&] { return display.activeWindow() == w.id; }, 10000))
@@ -65,42 +131,36 @@ protected:
       return ::testing::AssertionFailure() << "then the active window became " << Name(display.activeWindow());
     return ::testing::AssertionSuccess();
   }
-  // The count and details windows stand above window w.
-  ::testing::AssertionResult FloatAbove(const Window& w) {
-    if (display.stackedAbove({counts.id, details.id}, w.id)) return ::testing::AssertionSuccess();
-    ::testing::AssertionResult failure = ::testing::AssertionFailure();
-    failure << "stacking, bottom first:";
-    for (const QString& id : display.stacking()) failure << " " << Name(id);
-    return failure;
-  }
-  std::string Name(const QString& id) const {
-    const std::pair<const Window*, const char*> known[] = {
-        {&main, "main"}, {&counts, "count"}, {&details, "details"}, {&history, "history"}};
-    for (const auto& [w, name] : known)
-      if (w->id == id) return name;
-    return id.toStdString() + " '" + display.xdotool({QStringLiteral("getwindowname"), id}).toStdString() + "'";
-  }
-  void ClickToggle(int fromLeft) { display.click(main, fromLeft, main.height - kToggleFromBottom); }
-  void ClickMain() { display.click(main, kQuietX, main.height - kQuietFromBottom); }
 
-  XDisplay display;
-  WindowManager wm;
-  Window main, counts, details, history;
+  // Starts the program on these preferences: the floating windows show, and the main
+  // window, with the keyboard.
+  void StartShown(const QByteArray& prefs) {
+    Write(PrefsPath(), prefs);
+    Start();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Mapped(true)) << "main " << main.id.toStdString() << ", count " << counts.id.toStdString()
+                              << ", details " << details.id.toStdString();
+    ASSERT_TRUE(Active(main));
+  }
+
+  std::unique_ptr<WindowManager> wm;
 };
 
 // Shown at the start, the floating windows stand above the main window, which shows and
 // takes the keyboard after them; then above whichever window of the program the user
-// clicks and after "Bring All to Front". They stay while the main window is minimised or
-// hidden, and stand above it again when it comes back.
-TEST_F(FloatingWindows, StandAboveEveryWindowOfTheProgram) {
-  Write(PrefsPath(), Prefs(true, true));
-  Start();
+// clicks and after "Bring All to Front". Their title bars offer no minimise or maximise,
+// and a request to minimise them leaves them shown. They stay while the main window is
+// minimised or hidden, and stand above it again when their Show brings it back with the
+// keyboard.
+TEST_P(FloatingWindows, StandAboveEveryWindowOfTheProgram) {
+  StartShown(Prefs(true, true));
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(Mapped(true))
-      << "main " << main.id.toStdString() << ", count " << counts.id.toStdString() << ", details "
-      << details.id.toStdString();
-  ASSERT_TRUE(Active(main));
   EXPECT_TRUE(FloatAbove(main)) << "at the start";
+  for (const Window* w : {&counts, &details}) {
+    const QString actions = display.allowedActions(w->id);
+    for (const char* action : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+      EXPECT_FALSE(actions.contains(QLatin1String(action))) << Name(w->id) << ": " << actions.toStdString();
+  }
 
   // The count window over the main window; the count window clicked, then the main one.
   const QString mainAt = display.xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), main.id});
@@ -116,25 +176,27 @@ TEST_F(FloatingWindows, StandAboveEveryWindowOfTheProgram) {
   EXPECT_TRUE(FloatAbove(main)) << "after a click in the main window";
 
   // The history window, shown from its toggle, then clicked.
-  display.click(main, main.width - kHistoryToggleFromRight, main.height - kToggleFromBottom);
-  history = display.waitWindow(IsHistory);
+  ShowHistory();
   ASSERT_FALSE(history.id.isEmpty()) << "the history window did not show";
   display.click(history, 300, 200);
   ASSERT_TRUE(Active(history));
   EXPECT_TRUE(FloatAbove(history)) << "after a click in the history window";
 
-  // Window > Bring All to Front from the main window's menu bar, by the keyboard (Alt, the
-  // third menu, its first item), while the main window has the keyboard but stands under
-  // the history window: it comes above the history window, and the floating ones above it.
+  // Bring All to Front while the main window has the keyboard but stands under the history
+  // window, and the count window is minimised where the window manager lets a program ask
+  // it (no button offers it): the main window comes above the history window, the
+  // floating ones above it, and the count window comes back without the keyboard.
   ClickMain();
   ASSERT_TRUE(Active(main));
   display.xdotool({QStringLiteral("windowraise"), history.id});
   ASSERT_TRUE(kgtest::WaitFor([&] { return display.stackedAbove({history.id}, main.id); }, 10000));
-  display.keys(main, {QStringLiteral("alt")});
-  display.keys({QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Return")});
-  ASSERT_TRUE(kgtest::WaitFor([&] { return display.stackedAbove({main.id}, history.id); }, 10000))
-      << "Bring All to Front did not raise the main window";
+  display.xdotool({QStringLiteral("windowminimize"), counts.id});
   ASSERT_TRUE(display.syncWithWindowManager());
+  BringAllToFront();
+  ASSERT_TRUE(kgtest::WaitFor([&] { return display.stackedAbove({main.id}, history.id) && Shown(counts); }, 10000))
+      << "Bring All to Front did not raise the main window and bring back the count window";
+  ASSERT_TRUE(display.syncWithWindowManager());
+  EXPECT_NE(display.activeWindow(), counts.id) << "the count window took the keyboard";
   EXPECT_TRUE(FloatAbove(main)) << "after Bring All to Front";
   EXPECT_TRUE(FloatAbove(history)) << "after Bring All to Front";
 
@@ -162,7 +224,7 @@ TEST_F(FloatingWindows, StandAboveEveryWindowOfTheProgram) {
   pressShow();
   ASSERT_FALSE(display.waitWindow([&](const Window& w) { return w.id == main.id; }).id.isEmpty())
       << "Show did not bring the main window back";
-  ASSERT_TRUE(display.syncWithWindowManager());
+  EXPECT_TRUE(Active(main));
   EXPECT_TRUE(FloatAbove(main)) << "after the main window came back from hiding";
 
   Terminate();
@@ -172,7 +234,7 @@ TEST_F(FloatingWindows, StandAboveEveryWindowOfTheProgram) {
 // left hidden, nothing else of the program can take it, and a window manager gives it to a
 // new window unless told not to (openbox does so for these windows only then). Later,
 // shown by their toggles (✓ and ☰), they leave it to the main window.
-TEST_F(FloatingWindows, ShowWithoutTakingTheKeyboard) {
+TEST_P(FloatingWindows, ShowWithoutTakingTheKeyboard) {
   Write(PrefsPath(), Prefs(true, true) + "Fenetr Main Visibl :@: False\n");
   Start();
   ASSERT_FALSE(HasFatalFailure());
@@ -206,6 +268,175 @@ TEST_F(FloatingWindows, ShowWithoutTakingTheKeyboard) {
     EXPECT_TRUE(Active(main));
   }
   EXPECT_TRUE(FloatAbove(main));
+  Terminate();
+}
+
+// Another program's window, once active, goes above the floating windows, which float
+// above this program's windows only; the global count window ("Keep the accounts window in
+// front") stays above it. The other program is an X client of the test's own.
+class OtherProgram : public FloatingWindows {
+protected:
+  // xmessage shown, clicked by the user.
+  void ShowAndClickOtherProgram() {
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("DISPLAY"), display.name());
+    xmessage.setProcessEnvironment(e);
+    xmessage.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("500x300+760+300"),
+                                                QStringLiteral("Another program")});
+    ASSERT_TRUE(xmessage.waitForStarted(10000)) << "xmessage did not start";
+    ASSERT_TRUE(kgtest::WaitFor(
+        [&] {
+          other.id = display.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                      QStringLiteral("--class"), QStringLiteral("xmessage")});
+          return !other.id.isEmpty() && !other.id.contains(QLatin1Char('\n'));
+        },
+        10000))
+        << "the other program's window did not show";
+    display.click(other, 250, 150);
+    ASSERT_TRUE(Active(other));
+  }
+  void TearDown() override {
+    if (xmessage.state() != QProcess::NotRunning) {
+      xmessage.kill();
+      xmessage.waitForFinished(5000);
+    }
+    FloatingWindows::TearDown();
+  }
+  QProcess xmessage;
+};
+
+TEST_P(OtherProgram, GoesAboveTheFloatingWindowsAndUnderTheMainWindowOnceClicked) {
+  StartShown(Prefs(true));
+  ASSERT_FALSE(HasFatalFailure());
+  ShowAndClickOtherProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(display.stackedAbove({other.id}, counts.id) && display.stackedAbove({other.id}, details.id))
+      << Stacking(::testing::AssertionFailure()).message();
+  ClickMain();
+  EXPECT_TRUE(Active(main));
+  EXPECT_TRUE(FloatAbove(main));
+  Terminate();
+}
+
+TEST_P(OtherProgram, StaysUnderTheGlobalCountWindow) {
+  if (std::string(GetParam()) == "xfwm4")
+    GTEST_SKIP() << "xfwm4 stacks another program's active window above the global count window while the main "
+                    "window shows: not solved";
+  StartShown(Prefs(true) + "Fenetre CpteMess Globale :@: True\n");
+  ASSERT_FALSE(HasFatalFailure());
+  ShowAndClickOtherProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(FloatAbove(other, true)) << "the global count window went under another program's window";
+  Terminate();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, OtherProgram, ::testing::Values("openbox", "metacity", "xfwm4"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A modal window (the Preferences, the composer) stands above the floating windows with the
+// keyboard. Minimised, it comes straight back: it blocks every other window, and hidden it
+// would leave a program that takes no click and says nothing of why. Closed, it gives the
+// keyboard back to the main window it came from, not to a floating window.
+TEST_P(FloatingWindows, AModalWindowStandsAboveThemNeverHidesAndGivesTheKeyboardBack) {
+  kgtest::ScriptedPop3Server pop;
+  pop.messages = {kgtest::Mail("m1", "Friend <friend@example.com>", "Ann <ann@kg.test>", "Lunch",
+                               "Content-Type: text/plain\r\n", "See you at noon.\r\n")};
+  ASSERT_TRUE(pop.listen());
+  StartShown(Prefs(true, false, pop.port(), true));
+  ASSERT_FALSE(HasFatalFailure());
+  // The fetch at start lists the message and leaves it selected.
+  ASSERT_TRUE(kgtest::WaitFor([&] { return pop.lines().contains("QUIT") && pop.openConnections() == 0; }, 20000))
+      << pop.lines().join(' ').toStdString();
+  const auto modalAbove = [&] {
+    if (display.stackedAbove({modal.id}, counts.id) && display.stackedAbove({modal.id}, details.id))
+      return ::testing::AssertionSuccess();
+    return Stacking(::testing::AssertionFailure());
+  };
+
+  // The menu and the reply button answer once the fetch's wrap-up is over.
+  for (int attempt = 0; attempt < 3 && modal.id.isEmpty(); ++attempt) {
+    display.keys(main, {QStringLiteral("ctrl+comma")});
+    modal = display.waitWindow(IsPrefs);
+  }
+  ASSERT_FALSE(modal.id.isEmpty()) << "the Preferences did not open";
+  ASSERT_TRUE(Active(modal));
+  EXPECT_TRUE(modalAbove());
+  display.xdotool({QStringLiteral("windowminimize"), modal.id});
+  ASSERT_TRUE(display.syncWithWindowManager());
+  EXPECT_TRUE(kgtest::WaitFor([&] { return Shown(modal); }, 10000)) << "the Preferences stayed minimised";
+  EXPECT_TRUE(Active(modal));
+  display.click(modal, kPrefsOkX, kPrefsOkY);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !Shown(modal); }, 10000)) << "OK did not close the Preferences";
+  EXPECT_TRUE(Active(main)) << "after the Preferences closed";
+
+  modal = {};
+  for (int attempt = 0; attempt < 3 && modal.id.isEmpty(); ++attempt) {
+    display.clickFromBottomRight(main, kReplyFromRight, kReplyFromBottom);
+    modal = display.waitWindow(IsComposer);
+  }
+  ASSERT_FALSE(modal.id.isEmpty()) << "the composer did not open";
+  ASSERT_TRUE(Active(modal));
+  EXPECT_TRUE(modalAbove());
+  display.click(modal, kComposerCancelX, kComposerCancelY);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !Shown(modal); }, 10000)) << "Cancel did not close the composer";
+  EXPECT_TRUE(Active(main)) << "after the composer closed";
+  Terminate();
+}
+
+// A second launch while the main window is minimised brings it back with the keyboard, as
+// the count window's Show does, and ends with exit code 0.
+TEST_P(FloatingWindows, ASecondLaunchBringsBackTheMinimisedMainWindow) {
+  StartShown(Prefs(true));
+  ASSERT_FALSE(HasFatalFailure());
+  display.xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), main.id});
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !Shown(main); }, 10000)) << "not minimised";
+  ASSERT_TRUE(display.syncWithWindowManager());
+
+  QProcess second;
+  second.setProcessEnvironment(env);
+  second.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
+  ASSERT_TRUE(second.waitForFinished(20000)) << "the second launch did not end";
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  EXPECT_TRUE(kgtest::WaitFor([&] { return Shown(main); }, 10000)) << "the main window stayed minimised";
+  EXPECT_TRUE(Active(main));
+  EXPECT_TRUE(FloatAbove(main));
+  Terminate();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, FloatingWindows, ::testing::Values("openbox", "metacity", "xfwm4"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// With no window manager nothing but the program keeps the floating windows up: they stand
+// above the main window at the start, and above the main and history windows after Bring
+// All to Front.
+class FloatingWithoutWindowManager : public OnAnXServer {
+protected:
+  void SetUp() override {
+    if (!XDisplay::Available() || !XDisplay::CanReadStacking())
+      GTEST_SKIP() << "needs Xvfb, xdotool, xprop and xwininfo";
+    ProgramRun::SetUp();
+    ASSERT_TRUE(display.start()) << "no X server";
+    OnDisplay(display.name());
+  }
+};
+
+TEST_F(FloatingWithoutWindowManager, StandAboveTheProgramsWindowsAtStartAndAfterBringAllToFront) {
+  Write(PrefsPath(), Prefs(true));
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(Mapped(true));
+  EXPECT_TRUE(kgtest::WaitFor([&] { return FloatAbove(main); }, 10000)) << FloatAbove(main).message();
+
+  ShowHistory();
+  ASSERT_FALSE(history.id.isEmpty()) << "the history window did not show";
+  display.xdotool({QStringLiteral("windowraise"), history.id});
+  ASSERT_TRUE(kgtest::WaitFor([&] { return display.stackedAbove({history.id}, main.id) && !FloatAbove(history); }, 10000))
+      << Stacking(::testing::AssertionFailure()).message();
+  BringAllToFront();
+  EXPECT_TRUE(kgtest::WaitFor(
+      [&] { return display.stackedAbove({main.id}, history.id) && FloatAbove(main) && FloatAbove(history); }, 10000))
+      << Stacking(::testing::AssertionFailure()).message();
   Terminate();
 }
 

@@ -12,7 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace kgtest {
 
@@ -116,21 +118,28 @@ public:
   // The window that has the keyboard, as the window manager says (_NET_ACTIVE_WINDOW).
   QString activeWindow() const { return xdotool({QStringLiteral("getactivewindow")}); }
 
-  static bool CanReadStacking() { return !QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty(); }
-  // The windows the window manager manages, bottom first (_NET_CLIENT_LIST_STACKING), as
-  // xdotool names them.
+  static bool CanReadStacking() {
+    return !QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty();
+  }
+  // The windows, bottom first, as xdotool names them: those the window manager manages
+  // (_NET_CLIENT_LIST_STACKING), or with none the root window's children as the X server
+  // stacks them.
   QStringList stacking() const {
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("DISPLAY"), name_);
-    p.setProcessEnvironment(e);
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    p.waitForFinished(10000);
     QStringList out;
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const QString managed = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const bool withManager = managed.contains(QStringLiteral("window id"));
+    // xwininfo lists the top one first.
+    const QString text =
+        withManager ? managed : run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
     for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).globalMatch(text))
       out << QString::number(m.captured().toULongLong(nullptr, 16));
+    if (!withManager) std::reverse(out.begin(), out.end());
     return out;
+  }
+  // The actions the window manager allows on a window (_NET_WM_ALLOWED_ACTIONS), by name.
+  QString allowedActions(const QString& id) const {
+    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
   }
   // True when each window of above stands higher than below in the window manager's stack.
   bool stackedAbove(const QStringList& above, const QString& below) const {
@@ -154,27 +163,61 @@ public:
     return true;
   }
 
+  // Runs an X client of the test's own on this display to its end; its output.
+  QString run(const QString& program, const QStringList& args) const {
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("DISPLAY"), name_);
+    p.setProcessEnvironment(e);
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
+
 private:
   QProcess server_;
   QString name_;
 };
 
-// A window manager on the display (openbox): only one decides which window takes the
-// keyboard when a window shows. Stopped when the object goes, before the display.
+// A window manager on the display (openbox unless named): only one decides which window
+// takes the keyboard when a window shows. Stopped when the object goes, before the display.
 class WindowManager {
 public:
+  explicit WindowManager(QString name = QStringLiteral("openbox")) : name_(std::move(name)) {}
   ~WindowManager() {
-    if (wm_.state() != QProcess::NotRunning) {
-      wm_.terminate();
-      wm_.waitForFinished(5000);
-    }
+    for (QProcess* p : {&wm_, &bus_})
+      if (p->state() != QProcess::NotRunning) {
+        p->terminate();
+        p->waitForFinished(5000);
+      }
   }
-  static bool Available() { return !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty(); }
+  static bool Available(const QString& name = QStringLiteral("openbox")) {
+    return !QStandardPaths::findExecutable(name).isEmpty();
+  }
   bool start(const XDisplay& display) {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("DISPLAY"), display.name());
+    // A session bus of its own (xfwm4 reads its settings through it, and the tests' own
+    // address leads nowhere); settings kept in memory, so that metacity changes the
+    // number of desktops when asked.
+    bus_.start(QStringLiteral("dbus-daemon"),
+               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    QByteArray address;
+    if (!bus_.waitForStarted(5000) || !kgtest::WaitFor(
+                                          [&] {
+                                            address += bus_.readAllStandardOutput();
+                                            return address.contains('\n') || bus_.state() == QProcess::NotRunning;
+                                          },
+                                          10000))
+      return false;
+    e.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address.trimmed()));
+    e.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
     wm_.setProcessEnvironment(e);
-    wm_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    wm_.setProcessChannelMode(QProcess::MergedChannels);
+    // No session manager for any of them; xfwm4 without its compositor, as on a plain X server.
+    QStringList args{QStringLiteral("--sm-disable")};
+    if (name_ == QStringLiteral("xfwm4")) args = {QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable")};
+    wm_.start(name_, args);
     if (!wm_.waitForStarted(5000)) return false;
     // Ready once it answers for the desktops of the display.
     return kgtest::WaitFor(
@@ -186,8 +229,13 @@ public:
         10000) &&
            wm_.state() == QProcess::Running;
   }
+  const QString& name() const { return name_; }
+  // What it printed so far (for a failure's message).
+  std::string output() { return wm_.readAll().toStdString(); }
 
 private:
+  QString name_;
+  QProcess bus_;
   QProcess wm_;
 };
 
