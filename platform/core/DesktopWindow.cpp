@@ -116,7 +116,14 @@ void serveMenuShortcuts(DesktopWindow* window, bool serve) {
 // keeps them up itself, and some take a floating window's raise as a wish for the keyboard.
 void raiseFloatingWindows() {
   auto* app = DesktopApplication::current();
-  if (!app || !QGuiApplication::platformName().startsWith(QLatin1String("xcb")) || detail::WindowManagerRuns()) return;
+  if (!app || !QGuiApplication::platformName().startsWith(QLatin1String("xcb"))) return;
+  if (detail::WindowManagerRuns()) {
+    // xfwm4 drops the global window's "above" state once another window of the program maps.
+    for (int i = 0; i < app->WindowCount(); ++i)
+      if (DesktopWindow* w = app->Window(i); w && w->Type() == DesktopWindow::Types::GlobalFloating && w->Visible())
+        detail::KeepAbove(w->widget()->windowHandle());
+    return;
+  }
   for (auto type : {DesktopWindow::Types::Floating, DesktopWindow::Types::GlobalFloating})
     for (int i = app->WindowCount() - 1; i >= 0; --i)
       if (DesktopWindow* w = app->Window(i); w && w->Type() == type && w->Visible() && !w->Minimized())

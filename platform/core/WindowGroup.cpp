@@ -83,4 +83,29 @@ void TypeAsFloating(QWindow* window) {
                       XCB_ATOM_ATOM, 32, openbox ? 2 : 1, types);
 }
 
+// The state asked of the mapped window (EWMH), as a remove then an add: a window manager
+// that still has it above takes the pair as no change, and xfwm4, which keeps the state
+// but stops stacking by it, puts the window back in the layer above.
+void KeepAbove(QWindow* window) {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  Display* display = x11 ? x11->display() : nullptr;
+  if (!c || !display || !window) return;
+  const xcb_window_t root = xcb_window_t(DefaultRootWindow(display));
+  const xcb_atom_t state = atom(c, "_NET_WM_STATE"), above = atom(c, "_NET_WM_STATE_ABOVE");
+  for (uint32_t action : {0u /* remove */, 1u /* add */}) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = state;
+    event.data.data32[0] = action;
+    event.data.data32[1] = above;
+    event.data.data32[3] = 1;  // a normal application
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+  }
+  xcb_flush(c);
+}
+
 }  // namespace platform::detail

@@ -22,6 +22,9 @@ QWindow* ProgramGroupWindow();
 // is mapped, and again after its flags change (Qt writes the type anew).
 void TypeAsFloating(QWindow* window);
 
+// Asks the window manager again to keep the mapped window above every other window (X11).
+void KeepAbove(QWindow* window);
+
 // A window manager runs on the display (EWMH); false on other window systems.
 bool WindowManagerRuns();
 

@@ -319,9 +319,6 @@ TEST_P(OtherProgram, GoesAboveTheFloatingWindowsAndUnderTheMainWindowOnceClicked
 }
 
 TEST_P(OtherProgram, StaysUnderTheGlobalCountWindow) {
-  if (std::string(GetParam()) == "xfwm4")
-    GTEST_SKIP() << "xfwm4 stacks another program's active window above the global count window while the main "
-                    "window shows: not solved";
   StartShown(Prefs(true) + "Fenetre CpteMess Globale :@: True\n");
   ASSERT_FALSE(HasFatalFailure());
   ShowAndClickOtherProgram();
