@@ -473,17 +473,18 @@ TEST_P(SlowServer, MessageTakenSlowlyIsSaidSentAndDeliveredOnce) {
   EXPECT_EQ(QByteArray::fromBase64(files[0].toArray()[2].toString().toLatin1()), big_);
 }
 
-// A server that stops reading in the middle of the message: once it has taken nothing
-// for the time-out, or once the user stops the send, the send has failed, and what the
-// kernel still holds must never reach the server. The server reads again once the
-// composer has given up: it sees the connection reset and never the end of the message.
+// A server that stops reading near the end of the message, whose last bytes, final dot
+// included, then wait in the kernel's queue: once the server has taken nothing for the
+// time-out, or once the user stops the send, the send has failed, and what the kernel
+// still holds must never reach the server. The server reads again once the composer has
+// given up: it sees the connection reset and never the end of the message.
 TEST_P(SlowServer, SendGivenUpOnAStalledServerNeverReachesIt) {
   for (const bool stop : {false, true}) {
     SCOPED_TRACE(stop ? "stopped by the user" : "timed out");
     SmtpServer server;
     SmtpServer::Options options;
     options.tls = GetParam().tls;
-    options.stallAfter = 512 * 1024;
+    options.stallAfter = 4000 * 1000;  // of about 4.3 MB
     ASSERT_TRUE(server.start(options)) << server.error().toStdString();
     WinMessage& w = openWithBigAttachment(server);
     pt::ResetBeepCount();
@@ -491,8 +492,7 @@ TEST_P(SlowServer, SendGivenUpOnAStalledServerNeverReachesIt) {
     clock.start();
     w.PushButtonSend()->Press();
     if (stop) {
-      // Once the message has begun: the server stalls long before its end.
-      ASSERT_TRUE(WaitFor([&] { return server.commands().contains("DATA"); }, 30000));
+      ASSERT_TRUE(WaitFor([&] { return server.stalled(); }, 60000));
       w.PushButtonCancel()->Press();
       EXPECT_FALSE(w.DrapEnvMail) << "Stop is immediate";
     } else {
@@ -507,7 +507,7 @@ TEST_P(SlowServer, SendGivenUpOnAStalledServerNeverReachesIt) {
 
     server.resume();
     ASSERT_TRUE(WaitFor([&] { return !server.connectionEnds().isEmpty(); }, 30000));
-    EXPECT_EQ(server.connectionEnds(), QStringList{"reset"});
+    EXPECT_EQ(server.connectionEnds(), QStringList{"reset"}) << server.connectionEnds().join("; ").toStdString();
     EXPECT_TRUE(server.received().isEmpty()) << "the message reached the server after the send had failed";
     delete &w;
   }

@@ -74,6 +74,8 @@ QStringList SmtpServer::commands() const { return logLines(dir_.path() + QString
 
 QStringList SmtpServer::connectionEnds() const { return logLines(dir_.path() + QStringLiteral("/connections.log")); }
 
+bool SmtpServer::stalled() const { return QFile::exists(dir_.path() + QStringLiteral("/stalled")); }
+
 void SmtpServer::resume() {
   if (process_ && process_->processId() > 0) ::kill(pid_t(process_->processId()), SIGUSR1);
 }

@@ -43,9 +43,11 @@ public:
   QList<Received> received() const;
   // The command lines the server read (AUTH data included, so do not log real secrets).
   QStringList commands() const;
-  // How each finished connection ended: "reset" (by the client) or "closed".
+  // How each finished connection ended: "reset" (by the client) or "closed", followed by
+  // ", message end seen" when a final dot came in on it.
   QStringList connectionEnds() const;
-  // Connections stalled by stallAfter read again.
+  // A connection has stopped reading (stallAfter); resume() makes it read again.
+  bool stalled() const;
   void resume();
 
 private:

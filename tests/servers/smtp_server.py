@@ -4,7 +4,8 @@ It listens on a free loopback port, prints "PORT <n>" once ready, and keeps what
 receives in the output folder: for message n, n.json (sender and recipients) and n.eml
 (the data). Every command line it reads is appended to commands.log, so tests can check
 what was (and was not) sent, and the end of each connection to connections.log ("reset"
-when the client reset it, else "closed").
+when the client reset it, else "closed"; then ", message end seen" when a message's
+final dot came in, whether or not it was handled).
 """
 
 import argparse
@@ -33,7 +34,8 @@ def main():
     ap.add_argument("--read-rate", type=int, default=0,
                     help="read at most this many bytes a second, with a small receive buffer")
     ap.add_argument("--stall-after", type=int, default=0,
-                    help="stop reading once this many bytes are read, until SIGUSR1")
+                    help="stop reading once this many bytes are read, until SIGUSR1 (the file "
+                         "'stalled' in the output folder tells it has)")
     args = ap.parse_args()
 
     commands = open(os.path.join(args.out, "commands.log"), "a", buffering=1)
@@ -117,6 +119,7 @@ def main():
             self._stalled = True
             self._transport.pause_reading()
             stalled.append(self)
+            open(os.path.join(args.out, "stalled"), "w").close()
 
         def unstall(self):
             self._stalled = False
@@ -155,13 +158,19 @@ def main():
             self._started = loop.time()
             self._read = 0
             self._stalled_once = False
+            self._tail = b""
+            self._dot = False
             super().connection_made(transport)
 
         def connection_lost(self, exc):
-            ends.write(("reset" if isinstance(exc, ConnectionResetError) else "closed") + "\n")
+            how = "reset" if isinstance(exc, ConnectionResetError) else "closed"
+            ends.write(how + (", message end seen" if self._dot else "") + "\n")
             super().connection_lost(exc)
 
         def data_received(self, data):
+            seen = self._tail + data
+            self._dot = self._dot or b"\r\n.\r\n" in seen
+            self._tail = seen[-4:]
             super().data_received(data)
             self._read += len(data)
             if args.stall_after and self._read >= args.stall_after and not self._stalled_once:
