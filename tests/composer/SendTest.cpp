@@ -484,7 +484,8 @@ TEST_P(SlowServer, SendGivenUpOnAStalledServerNeverReachesIt) {
     SmtpServer server;
     SmtpServer::Options options;
     options.tls = GetParam().tls;
-    options.stallAfter = 4000 * 1000;  // of about 4.3 MB
+    // Of about 4.3 MB: what is left outgrows what the server buffers, TLS layer included.
+    options.stallAfter = 3000 * 1000;
     ASSERT_TRUE(server.start(options)) << server.error().toStdString();
     WinMessage& w = openWithBigAttachment(server);
     pt::ResetBeepCount();
