@@ -434,15 +434,21 @@ namespace {
 
 class SlowServer : public SendTest, public ::testing::WithParamInterface<ServerCase> {
 protected:
-  // A 3 MB attachment: about 4.2 MB on the wire, more than the kernel's queues hold.
-  WinMessage& openWithBigAttachment(const SmtpServer& server) {
+  // Starts the server over the case's connection and opens the composer on a reply with
+  // a 3 MB attachment: about 4.3 MB on the wire, more than the kernel's queues hold.
+  WinMessage* openBigReply(SmtpServer& server, SmtpServer::Options options) {
     const ServerCase& c = GetParam();
+    options.tls = c.tls;
+    if (!server.start(options)) {
+      ADD_FAILURE() << server.error().toStdString();
+      return nullptr;
+    }
     useServer(server.port(), c.tls != SmtpServer::Tls::None, c.mode);
     app().BatchTmOutEml = 10;  // as the program sets it
     big_ = QByteArray(3 * 1024 * 1024, '\0');
     for (int i = 0; i < big_.size(); i += 4096) big_[i] = char(i / 4096);
     app().WmessPJ = {platform::FolderItem(file("big.bin", big_))};
-    return open(0, "bob@example.org", "", "Re: big", "text");
+    return &open(0, "bob@example.org", "", "Re: big", "text");
   }
   QByteArray big_;
 };
@@ -456,10 +462,10 @@ protected:
 TEST_P(SlowServer, MessageTakenSlowlyIsSaidSentAndDeliveredOnce) {
   SmtpServer server;
   SmtpServer::Options options;
-  options.tls = GetParam().tls;
   options.readRate = 200 * 1024;
-  ASSERT_TRUE(server.start(options)) << server.error().toStdString();
-  WinMessage& w = openWithBigAttachment(server);
+  WinMessage* opened = openBigReply(server, options);
+  ASSERT_TRUE(opened);
+  WinMessage& w = *opened;
   QElapsedTimer clock;
   clock.start();
   w.PushButtonSend()->Press();
@@ -483,11 +489,11 @@ TEST_P(SlowServer, SendGivenUpOnAStalledServerNeverReachesIt) {
     SCOPED_TRACE(stop ? "stopped by the user" : "timed out");
     SmtpServer server;
     SmtpServer::Options options;
-    options.tls = GetParam().tls;
     // Of about 4.3 MB: what is left outgrows what the server buffers, TLS layer included.
     options.stallAfter = 3000 * 1000;
-    ASSERT_TRUE(server.start(options)) << server.error().toStdString();
-    WinMessage& w = openWithBigAttachment(server);
+    WinMessage* opened = openBigReply(server, options);
+    ASSERT_TRUE(opened);
+    WinMessage& w = *opened;
     pt::ResetBeepCount();
     QElapsedTimer clock;
     clock.start();
