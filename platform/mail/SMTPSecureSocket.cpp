@@ -6,6 +6,7 @@
 
 #include <QHostAddress>
 #include <QSslSocket>
+#include <QTimer>
 
 #include <cctype>
 
@@ -14,6 +15,7 @@ namespace platform {
 namespace {
 
 constexpr qsizetype kMaxReplyLine = 64 * 1024;
+constexpr int kQueueSampleMs = 250;
 
 bool hasLineBreak(const QString& s) {
   return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')) || s.contains(QChar(0));
@@ -56,7 +58,11 @@ QByteArray dataBlock(const QByteArray& source) {
 
 }  // namespace
 
-SMTPSecureSocket::SMTPSecureSocket(QObject* parent) : QObject(parent), events_(new SocketEvents(this)) {}
+SMTPSecureSocket::SMTPSecureSocket(QObject* parent)
+    : QObject(parent), events_(new SocketEvents(this)), queueTimer_(new QTimer(this)) {
+  queueTimer_->setInterval(kQueueSampleMs);
+  connect(queueTimer_, &QTimer::timeout, this, &SMTPSecureSocket::sampleQueue);
+}
 
 SMTPSecureSocket::~SMTPSecureSocket() { drop(); }
 
@@ -101,7 +107,10 @@ void SMTPSecureSocket::Close() { drop(); }
 
 void SMTPSecureSocket::drop() {
   QAbstractSocket* socket = socket_;
-  DiscardSocket(socket, this);
+  // Only a session that got as far as its QUIT may let the kernel finish sending.
+  DiscardSocket(socket, this, step_ != Step::Quit);
+  queueTimer_->stop();
+  queued_ = -1;
   socket_ = nullptr;
   step_ = Step::Idle;
   started_ = false;
@@ -269,6 +278,7 @@ void SMTPSecureSocket::handleReply(int code, const QByteArray& text) {
       if (code == 354) {
         step_ = Step::Body;
         socket_->write(dataBlock(current_.Source()));
+        watchQueue();
         // Preparing a large message is our own time, not the server's silence.
         if (Progress) Progress();
       } else {
@@ -423,7 +433,28 @@ void SMTPSecureSocket::fail(int code, const QString& reason) {
 }
 
 void SMTPSecureSocket::send(const QByteArray& line) {
-  if (socket_) socket_->write(line + "\r\n");
+  if (!socket_) return;
+  socket_->write(line + "\r\n");
+  watchQueue();
+}
+
+void SMTPSecureSocket::watchQueue() {
+  if (!queueTimer_->isActive()) queueTimer_->start();
+}
+
+void SMTPSecureSocket::sampleQueue() {
+  const qint64 queued = UnacknowledgedBytes(socket_);
+  if (queued < 0) {  // no connection (yet): Qt's own writes are all there is to see
+    if (!socket_) queueTimer_->stop();
+    return;
+  }
+  const bool taken = queued_ >= 0 && queued < queued_;
+  queued_ = queued;
+  if (queued == 0 && socket_->bytesToWrite() == 0 && socket_->encryptedBytesToWrite() == 0) {
+    queueTimer_->stop();
+    queued_ = -1;
+  }
+  if (taken && Progress) Progress();
 }
 
 QByteArray SMTPSecureSocket::helloName() const {

@@ -13,7 +13,8 @@
 // is reported once and counts as a refusal of every queued message. A connection that
 // cannot go on is reported by Error, with no MailSent. Events come later from the event
 // loop on the main thread, never inside the asking call. No time-out of its own: the
-// composer has one.
+// composer has one, fed by Progress. A session dropped before its QUIT ends with a reset,
+// so that nothing of it reaches the server afterwards.
 
 #include "platform/mail/EmailMessage.h"
 
@@ -29,6 +30,7 @@
 #include <functional>
 
 class QSslSocket;
+class QTimer;
 
 namespace platform {
 
@@ -83,8 +85,8 @@ public:
   std::function<void(std::int64_t code, const QString& text, const EmailMessage& message)> ServerError;
   std::function<void(const RuntimeException& error)> Error;
   std::function<void()> MailSent;
-  // The session moved on: bytes went out or the server answered. A watcher of silence
-  // restarts its count on it.
+  // The session moved on: bytes went out, the server took some of those waiting in the
+  // kernel's queue, or it answered. A watcher of silence restarts its count on it.
   std::function<void()> Progress;
 
 private:
@@ -111,6 +113,8 @@ private:
   void fail(int code, const QString& text);
   void drop();
   void send(const QByteArray& line);
+  void watchQueue();
+  void sampleQueue();
   QByteArray helloName() const;
 
   QString address_;
@@ -124,6 +128,11 @@ private:
 
   QSslSocket* socket_ = nullptr;
   SocketEvents* events_ = nullptr;
+  // Samples the kernel's send queue while written bytes wait there: once Qt has handed
+  // over the last of a large message, the server taking it shows only as that queue
+  // shrinking.
+  QTimer* queueTimer_ = nullptr;
+  qint64 queued_ = -1;  // at the last sample; -1: none yet
   Step step_ = Step::Idle;
   bool started_ = false;  // connected (and encrypted when TLS comes first)
   bool certificateFailed_ = false;

@@ -6,6 +6,10 @@
 #include <QSslCertificate>
 #include <QStringList>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
 namespace platform {
 
 namespace {
@@ -44,13 +48,26 @@ int MailErrorForSocketError(QAbstractSocket::SocketError error, bool tls) {
   }
 }
 
-void DiscardSocket(QAbstractSocket*& socket, QObject* owner) {
+void DiscardSocket(QAbstractSocket*& socket, QObject* owner, bool reset) {
   if (!socket) return;
   socket->disconnect(owner);
+  if (reset && socket->socketDescriptor() != -1) {
+    // Closed with a zero linger, the connection ends with a reset instead of the kernel
+    // delivering what it still holds.
+    const linger now{1, 0};
+    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+  }
   socket->abort();
   socket->setParent(nullptr);
   socket->deleteLater();
   socket = nullptr;
+}
+
+qint64 UnacknowledgedBytes(const QAbstractSocket* socket) {
+  if (!socket || socket->socketDescriptor() == -1) return -1;
+  int queued = 0;
+  if (::ioctl(int(socket->socketDescriptor()), SIOCOUTQ, &queued) != 0) return -1;
+  return queued;
 }
 
 QString CertificateErrorsText(const QList<QSslError>& errors) {

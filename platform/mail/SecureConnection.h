@@ -24,8 +24,14 @@ QSslConfiguration SecureConfiguration(int connectionType);
 int MailErrorForSocketError(QAbstractSocket::SocketError error, bool tls);
 
 // Closes a mail socket's connection and lets it go without an event. It is deleted later,
-// not with its owner: this may run inside one of its own signals.
-void DiscardSocket(QAbstractSocket*& socket, QObject* owner);
+// not with its owner: this may run inside one of its own signals. With reset, the bytes
+// still in the kernel's queue are thrown away and the peer sees a reset: a session given
+// up must not go on reaching the server.
+void DiscardSocket(QAbstractSocket*& socket, QObject* owner, bool reset = false);
+
+// The bytes handed to the kernel on the socket's TCP connection (the one under TLS too)
+// that the peer has not yet acknowledged, or -1 when there is no connection to measure.
+qint64 UnacknowledgedBytes(const QAbstractSocket* socket);
 
 // A readable text for the failures of a TLS handshake.
 QString CertificateErrorsText(const QList<QSslError>& errors);

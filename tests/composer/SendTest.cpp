@@ -430,6 +430,101 @@ TEST_F(SendTest, LargeAttachmentIsNotCutByTheTimeOut) {
   EXPECT_EQ(QByteArray::fromBase64(files[0].toArray()[2].toString().toLatin1()), big);
 }
 
+namespace {
+
+class SlowServer : public SendTest, public ::testing::WithParamInterface<ServerCase> {
+protected:
+  // Starts the server over the case's connection and opens the composer on a reply with
+  // a 3 MB attachment: about 4.3 MB on the wire, more than the kernel's queues hold.
+  WinMessage* openBigReply(SmtpServer& server, SmtpServer::Options options) {
+    const ServerCase& c = GetParam();
+    options.tls = c.tls;
+    if (!server.start(options)) {
+      ADD_FAILURE() << server.error().toStdString();
+      return nullptr;
+    }
+    useServer(server.port(), c.tls != SmtpServer::Tls::None, c.mode);
+    app().BatchTmOutEml = 10;  // as the program sets it
+    big_ = QByteArray(3 * 1024 * 1024, '\0');
+    for (int i = 0; i < big_.size(); i += 4096) big_[i] = char(i / 4096);
+    app().WmessPJ = {platform::FolderItem(file("big.bin", big_))};
+    return &open(0, "bob@example.org", "", "Re: big", "text");
+  }
+  QByteArray big_;
+};
+
+}  // namespace
+
+// A server that reads at 200 KB/s: Qt hands the last of the message to the kernel long
+// before the server has taken it, and its queues drain for well over the time-out. Bytes
+// leaving the queue are the server taking the message, not silence: the reply is said
+// sent, and delivered once.
+TEST_P(SlowServer, MessageTakenSlowlyIsSaidSentAndDeliveredOnce) {
+  SmtpServer server;
+  SmtpServer::Options options;
+  options.readRate = 200 * 1024;
+  WinMessage* opened = openBigReply(server, options);
+  ASSERT_TRUE(opened);
+  WinMessage& w = *opened;
+  QElapsedTimer clock;
+  clock.start();
+  w.PushButtonSend()->Press();
+  ASSERT_TRUE(WaitFor([&] { return !WinMessage::existing() || !w.DrapEnvMail; }, 120000));
+  ASSERT_TRUE(closed()) << "sent, not timed out, after " << clock.elapsed() << " ms";
+  EXPECT_GT(clock.elapsed(), 10000) << "the send did not outlast the time-out";
+  const auto got = server.received();
+  ASSERT_EQ(got.size(), 1);
+  const QJsonArray files = readBack(got[0].data)["files"].toArray();
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_EQ(QByteArray::fromBase64(files[0].toArray()[2].toString().toLatin1()), big_);
+}
+
+// A server that stops reading near the end of the message, whose last bytes, final dot
+// included, then wait in the kernel's queue: once the server has taken nothing for the
+// time-out, or once the user stops the send, the send has failed, and what the kernel
+// still holds must never reach the server. The server reads again once the composer has
+// given up: it sees the connection reset and never the end of the message.
+TEST_P(SlowServer, SendGivenUpOnAStalledServerNeverReachesIt) {
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped by the user" : "timed out");
+    SmtpServer server;
+    SmtpServer::Options options;
+    // Of about 4.3 MB: what is left outgrows what the server buffers, TLS layer included.
+    options.stallAfter = 3000 * 1000;
+    WinMessage* opened = openBigReply(server, options);
+    ASSERT_TRUE(opened);
+    WinMessage& w = *opened;
+    pt::ResetBeepCount();
+    QElapsedTimer clock;
+    clock.start();
+    w.PushButtonSend()->Press();
+    if (stop) {
+      ASSERT_TRUE(WaitFor([&] { return server.stalled(); }, 60000));
+      w.PushButtonCancel()->Press();
+      EXPECT_FALSE(w.DrapEnvMail) << "Stop is immediate";
+    } else {
+      ASSERT_TRUE(WaitFor([&] { return !WinMessage::existing() || !w.DrapEnvMail; }, 120000));
+      ASSERT_TRUE(WinMessage::existing() && w.TimerClose()->RunMode() == platform::Timer::RunModes::Off)
+          << "a stalled server cannot have confirmed the message";
+      EXPECT_GE(clock.elapsed(), 10000) << "the time-out counts from the last byte the server took";
+      EXPECT_EQ(pt::BeepCount(), 0) << "a time-out, not a connection error";
+    }
+    EXPECT_TRUE(w.PushButtonSend()->Enabled());
+    EXPECT_EQ(w.PushButtonCancel()->Caption(), Localisation::Btn_Annuler());
+
+    server.resume();
+    ASSERT_TRUE(WaitFor([&] { return !server.connectionEnds().isEmpty(); }, 30000));
+    EXPECT_EQ(server.connectionEnds(), QStringList{"reset"}) << server.connectionEnds().join("; ").toStdString();
+    EXPECT_TRUE(server.received().isEmpty()) << "the message reached the server after the send had failed";
+    delete &w;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, SlowServer,
+                         ::testing::Values(ServerCase{"plain", SmtpServer::Tls::None, 0, false},
+                                           ServerCase{"direct_tls", SmtpServer::Tls::Direct, 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SendTest, ConnectionErrorIsShownThenTheComposerIsEditableAgain) {
   quint16 closedPort = 0;
   {

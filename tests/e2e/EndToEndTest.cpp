@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 using kgtest::Mail;
@@ -769,8 +771,8 @@ constexpr int kMessagesTabX = 50, kFiltersTabX = 120, kTabsY = 15;
 // deleted on the server. The word then added classes one more message as spam, and
 // Ctrl+K from the message list purges the three in one session.
 TEST_F(EndToEnd, CtrlKInAWordFieldEditsTheFieldAndFromTheListPurges) {
-  if (!XDisplay::Available() || !WindowManager::Available())
-    GTEST_SKIP() << "needs Xvfb, xdotool and a window manager (openbox)";
+  if (!XDisplay::Available() || !WindowManager::Available() || QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+    GTEST_SKIP() << "needs Xvfb, xdotool, xclip and a window manager (openbox)";
   const QByteArray ann = "ann@kg.test";
   ScriptedPop3Server pop;
   pop.messages = {Mail("c1", "Shop <y@spam.tes>", ann, "Viagra for less", "Content-Type: text/plain\r\n", "x\r\n"),
@@ -806,22 +808,48 @@ TEST_F(EndToEnd, CtrlKInAWordFieldEditsTheFieldAndFromTheListPurges) {
   display.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main.id});
   ASSERT_TRUE(kgtest::WaitFor([&] { return display.xdotool({QStringLiteral("getactivewindow")}) == main.id; }, 10000));
 
-  // The filters tab, then its block-list field.
+  // The text of the field that has the keyboard, selected from its end to its start and
+  // read back from the primary selection, the cursor left at its end; asked again until it
+  // is the one awaited, since the program handles the keys after xdotool has sent them.
+  QString lastRead;
+  const auto fieldReads = [&](const QString& expected) {
+    return kgtest::WaitFor(
+        [&] {
+          display.keys({QStringLiteral("End"), QStringLiteral("shift+Home")});
+          lastRead = display.primarySelection();
+          display.keys({QStringLiteral("End")});
+          return lastRead == expected;
+        },
+        15000);
+  };
+  const auto sessions = [&] { return pop.lines().join("\n").toStdString(); };
+  const auto deletions = [&] {
+    return std::count_if(pop.lines().begin(), pop.lines().end(), [](const QByteArray& l) { return l.startsWith("DELE"); });
+  };
+
+  // The filters tab, then its block-list field: the typed text lands there.
   display.click(main, kFiltersTabX, menuBar + kTabsY);
   display.click(main, 106, menuBar + 601);
   display.type(QStringLiteral("y@spam.tes"));
+  ASSERT_TRUE(fieldReads(QStringLiteral("y@spam.tes"))) << "the field holds '" << lastRead.toStdString()
+                                                        << "': the click on it was lost";
+  // Ctrl+K from its start empties it, and the text typed next is all it holds.
   display.keys({QStringLiteral("Home"), QStringLiteral("ctrl+k")});
   display.type(QStringLiteral("prize"));
+  ASSERT_TRUE(fieldReads(QStringLiteral("prize"))) << "the field holds '" << lastRead.toStdString() << "'";
+  EXPECT_EQ(pop.connections(), 1) << "the field's Ctrl+K opened a session\n" << sessions();
+  EXPECT_EQ(deletions(), 0) << sessions();
   display.click(main, 228, menuBar + 599);  // "+"
   // Back to the messages, a click on the first row, and Ctrl+K from the list.
   display.click(main, kMessagesTabX, menuBar + kTabsY);
   display.click(main, 300, menuBar + 65);
-  EXPECT_EQ(pop.connections(), 1) << "a session after the fetch\n" << pop.lines().join("\n").toStdString();
+  EXPECT_EQ(pop.connections(), 1) << "a session after the fetch\n" << sessions();
   display.keys({QStringLiteral("ctrl+k")});
 
   ASSERT_TRUE(kgtest::WaitFor([&] { return pop.committedDeletions().size() == 3 && pop.openConnections() == 0; }, 20000))
-      << pop.lines().join("\n").toStdString();
+      << sessions();
   EXPECT_EQ(pop.connections(), 2) << "the fetch, then one purge";
+  EXPECT_EQ(deletions(), 3) << sessions();
   EXPECT_EQ(pop.committedDeletions(), QList<int>({4, 3, 1}));
   EXPECT_TRUE(Running());
   Terminate();

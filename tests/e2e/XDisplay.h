@@ -163,6 +163,12 @@ public:
     return true;
   }
 
+  // The X primary selection's text (what was last selected in a text field), or an empty
+  // text when nothing holds it. Needs xclip.
+  QString primarySelection() const {
+    return run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("primary")});
+  }
+
   // Runs an X client of the test's own on this display to its end; its output.
   QString run(const QString& program, const QStringList& args) const {
     QProcess p;

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <csignal>
+
 namespace kgtest {
 
 SmtpServer::SmtpServer() = default;
@@ -32,6 +34,7 @@ bool SmtpServer::start(const Options& options) {
   if (!options.mechanism.isEmpty()) args << QStringLiteral("--mechanism") << options.mechanism;
   if (!options.refuse.isEmpty()) args << QStringLiteral("--refuse") << options.refuse;
   if (options.readRate > 0) args << QStringLiteral("--read-rate") << QString::number(options.readRate);
+  if (options.stallAfter > 0) args << QStringLiteral("--stall-after") << QString::number(options.stallAfter);
 
   process_ = StartPythonServer(args, QStringLiteral("SMTP"), port_, error_);
   return process_ != nullptr;
@@ -59,10 +62,22 @@ QList<SmtpServer::Received> SmtpServer::received() const {
   return all;
 }
 
-QStringList SmtpServer::commands() const {
-  QFile f(dir_.path() + QStringLiteral("/commands.log"));
+namespace {
+QStringList logLines(const QString& path) {
+  QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
   return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+}  // namespace
+
+QStringList SmtpServer::commands() const { return logLines(dir_.path() + QStringLiteral("/commands.log")); }
+
+QStringList SmtpServer::connectionEnds() const { return logLines(dir_.path() + QStringLiteral("/connections.log")); }
+
+bool SmtpServer::stalled() const { return QFile::exists(dir_.path() + QStringLiteral("/stalled")); }
+
+void SmtpServer::resume() {
+  if (process_ && process_->processId() > 0) ::kill(pid_t(process_->processId()), SIGUSR1);
 }
 
 }  // namespace kgtest

@@ -25,6 +25,7 @@ public:
     QString refuse;    // recipients containing this text get 550
     QString mechanism; // offer only this login mechanism (PLAIN or LOGIN)
     int readRate = 0;  // bytes a second the server reads at most (0: as fast as it can)
+    int stallAfter = 0;  // bytes after which a connection stops reading until resume() (0: never)
   };
   struct Received {
     QString sender;
@@ -42,6 +43,12 @@ public:
   QList<Received> received() const;
   // The command lines the server read (AUTH data included, so do not log real secrets).
   QStringList commands() const;
+  // How each finished connection ended: "reset" (by the client) or "closed", followed by
+  // ", message end seen" when a final dot came in on it.
+  QStringList connectionEnds() const;
+  // A connection has stopped reading (stallAfter); resume() makes it read again.
+  bool stalled() const;
+  void resume();
 
 private:
   QTemporaryDir dir_;

@@ -3,7 +3,9 @@
 It listens on a free loopback port, prints "PORT <n>" once ready, and keeps what it
 receives in the output folder: for message n, n.json (sender and recipients) and n.eml
 (the data). Every command line it reads is appended to commands.log, so tests can check
-what was (and was not) sent.
+what was (and was not) sent, and the end of each connection to connections.log ("reset"
+when the client reset it, else "closed"; then ", message end seen" when a message's
+final dot came in, whether or not it was handled).
 """
 
 import argparse
@@ -11,6 +13,7 @@ import asyncio
 import json
 import logging
 import os
+import signal
 import socket
 import ssl
 import sys
@@ -30,9 +33,13 @@ def main():
     ap.add_argument("--mechanism", default="", help="offer only this login mechanism")
     ap.add_argument("--read-rate", type=int, default=0,
                     help="read at most this many bytes a second, with a small receive buffer")
+    ap.add_argument("--stall-after", type=int, default=0,
+                    help="stop reading once this many bytes are read, until SIGUSR1 (the file "
+                         "'stalled' in the output folder tells it has)")
     args = ap.parse_args()
 
     commands = open(os.path.join(args.out, "commands.log"), "a", buffering=1)
+    ends = open(os.path.join(args.out, "connections.log"), "a", buffering=1)
 
     class CommandLog(logging.Handler):
         def emit(self, record):
@@ -85,6 +92,8 @@ def main():
     if args.user:
         excluded = [m for m in excluded if args.mechanism and m != args.mechanism]
 
+    stalled = []
+
     class Held:
         # The connection's transport, whose reading the rate can hold: the stream reader's
         # own pauses and resumes no longer end a hold.
@@ -92,6 +101,7 @@ def main():
             self._transport = transport
             self._reader_paused = False
             self._held = False
+            self._stalled = False
 
         def __getattr__(self, name):
             return getattr(self._transport, name)
@@ -102,8 +112,18 @@ def main():
 
         def resume_reading(self):
             self._reader_paused = False
-            if not self._held:
+            if not self._held and not self._stalled:
                 self._transport.resume_reading()
+
+        def stall(self):
+            self._stalled = True
+            self._transport.pause_reading()
+            stalled.append(self)
+            open(os.path.join(args.out, "stalled"), "w").close()
+
+        def unstall(self):
+            self._stalled = False
+            self._release_if_free()
 
         def hold(self, seconds):
             self._held = True
@@ -112,28 +132,53 @@ def main():
 
         def _release(self):
             self._held = False
-            if not self._reader_paused and not self._transport.is_closing():
+            self._release_if_free()
+
+        def _release_if_free(self):
+            if (not self._held and not self._stalled and not self._reader_paused
+                    and not self._transport.is_closing()):
                 self._transport.resume_reading()
+
+    def unstall_all():
+        while stalled:
+            stalled.pop().unstall()
+
+    loop.add_signal_handler(signal.SIGUSR1, unstall_all)
 
     class Throttled(SMTP):
         # A server that reads slowly, as one behind a slow line: the kernel holds little
         # in front of it (a small receive buffer), and reading is held whenever it is
         # ahead of the rate.
         def connection_made(self, transport):
-            if args.read_rate:
+            if args.read_rate or args.stall_after:
                 sock = transport.get_extra_info("socket")
                 if sock is not None:
                     sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 64 * 1024)
                 transport = Held(transport)
             self._started = loop.time()
             self._read = 0
+            self._stalled_once = False
+            self._tail = b""
+            self._dot = False
             super().connection_made(transport)
 
+        def connection_lost(self, exc):
+            how = "reset" if isinstance(exc, ConnectionResetError) else "closed"
+            ends.write(how + (", message end seen" if self._dot else "") + "\n")
+            super().connection_lost(exc)
+
         def data_received(self, data):
+            seen = self._tail + data
+            self._dot = self._dot or b"\r\n.\r\n" in seen
+            self._tail = seen[-4:]
             super().data_received(data)
+            self._read += len(data)
+            if args.stall_after and self._read >= args.stall_after and not self._stalled_once:
+                self._stalled_once = True
+                self.transport.stall()
+                return
             if not args.read_rate:
                 return
-            self._read += len(data)
             ahead = self._started + self._read / args.read_rate - loop.time()
             if ahead > 0:
                 self.transport.hold(ahead)
