@@ -4,6 +4,11 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Testing.h"
+#include "platform/core/Thread.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEventLoop>
 
 #include <cstdlib>
 
@@ -77,18 +82,37 @@ gboolean CancelNow(gpointer cancellable) {
 }
 gboolean CancelOnQuit(gint, GIOCondition, gpointer cancellable) { return CancelNow(cancellable); }
 
-// Runs one asynchronous keychain call to its end on a context of its own. A prompt of the
-// keychain can stay up for ever: the call is cancelled after the time limit, or at once
-// when a quit signal arrives (the signal itself stays for the application to act on).
+// One keychain call under way: its result, and the loop that waits for it.
+struct Pending {
+  GAsyncResult* result = nullptr;
+  QEventLoop* loop = nullptr;
+};
+void Finished(GObject*, GAsyncResult* r, gpointer data) {
+  auto* pending = static_cast<Pending*>(data);
+  pending->result = G_ASYNC_RESULT(g_object_ref(r));
+  if (pending->loop) pending->loop->quit();
+}
+
+// The program's event loop runs GLib's default context (the usual dispatcher on Linux):
+// a call's answer then comes to a wait that runs that loop.
+bool LoopRunsGLib() {
+  const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  return QCoreApplication::instance() && dispatcher && dispatcher->inherits("QEventDispatcherGlib") &&
+         !Thread::Current();
+}
+
+// Runs one asynchronous keychain call to its end. A prompt of the keychain can stay up for
+// ever: the call is given up after the time limit, or at once when a quit signal arrives
+// during it. Meanwhile the event loop runs (user input excluded), so the windows repaint
+// and a quit signal is taken; without a GLib event loop the call's own context is turned.
 template <class Start>
 GAsyncResult* AwaitBounded(Start&& start) {
-  GMainContext* context = g_main_context_new();
-  g_main_context_push_thread_default(context);
+  const bool runLoop = LoopRunsGLib();
+  GMainContext* context = runLoop ? g_main_context_ref(g_main_context_default()) : g_main_context_new();
+  if (!runLoop) g_main_context_push_thread_default(context);
   GCancellable* cancellable = g_cancellable_new();
-  GAsyncResult* result = nullptr;
-  start(cancellable, +[](GObject*, GAsyncResult* r, gpointer out) {
-          *static_cast<GAsyncResult**>(out) = G_ASYNC_RESULT(g_object_ref(r));
-        }, &result);
+  Pending pending;
+  start(cancellable, &Finished, &pending);
   GSource* timer = g_timeout_source_new_seconds(PromptLimitSeconds());
   g_source_set_callback(timer, CancelNow, cancellable, nullptr);
   g_source_attach(timer, context);
@@ -98,7 +122,24 @@ GAsyncResult* AwaitBounded(Start&& start) {
     g_source_set_callback(quit, G_SOURCE_FUNC(CancelOnQuit), cancellable, nullptr);
     g_source_attach(quit, context);
   }
-  while (!result) g_main_context_iteration(context, TRUE);
+  if (runLoop && !pending.result) {
+    // A forced quit that began during the call (its signal was taken by the loop) gives
+    // the call up too; one that was under way before leaves it the quit's time limit.
+    const bool forcedBefore = DesktopApplication::InForcedQuit();
+    const DesktopApplication::WaitInsideAnEvent inside;
+    QEventLoop loop;
+    pending.loop = &loop;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                     [forcedBefore, cancellable] {
+                       if (!forcedBefore && DesktopApplication::InForcedQuit()) g_cancellable_cancel(cancellable);
+                     });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    pending.loop = nullptr;
+    // The loop ended without the answer (every loop is being ended): the call is given up
+    // and its answer taken from the context itself.
+    if (!pending.result) g_cancellable_cancel(cancellable);
+  }
+  while (!pending.result) g_main_context_iteration(context, TRUE);
   g_source_destroy(timer);
   g_source_unref(timer);
   if (quit) {
@@ -106,18 +147,29 @@ GAsyncResult* AwaitBounded(Start&& start) {
     g_source_unref(quit);
   }
   g_object_unref(cancellable);
-  g_main_context_pop_thread_default(context);
+  if (!runLoop) g_main_context_pop_thread_default(context);
   g_main_context_unref(context);
-  return result;
+  return pending.result;
 }
 
-GList* SearchBounded(SecretService* service, GHashTable* attrs, SecretSearchFlags flags, GError** e) {
+GList* SearchBounded(SecretService* service, const SecretSchema* schema, GHashTable* attrs, SecretSearchFlags flags,
+                     GError** e) {
   GAsyncResult* r = AwaitBounded([&](GCancellable* c, GAsyncReadyCallback done, gpointer out) {
-    secret_service_search(service, Schema(), attrs, flags, c, done, out);
+    secret_service_search(service, schema, attrs, flags, c, done, out);
   });
   GList* items = secret_service_search_finish(service, r, e);
   g_object_unref(r);
   return items;
+}
+
+// Deleting an item may put up the keychain's prompt too.
+bool DeleteBounded(SecretItem* item, GError** e) {
+  GAsyncResult* r = AwaitBounded([&](GCancellable* c, GAsyncReadyCallback done, gpointer out) {
+    secret_item_delete(item, c, done, out);
+  });
+  const gboolean deleted = secret_item_delete_finish(item, r, e);
+  g_object_unref(r);
+  return deleted;
 }
 
 // Network passwords as the desktop's mail and web programs store them.
@@ -263,7 +315,7 @@ bool KeychainItem::FindPassword(QString& password) {
   return WithService(error_, [&](SecretService* service, GError** e) {
     GHashTable* attrs = Attributes(ServiceName, nullptr);
     const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
-    GList* items = SearchBounded(service, attrs, flags, e);
+    GList* items = SearchBounded(service, Schema(), attrs, flags, e);
     g_hash_table_unref(attrs);
     if (*e) return false;
     if (!items) {
@@ -338,7 +390,7 @@ bool KeychainItem::AddPassword(const QString& password) {
     }
 
     // The new item is in; an older item it did not replace in place goes now.
-    GList* items = SearchBounded(service, attrs, SECRET_SEARCH_ALL, e);
+    GList* items = SearchBounded(service, Schema(), attrs, SECRET_SEARCH_ALL, e);
     g_hash_table_unref(attrs);
     if (*e) {
       // Stored all the same; only the binding is lost.
@@ -350,7 +402,7 @@ bool KeychainItem::AddPassword(const QString& password) {
     if (bound_ && (!written || ObjectPath(written) != ObjectPath(bound_->item))) {
       // A failure here leaves a stale duplicate behind; the newest item is the one read.
       GError* ignored = nullptr;
-      secret_item_delete_sync(bound_->item, nullptr, &ignored);
+      DeleteBounded(bound_->item, &ignored);
       if (ignored) g_error_free(ignored);
     }
     bound_.reset();
@@ -366,7 +418,7 @@ bool KeychainItem::Remove() {
     return false;
   }
   ErrorSlot e;
-  if (!secret_item_delete_sync(bound_->item, nullptr, &e)) {
+  if (!DeleteBounded(bound_->item, &e)) {
     error_ = {IsLocked(e.e) ? KeychainError::Code::Locked : KeychainError::Code::Failed, e.text()};
     return false;
   }
@@ -388,7 +440,7 @@ bool KeychainItem::FindNetworkPassword(const QString& user, const QString& serve
     if (!server.isEmpty()) g_hash_table_insert(attrs, g_strdup("server"), g_strdup(server.toUtf8().constData()));
     if (port != 0) g_hash_table_insert(attrs, g_strdup("port"), g_strdup(QByteArray::number(port).constData()));
     const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
-    GList* items = secret_service_search_sync(service, NetworkSchema(), attrs, flags, nullptr, e);
+    GList* items = SearchBounded(service, NetworkSchema(), attrs, flags, e);
     g_hash_table_unref(attrs);
     if (*e) return false;
     if (!items) {
