@@ -297,9 +297,10 @@ TEST_P(QuestionUp, SigtermEndsWithExitZeroAndKeepsWhatOkCommitted) {
     display.type(QStringLiteral("Zed"));
   } else if (c.answer == Answer::Order) {
     ASSERT_TRUE(Shown(question));
+    // The rows are 13 pixels high from the list's top (40): Bob's middle, up to Ann's.
     QStringList drag{QStringLiteral("mousemove"), QStringLiteral("--window"), question.id, QStringLiteral("100"),
-                     QStringLiteral("70"), QStringLiteral("mousedown"), QStringLiteral("1")};
-    for (int y = 66; y >= 42; y -= 4)
+                     QStringLiteral("54"), QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int y = 50; y >= 38; y -= 4)
       drag << QStringLiteral("mousemove") << QStringLiteral("--window") << question.id << QStringLiteral("100")
            << QString::number(y) << QStringLiteral("sleep") << QStringLiteral("0.05");
     drag << QStringLiteral("mouseup") << QStringLiteral("1");
