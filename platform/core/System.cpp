@@ -152,7 +152,8 @@ bool runOpener(const QString& opener, const QUrl& url, std::function<void()> fai
   }
   const int pidFd = int(::syscall(SYS_pidfd_open, pid, 0));
   if (pidFd < 0) {
-    // No process descriptor (an old kernel): the opener is left to end unheard.
+    // No process descriptor (a kernel before 5.3): the opener is left to end unheard, and
+    // taken back by the system once we have ended.
     return true;
   }
   new OpenerWatch(pid, pidFd, std::move(failed), app);
