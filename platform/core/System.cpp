@@ -1,17 +1,27 @@
 #include "platform/core/System.h"
 
+#include "platform/core/Application.h"
 #include "platform/core/Testing.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QProcess>
+#include <QFile>
 #include <QRegion>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QUrl>
 #include <ctime>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace platform {
 
@@ -78,26 +88,75 @@ ContextualClick::~ContextualClick() { g_contextualClick = previous_; }
 
 namespace {
 
-// The opener runs on its own: nothing waits for it, and it may stay as long as the
-// program it started (a browser it runs in the foreground). It reads and writes nothing
-// of ours, so that program never writes into a closed pipe once we are gone.
+// The end of an opener, heard while the program runs. It belongs to the application
+// object: once that goes, nothing waits for the opener nor reports on it.
+class OpenerWatch : public QObject {
+public:
+  OpenerWatch(pid_t pid, int pidFd, std::function<void()> failed, QObject* parent)
+      : QObject(parent), pid_(pid), pidFd_(pidFd), failed_(std::move(failed)) {
+    auto* ended = new QSocketNotifier(pidFd_, QSocketNotifier::Read, this);
+    connect(ended, &QSocketNotifier::activated, this, [this, ended] {
+      ended->setEnabled(false);
+      int status = 0;
+      const bool failed = ::waitpid(pid_, &status, WNOHANG) != pid_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+      std::function<void()> report = std::move(failed_);
+      deleteLater();
+      if (failed && report && !DesktopApplication::InForcedQuit()) report();
+    });
+  }
+  ~OpenerWatch() override { ::close(pidFd_); }
+
+private:
+  pid_t pid_;
+  int pidFd_;
+  std::function<void()> failed_;
+};
+
+// The opener is the user's program (often the browser itself, run in the foreground): it
+// is started on its own, in a session of its own so that a Ctrl+C meant for us does not
+// reach it, and nothing of ours waits for it or ends it, a quit included. It reads and
+// writes nothing of ours, so it never writes into a closed pipe once we are gone. Its end
+// is heard through a process descriptor, which neither waits nor holds it.
 bool runOpener(const QString& opener, const QUrl& url, std::function<void()> failed) {
-  auto* process = new QProcess(QCoreApplication::instance());
-  process->setStandardInputFile(QProcess::nullDevice());
-  process->setStandardOutputFile(QProcess::nullDevice());
-  process->setStandardErrorFile(QProcess::nullDevice());
-  const auto fail = [process, failed] {
-    process->deleteLater();
-    if (failed) failed();
+  QObject* app = DesktopApplication::current();
+  if (!app) app = QCoreApplication::instance();
+  const auto reportLater = [app, failed] {
+    if (failed && app)
+      QMetaObject::invokeMethod(
+          app, [failed] { if (!DesktopApplication::InForcedQuit()) failed(); }, Qt::QueuedConnection);
   };
-  QObject::connect(process, &QProcess::finished, process, [process, fail](int code, QProcess::ExitStatus status) {
-    if (status != QProcess::NormalExit || code != 0) fail();
-    else process->deleteLater();
-  });
-  QObject::connect(process, &QProcess::errorOccurred, process, [fail](QProcess::ProcessError error) {
-    if (error == QProcess::FailedToStart) fail();
-  });
-  process->start(opener, {QString::fromUtf8(url.toEncoded())});
+  const QByteArray program = QFile::encodeName(opener);
+  const QByteArray argument = url.toEncoded();
+  char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(argument.constData()), nullptr};
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int s : {SIGPIPE, SIGTERM, SIGINT}) sigaddset(&defaults, s);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  const int error = ::posix_spawn(&pid, program.constData(), &files, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&files);
+  if (error != 0) {
+    reportLater();
+    return true;
+  }
+  const int pidFd = int(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidFd < 0) {
+    // No process descriptor (a kernel before 5.3): the opener is left to end unheard, and
+    // taken back by the system once we have ended.
+    return true;
+  }
+  new OpenerWatch(pid, pidFd, std::move(failed), app);
   return true;
 }
 
@@ -107,8 +166,7 @@ bool ShowURL(const QString& url, std::function<void()> failed) {
   const QUrl u(url, QUrl::StrictMode);
   const QString scheme = u.scheme().toLower();
   if (!u.isValid() || (scheme != "http" && scheme != "https" && scheme != "mailto")) return false;
-  if (testing::Enabled()) {
-    if (const QString opener = testing::UrlOpener(); !opener.isEmpty()) return runOpener(opener, u, std::move(failed));
+  if (testing::Enabled() && !testing::DesktopOpener()) {
     if (!testing::UrlHandler()) return false;
     testing::RecordUrl(url);
     return true;

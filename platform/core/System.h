@@ -48,8 +48,9 @@ private:
 
 // Opens an http, https or mailto link with the desktop's handler; other schemes are
 // refused (false), and so is a link no handler could be started for. The desktop's opener
-// (xdg-open) is run and left to end by itself: failed, when given, is called later from
-// the event loop should it fail to start or end with a failure.
+// (xdg-open) is the user's program: it is run and left to end by itself, and a quit
+// neither waits for it nor ends it. failed, when given, is called later from the event
+// loop should it fail to start or end with a failure, only while the program runs.
 bool ShowURL(const QString& url, std::function<void()> failed = {});
 
 }  // namespace platform

@@ -93,9 +93,9 @@ void SetUrlHandler(bool present) { g_urlHandler = present; }
 bool UrlHandler() { return g_urlHandler; }
 
 namespace {
-QString g_urlOpener;
+bool g_desktopOpener = false;
 }
-void SetUrlOpener(const QString& program) { g_urlOpener = program; }
-QString UrlOpener() { return g_urlOpener; }
+void SetDesktopOpener(bool on) { g_desktopOpener = on; }
+bool DesktopOpener() { return g_desktopOpener; }
 
 }  // namespace platform::testing

@@ -93,10 +93,9 @@ void ClearOpenedUrls();
 // without one, opening fails and nothing is recorded.
 void SetUrlHandler(bool present);
 bool UrlHandler();
-// A program run as the desktop's opener (in xdg-open's place) for the URLs asked, for
-// real: its exit status tells whether the URL opened. Empty (the start value): none is
-// run, the URLs are recorded.
-void SetUrlOpener(const QString& program);
-QString UrlOpener();
+// The URLs asked go to the desktop's opener for real (the xdg-open found on PATH), as
+// outside the tests. Off (the start value): nothing is run, the URLs are recorded.
+void SetDesktopOpener(bool on);
+bool DesktopOpener();
 
 }  // namespace platform::testing

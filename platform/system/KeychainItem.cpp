@@ -4,6 +4,11 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Testing.h"
+#include "platform/core/Thread.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEventLoop>
 
 #include <cstdlib>
 
@@ -71,53 +76,151 @@ guint PromptLimitSeconds() {
   return limit;
 }
 
-gboolean CancelNow(gpointer cancellable) {
-  g_cancellable_cancel(G_CANCELLABLE(cancellable));
+// How long a call given up (time limit or quit) may take to come back once cancelled: one
+// whose service does not answer even that (its prompt hangs) is left behind.
+constexpr guint kGiveUpMs = 1000;
+
+// One keychain call under way: its result, and the loop that waits for it.
+struct Pending {
+  GAsyncResult* result = nullptr;
+  QEventLoop* loop = nullptr;
+  GCancellable* cancellable = nullptr;
+  GMainContext* context = nullptr;
+  GSource* grace = nullptr;
+  bool overdue = false;    // cancelled, and its grace is over
+  bool abandoned = false;  // nobody waits any more: its answer, if ever, frees it
+};
+
+void Finished(GObject*, GAsyncResult* r, gpointer data) {
+  auto* pending = static_cast<Pending*>(data);
+  if (pending->abandoned) {
+    delete pending;
+    return;
+  }
+  pending->result = G_ASYNC_RESULT(g_object_ref(r));
+  if (pending->loop) pending->loop->quit();
+}
+
+gboolean GraceOver(gpointer data) {
+  auto* pending = static_cast<Pending*>(data);
+  pending->overdue = true;
+  if (pending->loop) pending->loop->quit();
   return G_SOURCE_REMOVE;
 }
-gboolean CancelOnQuit(gint, GIOCondition, gpointer cancellable) { return CancelNow(cancellable); }
 
-// Runs one asynchronous keychain call to its end on a context of its own. A prompt of the
-// keychain can stay up for ever: the call is cancelled after the time limit, or at once
-// when a quit signal arrives (the signal itself stays for the application to act on).
+void GiveUp(Pending* pending) {
+  if (pending->grace) return;
+  g_cancellable_cancel(pending->cancellable);
+  pending->grace = g_timeout_source_new(kGiveUpMs);
+  g_source_set_callback(pending->grace, GraceOver, pending, nullptr);
+  g_source_attach(pending->grace, pending->context);
+}
+gboolean CancelNow(gpointer pending) {
+  GiveUp(static_cast<Pending*>(pending));
+  return G_SOURCE_REMOVE;
+}
+gboolean CancelOnQuit(gint, GIOCondition, gpointer pending) { return CancelNow(pending); }
+
+void DestroySource(GSource* source) {
+  if (!source) return;
+  g_source_destroy(source);
+  g_source_unref(source);
+}
+
+// The error of a call that was given up.
+void SetGivenUp(GError** e) { g_set_error_literal(e, G_IO_ERROR, G_IO_ERROR_CANCELLED, "given up"); }
+
+// The program's event loop runs GLib's default context (the usual dispatcher on Linux):
+// a call's answer then comes to a wait that runs that loop.
+bool LoopRunsGLib() {
+  const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  return QCoreApplication::instance() && dispatcher && dispatcher->inherits("QEventDispatcherGlib") &&
+         !Thread::Current();
+}
+
+// Runs one asynchronous keychain call to its end, or gives it up: a prompt of the
+// keychain can stay up for ever, so the call is cancelled after the time limit, or at once
+// when a quit signal arrives during it, and left behind when even the cancel brings no
+// answer. Meanwhile the event loop runs (user input excluded), so the windows repaint and
+// a quit signal is taken; without a GLib event loop the call's own context is turned.
+// nullptr: given up.
 template <class Start>
 GAsyncResult* AwaitBounded(Start&& start) {
-  GMainContext* context = g_main_context_new();
-  g_main_context_push_thread_default(context);
-  GCancellable* cancellable = g_cancellable_new();
-  GAsyncResult* result = nullptr;
-  start(cancellable, +[](GObject*, GAsyncResult* r, gpointer out) {
-          *static_cast<GAsyncResult**>(out) = G_ASYNC_RESULT(g_object_ref(r));
-        }, &result);
+  const bool runLoop = LoopRunsGLib();
+  GMainContext* context = runLoop ? g_main_context_ref(g_main_context_default()) : g_main_context_new();
+  if (!runLoop) g_main_context_push_thread_default(context);
+  auto* pending = new Pending;
+  pending->cancellable = g_cancellable_new();
+  pending->context = context;
+  start(pending->cancellable, &Finished, pending);
   GSource* timer = g_timeout_source_new_seconds(PromptLimitSeconds());
-  g_source_set_callback(timer, CancelNow, cancellable, nullptr);
+  g_source_set_callback(timer, CancelNow, pending, nullptr);
   g_source_attach(timer, context);
   GSource* quit = nullptr;
   if (const int fd = DesktopApplication::QuitSignalFd(); fd >= 0) {
     quit = g_unix_fd_source_new(fd, G_IO_IN);
-    g_source_set_callback(quit, G_SOURCE_FUNC(CancelOnQuit), cancellable, nullptr);
+    g_source_set_callback(quit, G_SOURCE_FUNC(CancelOnQuit), pending, nullptr);
     g_source_attach(quit, context);
   }
-  while (!result) g_main_context_iteration(context, TRUE);
-  g_source_destroy(timer);
-  g_source_unref(timer);
-  if (quit) {
-    g_source_destroy(quit);
-    g_source_unref(quit);
+  if (runLoop) {
+    // A forced quit that began during the call (its signal was taken by the loop) gives
+    // the call up too; one that was under way before leaves it the quit's time limit.
+    const bool forcedBefore = DesktopApplication::InForcedQuit();
+    const DesktopApplication::WaitInsideAnEvent inside;
+    QEventLoop loop;
+    pending->loop = &loop;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                     [forcedBefore, pending] {
+                       if (!forcedBefore && DesktopApplication::InForcedQuit()) GiveUp(pending);
+                     });
+    if (!pending->result) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    pending->loop = nullptr;
+    // The loop ended without the answer (every loop is being ended): the call is given up
+    // and its answer awaited on the context itself.
+    if (!pending->result) GiveUp(pending);
   }
-  g_object_unref(cancellable);
-  g_main_context_pop_thread_default(context);
+  while (!pending->result && !pending->overdue) g_main_context_iteration(context, TRUE);
+  DestroySource(timer);
+  DestroySource(quit);
+  DestroySource(pending->grace);
+  pending->grace = nullptr;
+  g_object_unref(pending->cancellable);
+  GAsyncResult* result = pending->result;
+  if (result)
+    delete pending;
+  else
+    pending->abandoned = true;
+  if (!runLoop) g_main_context_pop_thread_default(context);
   g_main_context_unref(context);
   return result;
 }
 
-GList* SearchBounded(SecretService* service, GHashTable* attrs, SecretSearchFlags flags, GError** e) {
+GList* SearchBounded(SecretService* service, const SecretSchema* schema, GHashTable* attrs, SecretSearchFlags flags,
+                     GError** e) {
   GAsyncResult* r = AwaitBounded([&](GCancellable* c, GAsyncReadyCallback done, gpointer out) {
-    secret_service_search(service, Schema(), attrs, flags, c, done, out);
+    secret_service_search(service, schema, attrs, flags, c, done, out);
   });
+  if (!r) {
+    SetGivenUp(e);
+    return nullptr;
+  }
   GList* items = secret_service_search_finish(service, r, e);
   g_object_unref(r);
   return items;
+}
+
+// Deleting an item may put up the keychain's prompt too.
+bool DeleteBounded(SecretItem* item, GError** e) {
+  GAsyncResult* r = AwaitBounded([&](GCancellable* c, GAsyncReadyCallback done, gpointer out) {
+    secret_item_delete(item, c, done, out);
+  });
+  if (!r) {
+    SetGivenUp(e);
+    return false;
+  }
+  const gboolean deleted = secret_item_delete_finish(item, r, e);
+  g_object_unref(r);
+  return deleted;
 }
 
 // Network passwords as the desktop's mail and web programs store them.
@@ -189,8 +292,11 @@ bool WithService(KeychainError& error, Op&& op) {
     GAsyncResult* r = AwaitBounded([](GCancellable* c, GAsyncReadyCallback done, gpointer out) {
       secret_service_get(SECRET_SERVICE_OPEN_SESSION, c, done, out);
     });
-    SecretService* service = secret_service_get_finish(r, &e);
-    g_object_unref(r);
+    SecretService* service = r ? secret_service_get_finish(r, &e) : nullptr;
+    if (r)
+      g_object_unref(r);
+    else
+      SetGivenUp(&e);
     bool ok = false;
     if (service) {
       ok = op(service, &e);
@@ -263,7 +369,7 @@ bool KeychainItem::FindPassword(QString& password) {
   return WithService(error_, [&](SecretService* service, GError** e) {
     GHashTable* attrs = Attributes(ServiceName, nullptr);
     const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
-    GList* items = SearchBounded(service, attrs, flags, e);
+    GList* items = SearchBounded(service, Schema(), attrs, flags, e);
     g_hash_table_unref(attrs);
     if (*e) return false;
     if (!items) {
@@ -309,8 +415,11 @@ bool KeychainItem::AddPassword(const QString& password) {
       GAsyncResult* r = AwaitBounded([&](GCancellable* c, GAsyncReadyCallback done, gpointer out) {
         secret_service_unlock(service, &one, c, done, out);
       });
-      const gint unlocked = secret_service_unlock_finish(service, r, nullptr, e);
-      g_object_unref(r);
+      const gint unlocked = r ? secret_service_unlock_finish(service, r, nullptr, e) : 0;
+      if (r)
+        g_object_unref(r);
+      else
+        SetGivenUp(e);
       g_object_unref(collection);
       if (*e) return false;
       if (unlocked == 0) {
@@ -329,8 +438,11 @@ bool KeychainItem::AddPassword(const QString& password) {
     GAsyncResult* r = AwaitBounded([&](GCancellable* c, GAsyncReadyCallback done, gpointer out) {
       secret_service_store(service, Schema(), attrs, SECRET_COLLECTION_DEFAULT, label.constData(), value, c, done, out);
     });
-    const gboolean stored = secret_service_store_finish(service, r, e);
-    g_object_unref(r);
+    const gboolean stored = r ? secret_service_store_finish(service, r, e) : FALSE;
+    if (r)
+      g_object_unref(r);
+    else
+      SetGivenUp(e);
     secret_value_unref(value);
     if (!stored) {
       g_hash_table_unref(attrs);
@@ -338,7 +450,7 @@ bool KeychainItem::AddPassword(const QString& password) {
     }
 
     // The new item is in; an older item it did not replace in place goes now.
-    GList* items = SearchBounded(service, attrs, SECRET_SEARCH_ALL, e);
+    GList* items = SearchBounded(service, Schema(), attrs, SECRET_SEARCH_ALL, e);
     g_hash_table_unref(attrs);
     if (*e) {
       // Stored all the same; only the binding is lost.
@@ -350,7 +462,7 @@ bool KeychainItem::AddPassword(const QString& password) {
     if (bound_ && (!written || ObjectPath(written) != ObjectPath(bound_->item))) {
       // A failure here leaves a stale duplicate behind; the newest item is the one read.
       GError* ignored = nullptr;
-      secret_item_delete_sync(bound_->item, nullptr, &ignored);
+      DeleteBounded(bound_->item, &ignored);
       if (ignored) g_error_free(ignored);
     }
     bound_.reset();
@@ -366,7 +478,7 @@ bool KeychainItem::Remove() {
     return false;
   }
   ErrorSlot e;
-  if (!secret_item_delete_sync(bound_->item, nullptr, &e)) {
+  if (!DeleteBounded(bound_->item, &e)) {
     error_ = {IsLocked(e.e) ? KeychainError::Code::Locked : KeychainError::Code::Failed, e.text()};
     return false;
   }
@@ -388,7 +500,7 @@ bool KeychainItem::FindNetworkPassword(const QString& user, const QString& serve
     if (!server.isEmpty()) g_hash_table_insert(attrs, g_strdup("server"), g_strdup(server.toUtf8().constData()));
     if (port != 0) g_hash_table_insert(attrs, g_strdup("port"), g_strdup(QByteArray::number(port).constData()));
     const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
-    GList* items = secret_service_search_sync(service, NetworkSchema(), attrs, flags, nullptr, e);
+    GList* items = SearchBounded(service, NetworkSchema(), attrs, flags, e);
     g_hash_table_unref(attrs);
     if (*e) return false;
     if (!items) {

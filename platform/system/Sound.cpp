@@ -8,13 +8,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
-#include <QUrl>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
+#include <QBuffer>
+
 #ifdef KG_HAVE_MULTIMEDIA
-#include <QSoundEffect>
+#include <QAudioFormat>
+#include <QAudioSink>
 #endif
 
 namespace platform {
@@ -29,61 +31,129 @@ int g_objects = 0;
 std::uint32_t le32(const char* p) { return qFromLittleEndian<std::uint32_t>(p); }
 std::uint16_t le16(const char* p) { return qFromLittleEndian<std::uint16_t>(p); }
 
-QUrl sourceUrl(const QString& path) {
-  if (path.startsWith(QLatin1String(":/"))) return QUrl(QStringLiteral("qrc") + path);
-  return QUrl::fromLocalFile(path);
+// A sound effect's file is small; a larger one is not taken.
+constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+}  // namespace
+
+namespace {
+// Walks the chunks of a RIFF WAVE file: visit(chunk, body offset, size) until it answers
+// true.
+template <class Visit>
+void walkChunks(const QByteArray& data, Visit&& visit) {
+  const char* d = data.constData();
+  const qsizetype n = data.size();
+  if (n < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) return;
+  for (qsizetype pos = 12; pos + 8 <= n;) {
+    const std::uint32_t size = le32(d + pos + 4);
+    const qsizetype body = pos + 8;
+    if (visit(d + pos, body, size)) return;
+    pos = body + qsizetype(size) + (size & 1);
+  }
 }
 }  // namespace
 
 int WavLengthMs(const QByteArray& data) {
   const char* d = data.constData();
   const qsizetype n = data.size();
-  if (n < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) return -1;
+  int length = -1;
   std::uint32_t byteRate = 0;
   bool pcm = false;
-  qsizetype pos = 12;
-  while (pos + 8 <= n) {
-    const char* chunk = d + pos;
-    const std::uint32_t size = le32(chunk + 4);
-    const qsizetype body = pos + 8;
+  walkChunks(data, [&](const char* chunk, qsizetype body, std::uint32_t size) {
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (size < 16 || body + 16 > n) return -1;
+      if (size < 16 || body + 16 > n) return true;
       const std::uint16_t format = le16(d + body);
       // 1 integer PCM, 3 float, 0xFFFE the extensible header (PCM or float inside).
       pcm = format == 1 || format == 3 || format == 0xFFFE;
       byteRate = le32(d + body + 8);
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (!pcm || byteRate == 0) return -1;
-      // A header that claims more data than the file holds counts what is there.
-      const qint64 bytes = std::min<qint64>(size, n - body);
-      if (bytes <= 0) return -1;
-      return int(std::max<qint64>(1, bytes * 1000 / byteRate));
+      return false;
     }
-    pos = body + qsizetype(size) + (size & 1);
-  }
-  return -1;
+    if (std::memcmp(chunk, "data", 4) != 0) return false;
+    if (!pcm || byteRate == 0) return true;
+    // A header that claims more data than the file holds counts what is there.
+    const qint64 bytes = std::min<qint64>(size, n - body);
+    if (bytes > 0) length = int(std::max<qint64>(1, bytes * 1000 / byteRate));
+    return true;
+  });
+  return length;
 }
 
-Sound::Sound(const QString& path, const QString& name, int lengthMs) : path_(path), name_(name), lengthMs_(lengthMs) {
+std::optional<Sound::Pcm> DecodeWav(const QByteArray& data) {
+  if (WavLengthMs(data) < 0) return std::nullopt;
+  const char* d = data.constData();
+  const qsizetype n = data.size();
+  Sound::Pcm pcm;
+  int container = 0;  // bytes of one sample in the file
+  bool playable = false;
+  walkChunks(data, [&](const char* chunk, qsizetype body, std::uint32_t size) {
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      std::uint16_t format = le16(d + body);
+      // The extensible header names the real format in the first bytes of its sub-format.
+      if (format == 0xFFFE) format = size >= 40 && body + 26 <= n ? le16(d + body + 24) : 0;
+      pcm.channels = le16(d + body + 2);
+      pcm.rate = int(le32(d + body + 4));
+      const int blockAlign = le16(d + body + 12);
+      pcm.isFloat = format == 3;
+      container = pcm.channels > 0 && blockAlign % pcm.channels == 0 ? blockAlign / pcm.channels : 0;
+      const bool known = pcm.isFloat ? container == 4 || container == 8 : format == 1 && container >= 1 && container <= 4;
+      return pcm.rate <= 0 || !known;
+    }
+    if (std::memcmp(chunk, "data", 4) != 0) return false;
+    if (container == 0) return true;
+    const qsizetype frame = qsizetype(container) * pcm.channels;
+    const qsizetype bytes = std::min<qsizetype>(size, n - body) / frame * frame;
+    const char* in = d + body;
+    const qsizetype count = bytes / container;
+    if (container == 3) {
+      // 24-bit samples go out as 32-bit ones.
+      pcm.samples.resize(count * 4);
+      auto* out = reinterpret_cast<quint8*>(pcm.samples.data());
+      for (qsizetype i = 0; i < count; ++i) {
+        out[4 * i] = 0;
+        std::memcpy(out + 4 * i + 1, in + 3 * i, 3);
+      }
+      pcm.bytesPerSample = 4;
+    } else if (pcm.isFloat && container == 8) {
+      pcm.samples.resize(count * 4);
+      for (qsizetype i = 0; i < count; ++i) {
+        double v = 0;
+        std::memcpy(&v, in + 8 * i, 8);
+        const float f = float(v);
+        std::memcpy(pcm.samples.data() + 4 * i, &f, 4);
+      }
+      pcm.bytesPerSample = 4;
+    } else {
+      pcm.samples = data.mid(body, bytes);
+      pcm.bytesPerSample = container;
+    }
+    playable = !pcm.samples.isEmpty();
+    return true;
+  });
+  if (!playable) return std::nullopt;
+  return pcm;
+}
+
+Sound::Sound(const QString& path, const QString& name, int lengthMs, Pcm pcm)
+    : path_(path), name_(name), lengthMs_(lengthMs), pcm_(std::move(pcm)) {
   ++g_objects;
+}
+
+Sound::~Sound() {
+  --g_objects;
 #ifdef KG_HAVE_MULTIMEDIA
-  if (!testing::Enabled()) {
-    effect_ = new QSoundEffect(this);
-    connect(effect_, &QSoundEffect::playingChanged, this, &Sound::playingChanged);
-    connect(effect_, &QSoundEffect::statusChanged, this, &Sound::playingChanged);
-    effect_->setSource(sourceUrl(path));
-  }
+  // The output goes before the data it reads.
+  delete sink_;
 #endif
 }
-
-Sound::~Sound() { --g_objects; }
 
 std::unique_ptr<Sound> Sound::Open(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return nullptr;
-  const int length = WavLengthMs(f.readAll());
-  if (length < 0) return nullptr;
-  return std::unique_ptr<Sound>(new Sound(path, QFileInfo(path).completeBaseName(), length));
+  const QByteArray data = f.read(kMaxFileBytes + 1);
+  if (data.size() > kMaxFileBytes) return nullptr;
+  const int length = WavLengthMs(data);
+  std::optional<Pcm> pcm = DecodeWav(data);
+  if (length < 0 || !pcm) return nullptr;
+  return std::unique_ptr<Sound>(new Sound(path, QFileInfo(path).completeBaseName(), length, std::move(*pcm)));
 }
 
 void Sound::Play() {
@@ -94,23 +164,47 @@ void Sound::Play() {
   }
   playEndUs_ = Microseconds() + std::int64_t(lengthMs_ + kLateEndMs) * 1000;
 #ifdef KG_HAVE_MULTIMEDIA
-  if (effect_) effect_->play();
+  if (!sink_) {
+    QAudioFormat format;
+    format.setSampleRate(pcm_.rate);
+    format.setChannelCount(pcm_.channels);
+    format.setSampleFormat(pcm_.isFloat                ? QAudioFormat::Float
+                           : pcm_.bytesPerSample == 1 ? QAudioFormat::UInt8
+                           : pcm_.bytesPerSample == 2 ? QAudioFormat::Int16
+                                                      : QAudioFormat::Int32);
+    sink_ = new QAudioSink(format, this);
+    buffer_ = new QBuffer(this);
+    buffer_->setData(pcm_.samples);
+    connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
+      // Played to its end: the output is given back until the next play (not from
+      // inside the output's own call).
+      if (state == QAudio::IdleState)
+        QMetaObject::invokeMethod(
+            this, [this] { if (sink_->state() == QAudio::IdleState) sink_->stop(); }, Qt::QueuedConnection);
+      emit playingChanged();
+    });
+  }
+  sink_->stop();
+  sink_->setVolume(float(volume_) / 100.0f);
+  buffer_->close();
+  buffer_->open(QIODevice::ReadOnly);
+  sink_->start(buffer_);
 #endif
 }
 
 void Sound::Stop() {
   playEndUs_ = 0;
 #ifdef KG_HAVE_MULTIMEDIA
-  if (effect_) effect_->stop();
+  if (sink_) sink_->stop();
 #endif
 }
 
 bool Sound::IsPlaying() const {
   if (testing::Enabled()) return Microseconds() < playEndUs_;
 #ifdef KG_HAVE_MULTIMEDIA
-  // Without an audio device the effect can claim to play for ever: past its length it
-  // has ended whatever it says.
-  return effect_ && effect_->isPlaying() && Microseconds() < playEndUs_;
+  // An output that stalls can claim to play for ever: past its length it has ended
+  // whatever it says.
+  return sink_ && sink_->state() == QAudio::ActiveState && Microseconds() < playEndUs_;
 #else
   return false;
 #endif
@@ -119,13 +213,13 @@ bool Sound::IsPlaying() const {
 void Sound::setVolume(int volume) {
   volume_ = std::clamp(volume, 0, 100);
 #ifdef KG_HAVE_MULTIMEDIA
-  if (effect_) effect_->setVolume(float(volume_) / 100.0f);
+  if (sink_) sink_->setVolume(float(volume_) / 100.0f);
 #endif
 }
 
 std::unique_ptr<Sound> Sound::Clone() const {
   if (g_cloneFails) return nullptr;
-  std::unique_ptr<Sound> copy(new Sound(path_, name_, lengthMs_));
+  std::unique_ptr<Sound> copy(new Sound(path_, name_, lengthMs_, pcm_));
   copy->isCopy_ = true;
   copy->setVolume(volume_);
   return copy;
@@ -144,16 +238,13 @@ void Sound::WaitUntilStopped(int maxMs) {
     return;
   }
 #ifdef KG_HAVE_MULTIMEDIA
-  if (!effect_) return;
-  const bool loading = effect_->status() == QSoundEffect::Loading;
-  if (!effect_->isPlaying() && !loading) return;
+  if (!IsPlaying()) return;
   QEventLoop loop;
   QTimer bound;
   bound.setSingleShot(true);
   connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
   connect(this, &Sound::playingChanged, &loop, [this, &loop] {
-    // A play asked while the file was still loading starts once it has loaded.
-    if (!effect_->isPlaying() && effect_->status() != QSoundEffect::Loading) loop.quit();
+    if (!IsPlaying()) loop.quit();
   });
   bound.start(int(std::max<std::int64_t>(0, (std::min(deadline, playEndUs_) - Microseconds()) / 1000)));
   loop.exec(QEventLoop::ExcludeUserInputEvents);

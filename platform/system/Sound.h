@@ -1,17 +1,20 @@
 #pragma once
-// A short WAV sound effect (QSoundEffect). Opening checks the file's WAV header at once,
-// so an unreadable file gives no sound rather than a sound that later fails, and the
-// header gives the sound's length. In test mode nothing plays: each play is recorded
-// (name, volume, copy or not) and the sound counts as playing for its length.
+// A short WAV sound effect. Opening reads and decodes the file at once, so an unreadable
+// file gives no sound rather than a sound that later fails, and nothing is left loading in
+// the background: the audio output is made at the first play and fed from memory, and
+// ending it never waits on a library's loader. In test mode nothing plays: each play is
+// recorded (name, volume, copy or not) and the sound counts as playing for its length.
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class QSoundEffect;
+class QAudioSink;
+class QBuffer;
 
 namespace platform {
 
@@ -44,23 +47,37 @@ public:
   // it runs the event loop meanwhile (user input excluded); in a worker it sleeps.
   void WaitUntilStopped(int maxMs);
 
+  // A WAV file's sound as the output takes it: 8-bit unsigned, 16- or 32-bit signed
+  // integers or 32-bit floats, interleaved.
+  struct Pcm {
+    int rate = 0;
+    int channels = 0;
+    int bytesPerSample = 0;
+    bool isFloat = false;
+    QByteArray samples;  // shared by a sound's copies
+  };
+
 signals:
   void playingChanged();
 
 private:
-  Sound(const QString& path, const QString& name, int lengthMs);
+  Sound(const QString& path, const QString& name, int lengthMs, Pcm pcm);
   bool isCopy_ = false;
   QString path_;
   QString name_;
   int lengthMs_ = 0;
   int volume_ = 100;
   std::int64_t playEndUs_ = 0;  // when the last play has ended at the latest
-  QSoundEffect* effect_ = nullptr;
+  Pcm pcm_;
+  QAudioSink* sink_ = nullptr;
+  QBuffer* buffer_ = nullptr;
 };
 
 // Length in milliseconds of a WAV file's sound, or -1 when the data is not a PCM WAV
 // file with a sound in it.
 int WavLengthMs(const QByteArray& data);
+// The sound of a PCM WAV file, or nothing when the data is not one the output can play.
+std::optional<Sound::Pcm> DecodeWav(const QByteArray& data);
 
 namespace testing {
 

@@ -228,3 +228,58 @@ TEST(WavLength, ReadsTheHeaderAndRefusesWhatIsNoSound) {
   };
   for (const Case& c : cases) EXPECT_EQ(platform::WavLengthMs(c.data), c.ms) << c.what;
 }
+
+// A sound is decoded at once into what the audio output takes: 8-bit unsigned, 16- and
+// 32-bit signed and 32-bit float samples as they are, 24-bit ones widened to 32 bits,
+// 64-bit floats narrowed to 32; a format the output cannot take gives no sound.
+TEST(WavDecoding, GivesTheSamplesTheOutputTakes) {
+  auto wav = [](quint16 format, quint16 channels, quint16 bits, const QByteArray& samples, bool extensible) {
+    QByteArray fmt;
+    auto u32 = [&](quint32 v) { fmt.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](quint16 v) { fmt.append(reinterpret_cast<const char*>(&v), 2); };
+    const quint16 block = quint16(channels * bits / 8);
+    u16(extensible ? 0xFFFE : format), u16(channels), u32(8000), u32(8000u * block), u16(block), u16(bits);
+    if (extensible) {
+      u16(22), u16(bits), u32(0), u16(format);
+      fmt += QByteArray("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+    }
+    QByteArray out("RIFF\0\0\0\0WAVEfmt ", 16);
+    const quint32 fmtSize = quint32(fmt.size()), dataSize = quint32(samples.size());
+    out.append(reinterpret_cast<const char*>(&fmtSize), 4).append(fmt).append("data");
+    out.append(reinterpret_cast<const char*>(&dataSize), 4);
+    return out + samples;
+  };
+  const double half = 0.5;
+  const float halfFloat = 0.5f;
+  struct Case {
+    const char* what;
+    QByteArray file;
+    std::optional<platform::Sound::Pcm> pcm;
+  };
+  using Pcm = platform::Sound::Pcm;
+  const Case cases[] = {
+      {"8-bit mono", wav(1, 1, 8, "\x80\x81", false), Pcm{8000, 1, 1, false, "\x80\x81"}},
+      {"16-bit stereo", wav(1, 2, 16, "\x01\x02\x03\x04", false), Pcm{8000, 2, 2, false, "\x01\x02\x03\x04"}},
+      {"16-bit, a byte past the last frame", wav(1, 1, 16, "\x01\x02\x03", false), Pcm{8000, 1, 2, false, "\x01\x02"}},
+      {"24-bit", wav(1, 1, 24, "\x01\x02\x03", false), Pcm{8000, 1, 4, false, QByteArray("\x00\x01\x02\x03", 4)}},
+      {"32-bit float", wav(3, 1, 32, QByteArray(reinterpret_cast<const char*>(&halfFloat), 4), false),
+       Pcm{8000, 1, 4, true, QByteArray(reinterpret_cast<const char*>(&halfFloat), 4)}},
+      {"64-bit float", wav(3, 1, 64, QByteArray(reinterpret_cast<const char*>(&half), 8), false),
+       Pcm{8000, 1, 4, true, QByteArray(reinterpret_cast<const char*>(&halfFloat), 4)}},
+      {"extensible 16-bit", wav(1, 1, 16, "\x05\x06", true), Pcm{8000, 1, 2, false, "\x05\x06"}},
+      {"A-law", wav(6, 1, 8, "\x55\x55", false), std::nullopt},
+      {"16-bit float", wav(3, 1, 16, "\x00\x38", false), std::nullopt},
+      {"not RIFF", QByteArray("ID3\x03 some mp3 bytes"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<Pcm> pcm = platform::DecodeWav(c.file);
+    ASSERT_EQ(pcm.has_value(), c.pcm.has_value());
+    if (!pcm) continue;
+    EXPECT_EQ(pcm->rate, c.pcm->rate);
+    EXPECT_EQ(pcm->channels, c.pcm->channels);
+    EXPECT_EQ(pcm->bytesPerSample, c.pcm->bytesPerSample);
+    EXPECT_EQ(pcm->isFloat, c.pcm->isFloat);
+    EXPECT_EQ(pcm->samples.toHex(), c.pcm->samples.toHex());
+  }
+}

@@ -13,6 +13,7 @@
 #include "texts/Localisation.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -25,6 +26,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <cstring>
 #include <memory>
 
 using platform::Thread;
@@ -350,33 +353,76 @@ TEST(DesktopServices, ClipboardTextAndAttention) {
   EXPECT_EQ(platform::testing::AttentionRequests(), before + 1);
 }
 
-// The desktop's opener is run for real and its end is awaited without blocking: one that
-// fails, or cannot start, is said so once it has ended, as when there is no opener; one
-// that opens the address is not. The opener gets the address as its one argument.
+namespace {
+// While it lives, the desktop's opener is the xdg-open of a folder of the test, first on
+// PATH, and links go to it for real.
+class DesktopOpener {
+public:
+  explicit DesktopOpener(const QString& folder) : path_(qgetenv("PATH")) {
+    QDir().mkpath(folder);
+    qputenv("PATH", QFile::encodeName(folder) + ':' + path_);
+    platform::testing::SetDesktopOpener(true);
+  }
+  ~DesktopOpener() {
+    platform::testing::SetDesktopOpener(false);
+    qputenv("PATH", path_);
+  }
+
+private:
+  QByteArray path_;
+};
+
+// Writes an executable script.
+void WriteScript(const QString& path, const QByteArray& script) {
+  QFile::remove(path);
+  kgtest::WriteFile(path, script);
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The opener's process id, which it wrote once it began.
+pid_t OpenerPid(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? pid_t(f.readAll().trimmed().toInt()) : 0;
+}
+
+// A process that runs: it exists and has not ended (a process that ended and was not
+// taken back by its parent still has an entry, marked Z).
+bool Alive(pid_t pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray line = stat.readAll();
+  return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+}  // namespace
+
+// The desktop's opener (the xdg-open found on PATH) is run for real and its end is heard
+// without blocking: one that fails, or cannot start, is said so once it has ended, as
+// when there is no opener; one that opens the address is not. The opener gets the address
+// as its one argument.
 TEST(DesktopServices, AnOpenerThatFailsIsReportedOnceItEnds) {
   const QString address = "https://www.example.org/Vorn/?a=1&b=%C3%A9";
   const QString folder = kgtest::TempHome() + "/opener";
   const QString seen = folder + "/argument";
+  const QString pid = folder + "/pid";
+  const QByteArray records =
+      "#!/bin/sh\necho $$ > \"$0.pid\" && mv \"$0.pid\" \"$(dirname \"$0\")/pid\"\n"
+      "printf '%s' \"$*\" > \"$0.tmp\" && mv \"$0.tmp\" \"$(dirname \"$0\")/argument\"\n";
   const struct {
     const char* what;
-    const char* script;  // none: a program that does not exist
+    QByteArray script;
     bool reported;
   } cases[] = {
-      {"opens it", "#!/bin/sh\nprintf '%s' \"$*\" > \"$0.tmp\" && mv \"$0.tmp\" \"$(dirname \"$0\")/argument\"\n", false},
-      {"fails", "#!/bin/sh\nprintf '%s' \"$*\" > \"$0.tmp\" && mv \"$0.tmp\" \"$(dirname \"$0\")/argument\"\nexit 4\n", true},
-      {"killed", "#!/bin/sh\nprintf '%s' \"$*\" > \"$0.tmp\" && mv \"$0.tmp\" \"$(dirname \"$0\")/argument\"\nkill -9 $$\n", true},
-      {"cannot start", nullptr, true},
+      {"opens it", records, false},
+      {"fails", records + "exit 4\n", true},
+      {"killed", records + "kill -9 $$\n", true},
+      {"cannot start", "#!/no/such/interpreter\n", true},
   };
+  const DesktopOpener opener(folder);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     QFile::remove(seen);
-    const QString opener = folder + "/xdg-open";
-    QFile::remove(opener);
-    if (c.script) {
-      kgtest::WriteFile(opener, c.script);
-      QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    platform::testing::SetUrlOpener(opener);
+    QFile::remove(pid);
+    WriteScript(folder + "/xdg-open", c.script);
     platform::testing::ClearOpenedUrls();
     platform::testing::ResetBeepCount();
     Fncts::DrapMenu = true;
@@ -388,20 +434,54 @@ TEST(DesktopServices, AnOpenerThatFailsIsReportedOnceItEnds) {
       });
     EXPECT_TRUE(Fncts::ShowAddress(address)) << "an opener was started";
     EXPECT_TRUE(dialogs.seen().empty()) << "nothing waits for the opener";
-    if (c.script) {
+    const bool starts = c.script.startsWith(records);
+    if (starts) {
       ASSERT_TRUE(kgtest::WaitFor([&] { return QFile::exists(seen); }, 10000));
       QFile argument(seen);
       ASSERT_TRUE(argument.open(QIODevice::ReadOnly));
       EXPECT_EQ(argument.readAll(), address.toUtf8());
     }
-    // Its end is taken, and the process object goes with it.
-    EXPECT_TRUE(kgtest::WaitFor([] { return qApp->findChildren<QProcess*>().isEmpty(); }, 10000));
+    ASSERT_TRUE(kgtest::WaitFor([&] { return dialogs.seen().size() == (c.reported ? 1u : 0u); }, 10000));
+    // Its end is taken: no process of it is left behind.
+    if (starts) {
+      EXPECT_TRUE(kgtest::WaitFor([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(OpenerPid(pid))); }, 10000));
+    }
     EXPECT_EQ(dialogs.seen().size(), c.reported ? 1u : 0u);
     EXPECT_EQ(platform::testing::BeepCount(), c.reported ? 1 : 0);
     EXPECT_TRUE(platform::testing::OpenedUrls().isEmpty());
     EXPECT_TRUE(Fncts::DrapMenu);
   }
-  platform::testing::SetUrlOpener(QString());
+}
+
+// The opener is the user's own program (often the browser, run in the foreground): a quit
+// of ours neither waits for it nor ends it, and reports nothing about it.
+TEST(DesktopServices, AQuitNeitherWaitsForNorEndsTheOpener) {
+  const QString folder = kgtest::TempHome() + "/lasting-opener";
+  const QString pid = folder + "/pid";
+  const QString ready = folder + "/ready";
+  WriteScript(folder + "/xdg-open",
+              "#!/bin/sh\necho $$ > \"$0.pid\" && mv \"$0.pid\" \"$(dirname \"$0\")/pid\"\nexec sleep 100000\n");
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    QFile::remove(pid);
+    QFile::remove(ready);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", folder + ":" + env.value("PATH"));
+    env.insert("KESTRELGATE_READY_FILE", ready);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(KG_BINARY_DIR "/tests/common/opener_quit_helper", {"https://www.example.org/Vorn/"});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(kgtest::WaitFor([&] { return (QFile::exists(pid) && QFile::exists(ready)) || program.state() == QProcess::NotRunning; }));
+    const pid_t opener = OpenerPid(pid);
+    ASSERT_GT(opener, 0) << program.readAllStandardError().toStdString();
+    ::kill(pid_t(program.processId()), signal);
+    ASSERT_TRUE(kgtest::WaitFor([&] { return program.state() == QProcess::NotRunning; })) << "the quit waits for the opener";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(Alive(opener)) << "the quit ended the opener";
+    ::kill(opener, SIGKILL);
+  }
 }
 
 // An address the desktop has no handler for is said so, with a beep; one it opens is not.

@@ -34,7 +34,10 @@
 #include "tests/e2e/ProgramRun.h"
 #include "tests/e2e/XDisplay.h"
 #include "tests/servers/ScriptedPop3Server.h"
+#include "tests/storage/SecretServiceSession.h"
 
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
@@ -42,6 +45,7 @@
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -89,6 +93,57 @@ protected:
   Window main;
 };
 
+// The desktop's keyring (gnome-keyring on a bus of the test's own) holding Ann's network
+// password in its login collection, locked: a look-up puts up its unlock prompt, and the
+// prompter, which never answers, keeps it up. The program given env reaches it.
+class LockedKeyring : public QDBusVirtualObject {
+public:
+  explicit LockedKeyring(QProcessEnvironment& env) {
+    if (!session.ok()) {
+      error = session.error();
+      return;
+    }
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address));
+    QProcess store;
+    store.start(QStringLiteral("secret-tool"), {QStringLiteral("store"), QStringLiteral("--label=Ann"), QStringLiteral("user"),
+                                                QStringLiteral("ann"), QStringLiteral("server"), QStringLiteral("localhost"),
+                                                QStringLiteral("port"), QStringLiteral("110")});
+    store.write("ann-keyring-pw");
+    store.closeWriteChannel();
+    if (!store.waitForFinished(10000) || store.exitCode() != 0) {
+      error = QStringLiteral("secret-tool could not store: ") + QString::fromUtf8(store.readAllStandardError());
+      return;
+    }
+    if (!session.lockDefaultCollection()) {
+      error = QStringLiteral("the login collection did not lock");
+      return;
+    }
+    prompter = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("kgtest-prompter"));
+    if (!prompter.registerService(QStringLiteral("org.gnome.keyring.SystemPrompter")) ||
+        !prompter.registerVirtualObject(QStringLiteral("/org/gnome/keyring/Prompter"), this, QDBusConnection::SubPath))
+      error = QStringLiteral("the prompter did not take its name");
+  }
+  ~LockedKeyring() override {
+    prompter.unregisterObject(QStringLiteral("/org/gnome/keyring/Prompter"), QDBusConnection::UnregisterTree);
+    prompter.unregisterService(QStringLiteral("org.gnome.keyring.SystemPrompter"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("kgtest-prompter"));
+  }
+  // Calls the keyring made to put up a prompt; none is answered.
+  int prompts = 0;
+  QString error;
+
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage&, const QDBusConnection&) override {
+    ++prompts;
+    return true;
+  }
+
+private:
+  kgtest::SecretServiceSession session;
+  QDBusConnection prompter{QString()};
+};
+
 // ---- A question up that a control's own event asked.
 
 // Places in the Preferences window (560 x 632, no menu bar) and in its outgoing server
@@ -104,10 +159,14 @@ const QPoint kAddAccount(33, 50), kRemoveAccount(62, 50), kRenameAccount(498, 50
 
 enum class Road { Popup, ArrowKey, InvalidAddress, PopPassword, SmtpPassword, LaunchPassword, Button };
 
+// What the question is given before the quit, so that its answer, committed, would show.
+enum class Answer { None, Name, Signature, Order, LookUp };
+
 struct QuestionCase {
   const char* name;
   Road road;
   QPoint button = {};  // Road::Button: the button pressed
+  Answer answer = Answer::None;
 };
 void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
 
@@ -148,25 +207,35 @@ protected:
     click(w, field);
     display.keys(w, {QStringLiteral("ctrl+v")});
   }
+  // The program with accounts Ann and Bob; earlier in the session "Check for updates
+  // automatically" ticked, and OK; then the Preferences open again.
+  void StartAndReopenPrefs(Window& prefs) {
+    Write(PrefsPath(), SessionPrefs({{"Ann", "ann@kg.test", "ann", "ann-pw", 110, false},
+                                     {"Bob", "bob@kg.test", "bob", "bob-pw", 110, false}},
+                                    false));
+    StartWithMainWindow();
+    if (HasFatalFailure()) return;
+    prefs = OpenPrefs();
+    ASSERT_FALSE(prefs.id.isEmpty()) << "the Preferences did not open";
+    click(prefs, kAutoUpdate);
+    click(prefs, kPrefsOk);
+    ASSERT_TRUE(kgtest::WaitFor([&] { return display.window(IsPrefs).id.isEmpty(); })) << "OK did not close the Preferences";
+    prefs = OpenPrefs();
+    ASSERT_FALSE(prefs.id.isEmpty()) << "the Preferences did not open again";
+  }
 };
 
 TEST_P(QuestionUp, SigtermEndsWithExitZeroAndKeepsWhatOkCommitted) {
   const QuestionCase& c = GetParam();
-  Write(PrefsPath(), SessionPrefs({{"Ann", "ann@kg.test", "ann", "ann-pw", 110, false},
-                                   {"Bob", "bob@kg.test", "bob", "bob-pw", 110, false}},
-                                  false));
-  StartWithMainWindow();
+  // The keychain notice's Continue would look Ann's password up in the keyring.
+  std::unique_ptr<LockedKeyring> keyring;
+  if (c.answer == Answer::LookUp) {
+    keyring = std::make_unique<LockedKeyring>(env);
+    ASSERT_TRUE(keyring->error.isEmpty()) << keyring->error.toStdString();
+  }
+  Window prefs;
+  StartAndReopenPrefs(prefs);
   ASSERT_FALSE(HasFatalFailure());
-
-  // Earlier in the session: "Check for updates automatically" ticked, and OK.
-  Window prefs = OpenPrefs();
-  ASSERT_FALSE(prefs.id.isEmpty()) << "the Preferences did not open";
-  click(prefs, kAutoUpdate);
-  click(prefs, kPrefsOk);
-  ASSERT_TRUE(kgtest::WaitFor([&] { return display.window(IsPrefs).id.isEmpty(); })) << "OK did not close the Preferences";
-
-  prefs = OpenPrefs();
-  ASSERT_FALSE(prefs.id.isEmpty()) << "the Preferences did not open again";
   QString smtpId;
   switch (c.road) {
     case Road::Popup:
@@ -215,13 +284,71 @@ TEST_P(QuestionUp, SigtermEndsWithExitZeroAndKeepsWhatOkCommitted) {
     return w.id != main.id && w.id != prefs.id && w.id != smtpId && w.height >= 60;
   });
   ASSERT_FALSE(question.id.isEmpty()) << "no question came up";
+  // The answer a commit would take shows in the file: a name typed, a signature typed,
+  // the second account dragged to the top (adding or removing one shows by itself).
+  if (c.answer == Answer::Name) {
+    ASSERT_TRUE(Shown(question));
+    display.keys(question, {QStringLiteral("ctrl+a")});
+    display.type(QStringLiteral("Zed"));
+  } else if (c.answer == Answer::Signature) {
+    ASSERT_TRUE(Shown(question));
+    click(question, kSignature);
+    display.keys(question, {QStringLiteral("ctrl+a")});
+    display.type(QStringLiteral("Zed"));
+  } else if (c.answer == Answer::Order) {
+    ASSERT_TRUE(Shown(question));
+    // The rows are 13 pixels high from the list's top (40): Bob's middle, up to Ann's.
+    QStringList drag{QStringLiteral("mousemove"), QStringLiteral("--window"), question.id, QStringLiteral("100"),
+                     QStringLiteral("54"), QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int y = 50; y >= 38; y -= 4)
+      drag << QStringLiteral("mousemove") << QStringLiteral("--window") << question.id << QStringLiteral("100")
+           << QString::number(y) << QStringLiteral("sleep") << QStringLiteral("0.05");
+    drag << QStringLiteral("mouseup") << QStringLiteral("1");
+    display.xdotool(drag);
+  }
 
   SigtermEndsWithExitZero();
   const QByteArray saved = Read(PrefsPath());
   EXPECT_TRUE(saved.contains("\nAuto Check Update :@: True\n")) << "what OK committed was not saved";
-  // The question went as its Cancel: nothing of the open window was taken.
+  // The question went as its Cancel: nothing of the open window was taken, no account
+  // added, removed, renamed or moved.
   EXPECT_TRUE(saved.contains("\nNom Util :@: ann\n")) << saved.toStdString();
   EXPECT_TRUE(saved.contains("\nAdr Email :@: ann@kg.test\n")) << saved.toStdString();
+  QList<QByteArray> accounts;
+  for (const QByteArray& line : saved.split('\n'))
+    if (line.startsWith("Nom Compte :@: ")) accounts << line.mid(15);
+  EXPECT_EQ(accounts, (QList<QByteArray>{"Ann", "Bob"})) << saved.toStdString();
+  EXPECT_FALSE(saved.contains("Zed")) << saved.toStdString();
+  if (keyring) {
+    EXPECT_EQ(keyring->prompts, 0) << "the keyring was asked";
+  }
+}
+
+// The keychain notice's Continue: Ann's network password looked up in the keyring, whose
+// unlock prompt stays up. The windows still repaint, and SIGTERM ends the program within
+// seconds, keeping what OK committed before.
+class KeyringPromptUp : public QuestionUp {};
+
+TEST_F(KeyringPromptUp, SigtermEndsTheLookUpWithExitZero) {
+  LockedKeyring keyring(env);
+  ASSERT_TRUE(keyring.error.isEmpty()) << keyring.error.toStdString();
+  Window prefs;
+  StartAndReopenPrefs(prefs);
+  ASSERT_FALSE(HasFatalFailure());
+  click(prefs, kKeychain);
+  const Window notice = display.waitWindow([&](const Window& w) { return w.id != main.id && w.id != prefs.id && w.height >= 60; });
+  ASSERT_TRUE(Shown(notice)) << "no keychain notice";
+  display.keys(notice, {QStringLiteral("Return")});
+  ASSERT_TRUE(kgtest::WaitFor([&] { return keyring.prompts > 0; })) << "the keyring put up no prompt";
+  // The notice has gone and the Preferences window is drawn again while the look-up waits.
+  ASSERT_TRUE(kgtest::WaitFor([&] { return display.window([&](const Window& w) { return w.id == notice.id; }).id.isEmpty(); }))
+      << "the notice stayed";
+
+  QElapsedTimer quit;
+  quit.start();
+  SigtermEndsWithExitZero();
+  EXPECT_LT(quit.elapsed(), 10000) << "the quit waited on the prompt";
+  EXPECT_TRUE(Read(PrefsPath()).contains("\nAuto Check Update :@: True\n")) << "what OK committed was not saved";
 }
 
 INSTANTIATE_TEST_SUITE_P(Questions, QuestionUp,
@@ -231,12 +358,12 @@ INSTANTIATE_TEST_SUITE_P(Questions, QuestionUp,
                                            QuestionCase{"pop3_password_paste", Road::PopPassword},
                                            QuestionCase{"smtp_password_paste", Road::SmtpPassword},
                                            QuestionCase{"launch_password_paste", Road::LaunchPassword},
-                                           QuestionCase{"add_account_name", Road::Button, kAddAccount},
+                                           QuestionCase{"add_account_name", Road::Button, kAddAccount, Answer::Name},
                                            QuestionCase{"remove_account", Road::Button, kRemoveAccount},
-                                           QuestionCase{"rename_account", Road::Button, kRenameAccount},
-                                           QuestionCase{"reorder_accounts", Road::Button, kReorderAccounts},
-                                           QuestionCase{"outgoing_server_dialog", Road::Button, kSmtpButton},
-                                           QuestionCase{"keychain_notice", Road::Button, kKeychain}),
+                                           QuestionCase{"rename_account", Road::Button, kRenameAccount, Answer::Name},
+                                           QuestionCase{"reorder_accounts", Road::Button, kReorderAccounts, Answer::Order},
+                                           QuestionCase{"outgoing_server_dialog", Road::Button, kSmtpButton, Answer::Signature},
+                                           QuestionCase{"keychain_notice", Road::Button, kKeychain, Answer::LookUp}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A fetch just stopped, its sounds real ones (a desktop without audio output still
@@ -418,6 +545,28 @@ TEST_F(SignalAtStart, AHangupTheLauncherIgnoredStaysIgnored) {
   }
 }
 
+// A launcher that left SIGTERM blocked (inherited through exec) does not keep it from
+// the program: SIGTERM still runs the saving quit.
+TEST_F(SignalAtStart, ASigtermTheLauncherBlockedIsLetThrough) {
+  Write(PrefsPath(), SessionPrefs({{"Ann", "ann@kg.test", "ann", "ann-pw", 110, false}}, false));
+  const QByteArray before = Read(PrefsPath());
+  QFile::remove(ready);
+  program = std::make_unique<QProcess>();
+  program->setProcessEnvironment(env);
+  program->setChildProcessModifier([] {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+  });
+  program->start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
+  ASSERT_TRUE(program->waitForStarted(10000));
+  ASSERT_TRUE(kgtest::WaitFor([&] { return QFile::exists(ready) || program->state() == QProcess::NotRunning; }, 20000));
+  ASSERT_TRUE(QFile::exists(ready)) << program->readAllStandardError().toStdString();
+  Terminate();
+  EXPECT_NE(Read(PrefsPath()), before) << "the quit did not save";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Delays, SignalAtStart,
     ::testing::Values(EarlySignalCase{SIGTERM, 0}, EarlySignalCase{SIGTERM, 5}, EarlySignalCase{SIGTERM, 10},
@@ -430,5 +579,58 @@ INSTANTIATE_TEST_SUITE_P(
       const char* name = info.param.signal == SIGTERM ? "sigterm" : info.param.signal == SIGINT ? "sigint" : "sighup";
       return std::string(name) + "_after_" + std::to_string(info.param.afterMs) + "ms";
     });
+
+// ---- A quit while a sound is still loading. The user's sound for new mail is a named
+// pipe that gives its bytes once: a second reader of the file (a sound library loading it
+// again on a thread of its own) waits on it for ever. The quit waits on no such load, and
+// a second signal during the quit still ends the program.
+class SoundStillLoading : public kgtest::ProgramRun {};
+
+TEST_F(SoundStillLoading, AQuitAndASecondSignalEndTheProgramWithExitZero) {
+  ScriptedPop3Server server;
+  server.messages = {kgtest::Mail("n1", "Friend <friend@example.com>", "Ann <ann@kg.test>", "News",
+                                  "Content-Type: text/plain\r\n", "A line.\r\n")};
+  ASSERT_TRUE(server.listen());
+  kgtest::ProgramAccount ann{"Ann", "ann@kg.test", "ann", "ann-pw", server.port(), false};
+  ann.server = "127.0.0.1";
+  Write(PrefsPath(), SessionPrefs({ann}, true));
+
+  // 200 ms of silence, 8 kHz 8-bit mono.
+  QByteArray wav("RIFF");
+  const QByteArray samples(1600, char(0x80));
+  const auto u32 = [&](quint32 v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
+  const auto u16 = [&](quint16 v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
+  u32(36 + samples.size());
+  wav += "WAVEfmt ";
+  u32(16), u16(1), u16(1), u32(8000), u32(8000), u16(1), u16(8);
+  wav += "data";
+  u32(samples.size());
+  wav += samples;
+  const QString source = kgtest::WriteFile(home.path() + QStringLiteral("/glass.wav"), wav);
+  const QString sounds = Folder() + QStringLiteral("/KestrelgateSounds");
+  ASSERT_TRUE(QDir().mkpath(sounds));
+  const QString pipe = sounds + QStringLiteral("/Glass_t.wav");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  // The pipe's one writer: the file is read whole once, then a reader waits for ever.
+  QProcess feeder;
+  feeder.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec cat \"$0\" > \"$1\""), source, pipe});
+  ASSERT_TRUE(feeder.waitForStarted(10000));
+
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  // The fetch found new mail and its sound was read.
+  ASSERT_TRUE(kgtest::WaitFor([&] { return feeder.state() == QProcess::NotRunning; }))
+      << "the new mail sound was never opened: " << server.lines().join(' ').toStdString();
+  EXPECT_EQ(feeder.exitCode(), 0);
+  const QByteArray before = Read(PrefsPath());
+  ::kill(pid_t(program->processId()), SIGTERM);
+  ::kill(pid_t(program->processId()), SIGTERM);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return program->state() == QProcess::NotRunning; }, 20000))
+      << "the quit waits on the sound's load";
+  EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+  // The file a run writes holds every setting, not only those the test gave.
+  EXPECT_NE(Read(PrefsPath()), before) << "the quit did not save";
+}
 
 }  // namespace
