@@ -9,6 +9,7 @@
 #include "tests/e2e/ProgramRun.h"
 #include "tests/e2e/XDisplay.h"
 #include "tests/servers/DovecotServer.h"
+#include "tests/servers/Pop3Relay.h"
 #include "tests/servers/ScriptedPop3Server.h"
 #include "tests/servers/SmtpServer.h"
 #include "tests/storage/SecretServiceSession.h"
@@ -929,6 +930,75 @@ TEST_P(ProgramWithoutIdsAtTheDefaultLineCount, ALookAlikeWithOneLineMoreIsKeptAn
 
 INSTANTIATE_TEST_SUITE_P(Spam, ProgramWithoutIdsAtTheDefaultLineCount, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "look_alike" : "in_place"); });
+
+// Dovecot sends a header-only message as its header lines and the end mark, without an
+// empty line. Behind a relay that refuses UIDL, a header-only spam without a Message-ID
+// is read whole by the fetch at every line count: when a clean look-alike with a body
+// (same sender, subject and date) takes its number before the purge, it is kept; the
+// spam left in place is deleted.
+class DovecotHeaderOnlySpam : public EndToEnd, public ::testing::WithParamInterface<std::tuple<const char*, bool>> {};
+
+TEST_P(DovecotHeaderOnlySpam, IsWholeAsReadAndALookAlikeWithABodyIsKept) {
+  const auto& [lines, lookAlike] = GetParam();
+  const QByteArray fields = "Date: Mon, 14 Dec 2026 10:00:00 +0000\r\nFrom: Shop <deals@shop.test>\r\n"
+                            "To: ann@kg.test\r\nSubject: Viagra for less\r\n";
+  const QByteArray agenda = Mail("agenda", "Office <office@work.test>", "ann@kg.test", "Agenda", "", "Monday.\r\n");
+  ASSERT_TRUE(server.addUser(QStringLiteral("ann"), QStringLiteral("ann-pw"), {agenda, fields}));
+  kgtest::Pop3Relay relay(server.pop3Port());
+  ASSERT_TRUE(relay.listen());
+  int quits = 0;
+  relay.onLine = [&](const QByteArray& line) {
+    // After the fetch, another client expunges the first message and a look-alike
+    // arrives: the spam is now number 1, the look-alike number 2.
+    if (line == "QUIT" && ++quits == 1 && lookAlike) {
+      EXPECT_TRUE(server.removeMessages(QStringLiteral("ann"), "Subject: Agenda"));
+      EXPECT_TRUE(server.deliver(QStringLiteral("ann"), fields + "\r\nYour order 1234 has shipped.\r\n"));
+    }
+  };
+  const QByteArray base = Bootstrap();
+  ASSERT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
+  kgtest::ProgramAccount account{"Ann", "ann@kg.test", "ann", "ann-pw", relay.port(), false};
+  account.server = "127.0.0.1";
+  auto settings = AutoSettings();
+  for (auto& [key, value] : settings)
+    if (key == "Nbre Ligne a Charger") value = lines;
+  Write(PrefsPath(), kgtest::WithAccounts(base, settings, {account}));
+  WriteWordLists();
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(kgtest::WaitFor([&] { return quits == 2 && relay.openConnections() == 0; }, 40000))
+      << relay.lines().join("\n").toStdString();
+  if (!lookAlike) {
+    EXPECT_TRUE(kgtest::WaitFor([&] { return Read(HistoryPath()).contains("Viagra for less"); }, 10000));
+  }
+  EXPECT_TRUE(Running());
+  Terminate();
+  QList<QByteArray> reads;
+  for (const QByteArray& l : relay.lines())
+    if (l.startsWith("TOP 2 ")) reads << l;
+  ASSERT_EQ(reads.size(), 2) << relay.lines().join("\n").toStdString();
+  EXPECT_EQ(reads[0], "TOP 2 " + QByteArray(lines));
+  QList<QByteArray> left = server.mailboxMessages(QStringLiteral("ann"));
+  for (QByteArray& m : left) m = m.mid(m.indexOf("Subject:"));
+  std::sort(left.begin(), left.end());
+  if (lookAlike) {
+    EXPECT_FALSE(relay.lines().contains("DELE 2")) << relay.lines().join("\n").toStdString();
+    EXPECT_EQ(left, QList<QByteArray>({"Subject: Viagra for less\r\n",
+                                       "Subject: Viagra for less\r\n\r\nYour order 1234 has shipped.\r\n"}))
+        << server.log().toStdString();
+    EXPECT_EQ(Read(HistoryPath()), QByteArray());
+  } else {
+    EXPECT_EQ(left, QList<QByteArray>({"Subject: Agenda\r\nMIME-Version: 1.0\r\n\r\nMonday.\r\n"}));
+    EXPECT_EQ(Records(QString::fromUtf8(Read(HistoryPath()))).size(), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LineCounts, DovecotHeaderOnlySpam,
+                         ::testing::Combine(::testing::Values("20", "200", "1000"), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param)) + "_lines_" +
+                                  (std::get<1>(info.param) ? "look_alike" : "in_place");
+                         });
 
 // A history file whose last record has no end (damaged, or edited by hand) and is longer
 // than the history's limit: the purge's records are not glued to it, so the trim drops
