@@ -243,6 +243,23 @@ protected:
     return Read(PrefsPath());
   }
 
+  // Once the purge's session has ended (and, when it deletes the spam "Viagra for less",
+  // its record is written), ends the program; gives the command lines that start with
+  // prefix.
+  QList<QByteArray> EndAfterThePurge(const std::function<bool()>& purgeEnded, const QList<QByteArray>& lines,
+                                     bool recorded, const QByteArray& prefix) {
+    EXPECT_TRUE(kgtest::WaitFor(purgeEnded, 40000)) << lines.join("\n").toStdString();
+    if (recorded) {
+      EXPECT_TRUE(kgtest::WaitFor([&] { return Read(HistoryPath()).contains("Viagra for less"); }, 10000));
+    }
+    EXPECT_TRUE(Running());
+    Terminate();
+    QList<QByteArray> out;
+    for (const QByteArray& l : lines)
+      if (l.startsWith(prefix)) out << l;
+    return out;
+  }
+
   kgtest::DovecotServer server;
 };
 
@@ -905,16 +922,9 @@ TEST_P(ProgramWithoutIdsAtTheDefaultLineCount, ALookAlikeWithOneLineMoreIsKeptAn
   };
   Start();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(kgtest::WaitFor([&] { return Count("QUIT") == 2 && server_.openConnections() == 0; }, 40000))
-      << server_.lines().join("\n").toStdString();
-  if (!lookAlike) {
-    EXPECT_TRUE(kgtest::WaitFor([&] { return Read(HistoryPath()).contains("Viagra for less"); }, 10000));
-  }
-  EXPECT_TRUE(Running());
-  Terminate();
-  QList<QByteArray> reads;
-  for (const QByteArray& l : server_.lines())
-    if (l.startsWith("TOP 1 ")) reads << l;
+  const QList<QByteArray> reads = EndAfterThePurge(
+      [&] { return Count("QUIT") == 2 && server_.openConnections() == 0; }, server_.lines(), !lookAlike, "TOP 1 ");
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(reads.size(), 2) << server_.lines().join("\n").toStdString();
   EXPECT_EQ(reads[0], "TOP 1 200");
   EXPECT_GT(reads[1].mid(6).toInt(), 30) << "the purge's read asks for line 31";
@@ -966,16 +976,9 @@ TEST_P(DovecotHeaderOnlySpam, IsWholeAsReadAndALookAlikeWithABodyIsKept) {
   WriteWordLists();
   Start();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(kgtest::WaitFor([&] { return quits == 2 && relay.openConnections() == 0; }, 40000))
-      << relay.lines().join("\n").toStdString();
-  if (!lookAlike) {
-    EXPECT_TRUE(kgtest::WaitFor([&] { return Read(HistoryPath()).contains("Viagra for less"); }, 10000));
-  }
-  EXPECT_TRUE(Running());
-  Terminate();
-  QList<QByteArray> reads;
-  for (const QByteArray& l : relay.lines())
-    if (l.startsWith("TOP 2 ")) reads << l;
+  const QList<QByteArray> reads = EndAfterThePurge(
+      [&] { return quits == 2 && relay.openConnections() == 0; }, relay.lines(), !lookAlike, "TOP 2 ");
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(reads.size(), 2) << relay.lines().join("\n").toStdString();
   EXPECT_EQ(reads[0], "TOP 2 " + QByteArray(lines));
   QList<QByteArray> left = server.mailboxMessages(QStringLiteral("ann"));

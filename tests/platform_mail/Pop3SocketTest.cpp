@@ -697,12 +697,8 @@ TEST_F(ScriptedPop3, ABodyIsWholeWhenFewerLinesCameThanWereAsked) {
                         Case{"no empty line, then 20 lines that are no field", head + lines(20), false},
                         Case{"no empty line, then 21 lines that are no field", head + lines(21), false},
                         // A line that is no field ends them, whatever follows.
-                        Case{"a line that is no field, then 18 lines", head + "junk
-
-" + lines(18), false},
-                        Case{"a line that is no field, then 17 lines", head + "junk
-
-" + lines(17), true},
+                        Case{"a line that is no field, then 18 lines", head + "junk\r\n\r\n" + lines(18), false},
+                        Case{"a line that is no field, then 17 lines", head + "junk\r\n\r\n" + lines(17), true},
                         Case{"19 lines", head + "\r\n" + lines(19), true},
                         Case{"20 lines", head + "\r\n" + lines(20), false},
                         Case{"21 lines", head + "\r\n" + lines(21), false},

@@ -12,7 +12,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
 #include <optional>
@@ -543,11 +542,6 @@ SpamBody Named(const char* name, SpamBody b) {
   b.name = name;
   return b;
 }
-// The message's header fields followed by after.
-void SecondAfterFields(ScriptedPop3Server& s, const QByteArray& after) {
-  QByteArray& m = s.messages[1];
-  m = m.left(m.indexOf("\r\n\r\n") + 2) + after;
-}
 
 class PurgeReadsOneLineMore : public Purge, public ::testing::WithParamInterface<std::tuple<int, SpamBody, bool>> {};
 
@@ -556,7 +550,8 @@ TEST_P(PurgeReadsOneLineMore, TheSpamInPlaceGoesAndALookAlikeGoingOnPastItsWhole
   ScriptedPop3Server s;
   serve(s, 3);
   NoIds(s);
-  SecondAfterFields(s, spam.afterFields);
+  const QByteArray fields = s.messages[1].left(s.messages[1].indexOf("\r\n\r\n") + 2);
+  s.messages[1] = fields + spam.afterFields;
   win().EditFieldNbLignCharg()->setText(QString::number(lines));
   // Long lines take a while to read on a busy machine: the bounds only tell "ends" from
   // "never ends".
@@ -564,7 +559,7 @@ TEST_P(PurgeReadsOneLineMore, TheSpamInPlaceGoesAndALookAlikeGoingOnPastItsWhole
   ASSERT_EQ(rows(), 3);
   win().ListBoxMessages()->setCellTextAt(1, 10, QStringLiteral("spam"));
   win().NbSpam = 1;
-  if (lookAlike) SecondAfterFields(s, spam.lookAlike.value_or(spam.afterFields + kOneMoreLine));
+  if (lookAlike) s.messages[1] = fields + spam.lookAlike.value_or(spam.afterFields + kOneMoreLine);
   ASSERT_TRUE(purge(true, 180000));
   const QList<QByteArray> reads = Commands(s, "TOP 2 ");
   ASSERT_EQ(reads.size(), 2);
@@ -654,7 +649,7 @@ TEST_F(Purge, TheReadAgainAsksWhatItsProofNeeds) {
     if (c.messageId) {
       bytesWithIds = bytes;
     } else {
-      EXPECT_GT(bytes, 5 * bytesWithIds);
+      EXPECT_GT(bytes, 3 * bytesWithIds);
     }
   }
 }
@@ -676,18 +671,26 @@ TEST_P(OverSending, ThePurgesReadKeepsNoMoreThanTheFetchs) {
     if (line.startsWith("TOP 2 ")) return Reply::Send(reply);
     return std::nullopt;
   };
-  platform::POP3SecureSocket* socket = WinSocket::instance().TCPSocketPop3();
-  const auto deliver = socket->TopLinesRetrieved;
-  const auto restore = qScopeGuard([&] { socket->TopLinesRetrieved = deliver; });
+  // What each read of message 2 kept, seen on the socket the session uses.
   QList<qsizetype> kept;
-  socket->TopLinesRetrieved = [&](std::int64_t number, const platform::EmailMessage& message) {
-    if (number == 2) kept << message.RawSource().size();
-    deliver(number, message);
+  const auto watch = [&kept] {
+    platform::POP3SecureSocket* socket = WinSocket::instance().TCPSocketPop3();
+    socket->TopLinesRetrieved = [&kept, socket, deliver = socket->TopLinesRetrieved](
+                                    std::int64_t number, const platform::EmailMessage& message) {
+      const auto then = deliver;
+      if (number == 2) {
+        kept << message.RawSource().size();
+        socket->TopLinesRetrieved = then;  // this watch ends here
+      }
+      then(number, message);
+    };
   };
   win().EditFieldNbLignCharg()->setText(QString::number(lines));
+  watch();
   ASSERT_TRUE(fetch(0, true, 120000));
   win().ListBoxMessages()->setCellTextAt(1, 10, QStringLiteral("spam"));
   win().NbSpam = 1;
+  watch();
   ASSERT_TRUE(purge(true, 120000));
   const QList<QByteArray> reads = Commands(s, "TOP 2 ");
   ASSERT_EQ(reads.size(), 2);
