@@ -243,6 +243,20 @@ protected:
     return Read(PrefsPath());
   }
 
+  // Ann's account alone on the plain port given, fetched at lines body lines and purged
+  // by itself, with the word lists.
+  void SetUpAnn(quint16 port, const QByteArray& lines) {
+    const QByteArray base = Bootstrap();
+    ASSERT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
+    kgtest::ProgramAccount account{"Ann", "ann@kg.test", "ann", "ann-pw", port, false};
+    account.server = "127.0.0.1";
+    auto settings = AutoSettings();
+    for (auto& [key, value] : settings)
+      if (key == "Nbre Ligne a Charger") value = lines;
+    Write(PrefsPath(), kgtest::WithAccounts(base, settings, {account}));
+    WriteWordLists();
+  }
+
   // Once the purge's session has ended (and, when it deletes the spam "Viagra for less",
   // its record is written), ends the program; gives the command lines that start with
   // prefix.
@@ -860,15 +874,7 @@ protected:
     server_.offersUidl = false;
     server_.messages = messages;
     ASSERT_TRUE(server_.listen());
-    const QByteArray base = Bootstrap();
-    ASSERT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
-    kgtest::ProgramAccount account{"Ann", "ann@kg.test", "ann", "ann-pw", server_.port(), false};
-    account.server = "127.0.0.1";
-    auto settings = AutoSettings();
-    for (auto& [key, value] : settings)
-      if (key == "Nbre Ligne a Charger") value = lines;
-    Write(PrefsPath(), kgtest::WithAccounts(base, settings, {account}));
-    WriteWordLists();
+    SetUpAnn(server_.port(), lines);
   }
   int Count(const QByteArray& line) const {
     return int(std::count(server_.lines().begin(), server_.lines().end(), line));
@@ -965,15 +971,8 @@ TEST_P(DovecotHeaderOnlySpam, IsWholeAsReadAndALookAlikeWithABodyIsKept) {
       EXPECT_TRUE(server.deliver(QStringLiteral("ann"), fields + "\r\nYour order 1234 has shipped.\r\n"));
     }
   };
-  const QByteArray base = Bootstrap();
-  ASSERT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
-  kgtest::ProgramAccount account{"Ann", "ann@kg.test", "ann", "ann-pw", relay.port(), false};
-  account.server = "127.0.0.1";
-  auto settings = AutoSettings();
-  for (auto& [key, value] : settings)
-    if (key == "Nbre Ligne a Charger") value = lines;
-  Write(PrefsPath(), kgtest::WithAccounts(base, settings, {account}));
-  WriteWordLists();
+  SetUpAnn(relay.port(), lines);
+  ASSERT_FALSE(HasFatalFailure());
   Start();
   ASSERT_FALSE(HasFatalFailure());
   const QList<QByteArray> reads = EndAfterThePurge(
