@@ -24,14 +24,14 @@ bool SameHeader(const QByteArray& a, const QByteArray& b) {
 
 QByteArray Field(const EmailMessage& m, QByteArrayView name) { return m.HeaderRaw(name).simplified(); }
 
-// Whether the body lines both reads hold agree. Each read keeps whole lines only, from
-// the first on, so the shorter is a prefix of the longer when they are one body. A read
-// that held the whole body ends it: the other may hold no more (an empty whole body
-// matches only an empty one).
-bool SameFirstLines(const EmailMessage& a, const EmailMessage& b) {
-  const QByteArray x = a.RawBody(), y = b.RawBody();
+// Whether what both reads hold after the header fields agrees, the empty line that ends
+// them included: a header-only message may come without it. Each read keeps whole lines
+// only, from the first on, so the shorter is a prefix of the longer when they are one
+// message. A read that held the whole message ends it: the other may hold no more.
+bool SameAfterFields(const EmailMessage& a, const EmailMessage& b) {
+  const QByteArrayView x = a.AfterFields(), y = b.AfterFields();
   const qsizetype n = std::min(x.size(), y.size());
-  if (QByteArrayView(x).first(n) != QByteArrayView(y).first(n)) return false;
+  if (x.first(n) != y.first(n)) return false;
   if (a.WholeBody() && y.size() > n) return false;
   if (b.WholeBody() && x.size() > n) return false;
   return true;
@@ -39,8 +39,8 @@ bool SameFirstLines(const EmailMessage& a, const EmailMessage& b) {
 
 // Whether the message read again is the listed one. Sender and subject must agree, and
 // then the strongest proof the two sessions allow: the unique ids when the fetch had
-// one; the Message-ID when the listed message has one; with neither, the date and the
-// body lines both reads hold. A proof the listed side has and the side now lacks is a
+// one; the Message-ID when the listed message has one; with neither, the date and what
+// both reads hold after the header fields. A proof the listed side has and the side now lacks is a
 // different message.
 bool SameMessage(const EmailMessage& listed, const QByteArray& listedUid, const EmailMessage& now,
                  const QByteArray& uidNow) {
@@ -49,8 +49,8 @@ bool SameMessage(const EmailMessage& listed, const QByteArray& listedUid, const 
   if (!listedUid.isEmpty() && uidNow != listedUid) return false;
   const QByteArray idListed = Field(listed, "Message-ID");
   if (!idListed.isEmpty() && Field(now, "Message-ID") != idListed) return false;
-  if (listedUid.isEmpty() && idListed.isEmpty() &&
-      (Field(now, "Date") != Field(listed, "Date") || !SameFirstLines(listed, now)))
+  if (WinSocket::BodyIsTheProof(listed, listedUid) &&
+      (Field(now, "Date") != Field(listed, "Date") || !SameAfterFields(listed, now)))
     return false;
   return true;
 }
@@ -113,6 +113,10 @@ void ListFetchedRow(WinMain& w, const FetchedRow& row, const EmailMessage& messa
 }
 
 }  // namespace
+
+bool WinSocket::BodyIsTheProof(const EmailMessage& listed, const QByteArray& listedUid) {
+  return listedUid.isEmpty() && Field(listed, "Message-ID").isEmpty();
+}
 
 QString WinSocket::TexteExpediteur(const QByteArray& from) {
   QString text = DecodeHeaderText(from);

@@ -54,6 +54,9 @@ public:
   static QString CreerSujet(const QByteArray& subject, bool base64);
   // The sender as the list shows it.
   static QString TexteExpediteur(const QByteArray& from);
+  // Whether the purge can tell the listed message only by its date and body: it has
+  // neither a unique id nor a Message-ID.
+  static bool BodyIsTheProof(const platform::EmailMessage& listed, const QByteArray& listedUid);
   // Reports the stored error, asks whether to go on (not in an automatic run), ends the
   // connection and lets the waiting worker go on.
   void ServeurErr();

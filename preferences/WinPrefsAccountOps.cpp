@@ -40,6 +40,19 @@ void ForgetListedMessages() {
   if (WinMain* main = WinMain::existing(); main && main->ListBoxMessages()->RowCount() > 0) main->ResetListe(false);
 }
 
+// The listed rows of a renamed account carry its new name, so that the purge still finds
+// them its own.
+void RenameListedRows(int account, const QString& from, const QString& to) {
+  WinMain* main = WinMain::existing();
+  if (!main) return;
+  auto* list = main->ListBoxMessages();
+  const QString number = QString::number(account);
+  for (int r = 0; r < list->RowCount(); ++r) {
+    if (list->CellTextAt(r, 9) == number && list->CellTextAt(r, 3).compare(from, Qt::CaseInsensitive) == 0)
+      list->setCellTextAt(r, 3, to);
+  }
+}
+
 }  // namespace
 
 void WinPrefs::PushButtAdd_Pressed(platform::DesktopButton*) {
@@ -197,6 +210,7 @@ void WinPrefs::PushButtRenom_Pressed(platform::DesktopButton*) {
     return;
   }
   if (row < 0 || row >= t.UserCpte.size()) return;
+  RenameListedRows(row, t.UserCpte[row], name);
   t.UserCpte[row] = name;
   // Stored at this close, not only at the quit: a rename is a change like any other.
   DrapCptesChgt = true;

@@ -38,16 +38,26 @@ void SaveHistory() {
                                Fncts::DefAppEncod);
 }
 
-// The identity read holds at least one body line more than a listed read that held the
-// whole body, and as much of each line: it asks as many lines as the fetch did (more than
-// such a read held, with the same room for long lines), and one more than the listed read
-// held when a server sent more than it was asked. At least 20; at most the longest fetch
-// and one.
+// The identity read asks 20 lines where a unique id or the Message-ID proves the
+// message. Where only the body can, it holds at least one line more than a listed read
+// that held the whole message, and as much of each line: it asks as many lines as the
+// fetch did, and one more than the listed read held when a server sent more than it was
+// asked; at most the longest fetch and one. Either way it keeps no more bytes than the
+// fetch's read of the message could.
+constexpr int kLinesForAnId = 20;
 constexpr qsizetype kMostLinesFetched = 999999;
-int LinesToReadAgain(const EmailMessage* listed) {
-  if (!listed) return 20;
-  const qsizetype held = listed->RawBody().count('\n');
-  return int(std::clamp<qsizetype>(std::max<qsizetype>(listed->LinesAsked(), held + 1), 20, kMostLinesFetched + 1));
+void ReadAgain(std::int64_t number, const EmailMessage* listed, const QByteArray& listedUid) {
+  int lines = kLinesForAnId;
+  int room = kLinesForAnId;
+  if (listed) {
+    room = std::max(listed->LinesAsked(), kLinesForAnId);
+    if (WinSocket::BodyIsTheProof(*listed, listedUid)) {
+      const qsizetype held = listed->BodyLineCount();
+      lines = int(std::clamp<qsizetype>(std::max<qsizetype>(listed->LinesAsked(), held + 1), kLinesForAnId,
+                                        kMostLinesFetched + 1));
+    }
+  }
+  WinSocket::instance().TCPSocketPop3()->RetrieveLines(number, lines, room);
 }
 
 void Alert(WinMain& w, bool& alert) {
@@ -155,7 +165,7 @@ void WinMain::SupprimerMessages(int first) {
       PostThr(8, QString::number(IdMessage) + QLatin1Char('\t'));
       ReceptEnCours = true;
       CtrlMail = false;
-      WinSocket::instance().TCPSocketPop3()->RetrieveLines(IdMessage, LinesToReadAgain(EmailNo.value(NoMessage).get()));
+      ReadAgain(IdMessage, EmailNo.value(NoMessage).get(), WinSocket::UidlListes.value(NoMessage));
       AttendreReponse(int((PauseFactor() + 4) * 15));
       if (IdMessage != i - first + 1 || ThrListBoxM[1].trimmed().toInt() != i + 1) CtrlMail = false;
       if (CtrlMail)

@@ -13,6 +13,7 @@
 #include <gmime/gmime.h>
 #pragma pop_macro("signals")
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -92,6 +93,7 @@ struct HeaderField {
 };
 struct HeaderBlock {
   QList<HeaderField> fields;
+  qsizetype fieldsEnd = 0;  // where the line after the last field begins
   qsizetype bodyStart = 0;
 };
 
@@ -109,6 +111,7 @@ HeaderBlock splitHeaders(const QByteArray& raw) {
     qsizetype end = nl < 0 ? n : nl;
     if (end > pos && p[end - 1] == '\r') --end;
     if (end == pos) {  // the empty line
+      block.fieldsEnd = pos;
       block.bodyStart = next;
       return block;
     }
@@ -129,14 +132,14 @@ HeaderBlock splitHeaders(const QByteArray& raw) {
     qsizetype colon = nameEnd;
     while (colon < end && (p[colon] == ' ' || p[colon] == '\t')) ++colon;  // obsolete "Name :"
     if (nameEnd == pos || colon == end || p[colon] != ':') {
-      block.bodyStart = pos;  // no field: the body begins here
+      block.fieldsEnd = block.bodyStart = pos;  // no field: the body begins here
       return block;
     }
     block.fields.append({QByteArrayView(p + pos, nameEnd - pos), QByteArrayView(p + pos, end - pos),
                          QByteArrayView(p + colon + 1, end - colon - 1)});
     pos = next;
   }
-  block.bodyStart = n;
+  block.fieldsEnd = block.bodyStart = n;
   return block;
 }
 
@@ -502,6 +505,7 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) {
   };
   QByteArray messageFields;
   bool haveFrom = false, haveSubject = false;  // the first of each counts
+  m.fieldsEnd_ = block.fieldsEnd;
   m.bodyStart_ = block.bodyStart;
   m.fields_.reserve(block.fields.size());
   for (const HeaderField& f : block.fields) {
@@ -560,6 +564,16 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) {
   releaseStream(parser);
   m.source_ = streamBytes(written.get());
   return m;
+}
+
+QByteArrayView EmailMessage::AfterFields() const {
+  return QByteArrayView(raw_).sliced(std::min(fieldsEnd_, raw_.size()));
+}
+
+qsizetype EmailMessage::BodyLineCount() const {
+  const QByteArrayView after = AfterFields();
+  const qsizetype lines = after.count('\n');
+  return after.startsWith("\r\n") || after.startsWith('\n') ? lines - 1 : lines;
 }
 
 QByteArray EmailMessage::HeaderRaw(QByteArrayView name) const {

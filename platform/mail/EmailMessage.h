@@ -127,12 +127,18 @@ public:
   QByteArray Date() const { return HeaderRaw("Date"); }
   // Fetched: the text after the header block (the body lines received), as received.
   QByteArray RawBody() const { return raw_.mid(bodyStart_); }
+  // Fetched: the text after the header fields, the empty line that ends them included
+  // when it came (a header-only message may come without it).
+  QByteArrayView AfterFields() const;
+  // Fetched: the lines after the header fields, the empty line that ends them not
+  // counted: the body lines as a server counts them, or more.
+  qsizetype BodyLineCount() const;
   // Fetched: the header was not received to its end (the reply was cut inside it), so a
   // field missing here may stand in the part that was dropped.
   bool HeaderCut() const { return headerCut_; }
   void setHeaderCut(bool cut) { headerCut_ = cut; }
-  // Fetched: the reply held the whole body (after the empty line that ends the header,
-  // fewer body lines came than were asked and none was left out), so a body that goes on
+  // Fetched: the reply held the whole message (it ended, none of it was left out and
+  // fewer lines came after the header fields than were asked), so a body that goes on
   // past these lines is another message.
   bool WholeBody() const { return wholeBody_; }
   void setWholeBody(bool whole) { wholeBody_ = whole; }
@@ -172,6 +178,7 @@ private:
   QByteArray html_;
   EmailBodyInfo plainInfo_, htmlInfo_;
   QList<QPair<QByteArray, QByteArray>> fields_;  // fetched header fields: name, raw value
+  qsizetype fieldsEnd_ = 0;
   qsizetype bodyStart_ = 0;
   bool headerCut_ = false;
   bool wholeBody_ = false;

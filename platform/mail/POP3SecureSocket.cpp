@@ -35,25 +35,11 @@ constexpr std::int64_t kReplyTimeLimitTicks = 10 * 60 * 60;
 // Said of a QUIT that was not answered +OK in a session that deleted messages.
 constexpr char kDeletionsInDoubt[] = ": the deletions of this session may or may not have been made";
 
-// The body lines of a TOP reply's text as the server counts them: those after the first
-// empty line (each kept line ends with CR LF). Without that line the server's count is
-// unknown: -1.
-qsizetype BodyLines(const QByteArray& text) {
-  qsizetype body = 2;
-  if (!text.startsWith("\r\n")) {
-    const qsizetype blank = text.indexOf("\r\n\r\n");
-    if (blank < 0) return -1;
-    body = blank + 4;
-  }
-  return std::count(text.cbegin() + body, text.cend(), '\n');
-}
-
-// The reply held the whole body only when nothing was left out and fewer body lines came
-// than were asked, counted from the empty line that ends the header.
-bool WholeBody(const Pop3ReplyReader::Item& reply, int asked) {
-  if (reply.cut) return false;
-  const qsizetype lines = BodyLines(reply.text);
-  return lines >= 0 && lines < asked;
+// The reply held the whole message only when nothing was left out and fewer lines came
+// after the header fields than were asked, with or without the empty line that ends
+// them: a server that cuts at the count sends as many as asked.
+bool WholeMessage(const Pop3ReplyReader::Item& reply, const EmailMessage& message, int asked) {
+  return !reply.cut && message.BodyLineCount() < asked;
 }
 
 bool hasLineBreak(const QString& s) {
@@ -115,12 +101,13 @@ void POP3SecureSocket::ListUniqueIds(std::int64_t upTo) {
   sendNext();
 }
 
-void POP3SecureSocket::RetrieveLines(std::int64_t number, int lines) {
+void POP3SecureSocket::RetrieveLines(std::int64_t number, int lines, int roomOf) {
   if (!socket_ || phase_ == Phase::Quitting || quitAsked_) {
     serverError(MailError::NotConnected, QStringLiteral("Not connected"), number);
     return;
   }
-  queue_.push_back({Command::Top, number, std::max(0, lines)});
+  lines = std::max(0, lines);
+  queue_.push_back({Command::Top, number, lines, roomOf < 0 ? lines : std::min(lines, roomOf)});
   sendNext();
 }
 
@@ -299,7 +286,7 @@ void POP3SecureSocket::finishMultiLine(Pop3ReplyReader::Item& reply) {
   }
   EmailMessage message = EmailMessage::Parse(reply.text);
   message.setHeaderCut(reply.headerCut);
-  message.setWholeBody(WholeBody(reply, command.lines));
+  message.setWholeBody(WholeMessage(reply, message, command.lines));
   message.setLinesAsked(command.lines);
   reply.text.clear();
   events_->post([this, number = command.number, message] {
@@ -381,7 +368,7 @@ bool POP3SecureSocket::handleStatus(const QByteArray& line) {
   }
   const Command command = queue_.front();
   if (command.kind == Command::Top && ok) {
-    reader_.expectText(kReplyHeaderRoom, BodyRoom(command.lines));
+    reader_.expectText(kReplyHeaderRoom, BodyRoom(command.roomOf));
     return true;
   }
   if (command.kind == Command::Uidl && ok) {

@@ -74,8 +74,9 @@ public:
   void ListUniqueIds(std::int64_t upTo);
   // TOP number lines: TopLinesRetrieved with the parsed message. The header is kept up to
   // a room of its own (4 MiB) whatever the line count, the body lines after it up to 2 MiB
-  // and 8 KiB a line; a message whose header passed its room has HeaderCut().
-  void RetrieveLines(std::int64_t number, int lines);
+  // and 8 KiB a line; a message whose header passed its room has HeaderCut(). With
+  // roomOf, the body keeps no more than a read of roomOf lines would (when fewer).
+  void RetrieveLines(std::int64_t number, int lines, int roomOf = -1);
   // DELE number: MessageDeleted. The server removes it only once QUIT is confirmed.
   void RemoveMessageAt(std::int64_t number);
   // QUIT after the commands already asked: QuitConfirmed when the server answers +OK
@@ -114,6 +115,7 @@ private:
     enum Kind { Stat, Uidl, Top, Dele, Quit } kind;
     std::int64_t number = 0;  // UIDL: the highest number kept
     int lines = 0;
+    int roomOf = 0;  // TOP: the body room is that of a read of so many lines
   };
 
   void reset();

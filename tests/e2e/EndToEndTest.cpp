@@ -9,6 +9,7 @@
 #include "tests/e2e/ProgramRun.h"
 #include "tests/e2e/XDisplay.h"
 #include "tests/servers/DovecotServer.h"
+#include "tests/servers/Pop3Relay.h"
 #include "tests/servers/ScriptedPop3Server.h"
 #include "tests/servers/SmtpServer.h"
 #include "tests/storage/SecretServiceSession.h"
@@ -242,6 +243,37 @@ protected:
 
     EXPECT_EQ(Read(FilePath(QStringLiteral("Dico Block Word.txt"))), blockList);
     return Read(PrefsPath());
+  }
+
+  // Ann's account alone on the plain port given, fetched at lines body lines and purged
+  // by itself, with the word lists.
+  void SetUpAnn(quint16 port, const QByteArray& lines) {
+    const QByteArray base = Bootstrap();
+    ASSERT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
+    kgtest::ProgramAccount account{"Ann", "ann@kg.test", "ann", "ann-pw", port, false};
+    account.server = "127.0.0.1";
+    auto settings = AutoSettings();
+    for (auto& [key, value] : settings)
+      if (key == "Nbre Ligne a Charger") value = lines;
+    Write(PrefsPath(), kgtest::WithAccounts(base, settings, {account}));
+    WriteWordLists();
+  }
+
+  // Once the purge's session has ended (and, when it deletes the spam "Viagra for less",
+  // its record is written), ends the program; gives the command lines that start with
+  // prefix.
+  QList<QByteArray> EndAfterThePurge(const std::function<bool()>& purgeEnded, const QList<QByteArray>& lines,
+                                     bool recorded, const QByteArray& prefix) {
+    EXPECT_TRUE(kgtest::WaitFor(purgeEnded, 40000)) << lines.join("\n").toStdString();
+    if (recorded) {
+      EXPECT_TRUE(kgtest::WaitFor([&] { return Read(HistoryPath()).contains("Viagra for less"); }, 10000));
+    }
+    EXPECT_TRUE(Running());
+    Terminate();
+    QList<QByteArray> out;
+    for (const QByteArray& l : lines)
+      if (l.startsWith(prefix)) out << l;
+    return out;
   }
 
   kgtest::DovecotServer server;
@@ -870,15 +902,7 @@ protected:
     server_.offersUidl = false;
     server_.messages = messages;
     ASSERT_TRUE(server_.listen());
-    const QByteArray base = Bootstrap();
-    ASSERT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
-    kgtest::ProgramAccount account{"Ann", "ann@kg.test", "ann", "ann-pw", server_.port(), false};
-    account.server = "127.0.0.1";
-    auto settings = AutoSettings();
-    for (auto& [key, value] : settings)
-      if (key == "Nbre Ligne a Charger") value = lines;
-    Write(PrefsPath(), kgtest::WithAccounts(base, settings, {account}));
-    WriteWordLists();
+    SetUpAnn(server_.port(), lines);
   }
   int Count(const QByteArray& line) const {
     return int(std::count(server_.lines().begin(), server_.lines().end(), line));
@@ -932,16 +956,9 @@ TEST_P(ProgramWithoutIdsAtTheDefaultLineCount, ALookAlikeWithOneLineMoreIsKeptAn
   };
   Start();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(kgtest::WaitFor([&] { return Count("QUIT") == 2 && server_.openConnections() == 0; }, 40000))
-      << server_.lines().join("\n").toStdString();
-  if (!lookAlike) {
-    EXPECT_TRUE(kgtest::WaitFor([&] { return Read(HistoryPath()).contains("Viagra for less"); }, 10000));
-  }
-  EXPECT_TRUE(Running());
-  Terminate();
-  QList<QByteArray> reads;
-  for (const QByteArray& l : server_.lines())
-    if (l.startsWith("TOP 1 ")) reads << l;
+  const QList<QByteArray> reads = EndAfterThePurge(
+      [&] { return Count("QUIT") == 2 && server_.openConnections() == 0; }, server_.lines(), !lookAlike, "TOP 1 ");
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(reads.size(), 2) << server_.lines().join("\n").toStdString();
   EXPECT_EQ(reads[0], "TOP 1 200");
   EXPECT_GT(reads[1].mid(6).toInt(), 30) << "the purge's read asks for line 31";
@@ -957,6 +974,61 @@ TEST_P(ProgramWithoutIdsAtTheDefaultLineCount, ALookAlikeWithOneLineMoreIsKeptAn
 
 INSTANTIATE_TEST_SUITE_P(Spam, ProgramWithoutIdsAtTheDefaultLineCount, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "look_alike" : "in_place"); });
+
+// Dovecot sends a header-only message as its header lines and the end mark, without an
+// empty line. Behind a relay that refuses UIDL, a header-only spam without a Message-ID
+// is read whole by the fetch at every line count: when a clean look-alike with a body
+// (same sender, subject and date) takes its number before the purge, it is kept; the
+// spam left in place is deleted.
+class DovecotHeaderOnlySpam : public EndToEnd, public ::testing::WithParamInterface<std::tuple<const char*, bool>> {};
+
+TEST_P(DovecotHeaderOnlySpam, IsWholeAsReadAndALookAlikeWithABodyIsKept) {
+  const auto& [lines, lookAlike] = GetParam();
+  const QByteArray fields = "Date: Mon, 14 Dec 2026 10:00:00 +0000\r\nFrom: Shop <deals@shop.test>\r\n"
+                            "To: ann@kg.test\r\nSubject: Viagra for less\r\n";
+  const QByteArray agenda = Mail("agenda", "Office <office@work.test>", "ann@kg.test", "Agenda", "", "Monday.\r\n");
+  ASSERT_TRUE(server.addUser(QStringLiteral("ann"), QStringLiteral("ann-pw"), {agenda, fields}));
+  kgtest::Pop3Relay relay(server.pop3Port());
+  ASSERT_TRUE(relay.listen());
+  int quits = 0;
+  relay.onLine = [&](const QByteArray& line) {
+    // After the fetch, another client expunges the first message and a look-alike
+    // arrives: the spam is now number 1, the look-alike number 2.
+    if (line == "QUIT" && ++quits == 1 && lookAlike) {
+      EXPECT_TRUE(server.removeMessages(QStringLiteral("ann"), "Subject: Agenda"));
+      EXPECT_TRUE(server.deliver(QStringLiteral("ann"), fields + "\r\nYour order 1234 has shipped.\r\n"));
+    }
+  };
+  SetUpAnn(relay.port(), lines);
+  ASSERT_FALSE(HasFatalFailure());
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  const QList<QByteArray> reads = EndAfterThePurge(
+      [&] { return quits == 2 && relay.openConnections() == 0; }, relay.lines(), !lookAlike, "TOP 2 ");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(reads.size(), 2) << relay.lines().join("\n").toStdString();
+  EXPECT_EQ(reads[0], "TOP 2 " + QByteArray(lines));
+  QList<QByteArray> left = server.mailboxMessages(QStringLiteral("ann"));
+  for (QByteArray& m : left) m = m.mid(m.indexOf("Subject:"));
+  std::sort(left.begin(), left.end());
+  if (lookAlike) {
+    EXPECT_FALSE(relay.lines().contains("DELE 2")) << relay.lines().join("\n").toStdString();
+    EXPECT_EQ(left, QList<QByteArray>({"Subject: Viagra for less\r\n",
+                                       "Subject: Viagra for less\r\n\r\nYour order 1234 has shipped.\r\n"}))
+        << server.log().toStdString();
+    EXPECT_EQ(Read(HistoryPath()), QByteArray());
+  } else {
+    EXPECT_EQ(left, QList<QByteArray>({"Subject: Agenda\r\nMIME-Version: 1.0\r\n\r\nMonday.\r\n"}));
+    EXPECT_EQ(Records(QString::fromUtf8(Read(HistoryPath()))).size(), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LineCounts, DovecotHeaderOnlySpam,
+                         ::testing::Combine(::testing::Values("20", "200", "1000"), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param)) + "_lines_" +
+                                  (std::get<1>(info.param) ? "look_alike" : "in_place");
+                         });
 
 // A history file whose last record has no end (damaged, or edited by hand) and is longer
 // than the history's limit: the purge's records are not glued to it, so the trim drops

@@ -673,9 +673,10 @@ TEST_F(ScriptedPop3, OneHeaderReadsTheSameWhateverTheLineCount) {
   }
 }
 
-// A reply holds the whole body when fewer body lines came than were asked: the lines
-// after the first empty line, as the server counts them. As many as asked may be a part;
-// without the empty line the server's count is unknown, and a reply cut short is a part.
+// A reply holds the whole message when fewer lines came after the header fields than
+// were asked: with the empty line, those after it, as the server counts them; without it
+// (a header-only message, or lines that are no field straight after the header), every
+// line after the fields. As many as asked may be a part, and so is a reply cut short.
 TEST_F(ScriptedPop3, ABodyIsWholeWhenFewerLinesCameThanWereAsked) {
   const QByteArray head = "From: <spam@kg.test>\r\nSubject: Offer\r\n";
   auto lines = [](int n) {
@@ -689,8 +690,15 @@ TEST_F(ScriptedPop3, ABodyIsWholeWhenFewerLinesCameThanWereAsked) {
     bool whole;  // with 20 lines asked
   };
   for (const Case& c : {Case{"no body line", head + "\r\n", true},
-                        Case{"no empty line after the header", head, false},
-                        Case{"no empty line, then lines that are no field", head + lines(3), false},
+                        Case{"no empty line after the header", head, true},
+                        Case{"no empty line, then 3 lines that are no field", head + lines(3), true},
+                        Case{"no empty line, then 19 lines that are no field", head + lines(19), true},
+                        // A server that leaves the empty line out and cuts at the count.
+                        Case{"no empty line, then 20 lines that are no field", head + lines(20), false},
+                        Case{"no empty line, then 21 lines that are no field", head + lines(21), false},
+                        // A line that is no field ends them, whatever follows.
+                        Case{"a line that is no field, then 18 lines", head + "junk\r\n\r\n" + lines(18), false},
+                        Case{"a line that is no field, then 17 lines", head + "junk\r\n\r\n" + lines(17), true},
                         Case{"19 lines", head + "\r\n" + lines(19), true},
                         Case{"20 lines", head + "\r\n" + lines(20), false},
                         Case{"21 lines", head + "\r\n" + lines(21), false},
@@ -711,6 +719,37 @@ TEST_F(ScriptedPop3, ABodyIsWholeWhenFewerLinesCameThanWereAsked) {
     ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("top 1")) || e.has(QStringLiteral("disconnected")); }));
     ASSERT_EQ(e.messages.size(), 1);
     EXPECT_EQ(e.messages[0].WholeBody(), c.whole);
+  }
+}
+
+// A read given the room of a read of fewer lines keeps no more than that read would,
+// however many lines it asks and however many more the server sends.
+TEST_F(ScriptedPop3, AReadKeepsNoMoreThanTheRoomItIsGiven) {
+  const QByteArray head = "From: <spam@kg.test>\r\nSubject: Offer\r\n\r\n";
+  // 20 MB in lines of 10 kB, sent whatever the count asked.
+  const QByteArray line = QByteArray(10'000, 'x') + "\r\n";
+  const QByteArray reply = "+OK\r\n" + head + line.repeated(2'000) + ".\r\n";
+  server_.handler = [&](const QByteArray& l) { return on(l, "TOP 1", Reply::Send(reply)); };
+  struct Case {
+    int lines;
+    int roomOf;
+    qsizetype room;  // what the body may keep
+  };
+  for (const Case& c : {Case{200, 200, 2 * 1024 * 1024 + 200 * 8 * 1024}, Case{1'000'000, 200, 2 * 1024 * 1024 + 200 * 8 * 1024},
+                        Case{1'000'000, 20, 2 * 1024 * 1024 + 20 * 8 * 1024}, Case{20, 1000, 2 * 1024 * 1024 + 20 * 8 * 1024}}) {
+    SCOPED_TRACE(std::to_string(c.lines) + " lines asked, room of " + std::to_string(c.roomOf));
+    POP3SecureSocket s;
+    Pop3Events e(s);
+    configure(s);
+    s.Connect();
+    s.RetrieveLines(1, c.lines, c.roomOf);
+    ASSERT_TRUE(WaitFor([&] { return e.has(QStringLiteral("top 1")) || e.has(QStringLiteral("disconnected")); }, 60000));
+    ASSERT_EQ(e.messages.size(), 1);
+    const platform::EmailMessage& m = e.messages[0];
+    EXPECT_FALSE(m.WholeBody());
+    EXPECT_LE(m.RawBody().size(), c.room);
+    EXPECT_GT(m.RawBody().size(), c.room - line.size());
+    EXPECT_TRUE(server_.lines().contains("TOP 1 " + QByteArray::number(c.lines)));
   }
 }
 

@@ -172,6 +172,27 @@ bool DovecotServer::addUser(const QString& name, const QString& password, const 
   return writeFile(path(QStringLiteral("users/") + name), name.toUtf8() + ":{PLAIN}" + password.toUtf8() + "::::::\n");
 }
 
+bool DovecotServer::deliver(const QString& name, const QByteArray& message) {
+  const QString file = path(QStringLiteral("home/") + name +
+                            QStringLiteral("/Maildir/new/%1.M%2P2.kgtest").arg(1900000000 + delivered_).arg(delivered_));
+  ++delivered_;
+  if (!writeFile(file, message)) return false;
+  return ::chown(QFile::encodeName(file).constData(), uid_t(mailUid_), gid_t(mailGid_)) == 0 || ::geteuid() != 0;
+}
+
+bool DovecotServer::removeMessages(const QString& name, const QByteArray& text) {
+  const QString maildir = path(QStringLiteral("home/") + name + QStringLiteral("/Maildir"));
+  bool removed = false;
+  for (const QString& sub : {QStringLiteral("/new"), QStringLiteral("/cur")}) {
+    const QDir dir(maildir + sub);
+    for (const QString& file : dir.entryList(QDir::Files)) {
+      QFile f(dir.filePath(file));
+      if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text)) removed = QFile::remove(dir.filePath(file)) || removed;
+    }
+  }
+  return removed;
+}
+
 int DovecotServer::mailboxSize(const QString& name) const {
   const QString maildir = path(QStringLiteral("home/") + name + QStringLiteral("/Maildir"));
   return int(QDir(maildir + QStringLiteral("/new")).entryList(QDir::Files).size() +

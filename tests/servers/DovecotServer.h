@@ -34,6 +34,10 @@ public:
   // Adds a user whose mailbox holds these messages, numbered 1, 2, ... in this order.
   // Users can be added while the server runs.
   bool addUser(const QString& name, const QString& password, const QList<QByteArray>& messages);
+  // Delivers one more message to the user's mailbox: it takes the next number.
+  bool deliver(const QString& name, const QByteArray& message);
+  // Removes the user's messages that contain text, as another client's expunge would.
+  bool removeMessages(const QString& name, const QByteArray& text);
   // Messages left in the user's mailbox.
   int mailboxSize(const QString& name) const;
   // The messages left in the user's mailbox, as stored (in no particular order).
@@ -52,6 +56,7 @@ private:
   QString error_;
   int mailUid_ = -1;
   int mailGid_ = -1;
+  int delivered_ = 0;
   QString loginUser_, internalUser_, internalGroup_;  // the group only when not root
 };
 

@@ -73,6 +73,7 @@ void ScriptedPop3Server::read(QTcpSocket* socket) {
     std::optional<Reply> reply;
     if (handler) reply = handler(line);
     const Reply r = reply ? *reply : standardReply(line);
+    replySizes_ << r.bytes.size();
     if (!r.bytes.isEmpty()) socket->write(r.bytes);
     if (!r.later.isEmpty()) drip(socket, r.later, r.intervalMs);
     if (!r.endless.isEmpty()) stream(socket, r.endless, r.intervalMs);

@@ -61,6 +61,8 @@ public:
   const QList<QByteArray>& lines() const { return lines_; }
   // When each of lines() arrived, in ms since the server was made (sub-ms precision).
   const QList<double>& lineTimes() const { return lineTimes_; }
+  // The bytes sent at once in answer to each of lines().
+  const QList<qsizetype>& replySizes() const { return replySizes_; }
   const QByteArray& rawReceived() const { return raw_; }
   int connections() const { return connections_; }
   // Chunks of endless replies written so far.
@@ -84,6 +86,7 @@ private:
   QHash<QTcpSocket*, QByteArray> buffers_;
   QList<QByteArray> lines_;
   QList<double> lineTimes_;
+  QList<qsizetype> replySizes_;
   QElapsedTimer clock_;
   QByteArray raw_;
   int connections_ = 0;

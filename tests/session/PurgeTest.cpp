@@ -3,6 +3,8 @@
 
 #include "platform/core/System.h"
 #include "platform/mail/POP3SecureSocket.h"
+#include "preferences/WinNomCpte.h"
+#include "preferences/WinPrefs.h"
 #include "tests/servers/DovecotServer.h"
 #include "tests/servers/ScriptedPop3Server.h"
 #include "tests/session/SessionFixture.h"
@@ -29,9 +31,9 @@ protected:
     for (int r : spamRows) w.ListBoxMessages()->setCellTextAt(r, 10, QStringLiteral("spam"));
     w.NbSpam = int(spamRows.size());
   }
-  bool purge(bool automatic = true) {
+  bool purge(bool automatic = true, int timeoutMs = 30000) {
     win().BevBtnPurgAct(automatic);
-    return kgtest::WaitFor([&] { return !win().BtnSupprMessOn && Fncts::DrapMenu; }, 30000);
+    return kgtest::WaitFor([&] { return !win().BtnSupprMessOn && Fncts::DrapMenu; }, timeoutMs);
   }
   static QList<QByteArray> Commands(const ScriptedPop3Server& s, const QByteArray& verb) {
     QList<QByteArray> out;
@@ -505,20 +507,23 @@ INSTANTIATE_TEST_SUITE_P(
                    [](ScriptedPop3Server& s) { s.messages[2].replace("Message-ID: <", "Message-ID: <other."); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Without ids, the purge's read holds at least one body line more than a fetch's read
-// that held the whole body. At every line count and whatever the spam's body, the spam
-// still in place is deleted; a look-alike that took its number (same sender, subject and
-// date) whose body is the spam's followed by one more line is kept whenever the fetch read
-// the spam's whole body. When the fetch's read was cut, both reads hold the same lines of
-// the two messages: nothing tells them apart.
+// Without ids, the purge's read holds at least one line more than a fetch's read that
+// held the whole message. At every line count and whatever follows the spam's header
+// fields, the spam still in place is deleted; a look-alike that took its number (same
+// sender, subject and date) is kept whenever the fetch read the whole spam. When the
+// fetch's read was cut, both reads hold the same lines of the two messages: nothing
+// tells them apart. A header-only message comes without the empty line, as dovecot
+// sends it, and is whole at every count.
 struct SpamBody {
   const char* name;
-  QByteArray body;
-  int wholeFrom;  // the fetch reads the whole body when it asks at least so many lines
+  QByteArray afterFields;  // what follows the spam's header fields
+  int wholeFrom;  // the fetch reads the whole spam when it asks at least so many lines
+  std::optional<QByteArray> lookAlike;  // what follows the look-alike's; none: the spam's and one more line
 };
 void PrintTo(const SpamBody& b, std::ostream* os) { *os << b.name; }
 
-SpamBody Lines(int n) { return {nullptr, BodyLines(1, n), n + 1}; }
+const QByteArray kOneMoreLine = "Your order 1234 has shipped.\r\n";
+SpamBody Lines(int n) { return {nullptr, "\r\n" + BodyLines(1, n), n + 1, {}}; }
 // Lines that begin with the end mark come stuffed: each counts once.
 SpamBody DotLines(int n) {
   QByteArray body;
@@ -526,7 +531,7 @@ SpamBody DotLines(int n) {
     const QByteArray line = QByteArray::number(i);
     body += (i % 3 == 0 ? QByteArray(".") : i % 3 == 1 ? ".. line " + line : ".line " + line) + "\r\n";
   }
-  return {nullptr, body, n + 1};
+  return {nullptr, "\r\n" + body, n + 1, {}};
 }
 QByteArray LongLines(int n, qsizetype size) {
   QByteArray body;
@@ -545,16 +550,21 @@ TEST_P(PurgeReadsOneLineMore, TheSpamInPlaceGoesAndALookAlikeGoingOnPastItsWhole
   ScriptedPop3Server s;
   serve(s, 3);
   NoIds(s);
-  SecondBody(s, spam.body);
+  const QByteArray fields = s.messages[1].left(s.messages[1].indexOf("\r\n\r\n") + 2);
+  s.messages[1] = fields + spam.afterFields;
   win().EditFieldNbLignCharg()->setText(QString::number(lines));
-  fetchAndMark({1});
+  // Long lines take a while to read on a busy machine: the bounds only tell "ends" from
+  // "never ends".
+  ASSERT_TRUE(fetch(0, true, 180000));
   ASSERT_EQ(rows(), 3);
-  if (lookAlike) SecondBody(s, spam.body + "Your order 1234 has shipped.\r\n");
-  ASSERT_TRUE(purge());
+  win().ListBoxMessages()->setCellTextAt(1, 10, QStringLiteral("spam"));
+  win().NbSpam = 1;
+  if (lookAlike) s.messages[1] = fields + spam.lookAlike.value_or(spam.afterFields + kOneMoreLine);
+  ASSERT_TRUE(purge(true, 180000));
   const QList<QByteArray> reads = Commands(s, "TOP 2 ");
   ASSERT_EQ(reads.size(), 2);
   EXPECT_EQ(reads[0], "TOP 2 " + QByteArray::number(lines));
-  EXPECT_GE(reads[1].mid(6).toInt(), 20);
+  EXPECT_GE(reads[1].mid(6).toInt(), lines);
   if (lookAlike && lines >= spam.wholeFrom) {
     EXPECT_TRUE(Commands(s, "DELE").isEmpty());
     EXPECT_TRUE(s.committedDeletions().isEmpty());
@@ -577,12 +587,125 @@ INSTANTIATE_TEST_SUITE_P(
                           Named("250_lines", Lines(250)), Named("30_dot_stuffed_lines", DotLines(30)),
                           // Lines of 150 kB: more than a read of 20 or 200 lines keeps; read
                           // whole with 1000, and the purge's read must keep as much and more.
-                          SpamBody{"30_lines_of_150_kB", LongLines(30, 150'000), 1000}),
+                          SpamBody{"30_lines_of_150_kB", "\r\n" + LongLines(30, 150'000), 1000, {}},
+                          // An empty body; the look-alike is a header only.
+                          SpamBody{"empty_look_alike_header_only", "\r\n", 0, QByteArray()},
+                          // A header only, without the empty line; the look-alike has one, and a body line.
+                          SpamBody{"header_only", "", 0, "\r\n" + kOneMoreLine},
+                          SpamBody{"header_only_look_alike_without_empty_line", "", 0, {}},
+                          // Lines that are no field straight after the header, no empty line.
+                          SpamBody{"3_lines_without_empty_line", BodyLines(1, 3), 4, {}},
+                          SpamBody{"30_lines_without_empty_line", BodyLines(1, 30), 31, {}},
+                          SpamBody{"3_lines_without_empty_line_look_alike_with_it", BodyLines(1, 3), 0,
+                                   "\r\n" + BodyLines(1, 3) + kOneMoreLine}),
         ::testing::Bool()),
     [](const auto& info) {
       return std::to_string(std::get<0>(info.param)) + "_lines_asked_" + std::get<1>(info.param).name +
              (std::get<2>(info.param) ? "_look_alike" : "_in_place");
     });
+
+// The purge reads again only what its proof needs: 20 lines where the unique id or the
+// Message-ID proves the message; where only the body can, as many as the fetch asked, and
+// one more than it held when the body went on past them. Each spam row is read with its
+// own proof, the last row's included.
+TEST_F(Purge, TheReadAgainAsksWhatItsProofNeeds) {
+  struct Case {
+    const char* name;
+    bool uidl;
+    bool messageId;
+    QList<QByteArray> reads;
+  };
+  qsizetype bytesWithIds = 0;
+  for (const Case& c : {Case{"unique ids", true, true, {"TOP 1 20", "TOP 2 20", "TOP 3 20"}},
+                        Case{"Message-ID only", false, true, {"TOP 1 20", "TOP 2 20", "TOP 3 20"}},
+                        Case{"neither", false, false, {"TOP 1 200", "TOP 2 201", "TOP 3 201"}}}) {
+    SCOPED_TRACE(c.name);
+    clearAccounts();
+    ScriptedPop3Server s;
+    s.offersUidl = c.uidl;
+    // Bodies of 30, 300 and 250 lines: the fetch of 200 lines holds the first whole.
+    for (const int n : {30, 300, 250}) {
+      const QByteArray m = Message("<s" + QByteArray::number(n) + "@kg.test>", "Subject " + QByteArray::number(n),
+                                   BodyLines(1, n));
+      s.messages << (c.messageId ? m : WithoutMessageId(m));
+    }
+    ASSERT_TRUE(s.listen());
+    addAccount({.name = QStringLiteral("Box"), .port = s.port(), .include = true});
+    win().EditFieldNbLignCharg()->setText(QStringLiteral("200"));
+    fetchAndMark({0, 1, 2});
+    const qsizetype fetchLines = s.lines().size();
+    ASSERT_TRUE(purge());
+    EXPECT_EQ(s.committedDeletions(), QList<int>({3, 2, 1}));
+    QList<QByteArray> reads;
+    qsizetype bytes = 0;
+    for (qsizetype i = fetchLines; i < s.lines().size(); ++i) {
+      if (!s.lines()[i].startsWith("TOP ")) continue;
+      reads << s.lines()[i];
+      bytes += s.replySizes().value(i);
+    }
+    EXPECT_EQ(reads, c.reads);
+    RecordProperty(std::string("bytes_per_spam_") + (c.uidl ? "uidl" : c.messageId ? "message_id" : "neither"),
+                   std::to_string(bytes / 3));
+    if (c.messageId) {
+      bytesWithIds = bytes;
+    } else {
+      EXPECT_GT(bytes, 3 * bytesWithIds);
+    }
+  }
+}
+
+// Against a server that sends far more lines than asked, the purge's read keeps no more
+// than the fetch's read of the same message did, though it asks more lines than that
+// read held.
+class OverSending : public Purge, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OverSending, ThePurgesReadKeepsNoMoreThanTheFetchs) {
+  const int lines = GetParam();
+  ScriptedPop3Server s;
+  serve(s, 3);
+  NoIds(s);
+  // 30 MB of short lines for message 2, whatever the count.
+  const QByteArray& m = s.messages[1];
+  const QByteArray reply = "+OK\r\n" + m.left(m.indexOf("\r\n\r\n") + 4) + QByteArray(98, 'x').append("\r\n").repeated(300'000) + ".\r\n";
+  s.handler = [&](const QByteArray& line) -> std::optional<Reply> {
+    if (line.startsWith("TOP 2 ")) return Reply::Send(reply);
+    return std::nullopt;
+  };
+  // What each read of message 2 kept, seen on the socket the session uses.
+  QList<qsizetype> kept;
+  const auto watch = [&kept] {
+    platform::POP3SecureSocket* socket = WinSocket::instance().TCPSocketPop3();
+    socket->TopLinesRetrieved = [&kept, socket, deliver = socket->TopLinesRetrieved](
+                                    std::int64_t number, const platform::EmailMessage& message) {
+      const auto then = deliver;
+      if (number == 2) {
+        kept << message.RawSource().size();
+        socket->TopLinesRetrieved = then;  // this watch ends here
+      }
+      then(number, message);
+    };
+  };
+  win().EditFieldNbLignCharg()->setText(QString::number(lines));
+  watch();
+  ASSERT_TRUE(fetch(0, true, 120000));
+  win().ListBoxMessages()->setCellTextAt(1, 10, QStringLiteral("spam"));
+  win().NbSpam = 1;
+  watch();
+  ASSERT_TRUE(purge(true, 120000));
+  const QList<QByteArray> reads = Commands(s, "TOP 2 ");
+  ASSERT_EQ(reads.size(), 2);
+  // The read again asks one line more than the fetch's read held.
+  EXPECT_GT(reads[1].mid(6).toInt(), 20'000);
+  ASSERT_EQ(kept.size(), 2);
+  // The header and the body's room for the fetch's count: far less than was sent.
+  EXPECT_LT(kept[0], 2 * 1024 * 1024 + lines * 8 * 1024 + 1024);
+  EXPECT_LE(kept[1], kept[0]);
+  // Both reads hold the same lines of it: the spam is deleted.
+  EXPECT_EQ(s.committedDeletions(), QList<int>({2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(LineCounts, OverSending, ::testing::Values(200, 1000),
+                         [](const auto& info) { return std::to_string(info.param) + "_lines"; });
 
 // Where no proof is missing, the spam is deleted whatever the server offers.
 TEST_F(Purge, TheListedMessageIsDeletedWithWhateverProofTheServerAllows) {
@@ -864,6 +987,28 @@ TEST_F(TwoAccounts, AnAlertStopsThePurgeOfEveryLaterAccount) {
     EXPECT_EQ(Commands(*s, "STAT").size(), 1) << "no fetch after the purge";
   }
   EXPECT_EQ(rows(), 0);
+}
+
+// An account renamed in the Preferences between the fetch and the purge: its listed rows
+// carry the new name, and the purge deletes the spam of every account as it would have.
+TEST_F(TwoAccounts, AfterARenameThePurgeDeletesTheSpamOfEveryAccount) {
+  fetchAndMark({1, 4});
+  WinPrefs& prefs = WinPrefs::instance();
+  prefs.Show();
+  prefs.PopupMenuCompte()->setSelectedRowIndex(0);
+  kgtest::OnModal<WinNomCpte>([](WinNomCpte& d) {
+    d.EditFieldUserCpte()->setText(QStringLiteral("Renamed"));
+    d.PushButtonOk()->Press();
+  });
+  prefs.PushButtRenom()->Press();
+  prefs.PushButtonOk()->Press();
+  ASSERT_TRUE(kgtest::WaitFor([] { return !WinPrefs::existing() || !WinPrefs::existing()->Visible(); }));
+  ASSERT_EQ(win().UserCpte, QStringList({"Renamed", "Two"}));
+  EXPECT_EQ(QStringList({cell(0, 3), cell(2, 3), cell(3, 3), cell(5, 3)}), QStringList({"Renamed", "Renamed", "Two", "Two"}));
+  ASSERT_TRUE(purge());
+  EXPECT_TRUE(win().TampAlerte.isEmpty()) << win().TampAlerte.join(' ').toStdString();
+  EXPECT_EQ(first.committedDeletions(), QList<int>({2}));
+  EXPECT_EQ(second.committedDeletions(), QList<int>({2}));
 }
 
 // An earlier account without rows (its fetch failed, or it was left out) takes no place in
