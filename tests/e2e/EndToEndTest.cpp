@@ -871,7 +871,17 @@ TEST_F(EndToEnd, CtrlKInAWordFieldEditsTheFieldAndFromTheListPurges) {
   ASSERT_TRUE(fieldReads(QStringLiteral("prize"))) << "the field holds '" << lastRead.toStdString() << "'";
   EXPECT_EQ(pop.connections(), 1) << "the field's Ctrl+K opened a session\n" << sessions();
   EXPECT_EQ(deletions(), 0) << sessions();
-  display.click(main, 228, menuBar + 599);  // "+"
+  // "+" takes the word and empties the field: a letter typed in it then is all it holds.
+  // A click lost on a busy machine is given again, and the letter taken back.
+  bool added = false;
+  for (int attempt = 0; attempt < 3 && !added; ++attempt) {
+    display.click(main, 228, menuBar + 599);  // "+"
+    display.click(main, 106, menuBar + 601);
+    display.type(QStringLiteral("q"));
+    added = fieldReads(QStringLiteral("q"));
+    display.keys({QStringLiteral("BackSpace")});
+  }
+  ASSERT_TRUE(added) << "the field holds '" << lastRead.toStdString() << "': \"+\" did not take the word";
   // Back to the messages, a click on the first row, and Ctrl+K from the list.
   display.click(main, kMessagesTabX, menuBar + kTabsY);
   display.click(main, 300, menuBar + 65);
