@@ -839,6 +839,11 @@ TEST_F(EndToEnd, CtrlKInAWordFieldEditsTheFieldAndFromTheListPurges) {
   ASSERT_TRUE(kgtest::WaitFor([&] { return help().isEmpty(); }, 10000)) << "the help dialog stayed";
   display.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main.id});
   ASSERT_TRUE(kgtest::WaitFor([&] { return display.xdotool({QStringLiteral("getactivewindow")}) == main.id; }, 10000));
+  // "+" puts only the selected row's dot to what the words say: the prize draw, the last
+  // row, is selected now that the fetch is over (the fetch selects each row it lists, so
+  // the click above may or may not have had the last word).
+  display.click(main, 300, menuBar + 65);
+  display.keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down")});
 
   // The text of the field that has the keyboard, selected from its end to its start and
   // read back from the primary selection, the cursor left at its end; asked again until it
@@ -849,7 +854,7 @@ TEST_F(EndToEnd, CtrlKInAWordFieldEditsTheFieldAndFromTheListPurges) {
         [&] {
           display.keys({QStringLiteral("End"), QStringLiteral("shift+Home")});
           lastRead = display.primarySelection();
-          display.keys({QStringLiteral("End")});
+          display.keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down")});
           return lastRead == expected;
         },
         15000);
