@@ -188,6 +188,7 @@ void WinMessage::CreateControls() {
   };
   smtp->Error = [this, smtp](const RuntimeException& e) { WM_SocketSMTP_Error(smtp, e); };
   smtp->MessageSent = [this, smtp](const EmailMessage& m) { WM_SocketSMTP_MessageSent(smtp, m); };
+  smtp->EndOfDataTaken = [this, smtp](const EmailMessage& m) { WM_SocketSMTP_EndOfDataTaken(smtp, m); };
   // The time-out counts silence: each step of the session starts it again.
   smtp->Progress = [this] {
     if (TimerTimeOut()->RunMode() != Timer::RunModes::Off) TimerTimeOut()->Reset();

@@ -39,6 +39,13 @@ public:
   // One entry per message handed to the client and not yet confirmed: To TAB Cc TAB Bcc.
   QStringList TabDestEmlErr;
   QStringList TabDestNomErr;
+  // The server has taken the whole message, final dot included: from then on it may
+  // have stored it, so its silence is awaited for the standard's time and no end of the
+  // send without its answer is said to have failed.
+  bool FinTransmise = false;
+  // How long the server's answer to a whole message is awaited, in ms: RFC 5321's ten
+  // minutes (section 4.5.3.2.6). Tests shorten it.
+  static inline int AttenteReponseFin = 10 * 60 * 1000;
 
   void Layout();
   void CreateControls();
@@ -76,6 +83,7 @@ public:
                                  const platform::EmailMessage& message);
   void WM_SocketSMTP_Error(platform::SMTPSecureSocket* sender, const platform::RuntimeException& error);
   void WM_SocketSMTP_MessageSent(platform::SMTPSecureSocket* sender, const platform::EmailMessage& message);
+  void WM_SocketSMTP_EndOfDataTaken(platform::SMTPSecureSocket* sender, const platform::EmailMessage& message);
   void TimerClose_Action(platform::Timer* sender);
   void EditFieldDestEmCc_TextChanged(platform::DesktopTextField* control);
   void PopupMenuCompte_SelectionChanged(platform::DesktopPopupMenu* control);
@@ -114,8 +122,14 @@ private:
   // The address the sending account's reply goes out from.
   QString AdresseExped() const;
   void WM_SocketVideReset(int lastIndex);
+  // The send ended without the server's answer once it had the whole message: the user
+  // is told that it may have it (detail: what ended the wait, when not the user).
+  void DirePeutEtreRecu(const QString& detail);
   void FiltreChamp(platform::DesktopTextField* field, int maxLength, const QString& extra);
   void FiltreAdresses(platform::DesktopTextField* field);
+  // What ended the connection after the server had the whole message, told with the end
+  // of the send.
+  QString ErreurApresFin;
   void AffCanvDrag(int left, int top, int width, int height, bool lockLeft, bool lockTop, bool lockRight,
                    bool lockBottom);
 

@@ -88,15 +88,18 @@ void WinMessage::PushButtonSend_Pressed(DesktopButton*) {
 void WinMessage::PushButtonCancel_Pressed(DesktopButton*) {
   if (TimerTimeOut()->RunMode() != Timer::RunModes::Off) TimerTimeOut()->setRunMode(Timer::RunModes::Off);
   if (DrapEnvMail) {
+    const bool peutEtreRecu = FinTransmise;
     WM_SocketVideReset(int(WM_SocketSMTP()->Messages().size()) - 1);
     ProgBarSend()->setVisible(false);
     TabDestEmlErr.clear();
     TabDestNomErr.clear();
     DrapEnvMail = false;
+    FinTransmise = false;
     const Fncts::AfterWait wait(this);
     jouer(QStringLiteral("Zoum"), true);
     if (!wait.GoOn()) return;
     EnabDisBtns(true, true);
+    if (peutEtreRecu) DirePeutEtreRecu(QString());
   } else {
     EnabDisBtns(false, false);
     DrapEnvMail = true;
@@ -214,6 +217,10 @@ void WinMessage::SendMessage(int, int) {
     WM_SocketVideReset(-1);
     return;
   }
+  FinTransmise = false;
+  ErreurApresFin.clear();
+  // The wait for the answer to a previous message's end counts no more.
+  TimerTimeOut()->setPeriod(int(app.BatchTmOutEml) * 1000);
   if (TimerTimeOut()->RunMode() == Timer::RunModes::Off) {
     TimerTimeOut()->setRunMode(Timer::RunModes::Single);
   } else {
@@ -239,6 +246,20 @@ void WinMessage::WM_SocketSMTP_MessageSent(SMTPSecureSocket*, const EmailMessage
   if (i < TabDestNomErr.size()) TabDestNomErr.removeAt(i);
 }
 
+void WinMessage::WM_SocketSMTP_EndOfDataTaken(SMTPSecureSocket*, const EmailMessage& message) {
+  if (!DrapEnvMail || TimerTimeOut()->RunMode() == Timer::RunModes::Off || !TabDestEmlErr.contains(cle(message))) return;
+  // A server that holds the whole message may take minutes to answer (a filter, a virus
+  // scan): a time-out now would make the user send a second copy.
+  FinTransmise = true;
+  TimerTimeOut()->setPeriod(AttenteReponseFin);
+}
+
+void WinMessage::DirePeutEtreRecu(const QString& detail) {
+  Fncts::BeepNbT(1);
+  Fncts::MyDialogBox(Localisation::Txt_Smtp_PeutEtreRecu(), detail, Localisation::Btn_Ok(), QString(), QString(), 1,
+                     nullptr, true);
+}
+
 void WinMessage::WM_SocketSMTP_ServerError(SMTPSecureSocket* sender, std::int64_t code, const QString& text,
                                            const EmailMessage&) {
   if (!DrapEnvMail) return;
@@ -252,7 +273,11 @@ void WinMessage::WM_SocketSMTP_ServerError(SMTPSecureSocket* sender, std::int64_
 
 void WinMessage::WM_SocketSMTP_Error(SMTPSecureSocket* sender, const RuntimeException& error) {
   const std::int16_t number = std::int16_t(error.ErrorNumber);
-  if (DrapEnvMail) {
+  if (DrapEnvMail && FinTransmise) {
+    // Not a failure: the end of the send says so, with this as its cause.
+    ErreurApresFin = QStringLiteral("Err-Ex n° ") + QString::number(number) + QStringLiteral(" - ") +
+                     texteEchec(error.ErrorNumber, error.Message, *sender);
+  } else if (DrapEnvMail) {
     Fncts::BeepNbT(1);
     const QString told = texteEchec(error.ErrorNumber, error.Message, *sender);
     const Fncts::AfterWait wait(this);
@@ -274,6 +299,7 @@ void WinMessage::WM_SocketSMTP_MailSent(SMTPSecureSocket*) {
     platform::MessageBox(QStringLiteral("Error ! Please contact the authors, WM_Socket.MailSent, Messages should be empty !"));
   WM_SocketVideReset(q);
   ProgBarSend()->setVisible(false);
+  FinTransmise = false;
   if (TabDestEmlErr.isEmpty()) {
     const Fncts::AfterWait wait(this);
     jouer(QStringLiteral("Mail_Sent_t"), true);
@@ -301,12 +327,21 @@ void WinMessage::TimerTimeOut_Action(Timer* timer) {
     return;
   }
   WM_SocketVideReset(int(WM_SocketSMTP()->Messages().size()) - 1);
-  const Fncts::AfterWait wait(this);
-  jouer(QStringLiteral("ErreurDG"), true);
-  if (!wait.GoOn()) return;
+  // Once the server had the whole message, giving up on its answer is no failure: no
+  // error sound, the user is told the server may have it.
+  const bool peutEtreRecu = DrapEnvMail && FinTransmise;
+  const QString detail = ErreurApresFin;
+  FinTransmise = false;
+  ErreurApresFin.clear();
+  if (!peutEtreRecu) {
+    const Fncts::AfterWait wait(this);
+    jouer(QStringLiteral("ErreurDG"), true);
+    if (!wait.GoOn()) return;
+  }
   ProgBarSend()->setVisible(false);
   TabDestEmlErr.clear();
   TabDestNomErr.clear();
   DrapEnvMail = false;
   EnabDisBtns(true, true);
+  if (peutEtreRecu) DirePeutEtreRecu(detail);
 }

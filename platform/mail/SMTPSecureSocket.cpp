@@ -111,6 +111,7 @@ void SMTPSecureSocket::drop() {
   DiscardSocket(socket, this, step_ != Step::Quit);
   queueTimer_->stop();
   queued_ = -1;
+  endTaken_ = false;
   socket_ = nullptr;
   step_ = Step::Idle;
   started_ = false;
@@ -355,6 +356,7 @@ void SMTPSecureSocket::startLogin() {
 void SMTPSecureSocket::nextMessage() {
   while (!queue_.isEmpty()) {
     current_ = queue_.takeFirst();
+    endTaken_ = false;
     recipients_ = current_.AllRecipients();
     nextRecipient_ = 0;
     const QString sender = current_.SenderAddress();
@@ -450,11 +452,18 @@ void SMTPSecureSocket::sampleQueue() {
   }
   const bool taken = queued_ >= 0 && queued < queued_;
   queued_ = queued;
-  if (queued == 0 && socket_->bytesToWrite() == 0 && socket_->encryptedBytesToWrite() == 0) {
+  const bool drained = queued == 0 && socket_->bytesToWrite() == 0 && socket_->encryptedBytesToWrite() == 0;
+  if (drained) {
     queueTimer_->stop();
     queued_ = -1;
   }
   if (taken && Progress) Progress();
+  // The whole message went in one write: with nothing left anywhere on our side, the
+  // server's kernel holds its final dot.
+  if (drained && step_ == Step::Body && !endTaken_) {
+    endTaken_ = true;
+    if (EndOfDataTaken) EndOfDataTaken(current_);
+  }
 }
 
 QByteArray SMTPSecureSocket::helloName() const {

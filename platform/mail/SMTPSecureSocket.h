@@ -13,8 +13,9 @@
 // is reported once and counts as a refusal of every queued message. A connection that
 // cannot go on is reported by Error, with no MailSent. Events come later from the event
 // loop on the main thread, never inside the asking call. No time-out of its own: the
-// composer has one, fed by Progress. A session dropped before its QUIT ends with a reset,
-// so that nothing of it reaches the server afterwards.
+// composer has one, fed by Progress and told by EndOfDataTaken when the server holds a
+// whole message. A session dropped before its QUIT ends with a reset, so that nothing of
+// it reaches the server afterwards.
 
 #include "platform/mail/EmailMessage.h"
 
@@ -88,6 +89,10 @@ public:
   // The session moved on: bytes went out, the server took some of those waiting in the
   // kernel's queue, or it answered. A watcher of silence restarts its count on it.
   std::function<void()> Progress;
+  // The server has taken the whole of the message being sent, its final dot included:
+  // written, and acknowledged by the server's kernel. From here the server may store it
+  // whatever becomes of the session, and its answer may take minutes (RFC 5321 4.5.3.2.6).
+  std::function<void(const EmailMessage& message)> EndOfDataTaken;
 
 private:
   enum class Step {
@@ -133,6 +138,7 @@ private:
   // shrinking.
   QTimer* queueTimer_ = nullptr;
   qint64 queued_ = -1;  // at the last sample; -1: none yet
+  bool endTaken_ = false;  // EndOfDataTaken told for the current message
   Step step_ = Step::Idle;
   bool started_ = false;  // connected (and encrypted when TLS comes first)
   bool certificateFailed_ = false;

@@ -283,6 +283,10 @@ This version was built for ¿% with ¿% on ¿%.</translation>
         <translation>This message has no recipient: it was not sent.</translation>
     </message>
     <message>
+        <source>Txt_Smtp_PeutEtreRecu</source>
+        <translation>The outgoing server received the whole of this message but did not confirm that it took it: it may have stored it and will then deliver it. Before sending it again, check with the recipient that it has not arrived, or it may arrive twice.</translation>
+    </message>
+    <message>
         <source>Txt_Etes_vous_sur_supprimer_cpte</source>
         <translation>Are you sure you want to delete the account&#13;“¿%”?</translation>
     </message>

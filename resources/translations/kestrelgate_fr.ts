@@ -283,6 +283,10 @@ Cette version a été compilée pour ¿% avec ¿% le ¿%.</translation>
         <translation>Ce message n'a pas de destinataire : il n'a pas été envoyé.</translation>
     </message>
     <message>
+        <source>Txt_Smtp_PeutEtreRecu</source>
+        <translation>Le serveur d'envoi a reçu ce message en entier mais n'a pas confirmé l'avoir pris en charge : il l'a peut-être enregistré et le remettra. Avant de l'envoyer à nouveau, vérifiez auprès du destinataire qu'il n'est pas arrivé, sinon il pourrait arriver en double.</translation>
+    </message>
+    <message>
         <source>Txt_Etes_vous_sur_supprimer_cpte</source>
         <translation>Êtes vous sûr de vouloir supprimer le compte&#13;“¿%” ?</translation>
     </message>

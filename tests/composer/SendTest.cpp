@@ -435,8 +435,9 @@ namespace {
 class SlowServer : public SendTest, public ::testing::WithParamInterface<ServerCase> {
 protected:
   // Starts the server over the case's connection and opens the composer on a reply with
-  // a 3 MB attachment: about 4.3 MB on the wire, more than the kernel's queues hold.
-  WinMessage* openBigReply(SmtpServer& server, SmtpServer::Options options) {
+  // a 3 MB attachment (by default): about 4.3 MB on the wire, more than the kernel's
+  // queues hold.
+  WinMessage* openBigReply(SmtpServer& server, SmtpServer::Options options, int size = 3 * 1024 * 1024) {
     const ServerCase& c = GetParam();
     options.tls = c.tls;
     if (!server.start(options)) {
@@ -445,7 +446,7 @@ protected:
     }
     useServer(server.port(), c.tls != SmtpServer::Tls::None, c.mode);
     app().BatchTmOutEml = 10;  // as the program sets it
-    big_ = QByteArray(3 * 1024 * 1024, '\0');
+    big_ = QByteArray(size, '\0');
     for (int i = 0; i < big_.size(); i += 4096) big_[i] = char(i / 4096);
     app().WmessPJ = {platform::FolderItem(file("big.bin", big_))};
     return &open(0, "bob@example.org", "", "Re: big", "text");
@@ -455,13 +456,15 @@ protected:
 
 }  // namespace
 
-// A server that reads at 200 KB/s: Qt hands the last of the message to the kernel long
-// before the server has taken it, and its queues drain for well over the time-out. Bytes
-// leaving the queue are the server taking the message, not silence: the reply is said
-// sent, and delivered once.
+// A server that answers DATA after a second, then reads at 200 KB/s: Qt hands the last
+// of the message to the kernel long before the server has taken it, and its queues drain
+// for well over the time-out. Bytes leaving the queue are the server taking the message,
+// not silence, however long the queue was idle before the message went in: the reply is
+// said sent, and delivered once.
 TEST_P(SlowServer, MessageTakenSlowlyIsSaidSentAndDeliveredOnce) {
   SmtpServer server;
   SmtpServer::Options options;
+  options.dataDelay = 1;
   options.readRate = 200 * 1024;
   WinMessage* opened = openBigReply(server, options);
   ASSERT_TRUE(opened);
@@ -516,6 +519,119 @@ TEST_P(SlowServer, SendGivenUpOnAStalledServerNeverReachesIt) {
     ASSERT_TRUE(WaitFor([&] { return !server.connectionEnds().isEmpty(); }, 30000));
     EXPECT_EQ(server.connectionEnds(), QStringList{"reset"}) << server.connectionEnds().join("; ").toStdString();
     EXPECT_TRUE(server.received().isEmpty()) << "the message reached the server after the send had failed";
+    delete &w;
+  }
+}
+
+// A server that holds the whole message but answers its final dot only after the silence
+// limit (a content filter, a virus scan), or that stops reading with only the end of the
+// message left, already in its buffers, and goes on later: what the server holds cannot be
+// taken back, so its answer is awaited, and the reply is said sent, once.
+TEST_P(SlowServer, AnswerToTheWholeMessageIsAwaitedPastTheSilenceLimit) {
+  const struct {
+    const char* what;
+    double SmtpServer::Options::*delay;
+  } cases[] = {{"the final dot answered late", &SmtpServer::Options::answerDelay},
+               {"the end of the message taken in late", &SmtpServer::Options::holdEnd}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmtpServer server;
+    SmtpServer::Options options;
+    options.*c.delay = 4;
+    WinMessage* opened = openBigReply(server, options, 300 * 1024);
+    ASSERT_TRUE(opened);
+    WinMessage& w = *opened;
+    app().BatchTmOutEml = 2;  // a silence limit well within the server's delay
+    kgtest::ScriptedDialogs dialogs;  // none expected
+    pt::ClearSoundPlays();
+    QElapsedTimer clock;
+    clock.start();
+    w.PushButtonSend()->Press();
+    ASSERT_TRUE(WaitFor([&] { return !WinMessage::existing() || !w.DrapEnvMail; }, 60000));
+    ASSERT_TRUE(closed()) << "said sent, not timed out, after " << clock.elapsed() << " ms";
+    EXPECT_GE(clock.elapsed(), 4000) << "the answer came before the silence limit";
+    EXPECT_EQ(server.received().size(), 1);
+    for (const pt::SoundPlay& p : pt::SoundPlays()) EXPECT_NE(p.name, "ErreurDG");
+  }
+}
+
+// Once the server holds the whole message, the send may still end without its answer:
+// the user stops it, the answer does not come within the standard's wait, or the server
+// drops the connection. The server may well have stored the message (these have): the
+// composer never says the send failed, it says the server may have the message, and
+// stays open on it.
+TEST_P(SlowServer, SendEndedOnceTheServerHadTheWholeMessageSaysItMayHaveIt) {
+  enum class End { Stop, NoAnswer, Dropped };
+  const struct {
+    const char* what;
+    End end;
+    const char* language;
+    const char* said;  // a piece of the text as that language says it
+  } cases[] = {
+      {"stopped, fr", End::Stop, "fr", "l'a peut-être enregistré"},
+      {"stopped, en", End::Stop, "en", "may have stored it"},
+      {"no answer within the wait", End::NoAnswer, "fr", "l'a peut-être enregistré"},
+      {"connection dropped", End::Dropped, "en", "may have stored it"},
+  };
+  struct Restore {
+    int wait = WinMessage::AttenteReponseFin;
+    ~Restore() {
+      WinMessage::AttenteReponseFin = wait;
+      Localisation::SetLanguage(QString());
+    }
+  } restore;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Localisation::SetLanguage(QString::fromLatin1(c.language));
+    SmtpServer server;
+    SmtpServer::Options options;
+    if (c.end == End::Dropped) options.dropAfterEnd = true;
+    else options.answerDelay = 600;  // stored at once, never answered within the test
+    WinMessage* opened = openBigReply(server, options, 300 * 1024);
+    ASSERT_TRUE(opened);
+    WinMessage& w = *opened;
+    app().BatchTmOutEml = 2;
+    WinMessage::AttenteReponseFin = 4000;
+    kgtest::ScriptedDialogs dialogs;
+    QString told;
+    QString detail;
+    dialogs.answer(1, [&](const pt::DialogRequest& r) {
+      told = r.message;
+      detail = r.explanation;
+      EXPECT_EQ(r.icon, 1);
+    });
+    pt::ClearSoundPlays();
+    w.PushButtonSend()->Press();
+    ASSERT_TRUE(WaitFor([&] { return w.FinTransmise || !w.DrapEnvMail; }, 60000));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(w.FinTransmise) << "the server's whole message was not seen";
+    ASSERT_TRUE(WaitFor([&] { return server.received().size() == 1; }, 30000));
+    switch (c.end) {
+      case End::Stop: w.PushButtonCancel()->Press(); break;
+      case End::NoAnswer: break;
+      case End::Dropped:
+        ASSERT_TRUE(WaitFor([&] { return server.stalled(); }, 30000));
+        server.resume();
+        break;
+    }
+    ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return dialogs.pending() == 0; }, 10000)) << "nothing said";
+    EXPECT_EQ(told.toStdString(), Localisation::Txt_Smtp_PeutEtreRecu().toStdString());
+    EXPECT_TRUE(told.contains(QString::fromUtf8(c.said))) << told.toStdString();
+    if (c.end == End::NoAnswer) {
+      EXPECT_GE(clock.elapsed(), 3000) << "given up before the wait for the answer";
+      EXPECT_TRUE(detail.isEmpty()) << detail.toStdString();
+    }
+    if (c.end == End::Dropped) EXPECT_TRUE(detail.startsWith(QString::fromUtf8("Err-Ex n° "))) << detail.toStdString();
+    for (const pt::SoundPlay& p : pt::SoundPlays()) EXPECT_NE(p.name, "ErreurDG") << "the error sound says failed";
+    // Open on the message, which the user may send again knowingly.
+    EXPECT_FALSE(w.IsClosed());
+    EXPECT_TRUE(w.PushButtonSend()->Enabled());
+    EXPECT_EQ(w.PushButtonCancel()->Caption(), Localisation::Btn_Annuler());
+    EXPECT_EQ(w.EditFieldObjet()->Text(), "Re: big");
+    EXPECT_FALSE(w.FinTransmise);
+    EXPECT_EQ(server.received().size(), 1);
     delete &w;
   }
 }

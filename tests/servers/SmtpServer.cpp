@@ -35,6 +35,10 @@ bool SmtpServer::start(const Options& options) {
   if (!options.refuse.isEmpty()) args << QStringLiteral("--refuse") << options.refuse;
   if (options.readRate > 0) args << QStringLiteral("--read-rate") << QString::number(options.readRate);
   if (options.stallAfter > 0) args << QStringLiteral("--stall-after") << QString::number(options.stallAfter);
+  if (options.dataDelay > 0) args << QStringLiteral("--data-delay") << QString::number(options.dataDelay);
+  if (options.answerDelay > 0) args << QStringLiteral("--answer-delay") << QString::number(options.answerDelay);
+  if (options.holdEnd > 0) args << QStringLiteral("--hold-end") << QString::number(options.holdEnd);
+  if (options.dropAfterEnd) args << QStringLiteral("--drop-after-end");
 
   process_ = StartPythonServer(args, QStringLiteral("SMTP"), port_, error_);
   return process_ != nullptr;

@@ -26,6 +26,13 @@ public:
     QString mechanism; // offer only this login mechanism (PLAIN or LOGIN)
     int readRate = 0;  // bytes a second the server reads at most (0: as fast as it can)
     int stallAfter = 0;  // bytes after which a connection stops reading until resume() (0: never)
+    // Slow answers, in seconds (0: none): DATA answered late; a message stored at once
+    // but its final dot answered late; the part carrying the final dot taken in late,
+    // reading stopped meanwhile.
+    double dataDelay = 0;
+    double answerDelay = 0;
+    double holdEnd = 0;
+    bool dropAfterEnd = false;  // a message stored, then on resume() the connection closed unanswered
   };
   struct Received {
     QString sender;
@@ -46,7 +53,8 @@ public:
   // How each finished connection ended: "reset" (by the client) or "closed", followed by
   // ", message end seen" when a final dot came in on it.
   QStringList connectionEnds() const;
-  // A connection has stopped reading (stallAfter); resume() makes it read again.
+  // A connection has stopped reading (stallAfter), or holds a stored message unanswered
+  // (dropAfterEnd); resume() makes it read again, or close.
   bool stalled() const;
   void resume();
 

@@ -6,6 +6,13 @@ receives in the output folder: for message n, n.json (sender and recipients) and
 what was (and was not) sent, and the end of each connection to connections.log ("reset"
 when the client reset it, else "closed"; then ", message end seen" when a message's
 final dot came in, whether or not it was handled).
+
+Slow servers, each delay in seconds: --data-delay answers DATA late; --answer-delay
+stores a message at once but answers its final dot late, as a server busy with a filter
+or a virus scan; --hold-end stops reading when the part carrying a message's final dot
+arrives, and takes it in only later (the rest of the message already in its buffers);
+--drop-after-end stores a message and, on SIGUSR1, closes the connection without
+answering it.
 """
 
 import argparse
@@ -18,7 +25,7 @@ import socket
 import ssl
 import sys
 
-from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword, syntax
 
 
 def main():
@@ -36,6 +43,10 @@ def main():
     ap.add_argument("--stall-after", type=int, default=0,
                     help="stop reading once this many bytes are read, until SIGUSR1 (the file "
                          "'stalled' in the output folder tells it has)")
+    ap.add_argument("--data-delay", type=float, default=0)
+    ap.add_argument("--answer-delay", type=float, default=0)
+    ap.add_argument("--hold-end", type=float, default=0)
+    ap.add_argument("--drop-after-end", action="store_true")
     args = ap.parse_args()
 
     commands = open(os.path.join(args.out, "commands.log"), "a", buffering=1)
@@ -72,6 +83,15 @@ def main():
             with open(base + ".json.tmp", "w") as f:
                 json.dump({"from": envelope.mail_from, "to": envelope.rcpt_tos}, f)
             os.rename(base + ".json.tmp", base + ".json")
+            if args.drop_after_end:
+                # Closed on the test's word, once it has seen what it waits for.
+                told = loop.create_future()
+                stalled.append(lambda: told.done() or told.set_result(None))
+                open(os.path.join(args.out, "stalled"), "w").close()
+                await told
+                server.transport.close()
+            if args.answer_delay:
+                await asyncio.sleep(args.answer_delay)
             return "250 Message accepted for delivery"
 
     def authenticator(server, session, envelope, mechanism, auth_data):
@@ -118,7 +138,7 @@ def main():
         def stall(self):
             self._stalled = True
             self._transport.pause_reading()
-            stalled.append(self)
+            stalled.append(self.unstall)
             open(os.path.join(args.out, "stalled"), "w").close()
 
         def unstall(self):
@@ -141,7 +161,7 @@ def main():
 
     def unstall_all():
         while stalled:
-            stalled.pop().unstall()
+            stalled.pop()()
 
     loop.add_signal_handler(signal.SIGUSR1, unstall_all)
 
@@ -150,7 +170,7 @@ def main():
         # in front of it (a small receive buffer), and reading is held whenever it is
         # ahead of the rate.
         def connection_made(self, transport):
-            if args.read_rate or args.stall_after:
+            if args.read_rate or args.stall_after or args.hold_end:
                 sock = transport.get_extra_info("socket")
                 if sock is not None:
                     sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 64 * 1024)
@@ -160,6 +180,7 @@ def main():
             self._stalled_once = False
             self._tail = b""
             self._dot = False
+            self._end_held = False
             super().connection_made(transport)
 
         def connection_lost(self, exc):
@@ -167,10 +188,22 @@ def main():
             ends.write(how + (", message end seen" if self._dot else "") + "\n")
             super().connection_lost(exc)
 
+        @syntax("DATA")
+        async def smtp_DATA(self, arg):
+            if args.data_delay:
+                await asyncio.sleep(args.data_delay)
+            await super().smtp_DATA(arg)
+
         def data_received(self, data):
             seen = self._tail + data
-            self._dot = self._dot or b"\r\n.\r\n" in seen
+            end = b"\r\n.\r\n" in seen
+            self._dot = self._dot or end
             self._tail = seen[-4:]
+            if end and args.hold_end and not self._end_held:
+                self._end_held = True
+                self.transport.hold(args.hold_end)
+                loop.call_later(args.hold_end, self._take_end, data)
+                return
             super().data_received(data)
             self._read += len(data)
             if args.stall_after and self._read >= args.stall_after and not self._stalled_once:
@@ -182,6 +215,10 @@ def main():
             ahead = self._started + self._read / args.read_rate - loop.time()
             if ahead > 0:
                 self.transport.hold(ahead)
+
+        def _take_end(self, data):
+            if self.transport is not None and not self.transport.is_closing():
+                super().data_received(data)
 
     def factory():
         return Throttled(
