@@ -580,6 +580,8 @@ TEST_P(SlowServer, SendEndedOnceTheServerHadTheWholeMessageSaysItMayHaveIt) {
       Localisation::SetLanguage(QString());
     }
   } restore;
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Localisation::SetLanguage(QString::fromLatin1(c.language));
@@ -632,6 +634,13 @@ TEST_P(SlowServer, SendEndedOnceTheServerHadTheWholeMessageSaysItMayHaveIt) {
     EXPECT_EQ(w.EditFieldObjet()->Text(), "Re: big");
     EXPECT_FALSE(w.FinTransmise);
     EXPECT_EQ(server.received().size(), 1);
+
+    // A new send counts silence from the usual limit again.
+    useServer(silent.serverPort());
+    w.PushButtonSend()->Press();
+    ASSERT_TRUE(w.DrapEnvMail);
+    EXPECT_EQ(w.TimerTimeOut()->Period(), 2000);
+    w.PushButtonCancel()->Press();
     delete &w;
   }
 }
