@@ -35,6 +35,9 @@ std::vector<Sound*> g_sounds;
 std::uint32_t le32(const char* p) { return qFromLittleEndian<std::uint32_t>(p); }
 std::uint16_t le16(const char* p) { return qFromLittleEndian<std::uint16_t>(p); }
 
+// Plays are only recorded (tests).
+bool Simulated() { return testing::Enabled() && !testing::RealAudio(); }
+
 // A sound effect's file is small; a larger one is not taken.
 constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 }  // namespace
@@ -186,7 +189,7 @@ std::unique_ptr<Sound> Sound::Open(const QString& path) {
 
 void Sound::Play() {
   if (DesktopApplication::QuitBegun()) return;
-  if (testing::Enabled()) {
+  if (Simulated()) {
     g_plays.push_back({name_, volume_, isCopy_, path_});
     playEndUs_ = Microseconds() + std::int64_t(lengthMs_) * 1000;
     return;
@@ -244,7 +247,7 @@ void Sound::ReleaseOutputs() {
 }
 
 bool Sound::IsPlaying() const {
-  if (testing::Enabled()) return Microseconds() < playEndUs_;
+  if (Simulated()) return Microseconds() < playEndUs_;
 #ifdef KG_HAVE_MULTIMEDIA
   // An output that stalls can claim to play for ever: past its length it has ended
   // whatever it says.
@@ -301,6 +304,13 @@ std::vector<SoundPlay> SoundPlays() { return g_plays; }
 void ClearSoundPlays() { g_plays.clear(); }
 void SetSoundCloneFails(bool fails) { g_cloneFails = fails; }
 int SoundObjects() { return int(g_sounds.size()); }
+std::int64_t SoundFedUs(const Sound& sound) {
+#ifdef KG_HAVE_MULTIMEDIA
+  return sound.sink_ ? sound.sink_->processedUSecs() : 0;
+#else
+  return 0;
+#endif
+}
 }  // namespace testing
 
 }  // namespace platform

@@ -2,8 +2,9 @@
 // A short WAV sound effect. Opening reads and decodes the file at once, so an unreadable
 // file gives no sound rather than a sound that later fails, and nothing is left loading in
 // the background: the audio output is made at the first play and fed from memory, and
-// ending it never waits on a library's loader. In test mode nothing plays: each play is
-// recorded (name, volume, copy or not) and the sound counts as playing for its length.
+// ending it never waits on a library's loader. In test mode nothing plays (unless a test
+// turns the real output on): each play is recorded (name, volume, copy or not) and the
+// sound counts as playing for its length.
 // Once the program's quit has begun no sound plays: the quit stops them all, and their
 // audio outputs are released before the application object goes.
 
@@ -19,6 +20,12 @@ class QAudioSink;
 class QBuffer;
 
 namespace platform {
+
+class Sound;
+namespace testing {
+// Microseconds of a sound its audio output has taken so far (0 without one).
+std::int64_t SoundFedUs(const Sound& sound);
+}  // namespace testing
 
 class Sound : public QObject {
   Q_OBJECT
@@ -71,6 +78,7 @@ signals:
   void playingChanged();
 
 private:
+  friend std::int64_t testing::SoundFedUs(const Sound& sound);
   Sound(const QString& path, const QString& name, int lengthMs, Pcm pcm);
   void releaseOutput();
   bool isCopy_ = false;

@@ -80,7 +80,7 @@ protected:
     const qint64 took = quit.elapsed();
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << program->readAllStandardError().toStdString();
     EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
-    EXPECT_NE(Read(PrefsPath()), before) << "the quit did not save";
+    EXPECT_TRUE(Read(PrefsPath()) != before) << "the quit did not save";
     return took;
   }
 

@@ -459,16 +459,19 @@ TEST_F(QuitWaitingOnTheKeyring, NoAutomaticFetchStartsDuringTheQuitsSave) {
             "+");
   WinMain& w = StartIdle(prefs);
   ASSERT_EQ(w.UserPassIn.value(0), QStringLiteral("pop-pw")) << "the passwords came from the keyring";
-  // Its ticks counted.
+  // Its ticks counted, and whether one started a fetch.
   platform::Timer* automatic = w.TimerRelAuto();
   int ticks = 0;
+  bool fetchStarted = false;
   automatic->Action = [&, action = automatic->Action] {
     ++ticks;
     action();
+    fetchStarted = fetchStarted || w.BtnReleverMessOn;
   };
 
   // Once the saving pass runs (it waits for the keyring's answer), the automatic fetch is
-  // due every 20 ms; the answer goes after five of its ticks, or once a fetch connected.
+  // due every 20 ms. The answer goes after five ticks that started nothing, or once a
+  // fetch that started has connected.
   ASSERT_TRUE(session.holdAnswers());
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -477,7 +480,7 @@ TEST_F(QuitWaitingOnTheKeyring, NoAutomaticFetchStartsDuringTheQuitsSave) {
       automatic->setPeriod(20);
       automatic->setRunMode(platform::Timer::RunModes::Multiple);
     }
-    if (ticks < 5 && server.connections() == 0) return;
+    if ((ticks < 5 || fetchStarted) && server.connections() == 0) return;
     watch.stop();
     session.releaseAnswers();
   });
@@ -487,7 +490,8 @@ TEST_F(QuitWaitingOnTheKeyring, NoAutomaticFetchStartsDuringTheQuitsSave) {
   ASSERT_TRUE(Ended(w, 30000));
   session.releaseAnswers();
   EXPECT_GE(ticks, 5) << "no automatic fetch fell due during the quit's wait";
-  EXPECT_EQ(server.connections(), 0) << "a fetch started during the quit: " << server.lines().join(' ').toStdString();
+  EXPECT_FALSE(fetchStarted) << "a fetch started during the quit";
+  EXPECT_EQ(server.connections(), 0) << "a fetch connected during the quit: " << server.lines().join(' ').toStdString();
   EXPECT_NE(Prefs(), prefs) << "the quit did not save";
 }
 
