@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace kgtest {
 
 namespace {
@@ -61,6 +64,8 @@ bool PulseAudioServer::start() {
   server_->setProcessEnvironment(Environment(dir));
   server_->setProcessChannelMode(QProcess::MergedChannels);
   server_->setStandardOutputFile(dir + QStringLiteral("/server.log"));
+  // It never outlives the test, even one that aborts: nothing else would stop it.
+  server_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
   // No default script: only the null sink and the socket of the test, which anyone may
   // use (no cookie); the server stays up however long nothing plays.
   server_->start(QStringLiteral("pulseaudio"),
