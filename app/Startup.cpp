@@ -8,6 +8,7 @@
 #include "history/WinLog.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/DesktopWindow.h"
+#include "platform/system/Sound.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -70,6 +71,10 @@ int _Main() {
 void Shutdown() {
   auto* app = platform::DesktopApplication::current();
   if (!app) return;
+  // Every sound stops and its audio output goes while the audio library and the objects
+  // it calls back are whole.
+  app->BeginQuit();
+  platform::Sound::ReleaseOutputs();
   while (app->WindowCount() > 0) delete app->Window(0);
   delete app;
 }

@@ -48,6 +48,9 @@ constexpr int kFailedPlayTicks = 120;
 // A sound "played to its end" is given this much more than its length, so no desktop
 // without audio output can hold the program up.
 constexpr int kEndMarginMs = 500;
+// ... and no more than this in all: the program's own sounds last about a second, and a
+// longer sound of the user's plays on while the program goes on.
+constexpr int kLongestWaitMs = 3000;
 
 }  // namespace
 
@@ -100,7 +103,7 @@ void PlayT(platform::Sound* sound, bool wait) {
       played = copy.get();
     }
     played->Play();
-    if (wait) played->WaitUntilStopped(played->LengthMs() + kEndMarginMs);
+    if (wait) played->WaitUntilStopped(std::min(played->LengthMs() + kEndMarginMs, kLongestWaitMs));
   } catch (const std::exception&) {
     TpDerTicks += kFailedPlayTicks;
   }

@@ -23,8 +23,9 @@ void BeepNbT(int count);
 
 // Plays sound (none is allowed and counts as a play) unless more than 50 plays came in a
 // burst: the count leaks one play per 12 ticks. A sound already playing is played again
-// as an overlapping copy. With wait, returns when the sound it started has stopped, or
-// at the latest its length plus a margin later.
+// as an overlapping copy. With wait, returns when the sound it started has stopped, at
+// the latest its length plus a margin later and never more than three seconds later (a
+// longer sound plays on), and at once when the quit begins.
 void PlayT(platform::Sound* sound, bool wait);
 // Forgets the plays PlayT counted and the copies it holds (program start).
 void InitPlayCount();

@@ -72,7 +72,10 @@ bool WinMain::Event_CancelClosing(bool appQuitting) {
   } else if (!Fncts::DrapMenu && !g_forcedGoAhead) {
     Fncts::BeepNbT(1);
   } else {
-    // The saving pass.
+    // The saving pass. The quit begins: every sound stops, and nothing timed (the
+    // automatic fetch, the update check) starts while a wait of the pass (the keyring)
+    // runs the event loop.
+    app.BeginQuit();
     app.MemParamSauv[0] = SegButtCpteMess()->SegmentAt(0)->Selected() ? QStringLiteral("True") : QStringLiteral("False");
     app.MemParamSauv[1] = Frame(Storage::DetailsWindow());
     app.MemParamSauv[2] = Frame(Storage::SocketWindow());

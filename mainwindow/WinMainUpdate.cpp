@@ -13,6 +13,7 @@ constexpr qint64 kUpdateReplyMaxBytes = 64 * 1024;
 }  // namespace
 
 void WinMain::SendUpdateCheck() {
+  if (platform::DesktopApplication::QuitBegun()) return;
   URLCnctVerMaJ()->MaxContentBytes = kUpdateReplyMaxBytes;
   URLCnctVerMaJ()->Send(QStringLiteral("Get"), Fncts::UpdateVersionUrl(), kUpdateTimeoutSeconds);
 }
@@ -43,6 +44,11 @@ void WinMain::URLCnctVerMaJ_Error(platform::URLConnection*, int errorNumber, con
 }
 
 void WinMain::TimerVerMaJ_Action(platform::Timer* timer) {
+  // A reply that comes during the quit is not shown.
+  if (platform::DesktopApplication::QuitBegun()) {
+    timer->setRunMode(platform::Timer::RunModes::Off);
+    return;
+  }
   const bool busy = Fncts::VrfVerMaJ(App::instance().Version, Localisation::Txt_Ver_a_jour(),
                                      Localisation::Txt_Ver_Nouv(), Localisation::Txt_Ver_MaJ_impo(),
                                      Localisation::Btn_Ok(), Localisation::Btn_Historic(),

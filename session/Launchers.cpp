@@ -84,6 +84,8 @@ void WinMain::BevBtnRelAct(int a, bool automatic) {
     }
     return;
   }
+  // Once the quit has begun no run starts (a fetch after a purge, an automatic one).
+  if (platform::DesktopApplication::QuitBegun()) return;
   if (a == -1)
     CpteArelever = std::find(Include.begin(), Include.end(), true) != Include.end() ? -3 : -2;
   else
@@ -102,6 +104,7 @@ void WinMain::BevBtnPurgAct(bool automatic) {
     }
     return;
   }
+  if (platform::DesktopApplication::QuitBegun()) return;
   DrapRelAuto = automatic;
   L_ThreadSuppMess();
   stamp = Ticks();
@@ -218,6 +221,9 @@ QString WinMain::RetDateRelev() {
 }
 
 void WinMain::TimerRelAuto_Action(Timer*) {
+  // The quit's saving pass may wait on the keyring with the menus still on: a tick then
+  // starts nothing.
+  if (platform::DesktopApplication::QuitBegun()) return;
   if (Fncts::DrapMenu) {
     BevBtnRelAct(0, true);
     return;

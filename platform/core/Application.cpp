@@ -2,6 +2,7 @@
 #include "platform/core/Testing.h"
 
 #include "platform/core/DesktopWindow.h"
+#include "platform/system/Sound.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -121,8 +122,18 @@ void DesktopApplication::Quit(int exitCode) {
   QCoreApplication::exit(exitCode);
 }
 
+void DesktopApplication::BeginQuit() {
+  if (quitBegun_) return;
+  quitBegun_ = true;
+  Sound::StopAll();
+  emit quitBegun();
+}
+
 void DesktopApplication::RequestQuit(bool forced) {
-  if (forced) forcedQuit_ = true;
+  if (forced) {
+    forcedQuit_ = true;
+    BeginQuit();
+  }
   if (!StartupFinished()) {
     // Half-read settings must not be saved: the dialogs of start-up close unanswered and
     // every loop ends, those opened later too (Qt ends them at once until exec restarts).
@@ -274,6 +285,7 @@ void DesktopApplication::SignalQuit() {
   // so that the quit can finish.
   if (quitting_) {
     forcedQuit_ = true;
+    BeginQuit();
     CloseModalDialogs();
     return;
   }

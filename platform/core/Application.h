@@ -74,6 +74,16 @@ public:
   void RequestQuit(bool forced = false);
   // A forced quit was asked during this run (it stays asked).
   bool ForcedQuitAsked() const { return forcedQuit_; }
+  // The quit has begun: a forced quit was asked, or the program began its saving pass.
+  // Every sound stops, and no sound, run or timed work starts from then on; a wait for
+  // a sound's end ends (quitBegun).
+  void BeginQuit();
+  bool QuitHasBegun() const { return quitBegun_; }
+  // The running program's quit has begun (false when there is no program object).
+  static bool QuitBegun() {
+    const DesktopApplication* app = current();
+    return app && app->QuitHasBegun();
+  }
   // The running program's forced quit was asked (false when there is no program object).
   static bool InForcedQuit() {
     const DesktopApplication* app = current();
@@ -139,6 +149,9 @@ public:
   // A window's close has run to its end, closed or kept.
   void closeEnded();
 
+signals:
+  void quitBegun();
+
 protected:
   // A modal window minimised by the user or the window manager comes straight back: it
   // blocks every other window, and hidden it would leave a program that takes no input
@@ -156,6 +169,7 @@ private:
   DesktopMenuBar* menuBar_ = nullptr;
   bool quitting_ = false;
   bool forcedQuit_ = false;
+  bool quitBegun_ = false;
   bool quitBeforeStartup_ = false;
   // A forced quit met a window in the middle of its own close: it runs again once that
   // close has ended.

@@ -19,6 +19,7 @@ QList<QRect> g_otherScreens;
 std::optional<Qt::KeyboardModifiers> g_modifiers;
 QStringList g_urls;
 bool g_keychain = false;
+bool g_realAudio = false;
 }  // namespace
 
 void Enable() { g_enabled = true; }
@@ -81,6 +82,9 @@ std::optional<Qt::KeyboardModifiers> Modifiers() { return g_modifiers; }
 
 void SetKeychainEnabled(bool enabled) { g_keychain = enabled; }
 bool KeychainEnabled() { return g_keychain; }
+
+void SetRealAudio(bool on) { g_realAudio = on; }
+bool RealAudio() { return g_realAudio; }
 
 QStringList OpenedUrls() { return g_urls; }
 void RecordUrl(const QString& url) { g_urls << url; }

@@ -79,6 +79,11 @@ std::optional<Qt::KeyboardModifiers> Modifiers();
 void SetKeychainEnabled(bool enabled);
 bool KeychainEnabled();
 
+// Sounds are only recorded in tests until a test that started its own sound server turns
+// the real audio output on.
+void SetRealAudio(bool on);
+bool RealAudio();
+
 // The program's own start-up (what its main window does when it opens: preferences,
 // history, the end of start-up) runs in a test program only when a test turns it on, so
 // that window and storage tests get a bare main window. Always on outside tests.

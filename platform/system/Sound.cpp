@@ -1,12 +1,15 @@
 #include "platform/system/Sound.h"
 
+#include "platform/core/Application.h"
 #include "platform/core/System.h"
 #include "platform/core/Testing.h"
 #include "platform/core/Thread.h"
+#include "platform/system/DataFile.h"
 
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QtEndian>
 #include <algorithm>
@@ -26,10 +29,14 @@ std::vector<testing::SoundPlay> g_plays;
 // How long after its length a playing sound may still report that it plays.
 constexpr int kLateEndMs = 500;
 bool g_cloneFails = false;
-int g_objects = 0;
+// Every sound object, so that a quit reaches them all.
+std::vector<Sound*> g_sounds;
 
 std::uint32_t le32(const char* p) { return qFromLittleEndian<std::uint32_t>(p); }
 std::uint16_t le16(const char* p) { return qFromLittleEndian<std::uint16_t>(p); }
+
+// Plays are only recorded (tests).
+bool Simulated() { return testing::Enabled() && !testing::RealAudio(); }
 
 // A sound effect's file is small; a larger one is not taken.
 constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
@@ -95,7 +102,12 @@ std::optional<Sound::Pcm> DecodeWav(const QByteArray& data) {
       pcm.isFloat = format == 3;
       container = pcm.channels > 0 && blockAlign % pcm.channels == 0 ? blockAlign / pcm.channels : 0;
       const bool known = pcm.isFloat ? container == 4 || container == 8 : format == 1 && container >= 1 && container <= 4;
-      return pcm.rate <= 0 || !known;
+      // The output feeds 20 ms periods: at a rate of a few hertz they hold no frame (a
+      // division by zero in the audio library), so a rate no output runs at is refused.
+      const bool takenByOutputs = pcm.rate >= kMinSoundRate && pcm.rate <= kMaxSoundRate &&
+                                  pcm.channels >= 1 && pcm.channels <= kMaxSoundChannels;
+      if (!takenByOutputs) container = 0;
+      return !takenByOutputs || !known;
     }
     if (std::memcmp(chunk, "data", 4) != 0) return false;
     if (container == 0) return true;
@@ -134,22 +146,41 @@ std::optional<Sound::Pcm> DecodeWav(const QByteArray& data) {
 
 Sound::Sound(const QString& path, const QString& name, int lengthMs, Pcm pcm)
     : path_(path), name_(name), lengthMs_(lengthMs), pcm_(std::move(pcm)) {
-  ++g_objects;
+  g_sounds.push_back(this);
 }
 
 Sound::~Sound() {
-  --g_objects;
-#ifdef KG_HAVE_MULTIMEDIA
+  std::erase(g_sounds, this);
   // The output goes before the data it reads.
+  releaseOutput();
+}
+
+void Sound::releaseOutput() {
+#ifdef KG_HAVE_MULTIMEDIA
+  if (!sink_) return;
+  // Stopped first: an output deleted while it plays or waits for data is fed once more
+  // from inside its own deletion, after its stream has gone (an abort in PulseAudio).
+  sink_->disconnect(this);
+  sink_->stop();
   delete sink_;
+  sink_ = nullptr;
 #endif
 }
 
 std::unique_ptr<Sound> Sound::Open(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return nullptr;
-  const QByteArray data = f.read(kMaxFileBytes + 1);
-  if (data.size() > kMaxFileBytes) return nullptr;
+  QByteArray data;
+  if (path.startsWith(QLatin1Char(':'))) {
+    // The program's own resources.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return nullptr;
+    data = f.read(kMaxFileBytes + 1);
+    if (data.size() > kMaxFileBytes) return nullptr;
+  } else {
+    // A file the user placed: a FIFO or a device is refused without waiting on it.
+    DataFileRead read = ReadDataFile(path, kMaxFileBytes);
+    if (!read.ok()) return nullptr;
+    data = std::move(read.bytes);
+  }
   const int length = WavLengthMs(data);
   std::optional<Pcm> pcm = DecodeWav(data);
   if (length < 0 || !pcm) return nullptr;
@@ -157,7 +188,8 @@ std::unique_ptr<Sound> Sound::Open(const QString& path) {
 }
 
 void Sound::Play() {
-  if (testing::Enabled()) {
+  if (DesktopApplication::QuitBegun()) return;
+  if (Simulated()) {
     g_plays.push_back({name_, volume_, isCopy_, path_});
     playEndUs_ = Microseconds() + std::int64_t(lengthMs_) * 1000;
     return;
@@ -180,7 +212,7 @@ void Sound::Play() {
       // inside the output's own call).
       if (state == QAudio::IdleState)
         QMetaObject::invokeMethod(
-            this, [this] { if (sink_->state() == QAudio::IdleState) sink_->stop(); }, Qt::QueuedConnection);
+            this, [this] { if (sink_ && sink_->state() == QAudio::IdleState) sink_->stop(); }, Qt::QueuedConnection);
       emit playingChanged();
     });
   }
@@ -193,14 +225,29 @@ void Sound::Play() {
 }
 
 void Sound::Stop() {
+  const bool waited = playEndUs_ != 0;
   playEndUs_ = 0;
 #ifdef KG_HAVE_MULTIMEDIA
   if (sink_) sink_->stop();
 #endif
+  // A wait for the end of this sound ends now.
+  if (waited) emit playingChanged();
+}
+
+void Sound::StopAll() {
+  // Copy: a slot of a stop may delete a sound.
+  for (const QPointer<Sound>& s : std::vector<QPointer<Sound>>(g_sounds.begin(), g_sounds.end()))
+    if (s) s->Stop();
+}
+
+void Sound::ReleaseOutputs() {
+  StopAll();
+  for (const QPointer<Sound>& s : std::vector<QPointer<Sound>>(g_sounds.begin(), g_sounds.end()))
+    if (s) s->releaseOutput();
 }
 
 bool Sound::IsPlaying() const {
-  if (testing::Enabled()) return Microseconds() < playEndUs_;
+  if (Simulated()) return Microseconds() < playEndUs_;
 #ifdef KG_HAVE_MULTIMEDIA
   // An output that stalls can claim to play for ever: past its length it has ended
   // whatever it says.
@@ -227,35 +274,43 @@ std::unique_ptr<Sound> Sound::Clone() const {
 
 void Sound::WaitUntilStopped(int maxMs) {
   const std::int64_t deadline = Microseconds() + std::int64_t(std::max(0, maxMs)) * 1000;
-  if (testing::Enabled() || Thread::Current()) {
-    // A simulated play (tests) has a known end; a worker sleeps to the end at the latest.
+  if (Thread::Current()) {
+    // A worker sleeps to the end at the latest.
     while (IsPlaying()) {
-      const std::int64_t until = std::min(playEndUs_, deadline);
-      const std::int64_t leftUs = until - Microseconds();
+      const std::int64_t leftUs = std::min(playEndUs_, deadline) - Microseconds();
       if (leftUs <= 0) return;
       Thread::SleepCurrent(int((leftUs + 999) / 1000));
     }
     return;
   }
-#ifdef KG_HAVE_MULTIMEDIA
-  if (!IsPlaying()) return;
+  if (!IsPlaying() || DesktopApplication::QuitBegun()) return;
+  // The end of the sound, its stop, the bound or the quit's beginning ends the wait.
   QEventLoop loop;
   QTimer bound;
   bound.setSingleShot(true);
+  bound.setTimerType(Qt::PreciseTimer);
   connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
   connect(this, &Sound::playingChanged, &loop, [this, &loop] {
     if (!IsPlaying()) loop.quit();
   });
-  bound.start(int(std::max<std::int64_t>(0, (std::min(deadline, playEndUs_) - Microseconds()) / 1000)));
+  if (DesktopApplication* app = DesktopApplication::current())
+    connect(app, &DesktopApplication::quitBegun, &loop, &QEventLoop::quit);
+  bound.start(int(std::max<std::int64_t>(0, (std::min(deadline, playEndUs_) - Microseconds() + 999) / 1000)));
   loop.exec(QEventLoop::ExcludeUserInputEvents);
-#endif
 }
 
 namespace testing {
 std::vector<SoundPlay> SoundPlays() { return g_plays; }
 void ClearSoundPlays() { g_plays.clear(); }
 void SetSoundCloneFails(bool fails) { g_cloneFails = fails; }
-int SoundObjects() { return g_objects; }
+int SoundObjects() { return int(g_sounds.size()); }
+std::int64_t SoundFedUs(const Sound& sound) {
+#ifdef KG_HAVE_MULTIMEDIA
+  return sound.sink_ ? sound.sink_->processedUSecs() : 0;
+#else
+  return 0;
+#endif
+}
 }  // namespace testing
 
 }  // namespace platform

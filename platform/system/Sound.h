@@ -2,8 +2,11 @@
 // A short WAV sound effect. Opening reads and decodes the file at once, so an unreadable
 // file gives no sound rather than a sound that later fails, and nothing is left loading in
 // the background: the audio output is made at the first play and fed from memory, and
-// ending it never waits on a library's loader. In test mode nothing plays: each play is
-// recorded (name, volume, copy or not) and the sound counts as playing for its length.
+// ending it never waits on a library's loader. In test mode nothing plays (unless a test
+// turns the real output on): each play is recorded (name, volume, copy or not) and the
+// sound counts as playing for its length.
+// Once the program's quit has begun no sound plays: the quit stops them all, and their
+// audio outputs are released before the application object goes.
 
 #include <QByteArray>
 #include <QObject>
@@ -18,13 +21,20 @@ class QBuffer;
 
 namespace platform {
 
+class Sound;
+namespace testing {
+// Microseconds of a sound its audio output has taken so far (0 without one).
+std::int64_t SoundFedUs(const Sound& sound);
+}  // namespace testing
+
 class Sound : public QObject {
   Q_OBJECT
 public:
   ~Sound() override;
 
   // The sound in the WAV file at path (a file path or a Qt resource path ":/..."), or
-  // nullptr when the file is missing or is not a WAV sound.
+  // nullptr when the file is missing, is not a regular file (a FIFO is refused without
+  // waiting for a writer), is larger than 64 MiB or is not a WAV sound the output takes.
   static std::unique_ptr<Sound> Open(const QString& path);
 
   // The file's name without extension.
@@ -43,9 +53,16 @@ public:
   // nullptr when none can be made.
   std::unique_ptr<Sound> Clone() const;
 
-  // Returns once the sound is no longer playing or maxMs have passed. On the main thread
-  // it runs the event loop meanwhile (user input excluded); in a worker it sleeps.
+  // Returns once the sound is no longer playing or maxMs have passed, and at once when
+  // the program's quit begins. On the main thread it runs the event loop meanwhile (user
+  // input excluded); in a worker it sleeps.
   void WaitUntilStopped(int maxMs);
+
+  // Stops every sound (the program's quit has begun); waits for one end.
+  static void StopAll();
+  // Stops every sound and releases every audio output, in the order the audio library
+  // asks: called once the quit has begun, before the application object goes.
+  static void ReleaseOutputs();
 
   // A WAV file's sound as the output takes it: 8-bit unsigned, 16- or 32-bit signed
   // integers or 32-bit floats, interleaved.
@@ -61,7 +78,9 @@ signals:
   void playingChanged();
 
 private:
+  friend std::int64_t testing::SoundFedUs(const Sound& sound);
   Sound(const QString& path, const QString& name, int lengthMs, Pcm pcm);
+  void releaseOutput();
   bool isCopy_ = false;
   QString path_;
   QString name_;
@@ -76,8 +95,13 @@ private:
 // Length in milliseconds of a WAV file's sound, or -1 when the data is not a PCM WAV
 // file with a sound in it.
 int WavLengthMs(const QByteArray& data);
-// The sound of a PCM WAV file, or nothing when the data is not one the output can play.
+// The sound of a PCM WAV file, or nothing when the data is not one the output can play:
+// a sample format it lacks, or a rate or channel count no audio output takes.
 std::optional<Sound::Pcm> DecodeWav(const QByteArray& data);
+// The rates and channel counts a sound may have.
+constexpr int kMinSoundRate = 1000;
+constexpr int kMaxSoundRate = 768000;
+constexpr int kMaxSoundChannels = 32;
 
 namespace testing {
 

@@ -6,6 +6,7 @@
 #include "common/Fncts.h"
 #include "platform/system/Resources.h"
 #include "platform/system/Sound.h"
+#include "tests/support/NotAFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -231,23 +232,27 @@ TEST(WavLength, ReadsTheHeaderAndRefusesWhatIsNoSound) {
 
 // A sound is decoded at once into what the audio output takes: 8-bit unsigned, 16- and
 // 32-bit signed and 32-bit float samples as they are, 24-bit ones widened to 32 bits,
-// 64-bit floats narrowed to 32; a format the output cannot take gives no sound.
+// 64-bit floats narrowed to 32; a format the output cannot take gives no sound, and so
+// do a rate or a channel count no audio output takes (a few hertz crash the output).
 TEST(WavDecoding, GivesTheSamplesTheOutputTakes) {
-  auto wav = [](quint16 format, quint16 channels, quint16 bits, const QByteArray& samples, bool extensible) {
+  enum Layout { Plain, Extensible, ExtensibleInSixteenBytes, DataFirst };
+  auto wav = [](quint16 format, quint16 channels, quint16 bits, const QByteArray& samples, Layout layout,
+                quint32 rate = 8000) {
     QByteArray fmt;
     auto u32 = [&](quint32 v) { fmt.append(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](quint16 v) { fmt.append(reinterpret_cast<const char*>(&v), 2); };
     const quint16 block = quint16(channels * bits / 8);
-    u16(extensible ? 0xFFFE : format), u16(channels), u32(8000), u32(8000u * block), u16(block), u16(bits);
-    if (extensible) {
+    u16(layout == Extensible || layout == ExtensibleInSixteenBytes ? 0xFFFE : format), u16(channels), u32(rate),
+        u32(rate * block), u16(block), u16(bits);
+    if (layout == Extensible) {
       u16(22), u16(bits), u32(0), u16(format);
       fmt += QByteArray("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
     }
-    QByteArray out("RIFF\0\0\0\0WAVEfmt ", 16);
     const quint32 fmtSize = quint32(fmt.size()), dataSize = quint32(samples.size());
-    out.append(reinterpret_cast<const char*>(&fmtSize), 4).append(fmt).append("data");
-    out.append(reinterpret_cast<const char*>(&dataSize), 4);
-    return out + samples;
+    const QByteArray fmtChunk = "fmt " + QByteArray(reinterpret_cast<const char*>(&fmtSize), 4) + fmt;
+    const QByteArray dataChunk = "data" + QByteArray(reinterpret_cast<const char*>(&dataSize), 4) + samples;
+    const QByteArray out("RIFF\0\0\0\0WAVE", 12);
+    return layout == DataFirst ? out + dataChunk + fmtChunk : out + fmtChunk + dataChunk;
   };
   const double half = 0.5;
   const float halfFloat = 0.5f;
@@ -257,19 +262,34 @@ TEST(WavDecoding, GivesTheSamplesTheOutputTakes) {
     std::optional<platform::Sound::Pcm> pcm;
   };
   using Pcm = platform::Sound::Pcm;
+  const QByteArray frames64(64 * 2, '\x10');
   const Case cases[] = {
-      {"8-bit mono", wav(1, 1, 8, "\x80\x81", false), Pcm{8000, 1, 1, false, "\x80\x81"}},
-      {"16-bit stereo", wav(1, 2, 16, "\x01\x02\x03\x04", false), Pcm{8000, 2, 2, false, "\x01\x02\x03\x04"}},
-      {"16-bit, a byte past the last frame", wav(1, 1, 16, "\x01\x02\x03", false), Pcm{8000, 1, 2, false, "\x01\x02"}},
-      {"24-bit", wav(1, 1, 24, "\x01\x02\x03", false), Pcm{8000, 1, 4, false, QByteArray("\x00\x01\x02\x03", 4)}},
-      {"32-bit float", wav(3, 1, 32, QByteArray(reinterpret_cast<const char*>(&halfFloat), 4), false),
+      {"8-bit mono", wav(1, 1, 8, "\x80\x81", Plain), Pcm{8000, 1, 1, false, "\x80\x81"}},
+      {"16-bit stereo", wav(1, 2, 16, "\x01\x02\x03\x04", Plain), Pcm{8000, 2, 2, false, "\x01\x02\x03\x04"}},
+      {"16-bit, a byte past the last frame", wav(1, 1, 16, "\x01\x02\x03", Plain), Pcm{8000, 1, 2, false, "\x01\x02"}},
+      {"24-bit", wav(1, 1, 24, "\x01\x02\x03", Plain), Pcm{8000, 1, 4, false, QByteArray("\x00\x01\x02\x03", 4)}},
+      {"32-bit float", wav(3, 1, 32, QByteArray(reinterpret_cast<const char*>(&halfFloat), 4), Plain),
        Pcm{8000, 1, 4, true, QByteArray(reinterpret_cast<const char*>(&halfFloat), 4)}},
-      {"64-bit float", wav(3, 1, 64, QByteArray(reinterpret_cast<const char*>(&half), 8), false),
+      {"64-bit float", wav(3, 1, 64, QByteArray(reinterpret_cast<const char*>(&half), 8), Plain),
        Pcm{8000, 1, 4, true, QByteArray(reinterpret_cast<const char*>(&halfFloat), 4)}},
-      {"extensible 16-bit", wav(1, 1, 16, "\x05\x06", true), Pcm{8000, 1, 2, false, "\x05\x06"}},
-      {"A-law", wav(6, 1, 8, "\x55\x55", false), std::nullopt},
-      {"16-bit float", wav(3, 1, 16, "\x00\x38", false), std::nullopt},
+      {"extensible 16-bit", wav(1, 1, 16, "\x05\x06", Extensible), Pcm{8000, 1, 2, false, "\x05\x06"}},
+      {"A-law", wav(6, 1, 8, "\x55\x55", Plain), std::nullopt},
+      {"16-bit float", wav(3, 1, 16, "\x00\x38", Plain), std::nullopt},
       {"not RIFF", QByteArray("ID3\x03 some mp3 bytes"), std::nullopt},
+      // The rates and channel counts an output takes, at their edges.
+      {"1000 Hz, the lowest rate", wav(1, 1, 8, "\x80\x81", Plain, 1000), Pcm{1000, 1, 1, false, "\x80\x81"}},
+      {"768 kHz, the highest rate", wav(1, 1, 8, "\x80\x81", Plain, 768000), Pcm{768000, 1, 1, false, "\x80\x81"}},
+      {"32 channels", wav(1, 32, 16, frames64, Plain), Pcm{8000, 32, 2, false, frames64}},
+      {"0 Hz", wav(1, 1, 8, "\x80\x81", Plain, 0), std::nullopt},
+      {"1 Hz", wav(1, 1, 8, "\x80\x81", Plain, 1), std::nullopt},
+      {"7 Hz", wav(1, 1, 8, "\x80\x81", Plain, 7), std::nullopt},
+      {"999 Hz", wav(1, 1, 8, "\x80\x81", Plain, 999), std::nullopt},
+      {"768001 Hz", wav(1, 1, 8, "\x80\x81", Plain, 768001), std::nullopt},
+      {"0 channels", wav(1, 0, 8, "\x80\x81", Plain), std::nullopt},
+      {"33 channels", wav(1, 33, 8, QByteArray(66, '\x80'), Plain), std::nullopt},
+      {"65535 channels", wav(1, 65535, 8, QByteArray(65535 * 2, '\x80'), Plain), std::nullopt},
+      {"data before fmt", wav(1, 1, 8, "\x80\x81", DataFirst), std::nullopt},
+      {"16-byte fmt marked extensible", wav(1, 1, 16, "\x05\x06", ExtensibleInSixteenBytes), std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -282,4 +302,35 @@ TEST(WavDecoding, GivesTheSamplesTheOutputTakes) {
     EXPECT_EQ(pcm->isFloat, c.pcm->isFloat);
     EXPECT_EQ(pcm->samples.toHex(), c.pcm->samples.toHex());
   }
+}
+
+// What a user may put at a sound's name: only a regular file of at most 64 MiB is opened,
+// and a named pipe, a socket or a device is refused without waiting on it.
+TEST(SoundFile, OnlyARegularFileOfAtMost64MiBIsOpened) {
+  const QString folder = kgtest::TempHome() + "/sound-files";
+  // A WAV file of exactly size bytes: 8-bit mono at 8 kHz.
+  const auto wavOfSize = [&](const QString& name, qint64 size) {
+    QByteArray out("RIFF\0\0\0\0WAVEfmt ", 16);
+    auto u32 = [&](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+    u32(16), u16(1), u16(1), u32(8000), u32(8000), u16(1), u16(8);
+    out += "data";
+    u32(quint32(size - out.size() - 4));
+    out += QByteArray(size - out.size(), '\x80');
+    return kgtest::WriteFile(folder + "/" + name, out);
+  };
+  constexpr qint64 kLimit = 64 * 1024 * 1024;
+  EXPECT_NE(platform::Sound::Open(wavOfSize("limit.wav", kLimit)), nullptr) << "64 MiB is taken";
+  EXPECT_EQ(platform::Sound::Open(wavOfSize("over.wav", kLimit + 1)), nullptr) << "a byte more is not";
+  QFile::remove(folder + "/limit.wav");
+  QFile::remove(folder + "/over.wav");
+  for (const kgtest::NotAFile kind : {kgtest::NotAFile::Fifo, kgtest::NotAFile::LinkToDevZero, kgtest::NotAFile::Socket}) {
+    SCOPED_TRACE(kgtest::Describe(kind));
+    EXPECT_EQ(platform::Sound::Open(kgtest::MakeNotAFile(kind, folder + "/thing.wav")), nullptr);
+  }
+  // A named pipe with a writer that never writes: opening it would not wait, reading would.
+  const QString pipe = kgtest::MakeNotAFile(kgtest::NotAFile::Fifo, folder + "/held.wav");
+  QFile writer(pipe);
+  ASSERT_TRUE(writer.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+  EXPECT_EQ(platform::Sound::Open(pipe), nullptr);
 }

@@ -235,6 +235,42 @@ TEST_F(PlayT, WithWaitReturnsWhenTheSoundHasEnded) {
   EXPECT_LT(platform::Microseconds() - start, 2000000);
 }
 
+// A long sound of the user's is waited for a few seconds at most: it plays on while the
+// caller goes on.
+TEST_F(PlayT, WithWaitHoldsTheCallerAFewSecondsAtMost) {
+  auto sound = makeSound("Lecture", 30000);
+  ASSERT_TRUE(sound);
+  const auto start = platform::Microseconds();
+  Fncts::PlayT(sound.get(), true);
+  // A bound that tells a wait of a few seconds from one of the whole sound.
+  EXPECT_LT(platform::Microseconds() - start, 10'000'000);
+  EXPECT_TRUE(sound->IsPlaying()) << "the sound plays on";
+  sound->Stop();
+}
+
+// The quit's beginning (a quit signal, or the saving pass of the menu's quit) stops every
+// sound and ends a wait for one at once; no sound plays from then on.
+TEST_F(PlayT, TheQuitStopsEverySoundAndEndsTheWait) {
+  auto app = std::make_unique<platform::DesktopApplication>();
+  auto waited = makeSound("Waited", 60000);
+  auto other = makeSound("Other", 60000);
+  ASSERT_TRUE(waited && other);
+  Fncts::PlayT(other.get(), false);
+  ASSERT_TRUE(other->IsPlaying());
+  QTimer::singleShot(50, app.get(), [&] { app->BeginQuit(); });
+  const auto start = platform::Microseconds();
+  waited->Play();
+  waited->WaitUntilStopped(60000);
+  EXPECT_LT(platform::Microseconds() - start, 10'000'000) << "the wait outlived the quit";
+  EXPECT_TRUE(app->QuitHasBegun());
+  EXPECT_FALSE(waited->IsPlaying());
+  EXPECT_FALSE(other->IsPlaying());
+  platform::testing::ClearSoundPlays();
+  Fncts::PlayT(other.get(), true);
+  EXPECT_TRUE(platform::testing::SoundPlays().empty()) << "a sound played during the quit";
+  EXPECT_FALSE(other->IsPlaying());
+}
+
 // The copies made over a sound still playing go with the program's application object:
 // none is left for the exit handlers, which run after Qt has gone.
 TEST_F(PlayT, CopiesGoWithTheApplicationObject) {

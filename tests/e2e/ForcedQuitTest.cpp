@@ -45,24 +45,13 @@
 #include <csignal>
 #include <cstring>
 #include <map>
-#include <sys/stat.h>
 
 namespace {
 
 using kgtest::ScriptedPop3Server;
+using kgtest::SessionPrefs;
 using kgtest::XDisplay;
 using Window = XDisplay::Window;
-
-// The settings a case needs; the program fills in the others. No help tags: a tooltip
-// would be one more window on the display.
-QByteArray SessionPrefs(const QList<kgtest::ProgramAccount>& accounts, bool autoFetch) {
-  const QByteArray base = QByteArray("Date Launch :@: 2025-01-01 10:00:00\nAuto Check Update :@: False\n"
-                                     "Afficher HelpTag :@: False\nRelever Auto :@: ") +
-                          (autoFetch ? "True" : "False") +
-                          "\nPurger Auto :@: False\nVerifier Destinataires :@: False\n"
-                          "Nbre Ligne a Charger :@: 20\nUtiliser Trousseau d'acces :@: False\n";
-  return kgtest::WithAccounts(base, {}, accounts);
-}
 
 // The program under an X server of the test's own.
 class UnderX : public kgtest::ProgramRun {
@@ -579,58 +568,5 @@ INSTANTIATE_TEST_SUITE_P(
       const char* name = info.param.signal == SIGTERM ? "sigterm" : info.param.signal == SIGINT ? "sigint" : "sighup";
       return std::string(name) + "_after_" + std::to_string(info.param.afterMs) + "ms";
     });
-
-// ---- A quit while a sound is still loading. The user's sound for new mail is a named
-// pipe that gives its bytes once: a second reader of the file (a sound library loading it
-// again on a thread of its own) waits on it for ever. The quit waits on no such load, and
-// a second signal during the quit still ends the program.
-class SoundStillLoading : public kgtest::ProgramRun {};
-
-TEST_F(SoundStillLoading, AQuitAndASecondSignalEndTheProgramWithExitZero) {
-  ScriptedPop3Server server;
-  server.messages = {kgtest::Mail("n1", "Friend <friend@example.com>", "Ann <ann@kg.test>", "News",
-                                  "Content-Type: text/plain\r\n", "A line.\r\n")};
-  ASSERT_TRUE(server.listen());
-  kgtest::ProgramAccount ann{"Ann", "ann@kg.test", "ann", "ann-pw", server.port(), false};
-  ann.server = "127.0.0.1";
-  Write(PrefsPath(), SessionPrefs({ann}, true));
-
-  // 200 ms of silence, 8 kHz 8-bit mono.
-  QByteArray wav("RIFF");
-  const QByteArray samples(1600, char(0x80));
-  const auto u32 = [&](quint32 v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
-  const auto u16 = [&](quint16 v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
-  u32(36 + samples.size());
-  wav += "WAVEfmt ";
-  u32(16), u16(1), u16(1), u32(8000), u32(8000), u16(1), u16(8);
-  wav += "data";
-  u32(samples.size());
-  wav += samples;
-  const QString source = kgtest::WriteFile(home.path() + QStringLiteral("/glass.wav"), wav);
-  const QString sounds = Folder() + QStringLiteral("/KestrelgateSounds");
-  ASSERT_TRUE(QDir().mkpath(sounds));
-  const QString pipe = sounds + QStringLiteral("/Glass_t.wav");
-  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-  // The pipe's one writer: the file is read whole once, then a reader waits for ever.
-  QProcess feeder;
-  feeder.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec cat \"$0\" > \"$1\""), source, pipe});
-  ASSERT_TRUE(feeder.waitForStarted(10000));
-
-  Start();
-  ASSERT_FALSE(HasFatalFailure());
-  // The fetch found new mail and its sound was read.
-  ASSERT_TRUE(kgtest::WaitFor([&] { return feeder.state() == QProcess::NotRunning; }))
-      << "the new mail sound was never opened: " << server.lines().join(' ').toStdString();
-  EXPECT_EQ(feeder.exitCode(), 0);
-  const QByteArray before = Read(PrefsPath());
-  ::kill(pid_t(program->processId()), SIGTERM);
-  ::kill(pid_t(program->processId()), SIGTERM);
-  ASSERT_TRUE(kgtest::WaitFor([&] { return program->state() == QProcess::NotRunning; }, 20000))
-      << "the quit waits on the sound's load";
-  EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
-  // The file a run writes holds every setting, not only those the test gave.
-  EXPECT_NE(Read(PrefsPath()), before) << "the quit did not save";
-}
 
 }  // namespace

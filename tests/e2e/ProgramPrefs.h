@@ -66,4 +66,16 @@ inline QByteArray WithAccounts(const QByteArray& base, const QList<std::pair<QBy
   return out;
 }
 
+// The settings a run of the program under test needs, with these accounts and the
+// automatic fetch on or off; the program fills in the others. No help tags: a tooltip
+// would be one more window on the display.
+inline QByteArray SessionPrefs(const QList<ProgramAccount>& accounts, bool autoFetch) {
+  const QByteArray base = QByteArray("Date Launch :@: 2025-01-01 10:00:00\nAuto Check Update :@: False\n"
+                                     "Afficher HelpTag :@: False\nRelever Auto :@: ") +
+                          (autoFetch ? "True" : "False") +
+                          "\nPurger Auto :@: False\nVerifier Destinataires :@: False\n"
+                          "Nbre Ligne a Charger :@: 20\nUtiliser Trousseau d'acces :@: False\n";
+  return WithAccounts(base, {}, accounts);
+}
+
 }  // namespace kgtest

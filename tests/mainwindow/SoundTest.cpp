@@ -7,6 +7,7 @@
 #include "common/Fncts.h"
 #include "platform/system/Resources.h"
 #include "platform/system/Sound.h"
+#include "tests/support/NotAFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +66,9 @@ TEST_F(MainWindowTest, UserSoundsReplaceTheBuiltInOnes) {
   EXPECT_EQ(play(w, "Zoum").first, platform::ResourcesFolder() + "/Zoum.wav");
   kgtest::WriteFile(sounds + "/Msg.wav", "not a sound");
   EXPECT_EQ(play(w, "Msg").first, platform::ResourcesFolder() + "/Msg.wav");
+  // So does a named pipe, at once: nothing waits for a writer.
+  kgtest::MakeNotAFile(kgtest::NotAFile::Fifo, sounds + "/TuutTuut.wav");
+  EXPECT_EQ(play(w, "TuutTuut").first, platform::ResourcesFolder() + "/TuutTuut.wav");
 
   // The folder chosen at the first sound stays for the run.
   const QString moved = kgtest::TempHome() + "/moved";

@@ -25,6 +25,7 @@
 #include "platform/core/Testing.h"
 #include "storage/Storage.h"
 #include "tests/servers/HttpsServer.h"
+#include "tests/servers/ScriptedPop3Server.h"
 #include "tests/servers/TestCertificates.h"
 #include "tests/storage/SecretServiceSession.h"
 #include "tests/support/TestSupport.h"
@@ -434,6 +435,64 @@ TEST_F(KeyringStartTest, AKeyringWithoutItsCollectionIsSaidOnceAtStart) {
   run = LaunchAndQuit(run.after, QDate(2026, 2, 11), {});
   EXPECT_EQ(run.passIn, "pop-pw");
   EXPECT_EQ(run.passOut, "smtp-pw");
+}
+
+// The quit's save waits on the keyring (its answer held back) with the event loop
+// running, the menus still on. An automatic fetch falls due meanwhile, again and again:
+// once the quit has begun it starts nothing, and no POP3 connection is made.
+class QuitWaitingOnTheKeyring : public StartupQuitTest {
+protected:
+  kgtest::SecretServiceSession session;
+};
+
+TEST_F(QuitWaitingOnTheKeyring, NoAutomaticFetchStartsDuringTheQuitsSave) {
+  ASSERT_TRUE(session.ok()) << session.error().toStdString();
+  kgtest::ScriptedPop3Server server;
+  ASSERT_TRUE(server.listen());
+  const QByteArray prefs = "Date Launch :@: 2026-01-05 10:00:00\nRelever Auto :@: False\nNom Compte :@: Ann\n"
+                           "Nom Util :@: ann\nNom Serveur :@: 127.0.0.1\nPort Email :@: " +
+                           QByteArray::number(server.port()) +
+                           "\nInclure ds Relever :@: True\nNom Smtp Util :@: ann\nNom Smtp Serveur :@: smtp.kg.test\n"
+                           "@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
+  ASSERT_EQ(app().CreerAppKey(Storage::kKeychainService, QStringLiteral("ann§127.0.0.1\tann§smtp.kg.test"),
+                              QStringLiteral("pop-pw\tsmtp-pw"), true),
+            "+");
+  WinMain& w = StartIdle(prefs);
+  ASSERT_EQ(w.UserPassIn.value(0), QStringLiteral("pop-pw")) << "the passwords came from the keyring";
+  // Its ticks counted, and whether one started a fetch.
+  platform::Timer* automatic = w.TimerRelAuto();
+  int ticks = 0;
+  bool fetchStarted = false;
+  automatic->Action = [&, action = automatic->Action] {
+    ++ticks;
+    action();
+    fetchStarted = fetchStarted || w.BtnReleverMessOn;
+  };
+
+  // Once the saving pass runs (it waits for the keyring's answer), the automatic fetch is
+  // due every 20 ms. The answer goes after five ticks that started nothing, or once a
+  // fetch that started has connected.
+  ASSERT_TRUE(session.holdAnswers());
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!app().DrapOkQuit) return;
+    if (automatic->RunMode() != platform::Timer::RunModes::Multiple) {
+      automatic->setPeriod(20);
+      automatic->setRunMode(platform::Timer::RunModes::Multiple);
+    }
+    if ((ticks < 5 || fetchStarted) && server.connections() == 0) return;
+    watch.stop();
+    session.releaseAnswers();
+  });
+  watch.start(5);
+  QTimer::singleShot(15000, &watch, [&] { session.releaseAnswers(); });
+  app().RequestQuit();
+  ASSERT_TRUE(Ended(w, 30000));
+  session.releaseAnswers();
+  EXPECT_GE(ticks, 5) << "no automatic fetch fell due during the quit's wait";
+  EXPECT_FALSE(fetchStarted) << "a fetch started during the quit";
+  EXPECT_EQ(server.connections(), 0) << "a fetch connected during the quit: " << server.lines().join(' ').toStdString();
+  EXPECT_NE(Prefs(), prefs) << "the quit did not save";
 }
 
 TEST_F(StartupQuitTest, AQuitWhileIdleSavesEverythingOnceAndKeepsTheOneMainWindow) {

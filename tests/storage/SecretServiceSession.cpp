@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace kgtest {
@@ -190,8 +191,17 @@ bool SecretServiceSession::startKeyring(bool unlock) {
   return true;
 }
 
+bool SecretServiceSession::holdAnswers() {
+  return keyring_ && keyring_->state() == QProcess::Running && ::kill(pid_t(keyring_->processId()), SIGSTOP) == 0;
+}
+
+void SecretServiceSession::releaseAnswers() {
+  if (keyring_ && keyring_->state() == QProcess::Running) ::kill(pid_t(keyring_->processId()), SIGCONT);
+}
+
 void SecretServiceSession::stopKeyring() {
   if (!keyring_) return;
+  releaseAnswers();
   Stop(keyring_);
   if (g_bus && !g_bus->address.isEmpty()) waitForSecrets(false);
 }

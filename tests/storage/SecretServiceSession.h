@@ -38,6 +38,11 @@ public:
   // (there is no prompt to unlock it in a test session).
   bool lockDefaultCollection();
 
+  // Holds the keyring's answers back (the daemon stopped where it is: every call waits),
+  // and lets them go again.
+  bool holdAnswers();
+  void releaseAnswers();
+
 private:
   bool startBus();
   static QString KeyringFolder();

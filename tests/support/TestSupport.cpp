@@ -71,6 +71,8 @@ QProcessEnvironment ProgramEnvironment(const QString& home) {
     env.insert(QString::fromLatin1(sub), path);
   }
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  // No sound server, unless the test starts its own: none is started on demand either.
+  env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + home + QStringLiteral("/no-sound-server"));
   return env;
 }
 

@@ -42,7 +42,8 @@ private:
 QString WriteFile(const QString& path, const QByteArray& content = "x");
 
 // The environment of a program a test starts: this process's environment with HOME and
-// the XDG folders inside home (made, readable by the user only) and Qt offscreen.
+// the XDG folders inside home (made, readable by the user only), Qt offscreen and no
+// sound server.
 QProcessEnvironment ProgramEnvironment(const QString& home);
 
 // While it lives, no file of this process may grow past `bytes`, as on a full disk: a

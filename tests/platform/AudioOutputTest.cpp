@@ -1,0 +1,88 @@
+// Sounds through a real audio output: a PulseAudio server of the test's own with a null
+// sink. An output let go while it is being fed (a quit soon after a sound began, a
+// sound object deleted as it starts) must leave the audio library whole: it is stopped
+// before it goes, and all of them are released before the application object goes.
+
+#include "platform/core/Application.h"
+#include "platform/core/Testing.h"
+#include "platform/system/Sound.h"
+#include "tests/servers/PulseAudioServer.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A WAV file of 8-bit mono samples at 8 kHz, seconds long.
+QString LongSound(const QString& name, int seconds) {
+  const QByteArray samples(8000 * seconds, '\x70');
+  QByteArray out("RIFF");
+  const auto u32 = [&](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+  const auto u16 = [&](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+  u32(quint32(36 + samples.size()));
+  out += "WAVEfmt ";
+  u32(16), u16(1), u16(1), u32(8000), u32(8000), u16(1), u16(8);
+  out += "data";
+  u32(quint32(samples.size()));
+  return kgtest::WriteFile(kgtest::TempHome() + "/" + name + ".wav", out + samples);
+}
+
+class AudioOutput : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!kgtest::PulseAudioServer::Available()) GTEST_SKIP() << "the real audio road needs pulseaudio and pactl";
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    // The audio library reads it when it first connects, in this program's first test.
+    qputenv("PULSE_SERVER", server.Address().toUtf8());
+    platform::testing::SetRealAudio(true);
+  }
+  void TearDown() override { platform::testing::SetRealAudio(false); }
+
+  // Plays the sound and returns once its output has taken its first samples: it is then
+  // being filled, and asks for more from its own event queue.
+  static bool PlayUntilFed(platform::Sound& sound) {
+    sound.Play();
+    const QDeadlineTimer deadline(10000);
+    while (platform::testing::SoundFedUs(sound) == 0 && !deadline.hasExpired()) QCoreApplication::processEvents();
+    return platform::testing::SoundFedUs(sound) > 0;
+  }
+
+  kgtest::PulseAudioServer server;
+};
+
+TEST_F(AudioOutput, ASoundDeletedWhileItsOutputIsFedLeavesTheLibraryWhole) {
+  const QString path = LongSound("deleted", 10);
+  for (int i = 0; i < 10; ++i) {
+    std::unique_ptr<platform::Sound> sound = platform::Sound::Open(path);
+    ASSERT_TRUE(sound);
+    ASSERT_TRUE(PlayUntilFed(*sound)) << "the output took nothing: is the server reached?";
+    EXPECT_TRUE(sound->IsPlaying());
+    sound.reset();
+  }
+  // Still whole: a sound plays.
+  std::unique_ptr<platform::Sound> after = platform::Sound::Open(path);
+  ASSERT_TRUE(after && PlayUntilFed(*after));
+}
+
+TEST_F(AudioOutput, TheQuitStopsEveryOutputAndTheirReleaseLeavesTheLibraryWhole) {
+  const QString path = LongSound("released", 10);
+  platform::DesktopApplication app;
+  std::vector<std::unique_ptr<platform::Sound>> sounds;
+  for (int i = 0; i < 3; ++i) {
+    sounds.push_back(platform::Sound::Open(path));
+    ASSERT_TRUE(sounds.back() && PlayUntilFed(*sounds.back()));
+  }
+  app.BeginQuit();
+  for (const auto& s : sounds) EXPECT_FALSE(s->IsPlaying());
+  sounds.front()->Play();
+  EXPECT_FALSE(sounds.front()->IsPlaying()) << "a sound played during the quit";
+  platform::Sound::ReleaseOutputs();
+  sounds.clear();
+}
+
+}  // namespace
