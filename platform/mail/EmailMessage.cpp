@@ -571,9 +571,16 @@ QByteArrayView EmailMessage::AfterFields() const {
 }
 
 qsizetype EmailMessage::BodyLineCount() const {
+  // The header ends at its first empty line, whatever lines that are no field stand
+  // before it: the server counts the lines after that one.
   const QByteArrayView after = AfterFields();
-  const qsizetype lines = after.count('\n');
-  return after.startsWith("\r\n") || after.startsWith('\n') ? lines - 1 : lines;
+  for (qsizetype start = 0; start < after.size();) {
+    const qsizetype nl = after.indexOf('\n', start);
+    if (nl < 0) break;
+    if (nl == start || (nl == start + 1 && after[start] == '\r')) return after.sliced(nl + 1).count('\n');
+    start = nl + 1;
+  }
+  return after.count('\n');
 }
 
 QByteArray EmailMessage::HeaderRaw(QByteArrayView name) const {
