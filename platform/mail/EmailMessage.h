@@ -169,11 +169,12 @@ public:
   QString SenderAddress() const;
 
 private:
+  static EmailMessage parse(const QByteArray& raw, bool withSource);
   QByteArray build() const;
 
   bool parsed_ = false;
   QByteArray raw_;
-  QByteArray source_;
+  QByteArray source_;  // made by parse only when asked
   QByteArray from_;
   QByteArray subject_;
   QByteArray plain_;
