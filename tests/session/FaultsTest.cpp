@@ -517,16 +517,23 @@ TEST_F(Faults, AStopBeforeTheQuitWentOutDropsTheConnectionAtOnce) {
 }
 
 // A silence is the server's: the program's own work on a reply (here 6 s on the session's
-// clock, past the 300-tick limit, once the reply's handler is over) never counts toward
-// it. The fetch goes on to the next message; the purge reads the next spam again and
-// deletes them all.
-class OwnWorkOnAReply : public Faults, public ::testing::WithParamInterface<bool> {};
+// clock, past the 300-tick limit) never counts toward it: once a reply's handler is over
+// (the fetch goes on to the next message; the purge reads the next spam again and deletes
+// them all), or before the login's handler, which then waits in its pauses.
+struct OwnWorkCase {
+  const char* name;
+  bool purge;
+  bool atLogin;
+};
+void PrintTo(const OwnWorkCase& c, std::ostream* os) { *os << c.name; }
+
+class OwnWorkOnAReply : public Faults, public ::testing::WithParamInterface<OwnWorkCase> {};
 
 TEST_P(OwnWorkOnAReply, IsNoSilenceOfTheServer) {
-  const bool purge = GetParam();
+  const OwnWorkCase& c = GetParam();
   ScriptedPop3Server s;
   serve(s, QStringLiteral("Busy"), true, 3);
-  if (purge) {
+  if (c.purge) {
     ASSERT_TRUE(fetch(0, true));
     ASSERT_EQ(rows(), 3);
     for (int r = 0; r < 3; ++r) win().ListBoxMessages()->setCellTextAt(r, 10, QStringLiteral("spam"));
@@ -534,21 +541,30 @@ TEST_P(OwnWorkOnAReply, IsNoSilenceOfTheServer) {
   }
   // On the socket of the session to come.
   platform::POP3SecureSocket* socket = WinSocket::instance().TCPSocketPop3();
-  socket->TopLinesRetrieved = [deliver = socket->TopLinesRetrieved](std::int64_t number,
-                                                                    const platform::EmailMessage& message) {
-    deliver(number, message);
-    if (number == 2) platform::testing::AdvanceClock(6000);
-  };
+  if (c.atLogin) {
+    app().ValSlidPause = 30;  // the login's handler pauses twice half a second
+    socket->LoginSuccessful = [deliver = socket->LoginSuccessful] {
+      platform::testing::AdvanceClock(6000);
+      deliver();
+    };
+  } else {
+    socket->TopLinesRetrieved = [deliver = socket->TopLinesRetrieved](std::int64_t number,
+                                                                      const platform::EmailMessage& message) {
+      deliver(number, message);
+      if (number == 2) platform::testing::AdvanceClock(6000);
+    };
+  }
   platform::testing::ResetBeepCount();
-  if (purge)
+  if (c.purge)
     win().BevBtnPurgAct(true);
   else
     win().BevBtnRelAct(0, true);
   ASSERT_TRUE(kgtest::WaitFor([&] { return !win().BtnReleverMessOn && !win().BtnSupprMessOn && Fncts::DrapMenu; },
-                              30000));
+                              60000));
   EXPECT_EQ(platform::testing::BeepCount(), 0) << "reported as a time-out";
-  EXPECT_EQ(Count(s.lines(), "TOP 3 "), purge ? 2 : 1);
-  if (purge) {
+  EXPECT_EQ(Count(s.lines(), "PASS"), c.purge ? 2 : 1) << "a login given up";
+  EXPECT_EQ(Count(s.lines(), "TOP 3 "), c.purge ? 2 : 1);
+  if (c.purge) {
     EXPECT_TRUE(win().TampAlerte.isEmpty());
     EXPECT_EQ(s.committedDeletions(), QList<int>({3, 2, 1}));
   } else {
@@ -558,8 +574,10 @@ TEST_P(OwnWorkOnAReply, IsNoSilenceOfTheServer) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, OwnWorkOnAReply, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "purge" : "fetch"); });
+INSTANTIATE_TEST_SUITE_P(Runs, OwnWorkOnAReply,
+                         ::testing::Values(OwnWorkCase{"fetch", false, false}, OwnWorkCase{"purge", true, false},
+                                           OwnWorkCase{"fetch_login", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A message whose top lines pass what the client keeps is listed from what was kept,
 // and the fetch goes on with the next one.
