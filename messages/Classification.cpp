@@ -124,7 +124,7 @@ int WinMain::isSpam(int row, bool display, bool source, bool raw) {
   // The word search: 2 when a pass entry occurs, else 0 when a block entry occurs, else 1.
   int result = 1;
   Messages::WordMatcher& matcher = Messages::SharedWordMatcher(*this);
-  std::vector<Messages::WordMatcher::Hit> hits = matcher.findAll(Messages::Folded(c.text));
+  std::vector<Messages::WordMatcher::Hit> hits = matcher.findAll(c.text);
   hits.erase(std::remove_if(hits.begin(), hits.end(), [&](const auto& h) { return !c.inData(h.pos, h.length); }),
              hits.end());
   for (const auto& h : hits) {

@@ -57,15 +57,4 @@ QString GroupedNumber(qint64 n) {
   return negative ? QLatin1Char('-') + digits : digits;
 }
 
-qsizetype LineCount(const QByteArray& text) {
-  if (text.isEmpty()) return 0;
-  qsizetype lines = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') ++lines;
-    else if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) ++lines;
-  }
-  const char last = text.back();
-  return (last == '\n' || last == '\r') ? lines : lines + 1;
-}
-
 }  // namespace MailText

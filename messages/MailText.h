@@ -30,7 +30,4 @@ QString PartText(const QByteArray& body, const platform::EmailBodyInfo& info, bo
 // "1 234 567": the decimal digits in groups of three separated by single spaces.
 QString GroupedNumber(qint64 n);
 
-// The number of lines of a text (line ends + 1 for a last line without one; 0 for none).
-qsizetype LineCount(const QByteArray& text);
-
 }  // namespace MailText

@@ -7,6 +7,9 @@
 
 namespace Messages {
 
+namespace {
+
+// Letter case folded per UTF-16 unit (simple case folding, so lengths and positions stay).
 QString Folded(QStringView text) {
   QString out(text.size(), Qt::Uninitialized);
   char16_t* d = reinterpret_cast<char16_t*>(out.data());
@@ -14,6 +17,8 @@ QString Folded(QStringView text) {
   for (qsizetype i = 0; i < text.size(); ++i) d[i] = Decodage::Replie(s[i]);
   return out;
 }
+
+}  // namespace
 
 std::int32_t WordMatcher::child(std::int32_t node, char16_t c) const {
   if (node == 0) return root_[c];
@@ -124,14 +129,14 @@ void WordMatcher::setWords(const QStringList& block, const QStringList& pass) {
   build();
 }
 
-std::vector<WordMatcher::Hit> WordMatcher::findAll(QStringView folded) const {
+std::vector<WordMatcher::Hit> WordMatcher::findAll(QStringView text) const {
   std::vector<Hit> hits;
   if (!built_ || nodes_.size() < 2) return hits;
-  const char16_t* s = folded.utf16();
+  const char16_t* s = text.utf16();
   std::int32_t state = 0;
   const bool table = !dfa_.empty();
-  for (qsizetype i = 0; i < folded.size(); ++i) {
-    const char16_t c = s[i];
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = Decodage::Replie(s[i]);
     if (table) {
       state = dfa_[size_t(state) * size_t(classes_) + classOf_[c]];
       if (nodes_[size_t(state)].out < 0 && nodes_[size_t(state)].outLink < 0) continue;

@@ -11,9 +11,6 @@
 
 namespace Messages {
 
-// Letter case folded per UTF-16 unit (simple case folding, so lengths and positions stay).
-QString Folded(QStringView text);
-
 class WordMatcher {
 public:
   struct Hit {
@@ -25,9 +22,9 @@ public:
 
   // Rebuilds only when the lists differ from those of the last call.
   void setWords(const QStringList& block, const QStringList& pass);
-  // Every occurrence, overlapping ones included, in text order (by end position). `folded`
-  // is Folded() of the text.
-  std::vector<Hit> findAll(QStringView folded) const;
+  // Every occurrence, overlapping ones included, in text order (by end position). Each
+  // unit of the text is folded as it is read: no folded copy of a long text is made.
+  std::vector<Hit> findAll(QStringView text) const;
 
 private:
   struct Node {

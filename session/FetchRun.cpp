@@ -146,6 +146,10 @@ void WaitForTheClose(WinMain& w, const QString& name) {
 }  // namespace
 
 void WinMain::AttendreReponse(int settleMs) {
+  // A silence is time in which the program waits for the server: it starts with the
+  // command just sent, whatever the program's own work on the last reply took (the
+  // server had answered everything asked).
+  App::instance().DerServeurTicks = Ticks();
   bool silent = false;
   while (ReceptEnCours && Connecte && !Fncts::ArretUrg && !silent) silent = AttendreServeur();
   if (silent && ReceptEnCours && Connecte && !Fncts::ArretUrg) SessionTimedOut();

@@ -48,13 +48,20 @@ void WinMain::ResumeWorker(Thread* worker, bool forceClear) {
 }
 
 bool WinMain::AttendreServeur() {
-  const std::int64_t silentTicks = Ticks() - App::instance().DerServeurTicks;
+  App& app = App::instance();
+  // While a handler of the server's last event is still at work (it waits in a nested
+  // loop, as the login's pauses do), the program is busy with that reply: no silence runs.
+  const auto silence = [&app] {
+    if (const WinSocket* s = WinSocket::existing(); s && s->HandlerOnStack()) app.DerServeurTicks = Ticks();
+    return Ticks() - app.DerServeurTicks;
+  };
+  const std::int64_t silentTicks = silence();
   if (silentTicks > 300) return true;
   // Woken at once by the server's next event; at the latest when the silence would
   // reach the limit (looked at again every 200 ms, so a clock set forward is seen).
   const int ms = int(std::min<std::int64_t>(200, (301 - silentTicks) * 1000 / 60 + 1));
   if (Thread* self = Thread::Current()) self->Sleep(ms, true);
-  return Ticks() - App::instance().DerServeurTicks > 300;
+  return silence() > 300;
 }
 
 void WinMain::PostThr(int number, const QString& text, const QString& textB) {

@@ -11,14 +11,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -126,7 +129,7 @@ void BM_Classify100KB(benchmark::State& state) {
 
 // A fetched message of 2 MB shown in the message text (argument 0: one line, 1: short
 // lines): the time the showing holds the main thread (goal: under 50 ms), and the longest
-// pass of the event loop while the rest of the text goes in.
+// pass of the event loop over the second after, while what the view needs goes in.
 void BM_Show2MBMessage(benchmark::State& state) {
   WinMain& w = window();
   w.Show();
@@ -140,33 +143,79 @@ void BM_Show2MBMessage(benchmark::State& state) {
     while (body.size() < 2 * 1024 * 1024) body += "some ordinary words on a line of mail text\r\n";
   }
   listOneMessage(w, body);
-  double longestPass = 0, loadedMs = 0;
+  double longestPass = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(w.isSpam(0, true, false, false));
     state.PauseTiming();
-    // The rest of the text goes in from the event loop, one piece a pass, until the
-    // document holds all of it (and the added line ends), then a second more.
-    const QTextDocument* doc = w.TxtAreaSource()->textEdit()->document();
-    const int whole = int(w.TxtAreaSource()->Text().size());
     QElapsedTimer all;
     all.start();
-    qint64 loaded = -1;
-    while (all.elapsed() < 60000 && (loaded < 0 || all.elapsed() < loaded + 1000)) {
-      if (loaded < 0 && doc->characterCount() - 1 >= whole) loaded = all.elapsed();
+    while (all.elapsed() < 1000) {
       QElapsedTimer pass;
       pass.start();
       QCoreApplication::processEvents();
       longestPass = std::max(longestPass, double(pass.nsecsElapsed()) / 1e6);
     }
-    loadedMs = std::max(loadedMs, double(loaded));
     w.TxtAreaSource()->setText(QString());
     state.ResumeTiming();
   }
   state.counters["longest pass ms"] = longestPass;
-  state.counters["all in after ms"] = loadedMs;
+}
+
+// A fetched message of 10 MB (68 lines of 150 kB, read whole at 1000 lines) listed as a
+// fetch lists it: parsed from the reply, decoded into the message table, classified and
+// shown, then what the showing puts in from the event loop over a second. The CPU time of
+// each step on this thread (the whole: goal under 500 ms).
+void BM_List10MBMessage(benchmark::State& state) {
+  WinMain& w = window();
+  w.Show();
+  w.TimerThr()->setRunMode(platform::Timer::RunModes::Off);
+  QByteArray line;
+  while (line.size() < 150'000) line += "word" + QByteArray::number(line.size() % 997) + ' ';
+  const QByteArray raw = "Message-ID: <big@kg.test>\r\nDate: Mon, 14 Dec 2026 10:00:00 +0000\r\n"
+                         "From: Big <big@kg.test>\r\nTo: Ann <ann@kg.test>\r\nSubject: Big\r\n"
+                         "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\n" + (line + "\r\n").repeated(68);
+  const auto cpuMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+  };
+  double parse = 0, table = 0, show = 0, pieces = 0;
+  for (auto _ : state) {
+    clearTable(w);
+    auto* list = w.ListBoxMessages();
+    list->RemoveAllRows();
+    double t0 = cpuMs();
+    const platform::EmailMessage msg = platform::EmailMessage::Parse(raw);
+    double t1 = cpuMs();
+    list->AddRow(QStringList{QString(), "1", "1", "Home", "Big", "Big", QString(), QString(), QString(), "0", QString(),
+                             QString(), QString()});
+    w.CreerTabEmail(msg, false);
+    double t2 = cpuMs();
+    benchmark::DoNotOptimize(w.isSpam(0, true, false, false));
+    double t3 = cpuMs();
+    // What the showing puts in from the event loop afterwards, over a second.
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    double t4 = cpuMs();
+    parse += t1 - t0;
+    table += t2 - t1;
+    show += t3 - t2;
+    pieces += t4 - t3;
+    state.PauseTiming();
+    w.TxtAreaSource()->setText(QString());
+    state.ResumeTiming();
+  }
+  const double n = double(state.iterations());
+  state.counters["parse ms"] = parse / n;
+  state.counters["table ms"] = table / n;
+  state.counters["show ms"] = show / n;
+  state.counters["after ms"] = pieces / n;
+  state.counters["CPU ms"] = (parse + table + show + pieces) / n;
 }
 
 BENCHMARK(BM_Decode1000Messages)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_List10MBMessage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Show2MBMessage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Second argument: 1 display mode with colouring (the goal: under 5 ms at 1,000 words),
 // 0 the classification alone.

@@ -4,6 +4,7 @@
 // their ratio, the CPU time the program used, and its memory once the list is full.
 // Run: build/bench/program/bench_program_fetch
 
+#include "bench/program/BenchProgram.h"
 #include "bench/program/BenchWait.h"
 #include "tests/e2e/ProgramPrefs.h"
 #include "tests/servers/DovecotServer.h"
@@ -37,16 +38,6 @@ QByteArray makeMessage(int i) {
 
 // A look every 20 ms keeps the bench's own work out of the program's figures.
 bool waitFor(const std::function<bool()>& cond, int timeoutMs) { return kgbench::WaitFor(cond, timeoutMs, 20); }
-
-// User and system CPU time of a process, in ms; of its main thread alone with mainThread.
-double cpuMs(qint64 pid, bool mainThread = false) {
-  QFile f(mainThread ? QStringLiteral("/proc/%1/task/%1/stat").arg(pid) : QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray s = f.readAll();
-  const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-  const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();  // utime, stime
-  return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
-}
 
 long rssKb(qint64 pid) {
   QFile f(QStringLiteral("/proc/%1/status").arg(pid));
@@ -89,51 +80,26 @@ int main(int argc, char** argv) {
   for (int i = 1; i <= kMessages; ++i) messages << makeMessage(i);
   if (!server.addUser(QStringLiteral("bench"), QStringLiteral("bench-pw"), messages)) return 2;
 
+  const kgbench::ProgramEnvironment environment(home.path());
   Program program;
-  program.env = QProcessEnvironment::systemEnvironment();
-  program.env.insert(QStringLiteral("HOME"), home.path());
-  for (const char* sub : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-    const QString path = home.path() + QLatin1Char('/') + QString::fromLatin1(sub).toLower();
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    program.env.insert(QString::fromLatin1(sub), path);
-  }
-  program.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  program.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.path() + "/none");
-  program.ready = home.path() + QStringLiteral("/started");
-  program.env.insert(QStringLiteral("KESTRELGATE_READY_FILE"), program.ready);
-  program.folder = home.path() + QStringLiteral("/xdg_data_home/org.kestrelgate.Kestrelgate Datas");
-  QDir().mkpath(program.folder);
-  QFile::setPermissions(program.folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  program.env = environment.env;
+  program.ready = environment.ready;
+  program.folder = environment.folder;
 
   // A first run from a bare file, for the full file the program writes.
-  {
-    QFile f(program.prefs());
-    if (!f.open(QIODevice::WriteOnly)) return 2;
-    f.write("Date Launch :@: 2025-01-01 10:00:00\nAuto Check Update :@: False\nNom Compte :@: First\n"
-            "@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n");
-  }
+  if (!kgbench::WriteFile(program.prefs(), kgbench::kBarePrefs)) return 2;
   if (!program.start() || !program.stop()) {
     std::fprintf(stderr, "the bare run failed\n");
     return 2;
   }
-  QByteArray base;
-  {
-    QFile f(program.prefs());
-    if (!f.open(QIODevice::ReadOnly)) return 2;
-    base = f.readAll();
-  }
+  const QByteArray base = kgbench::ReadFile(program.prefs());
   kgtest::ProgramAccount account{"Bench", "user@bench.test", "bench", "bench-pw", server.pop3Port(), false};
   const QByteArray prefs = kgtest::WithAccounts(
       base,
       {{"Relever Auto", "True"}, {"Purger Auto", "False"}, {"Verifier Destinataires", "False"},
        {"Nbre Ligne a Charger", "20"}, {"Auto Check Update", "False"}, {"Utiliser Trousseau d'acces", "False"}},
       {account});
-  {
-    QFile f(program.prefs());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 2;
-    f.write(prefs);
-  }
+  if (!kgbench::WriteFile(program.prefs(), prefs)) return 2;
 
   const qsizetype logStart = server.log().size();
   if (!program.start()) {
@@ -143,8 +109,8 @@ int main(int argc, char** argv) {
   QElapsedTimer wall;
   wall.start();
   const qint64 pid = program.p.processId();
-  const double cpuStart = cpuMs(pid);
-  const double mainStart = cpuMs(pid, true);
+  const double cpuStart = kgbench::CpuMs(pid);
+  const double mainStart = kgbench::CpuMs(pid, true);
   // Dovecot logs the session's end when the program's QUIT arrives.
   if (!waitFor([&] { return server.log().mid(logStart).contains("Logged out"); }, 300000)) {
     std::fprintf(stderr, "no logout within 300 s\n%s\n", qPrintable(server.log().mid(logStart)));
@@ -152,17 +118,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const double wallMs = double(wall.elapsed());
-  const double cpu = cpuMs(pid) - cpuStart;
-  const double mainCpu = cpuMs(pid, true) - mainStart;
+  const double cpu = kgbench::CpuMs(pid) - cpuStart;
+  const double mainCpu = kgbench::CpuMs(pid, true) - mainStart;
   // The list is full: what the program holds now, and what it costs while it waits for
   // the next automatic fetch.
   waitFor([] { return false; }, 1500);
   const long rss = rssKb(pid);
-  const double idleStart = cpuMs(pid);
+  const double idleStart = kgbench::CpuMs(pid);
   QElapsedTimer idle;
   idle.start();
   waitFor([] { return false; }, 5000);
-  const double idleCpu = cpuMs(pid) - idleStart;
+  const double idleCpu = kgbench::CpuMs(pid) - idleStart;
   const double idleMs = double(idle.elapsed());
   program.stop();
 

@@ -4,6 +4,7 @@
 // logout. Goal: 2 s. Several runs, each printed, then the median and the worst.
 // Run: build/bench/program/bench_program_forced_quit
 
+#include "bench/program/BenchProgram.h"
 #include "bench/program/BenchWait.h"
 #include "tests/e2e/HugeMessages.h"
 #include "tests/e2e/ProgramPrefs.h"
@@ -30,16 +31,6 @@ constexpr double kGoalMs = 2000;
 // A look every millisecond: the exit is timed to it.
 bool waitFor(const std::function<bool()>& cond, int timeoutMs) { return kgbench::WaitFor(cond, timeoutMs, 1); }
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,22 +43,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("HOME"), home.path());
-  for (const char* sub : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-    const QString path = home.path() + QLatin1Char('/') + QString::fromLatin1(sub).toLower();
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env.insert(QString::fromLatin1(sub), path);
-  }
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.path() + "/none");
-  const QString ready = home.path() + QStringLiteral("/started");
-  env.insert(QStringLiteral("KESTRELGATE_READY_FILE"), ready);
-  const QString folder = home.path() + QStringLiteral("/xdg_data_home/org.kestrelgate.Kestrelgate Datas");
-  QDir().mkpath(folder);
-  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  const QString prefs = folder + QStringLiteral("/Kestrelgate Prefs.txt");
+  const kgbench::ProgramEnvironment environment(home.path());
+  const QProcessEnvironment& env = environment.env;
+  const QString& ready = environment.ready;
+  const QString prefs = environment.prefs();
 
   // Starts the program; false when its start-up does not finish.
   QProcess p;
@@ -93,8 +72,7 @@ int main(int argc, char** argv) {
   };
 
   // A first run from a bare file, for the full file the program writes.
-  if (!writeFile(prefs, "Date Launch :@: 2025-01-01 10:00:00\nAuto Check Update :@: False\nNom Compte :@: First\n"
-                        "@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n") ||
+  if (!kgbench::WriteFile(prefs, kgbench::kBarePrefs) ||
       !start() || terminate() < 0) {
     std::fprintf(stderr, "the bare run failed\n");
     return 2;
@@ -102,14 +80,14 @@ int main(int argc, char** argv) {
   kgtest::ProgramAccount account{"Ann", "ann@kg.test", "ann", "ann-pw", server.port(), false};
   account.server = "127.0.0.1";
   const QByteArray settings = kgtest::WithAccounts(
-      readFile(prefs),
+      kgbench::ReadFile(prefs),
       {{"Relever Auto", "True"}, {"Purger Auto", "False"}, {"Verifier Destinataires", "False"},
        {"Nbre Ligne a Charger", "100000"}, {"Auto Check Update", "False"}, {"Utiliser Trousseau d'acces", "False"}},
       {account});
 
   std::vector<double> times;
   for (int run = 1; run <= kRuns; ++run) {
-    if (!writeFile(prefs, settings) || !start()) {
+    if (!kgbench::WriteFile(prefs, settings) || !start()) {
       std::fprintf(stderr, "run %d: the program did not start\n", run);
       return 2;
     }

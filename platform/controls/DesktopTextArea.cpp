@@ -41,33 +41,30 @@ constexpr int kPieceChars = 16 * 1024;
 // is laid out whole, in a time that grows faster than its length.
 constexpr int kShownLineChars = 1000;
 constexpr int kBlankSearch = 100;
+// Laid out as scrolled: the text goes in while less than this many screens of it stand
+// below the top of the view.
+constexpr int kScreensAhead = 3;
 
-// The document's text of a text: each line longer than kShownLineChars cut; cuts receives
-// the text positions where a line end was added, ascending.
-QString CutLongLines(const QString& text, std::vector<int>& cuts) {
-  QString shown;
+// Where each line longer than kShownLineChars is cut on screen: the text positions before
+// which a line end is added, ascending. Nothing of the text is copied.
+std::vector<int> LongLineCuts(const QString& text) {
+  std::vector<int> cuts;
   const QStringView view(text);
   const int n = int(text.size());
-  int copied = 0;  // the text up to there is in shown
   for (int start = 0; start < n;) {
-    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+    qsizetype end = view.indexOf(QLatin1Char('\n'), start);
     if (end < 0) end = n;
     while (end - start > kShownLineChars) {
       int cut = start + kShownLineChars;
       const qsizetype blank = view.mid(cut - kBlankSearch, kBlankSearch).lastIndexOf(QLatin1Char(' '));
       if (blank >= 0) cut = cut - kBlankSearch + int(blank) + 1;
       if (text.at(cut - 1).isHighSurrogate()) --cut;  // never half a surrogate pair
-      if (cuts.empty()) shown.reserve(n + n / kShownLineChars + 1);
-      shown += view.mid(copied, cut - copied);
-      shown += QLatin1Char('\n');
       cuts.push_back(cut);
-      copied = start = cut;
+      start = cut;
     }
     start = int(end) + 1;
   }
-  if (cuts.empty()) return text;
-  shown += view.mid(copied);
-  return shown;
+  return cuts;
 }
 }  // namespace
 
@@ -94,58 +91,105 @@ void DesktopTextArea::setText(const QString& text) {
   if (loader_) loader_->stop();
   long_ = false;
   text_.clear();
-  shown_.clear();
   cuts_.clear();
   runs_.clear();
-  loaded_ = 0;
-  std::vector<int> cuts;
-  QString shown = ReadOnly() ? CutLongLines(text, cuts) : QString();
-  if (!ReadOnly() || (cuts.empty() && text.size() <= kPieceChars)) {
+  loaded_ = loadedText_ = 0;
+  if (!ReadOnly()) {
+    textEdit()->setPlainText(text);
+    return;
+  }
+  std::vector<int> cuts = LongLineCuts(text);
+  if (cuts.empty() && text.size() <= kPieceChars) {
     textEdit()->setPlainText(text);
     return;
   }
   long_ = true;
   text_ = text;
-  shown_ = std::move(shown);
   cuts_ = std::move(cuts);
   textEdit()->setPlainText(QString());
   loadNextPiece();
 }
 
-void DesktopTextArea::loadNextPiece() {
-  const int from = loaded_;
-  int to = std::min<int>(int(shown_.size()), from + kPieceChars);
-  if (to < shown_.size()) {
-    // A piece ends with a line when it can: a line split over two pieces is laid out twice.
-    const qsizetype lineEnd = QStringView(shown_).mid(from, to - from).lastIndexOf(QLatin1Char('\n'));
-    if (lineEnd >= 0) to = from + int(lineEnd) + 1;
-    else if (shown_.at(to - 1).isHighSurrogate()) --to;
-  }
-  QTextDocument* doc = textEdit()->document();
-  const bool undo = doc->isUndoRedoEnabled();
-  doc->setUndoRedoEnabled(false);
-  QTextCursor c(doc);
-  c.movePosition(QTextCursor::End);
-  c.insertText(shown_.mid(from, to - from), QTextCharFormat());
-  doc->setUndoRedoEnabled(undo);
-  loaded_ = to;
-  applyRuns(runs_, from, to);
-  if (loaded_ >= shown_.size()) return;
+void DesktopTextArea::setLaidOutAsScrolled(bool v) {
+  asScrolled_ = v;
+  if (!v || watchingScroll_) return;
+  watchingScroll_ = true;
+  // Scrolled near the end of what is in, or a taller view: the next pieces go in.
+  QScrollBar* bar = textEdit()->verticalScrollBar();
+  const auto more = [this] {
+    if (long_ && asScrolled_ && loadedText_ < text_.size() && viewNeedsMore()) startLoader();
+  };
+  QObject::connect(bar, &QScrollBar::valueChanged, context(), more);
+  QObject::connect(bar, &QScrollBar::rangeChanged, context(), more);
+}
+
+bool DesktopTextArea::viewNeedsMore() const {
+  const QTextEdit* e = textEdit();
+  const double below = e->document()->documentLayout()->documentSize().height() - e->verticalScrollBar()->value();
+  return below < double(kScreensAhead) * std::max(1, e->viewport()->height());
+}
+
+void DesktopTextArea::startLoader() {
   if (!loader_) {
     loader_ = new QTimer(context());
     loader_->setSingleShot(true);
     loader_->setInterval(0);
     QObject::connect(loader_, &QTimer::timeout, context(), [this] {
-      if (long_ && loaded_ < shown_.size()) loadNextPiece();
+      if (long_ && loadedText_ < text_.size()) loadNextPiece();
     });
   }
   loader_->start();
 }
 
+void DesktopTextArea::loadNextPiece() {
+  const int n = int(text_.size());
+  const int from = loadedText_;
+  int to = std::min(n, from + kPieceChars);
+  // The cuts within the piece: a line end goes before each (one at its end included).
+  const auto first = std::upper_bound(cuts_.begin(), cuts_.end(), from);
+  auto last = std::upper_bound(first, cuts_.end(), to);
+  if (to < n) {
+    // A piece ends with a line when it can: a line split over two pieces is laid out twice.
+    const qsizetype lineEnd = QStringView(text_).mid(from, to - from).lastIndexOf(QLatin1Char('\n'));
+    const int afterLine = lineEnd >= 0 ? from + int(lineEnd) + 1 : from;
+    const int atCut = last != first ? *(last - 1) : from;
+    if (std::max(afterLine, atCut) > from)
+      to = std::max(afterLine, atCut);
+    else if (text_.at(to - 1).isHighSurrogate())
+      --to;
+    last = std::upper_bound(first, cuts_.end(), to);
+  }
+  QString piece;
+  piece.reserve(to - from + int(last - first));
+  int copied = from;
+  for (auto c = first; c != last; ++c) {
+    piece += QStringView(text_).mid(copied, *c - copied);
+    piece += QLatin1Char('\n');
+    copied = *c;
+  }
+  piece += QStringView(text_).mid(copied, to - copied);
+  QTextDocument* doc = textEdit()->document();
+  const bool undo = doc->isUndoRedoEnabled();
+  doc->setUndoRedoEnabled(false);
+  QTextCursor c(doc);
+  c.movePosition(QTextCursor::End);
+  c.insertText(piece, QTextCharFormat());
+  doc->setUndoRedoEnabled(undo);
+  const int shownFrom = loaded_;
+  loaded_ += int(piece.size());
+  loadedText_ = to;
+  applyRuns(runs_, shownFrom, loaded_);
+  if (loadedText_ >= n) return;
+  if (!asScrolled_ || viewNeedsMore()) startLoader();
+}
+
 void DesktopTextArea::loadAll() {
+  loadUpTo(int(text_.size()));
   if (loader_) loader_->stop();
-  while (long_ && loaded_ < shown_.size()) loadNextPiece();
-  if (loader_) loader_->stop();
+}
+
+void DesktopTextArea::loadUpTo(int position) {
+  while (long_ && loadedText_ < std::min(position, int(text_.size()))) loadNextPiece();
 }
 
 int DesktopTextArea::toShown(int position) const {
@@ -175,8 +219,8 @@ void DesktopTextArea::AddText(const QString& text) {
   if (long_) {
     loadAll();
     text_ += text;
-    shown_ += text;
-    loaded_ = int(shown_.size());
+    loaded_ += int(text.size());
+    loadedText_ = int(text_.size());
   }
   c.movePosition(QTextCursor::End);
   c.insertText(text);
@@ -256,11 +300,13 @@ int DesktopTextArea::SelectionLength() const {
   return toText(c.selectionEnd()) - toText(c.selectionStart());
 }
 void DesktopTextArea::setSelectionStart(int start) {
+  if (asScrolled_) loadUpTo(start);
   QTextCursor c = textEdit()->textCursor();
   c.setPosition(std::clamp(toShown(std::clamp(start, 0, textLength())), 0, documentLength()));
   textEdit()->setTextCursor(c);
 }
 void DesktopTextArea::setSelectionLength(int length) {
+  if (asScrolled_) loadUpTo(toText(textEdit()->textCursor().selectionStart()) + length);
   QTextCursor c = textEdit()->textCursor();
   const int start = c.selectionStart();
   c.setPosition(start);
@@ -341,9 +387,17 @@ void DesktopTextArea::applyRuns(const std::vector<Run>& runs, int from, int to) 
 int DesktopTextArea::VerticalScrollPosition() const { return textEdit()->verticalScrollBar()->value(); }
 void DesktopTextArea::setVerticalScrollPosition(int v) {
   // The whole text laid out first (a new font lays it out again lazily), so that the
-  // position is not cut to the part laid out so far; the top needs no layout.
-  if (v > 0) textEdit()->document()->documentLayout()->documentSize();
-  textEdit()->verticalScrollBar()->setValue(v);
+  // position is not cut to the part laid out so far; the top needs no layout. Laid out as
+  // scrolled, the text goes in as far as that position shows.
+  QTextEdit* e = textEdit();
+  if (v > 0 && asScrolled_ && long_) {
+    if (loader_) loader_->stop();
+    while (loadedText_ < text_.size() &&
+           e->document()->documentLayout()->documentSize().height() < v + e->viewport()->height())
+      loadNextPiece();
+  }
+  if (v > 0) e->document()->documentLayout()->documentSize();
+  e->verticalScrollBar()->setValue(v);
 }
 
 }  // namespace platform

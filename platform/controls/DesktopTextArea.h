@@ -23,6 +23,12 @@ public:
   // into shorter ones on screen, so that no text holds the program while it is laid out;
   // Text(), the selection and the runs still count in characters of the text itself.
   void setText(const QString& text);
+  // On: a long text goes in only a few screens ahead of the view, and further as the
+  // user scrolls down, so that a text of many megabytes costs what is looked at; a
+  // selection or a scroll position further on, and Select All, put in what they need
+  // first. Off (the default): all of it goes in.
+  void setLaidOutAsScrolled(bool v);
+  bool LaidOutAsScrolled() const { return asScrolled_; }
   void AddText(const QString& text);
   bool ReadOnly() const;
   void setReadOnly(bool v);
@@ -97,19 +103,26 @@ private:
   void loadNextPiece();
   // Adds what is left of a long text at once (before a whole-text selection).
   void loadAll();
+  // Adds the pieces up to that position of the text.
+  void loadUpTo(int position);
+  // Laid out as scrolled: less of the text stands below the view than it should.
+  bool viewNeedsMore() const;
+  void startLoader();
   void applyRuns(const std::vector<Run>& runs, int from, int to);
 
   bool hideInactiveSelection_ = false;
-  // A long text shown piece by piece: the text, the document's text, where breaks were
-  // added (text positions, ascending), how much of it the document holds, and the runs
-  // (in document positions) still to apply to the pieces to come.
+  // A long text shown piece by piece: the text, where breaks are added on screen (text
+  // positions, ascending), how much of it the document holds (in document and in text
+  // positions), and the runs (in document positions) still to apply to the pieces to come.
   bool long_ = false;
   QString text_;
-  QString shown_;
   std::vector<int> cuts_;
   int loaded_ = 0;
+  int loadedText_ = 0;
   std::vector<Run> runs_;
   QTimer* loader_ = nullptr;
+  bool asScrolled_ = false;
+  bool watchingScroll_ = false;
 };
 
 }  // namespace platform

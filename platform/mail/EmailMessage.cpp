@@ -486,7 +486,9 @@ void releaseStream(GMimeParser* parser) {
 }
 }  // namespace
 
-EmailMessage EmailMessage::Parse(const QByteArray& raw) {
+EmailMessage EmailMessage::Parse(const QByteArray& raw) { return parse(raw, false); }
+
+EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   initGMime();
   EmailMessage m;
   m.parsed_ = true;
@@ -541,10 +543,11 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) {
   g_mime_parser_init_with_stream(parser, stream.get());
   g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
   GPtr<GMimeObject> body(g_mime_parser_construct_part(parser, nullptr));
-  messageFields.replace("\r\n", "\n");
   if (!body) {
     releaseStream(parser);
-    m.source_ = messageFields + '\n' + QByteArray(raw.constData() + block.bodyStart, bodySize).replace("\r\n", "\n");
+    if (withSource)
+      m.source_ = messageFields.replace("\r\n", "\n") + '\n' +
+                  QByteArray(raw.constData() + block.bodyStart, bodySize).replace("\r\n", "\n");
     return m;
   }
   PartWalk w;
@@ -555,9 +558,14 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) {
   m.htmlInfo_ = w.htmlInfo;
   m.attachments_ = w.attachments;
 
+  if (!withSource) {
+    releaseStream(parser);
+    return m;
+  }
   // The source rebuilt from the parts: the message fields, then the MIME part as GMime
   // writes it (its Content fields, its body and sub-parts), LF line ends.
   // Written through a stream: a NUL in the text must not end the source there.
+  messageFields.replace("\r\n", "\n");
   GPtr<GMimeStream> written(g_mime_stream_mem_new());
   g_mime_stream_write(written.get(), messageFields.constData(), size_t(messageFields.size()));
   g_mime_object_write_to_stream(body.get(), nullptr, written.get());
@@ -571,9 +579,16 @@ QByteArrayView EmailMessage::AfterFields() const {
 }
 
 qsizetype EmailMessage::BodyLineCount() const {
+  // The header ends at its first empty line, whatever lines that are no field stand
+  // before it: the server counts the lines after that one.
   const QByteArrayView after = AfterFields();
-  const qsizetype lines = after.count('\n');
-  return after.startsWith("\r\n") || after.startsWith('\n') ? lines - 1 : lines;
+  for (qsizetype start = 0; start < after.size();) {
+    const qsizetype nl = after.indexOf('\n', start);
+    if (nl < 0) break;
+    if (nl == start || (nl == start + 1 && after[start] == '\r')) return after.sliced(nl + 1).count('\n');
+    start = nl + 1;
+  }
+  return after.count('\n');
 }
 
 QByteArray EmailMessage::HeaderRaw(QByteArrayView name) const {
@@ -595,7 +610,9 @@ QString EmailMessage::HeaderText(QByteArrayView name) const {
   return text;
 }
 
-QByteArray EmailMessage::Source() const { return parsed_ ? source_ : build(); }
+// A fetched message's source is rebuilt when asked (rarely): a parse that made it every
+// time would copy a large message twice more.
+QByteArray EmailMessage::Source() const { return parsed_ ? parse(raw_, true).source_ : build(); }
 
 QString EmailMessage::SenderAddress() const {
   const QString from = QString::fromUtf8(from_).trimmed();

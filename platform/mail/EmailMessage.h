@@ -127,19 +127,21 @@ public:
   QByteArray Date() const { return HeaderRaw("Date"); }
   // Fetched: the text after the header block (the body lines received), as received.
   QByteArray RawBody() const { return raw_.mid(bodyStart_); }
-  // Fetched: the text after the header fields, the empty line that ends them included
-  // when it came (a header-only message may come without it).
+  // Fetched: the text after the header fields: from the first line that is no field (the
+  // rest of the header with it), else from the empty line that ends them, when it came
+  // (a header-only message may come without it).
   QByteArrayView AfterFields() const;
-  // Fetched: the lines after the header fields, the empty line that ends them not
-  // counted: the body lines as a server counts them, or more.
+  // Fetched: the body lines as a server counts them (RFC 1939): those after the first
+  // empty line; where none came (a header-only message, or a server that leaves the line
+  // out), every line after the header fields.
   qsizetype BodyLineCount() const;
   // Fetched: the header was not received to its end (the reply was cut inside it), so a
   // field missing here may stand in the part that was dropped.
   bool HeaderCut() const { return headerCut_; }
   void setHeaderCut(bool cut) { headerCut_ = cut; }
   // Fetched: the reply held the whole message (it ended, none of it was left out and
-  // fewer lines came after the header fields than were asked), so a body that goes on
-  // past these lines is another message.
+  // fewer body lines came than were asked), so a body that goes on past these lines is
+  // another message.
   bool WholeBody() const { return wholeBody_; }
   void setWholeBody(bool whole) { wholeBody_ = whole; }
   // Fetched: the body lines the TOP command asked for (0 when not read by TOP).
@@ -167,11 +169,12 @@ public:
   QString SenderAddress() const;
 
 private:
+  static EmailMessage parse(const QByteArray& raw, bool withSource);
   QByteArray build() const;
 
   bool parsed_ = false;
   QByteArray raw_;
-  QByteArray source_;
+  QByteArray source_;  // made by parse only when asked
   QByteArray from_;
   QByteArray subject_;
   QByteArray plain_;

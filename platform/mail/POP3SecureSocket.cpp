@@ -35,9 +35,9 @@ constexpr std::int64_t kReplyTimeLimitTicks = 10 * 60 * 60;
 // Said of a QUIT that was not answered +OK in a session that deleted messages.
 constexpr char kDeletionsInDoubt[] = ": the deletions of this session may or may not have been made";
 
-// The reply held the whole message only when nothing was left out and fewer lines came
-// after the header fields than were asked, with or without the empty line that ends
-// them: a server that cuts at the count sends as many as asked.
+// The reply held the whole message only when nothing was left out and fewer body lines
+// came than were asked, counted as the server counts them: a server that cuts at the
+// count sends as many as asked.
 bool WholeMessage(const Pop3ReplyReader::Item& reply, const EmailMessage& message, int asked) {
   return !reply.cut && message.BodyLineCount() < asked;
 }

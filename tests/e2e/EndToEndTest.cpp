@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -990,19 +991,28 @@ TEST_P(ProgramWithoutIdsAtTheDefaultLineCount, ALookAlikeWithOneLineMoreIsKeptAn
 INSTANTIATE_TEST_SUITE_P(Spam, ProgramWithoutIdsAtTheDefaultLineCount, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "look_alike" : "in_place"); });
 
-// Dovecot sends a header-only message as its header lines and the end mark, without an
-// empty line. Behind a relay that refuses UIDL, a header-only spam without a Message-ID
-// is read whole by the fetch at every line count: when a clean look-alike with a body
-// (same sender, subject and date) takes its number before the purge, it is kept; the
-// spam left in place is deleted.
-class DovecotHeaderOnlySpam : public EndToEnd, public ::testing::WithParamInterface<std::tuple<const char*, bool>> {};
+// Behind a relay that refuses UIDL, a spam without a Message-ID that dovecot sends whole
+// is read whole by the fetch: when a clean look-alike (same sender, subject and date)
+// whose body goes on past the spam's takes its number before the purge, it is kept; the
+// spam left in place is deleted. Dovecot sends a header-only message as its header lines
+// and the end mark, without an empty line, whole at every line count; it counts the body
+// lines after the empty line also when a line of the header is no field.
+struct DovecotSpam {
+  const char* name;
+  const char* lines;
+  QByteArray afterFields;  // what follows the spam's header fields
+  QByteArray lookAlike;    // what follows the look-alike's
+};
+void PrintTo(const DovecotSpam& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(DovecotHeaderOnlySpam, IsWholeAsReadAndALookAlikeWithABodyIsKept) {
-  const auto& [lines, lookAlike] = GetParam();
+class DovecotSpamReadWhole : public EndToEnd, public ::testing::WithParamInterface<std::tuple<DovecotSpam, bool>> {};
+
+TEST_P(DovecotSpamReadWhole, ALookAlikeGoingOnIsKeptAndTheSpamInPlaceIsDeleted) {
+  const auto& [spam, lookAlike] = GetParam();
   const QByteArray fields = "Date: Mon, 14 Dec 2026 10:00:00 +0000\r\nFrom: Shop <deals@shop.test>\r\n"
                             "To: ann@kg.test\r\nSubject: Viagra for less\r\n";
   const QByteArray agenda = Mail("agenda", "Office <office@work.test>", "ann@kg.test", "Agenda", "", "Monday.\r\n");
-  ASSERT_TRUE(server.addUser(QStringLiteral("ann"), QStringLiteral("ann-pw"), {agenda, fields}));
+  ASSERT_TRUE(server.addUser(QStringLiteral("ann"), QStringLiteral("ann-pw"), {agenda, fields + spam.afterFields}));
   kgtest::Pop3Relay relay(server.pop3Port());
   ASSERT_TRUE(relay.listen());
   int quits = 0;
@@ -1011,10 +1021,10 @@ TEST_P(DovecotHeaderOnlySpam, IsWholeAsReadAndALookAlikeWithABodyIsKept) {
     // arrives: the spam is now number 1, the look-alike number 2.
     if (line == "QUIT" && ++quits == 1 && lookAlike) {
       EXPECT_TRUE(server.removeMessages(QStringLiteral("ann"), "Subject: Agenda"));
-      EXPECT_TRUE(server.deliver(QStringLiteral("ann"), fields + "\r\nYour order 1234 has shipped.\r\n"));
+      EXPECT_TRUE(server.deliver(QStringLiteral("ann"), fields + spam.lookAlike));
     }
   };
-  SetUpAnn(relay.port(), lines);
+  SetUpAnn(relay.port(), spam.lines);
   ASSERT_FALSE(HasFatalFailure());
   Start();
   ASSERT_FALSE(HasFatalFailure());
@@ -1022,15 +1032,16 @@ TEST_P(DovecotHeaderOnlySpam, IsWholeAsReadAndALookAlikeWithABodyIsKept) {
       [&] { return quits == 2 && relay.openConnections() == 0; }, relay.lines(), !lookAlike, "TOP 2 ");
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(reads.size(), 2) << relay.lines().join("\n").toStdString();
-  EXPECT_EQ(reads[0], "TOP 2 " + QByteArray(lines));
+  EXPECT_EQ(reads[0], "TOP 2 " + QByteArray(spam.lines));
   QList<QByteArray> left = server.mailboxMessages(QStringLiteral("ann"));
   for (QByteArray& m : left) m = m.mid(m.indexOf("Subject:"));
   std::sort(left.begin(), left.end());
   if (lookAlike) {
     EXPECT_FALSE(relay.lines().contains("DELE 2")) << relay.lines().join("\n").toStdString();
-    EXPECT_EQ(left, QList<QByteArray>({"Subject: Viagra for less\r\n",
-                                       "Subject: Viagra for less\r\n\r\nYour order 1234 has shipped.\r\n"}))
-        << server.log().toStdString();
+    QList<QByteArray> both{"Subject: Viagra for less\r\n" + spam.afterFields,
+                           "Subject: Viagra for less\r\n" + spam.lookAlike};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(left, both) << server.log().toStdString();
     EXPECT_EQ(Read(HistoryPath()), QByteArray());
   } else {
     EXPECT_EQ(left, QList<QByteArray>({"Subject: Agenda\r\nMIME-Version: 1.0\r\n\r\nMonday.\r\n"}));
@@ -1038,12 +1049,29 @@ TEST_P(DovecotHeaderOnlySpam, IsWholeAsReadAndALookAlikeWithABodyIsKept) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(LineCounts, DovecotHeaderOnlySpam,
-                         ::testing::Combine(::testing::Values("20", "200", "1000"), ::testing::Bool()),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param)) + "_lines_" +
-                                  (std::get<1>(info.param) ? "look_alike" : "in_place");
-                         });
+QByteArray OfferLines(int n) {
+  QByteArray body;
+  for (int i = 1; i <= n; ++i) body += "Line " + QByteArray::number(i) + " of the offer.\r\n";
+  return body;
+}
+
+const QByteArray kShipped = "Your order 1234 has shipped.\r\n";
+// A line of the header that is no field, then fields, then the body: 16 lines, read whole
+// at 20, and dovecot sends them all.
+const QByteArray kWrappedHeader =
+    "you today only\r\nMIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\n" + OfferLines(16);
+
+INSTANTIATE_TEST_SUITE_P(
+    Spam, DovecotSpamReadWhole,
+    ::testing::Combine(::testing::Values(DovecotSpam{"20_lines_header_only", "20", "", "\r\n" + kShipped},
+                                         DovecotSpam{"200_lines_header_only", "200", "", "\r\n" + kShipped},
+                                         DovecotSpam{"1000_lines_header_only", "1000", "", "\r\n" + kShipped},
+                                         DovecotSpam{"20_lines_line_that_is_no_field_in_the_header", "20",
+                                                     kWrappedHeader, kWrappedHeader + kShipped}),
+                       ::testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_look_alike" : "_in_place");
+    });
 
 // A history file whose last record has no end (damaged, or edited by hand) and is longer
 // than the history's limit: the purge's records are not glued to it, so the trim drops

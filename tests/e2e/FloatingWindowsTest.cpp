@@ -418,22 +418,31 @@ protected:
   }
 };
 
+// Each look reads the stack once (two X clients started on a busy machine): the relations
+// it tells hold at one moment, and the bound only tells "happens" from "never happens".
 TEST_F(FloatingWithoutWindowManager, StandAboveTheProgramsWindowsAtStartAndAfterBringAllToFront) {
+  constexpr int kBoundMs = 60000;
+  const auto stacked = [&](const std::function<bool(const QStringList&)>& holds) {
+    return kgtest::WaitFor([&] { return holds(display.stacking()); }, kBoundMs);
+  };
   Write(PrefsPath(), Prefs(true));
   Start();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(Mapped(true));
-  EXPECT_TRUE(kgtest::WaitFor([&] { return FloatAbove(main); }, 10000)) << FloatAbove(main).message();
+  EXPECT_TRUE(stacked([&](const QStringList& order) { return XDisplay::Above(order, {counts.id, details.id}, main.id); }))
+      << Stacking(::testing::AssertionFailure()).message();
 
   ShowHistory();
   ASSERT_FALSE(history.id.isEmpty()) << "the history window did not show";
   display.xdotool({QStringLiteral("windowraise"), history.id});
-  ASSERT_TRUE(kgtest::WaitFor([&] { return display.stackedAbove({history.id}, main.id) && !FloatAbove(history); }, 10000))
-      << Stacking(::testing::AssertionFailure()).message();
+  ASSERT_TRUE(stacked([&](const QStringList& order) {
+    return XDisplay::Above(order, {history.id}, main.id) && !XDisplay::Above(order, {counts.id, details.id}, history.id);
+  })) << Stacking(::testing::AssertionFailure()).message();
   BringAllToFront();
-  EXPECT_TRUE(kgtest::WaitFor(
-      [&] { return display.stackedAbove({main.id}, history.id) && FloatAbove(main) && FloatAbove(history); }, 10000))
-      << Stacking(::testing::AssertionFailure()).message();
+  EXPECT_TRUE(stacked([&](const QStringList& order) {
+    return XDisplay::Above(order, {main.id}, history.id) && XDisplay::Above(order, {counts.id, details.id}, main.id) &&
+           XDisplay::Above(order, {counts.id, details.id}, history.id);
+  })) << Stacking(::testing::AssertionFailure()).message();
   Terminate();
 }
 

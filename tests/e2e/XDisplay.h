@@ -61,7 +61,7 @@ public:
     e.insert(QStringLiteral("DISPLAY"), name_);
     p.setProcessEnvironment(e);
     p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
+    p.waitForFinished(60000);  // "ends" from "hangs" only
     if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   }
@@ -142,8 +142,10 @@ public:
     return run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
   }
   // True when each window of above stands higher than below in the window manager's stack.
-  bool stackedAbove(const QStringList& above, const QString& below) const {
-    const QStringList order = stacking();
+  bool stackedAbove(const QStringList& above, const QString& below) const { return Above(stacking(), above, below); }
+  // The same in one reading of the stack (stacking()): several relations told from one
+  // reading hold together at one moment.
+  static bool Above(const QStringList& order, const QStringList& above, const QString& below) {
     const qsizetype under = order.indexOf(below);
     if (under < 0) return false;
     for (const QString& w : above)
@@ -176,7 +178,7 @@ public:
     e.insert(QStringLiteral("DISPLAY"), name_);
     p.setProcessEnvironment(e);
     p.start(program, args);
-    p.waitForFinished(10000);
+    p.waitForFinished(60000);  // "ends" from "hangs" only
     return QString::fromUtf8(p.readAllStandardOutput());
   }
 
@@ -209,12 +211,13 @@ public:
     bus_.start(QStringLiteral("dbus-daemon"),
                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     QByteArray address;
-    if (!bus_.waitForStarted(5000) || !kgtest::WaitFor(
-                                          [&] {
-                                            address += bus_.readAllStandardOutput();
-                                            return address.contains('\n') || bus_.state() == QProcess::NotRunning;
-                                          },
-                                          10000))
+    if (!bus_.waitForStarted(kStartBoundMs) || !kgtest::WaitFor(
+                                                   [&] {
+                                                     address += bus_.readAllStandardOutput();
+                                                     return address.contains('\n') ||
+                                                            bus_.state() == QProcess::NotRunning;
+                                                   },
+                                                   kStartBoundMs))
       return false;
     e.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address.trimmed()));
     e.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
@@ -224,7 +227,7 @@ public:
     QStringList args{QStringLiteral("--sm-disable")};
     if (name_ == QStringLiteral("xfwm4")) args = {QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable")};
     wm_.start(name_, args);
-    if (!wm_.waitForStarted(5000)) return false;
+    if (!wm_.waitForStarted(kStartBoundMs)) return false;
     // Ready once it answers for the desktops of the display.
     return kgtest::WaitFor(
         [&] {
@@ -232,7 +235,7 @@ public:
           display.xdotool({QStringLiteral("get_num_desktops")}, &code);
           return code == 0 || wm_.state() == QProcess::NotRunning;
         },
-        10000) &&
+        kStartBoundMs) &&
            wm_.state() == QProcess::Running;
   }
   const QString& name() const { return name_; }
@@ -240,6 +243,8 @@ public:
   std::string output() { return wm_.readAll().toStdString(); }
 
 private:
+  // Only "starts" from "never starts": a loaded machine starts xfwm4 slowly.
+  static constexpr int kStartBoundMs = 120000;
   QString name_;
   QProcess bus_;
   QProcess wm_;

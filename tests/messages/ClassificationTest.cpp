@@ -234,7 +234,7 @@ TEST(WordMatcher, FindsEveryOverlappingOccurrenceIgnoringCase) {
   m.setWords({QStringLiteral("aa"), QString(), QStringLiteral("ÉTÉ"), QStringLiteral("zZ"), QStringLiteral("[")},
              {QStringLiteral("a"), QStringLiteral("aa")});
   const QString text = QStringLiteral("xAAAx été Zz {");
-  const auto hits = m.findAll(Messages::Folded(text));
+  const auto hits = m.findAll(text);
   int blockAa = 0, passA = 0, passAa = 0, ete = 0, zz = 0, bracket = 0;
   for (const auto& h : hits) {
     if (!h.pass && h.index == 3) ++zz;
@@ -268,7 +268,7 @@ TEST(WordMatcher, VeryVariedListsGiveTheSameHitsWithoutTheTable) {
   Messages::WordMatcher m;
   m.setWords(block, {QStringLiteral("ÉTÉ")});
   const QString text = QStringLiteral("xAAAx été ") + block[42] + block[42].left(2);
-  const auto hits = m.findAll(Messages::Folded(text));
+  const auto hits = m.findAll(text);
   int aa = 0, ete = 0, cjk = 0;
   for (const auto& h : hits) {
     if (!h.pass && h.index == 6000) ++aa;

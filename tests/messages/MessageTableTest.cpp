@@ -160,22 +160,27 @@ TEST_F(MessagesTest, CellsAndSummaryOfChosenMessages) {
   EXPECT_TRUE(w().TxtAreaSource()->Text().contains(QLatin1String("<b>Bold</b>")));
 }
 
+// Body lines are counted as the server counts them, after the empty line, also when a
+// line of the header is no field (a subject wrapped without a leading blank).
 TEST_F(MessagesTest, SizeShowsCutOnlyWhenTheBodyLinesReachTheAskedCount) {
-  QByteArray headers = "From: a@example.com\r\nSubject: s";
-  for (int i = 0; i < 30; ++i) headers += "\r\nReceived: from relay" + QByteArray::number(i) + ".example.net";
+  QByteArray fields;
+  for (int i = 0; i < 30; ++i) fields += "\r\nReceived: from relay" + QByteArray::number(i) + ".example.net";
   struct Case {
     int bodyLines;
     bool cut;
   } cases[] = {{0, false}, {5, false}, {19, false}, {20, true}, {25, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.bodyLines);
-    QByteArray body;
-    for (int i = 0; i < c.bodyLines; ++i) body += "line " + QByteArray::number(i) + "\r\n";
-    const QByteArray raw = Message(headers, body);
-    Add(raw);
-    const QString size = w().EmailTaille.last();
-    EXPECT_EQ(size.startsWith(u'>'), c.cut) << size.toStdString();
-    EXPECT_EQ(QString(size).remove(u'>').remove(u' ').toLongLong(), raw.size() - raw.count("\r\n"));
+  for (const QByteArray& headers : {"From: a@example.com\r\nSubject: s" + fields,
+                                    "From: a@example.com\r\nSubject: s wrapped\r\nwithout a blank" + fields}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(headers.left(50).toStdString() + ", " + std::to_string(c.bodyLines) + " lines");
+      QByteArray body;
+      for (int i = 0; i < c.bodyLines; ++i) body += "line " + QByteArray::number(i) + "\r\n";
+      const QByteArray raw = Message(headers, body);
+      Add(raw);
+      const QString size = w().EmailTaille.last();
+      EXPECT_EQ(size.startsWith(u'>'), c.cut) << size.toStdString();
+      EXPECT_EQ(QString(size).remove(u'>').remove(u' ').toLongLong(), raw.size() - raw.count("\r\n"));
+    }
   }
   EXPECT_EQ(w().EmailTaille.size(), w().EmailDate.size());
 }

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolTip>
@@ -257,6 +258,56 @@ TEST(TextArea, ALongTextIsShownPieceByPieceAndStillCountsInItsOwnCharacters) {
   area.setReadOnly(false);
   area.setText(QStringLiteral("y").repeated(3000));
   EXPECT_EQ(area.textEdit()->document()->blockCount(), 1);
+}
+
+// Laid out as scrolled, a text of many megabytes goes in only a few screens ahead of the
+// view: scrolling down brings more, and whatever reaches further (a selection, a scroll
+// position, Select All) brings what it needs first. The text, the selection and the
+// runs count in its own characters all the same.
+TEST(TextArea, LaidOutAsScrolledAVeryLongTextGoesInAsFarAsTheViewNeeds) {
+  DesktopWindow w("Scrolled");
+  w.setBounds(0, 0, 500, 300);
+  DesktopTextArea area(&w, "Area");
+  area.setBounds(0, 0, 500, 300);
+  area.setReadOnly(true);
+  area.setLaidOutAsScrolled(true);
+  w.Show();
+  QString text;
+  for (int i = 0; text.size() < 8 * 1024 * 1024; ++i) text += QStringLiteral("word%1 ").arg(i % 1000);
+  const QTextDocument* doc = area.textEdit()->document();
+  const auto inDocument = [&] { return doc->characterCount() - 1; };
+  const auto settle = [] { kgtest::WaitFor([] { return false; }, 300); };
+  area.setText(text);
+  settle();
+  EXPECT_EQ(area.Text(), text);
+  const int first = inDocument();
+  EXPECT_GT(first, 0);
+  EXPECT_LT(first, text.size() / 20) << "laid out far ahead of the view";
+  // Scrolled to the end of what is in: more goes in.
+  QScrollBar* bar = area.textEdit()->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  ASSERT_TRUE(kgtest::WaitFor([&] { return inDocument() > first; }, 10000));
+  // A selection far on: the text up to it goes in, the selection counts in characters of
+  // the text, and a run there is coloured.
+  const int at = int(text.size()) / 2;
+  area.StyleRuns({{at, 20, QColor(0xFF, 0, 0), true}});
+  area.setSelectionStart(at);
+  area.setSelectionLength(20);
+  EXPECT_EQ(area.SelectionStart(), at);
+  EXPECT_EQ(area.SelectedText(), text.mid(at, 20));
+  QTextCursor c = area.textEdit()->textCursor();
+  c.setPosition(c.selectionStart() + 1);
+  EXPECT_EQ(c.charFormat().foreground().color(), QColor(0xFF, 0, 0));
+  EXPECT_LT(inDocument(), text.size() * 3 / 4) << "laid out past the selection";
+  // A scroll position past what is in.
+  const int far = bar->maximum() + 20 * bar->pageStep();
+  area.setVerticalScrollPosition(far);
+  EXPECT_EQ(area.VerticalScrollPosition(), far);
+  area.SelectAll();
+  EXPECT_EQ(area.SelectedText(), text);
+  // A short text in its place is whole at once.
+  area.setText(QStringLiteral("short"));
+  EXPECT_EQ(doc->toPlainText(), "short");
 }
 
 TEST(TextField, EventsAndMasks) {

@@ -673,10 +673,11 @@ TEST_F(ScriptedPop3, OneHeaderReadsTheSameWhateverTheLineCount) {
   }
 }
 
-// A reply holds the whole message when fewer lines came after the header fields than
-// were asked: with the empty line, those after it, as the server counts them; without it
-// (a header-only message, or lines that are no field straight after the header), every
-// line after the fields. As many as asked may be a part, and so is a reply cut short.
+// A reply holds the whole message when fewer body lines came than were asked, counted as
+// the server counts them: with an empty line, those after the first one, whatever lines
+// that are no field stand in the header before it; without one (a header-only message,
+// or lines that are no field straight after the header), every line after the fields.
+// As many as asked may be a part, and so is a reply cut short.
 TEST_F(ScriptedPop3, ABodyIsWholeWhenFewerLinesCameThanWereAsked) {
   const QByteArray head = "From: <spam@kg.test>\r\nSubject: Offer\r\n";
   auto lines = [](int n) {
@@ -696,9 +697,19 @@ TEST_F(ScriptedPop3, ABodyIsWholeWhenFewerLinesCameThanWereAsked) {
                         // A server that leaves the empty line out and cuts at the count.
                         Case{"no empty line, then 20 lines that are no field", head + lines(20), false},
                         Case{"no empty line, then 21 lines that are no field", head + lines(21), false},
-                        // A line that is no field ends them, whatever follows.
-                        Case{"a line that is no field, then 18 lines", head + "junk\r\n\r\n" + lines(18), false},
-                        Case{"a line that is no field, then 17 lines", head + "junk\r\n\r\n" + lines(17), true},
+                        // A line of the header that is no field: the body still begins after
+                        // the empty line.
+                        Case{"a line that is no field, then 18 lines", head + "junk\r\n\r\n" + lines(18), true},
+                        Case{"a line that is no field, then 19 lines", head + "junk\r\n\r\n" + lines(19), true},
+                        Case{"a line that is no field, then 20 lines", head + "junk\r\n\r\n" + lines(20), false},
+                        Case{"a wrapped subject, fields, then 16 lines",
+                             "From: <spam@kg.test>\r\nSubject: Viagra offer for\r\nyou today only\r\n"
+                             "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\n" + lines(16), true},
+                        Case{"a wrapped subject, fields, then 20 lines",
+                             "From: <spam@kg.test>\r\nSubject: Viagra offer for\r\nyou today only\r\n"
+                             "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\n" + lines(20), false},
+                        Case{"a line that is no field, fields, no empty line",
+                             head + "junk\r\nMIME-Version: 1.0\r\n", true},
                         Case{"19 lines", head + "\r\n" + lines(19), true},
                         Case{"20 lines", head + "\r\n" + lines(20), false},
                         Case{"21 lines", head + "\r\n" + lines(21), false},

@@ -4,6 +4,7 @@
 #include "platform/core/System.h"
 #include "platform/core/Thread.h"
 #include "platform/mail/MailErrors.h"
+#include "platform/mail/POP3SecureSocket.h"
 #include "tests/servers/ScriptedPop3Server.h"
 #include "tests/servers/TestCertificates.h"
 #include "tests/session/SessionFixture.h"
@@ -514,6 +515,69 @@ TEST_F(Faults, AStopBeforeTheQuitWentOutDropsTheConnectionAtOnce) {
   ASSERT_TRUE(waitIdle());
   EXPECT_EQ(win().NbMessage[0], 1);
 }
+
+// A silence is the server's: the program's own work on a reply (here 6 s on the session's
+// clock, past the 300-tick limit) never counts toward it: once a reply's handler is over
+// (the fetch goes on to the next message; the purge reads the next spam again and deletes
+// them all), or before the login's handler, which then waits in its pauses.
+struct OwnWorkCase {
+  const char* name;
+  bool purge;
+  bool atLogin;
+};
+void PrintTo(const OwnWorkCase& c, std::ostream* os) { *os << c.name; }
+
+class OwnWorkOnAReply : public Faults, public ::testing::WithParamInterface<OwnWorkCase> {};
+
+TEST_P(OwnWorkOnAReply, IsNoSilenceOfTheServer) {
+  const OwnWorkCase& c = GetParam();
+  ScriptedPop3Server s;
+  serve(s, QStringLiteral("Busy"), true, 3);
+  if (c.purge) {
+    ASSERT_TRUE(fetch(0, true));
+    ASSERT_EQ(rows(), 3);
+    for (int r = 0; r < 3; ++r) win().ListBoxMessages()->setCellTextAt(r, 10, QStringLiteral("spam"));
+    win().NbSpam = 3;
+  }
+  // On the socket of the session to come.
+  platform::POP3SecureSocket* socket = WinSocket::instance().TCPSocketPop3();
+  if (c.atLogin) {
+    app().ValSlidPause = 30;  // the login's handler pauses twice half a second
+    socket->LoginSuccessful = [deliver = socket->LoginSuccessful] {
+      platform::testing::AdvanceClock(6000);
+      deliver();
+    };
+  } else {
+    socket->TopLinesRetrieved = [deliver = socket->TopLinesRetrieved](std::int64_t number,
+                                                                      const platform::EmailMessage& message) {
+      deliver(number, message);
+      if (number == 2) platform::testing::AdvanceClock(6000);
+    };
+  }
+  platform::testing::ResetBeepCount();
+  if (c.purge)
+    win().BevBtnPurgAct(true);
+  else
+    win().BevBtnRelAct(0, true);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !win().BtnReleverMessOn && !win().BtnSupprMessOn && Fncts::DrapMenu; },
+                              60000));
+  EXPECT_EQ(platform::testing::BeepCount(), 0) << "reported as a time-out";
+  EXPECT_EQ(Count(s.lines(), "PASS"), c.purge ? 2 : 1) << "a login given up";
+  EXPECT_EQ(Count(s.lines(), "TOP 3 "), c.purge ? 2 : 1);
+  if (c.purge) {
+    EXPECT_TRUE(win().TampAlerte.isEmpty());
+    EXPECT_EQ(s.committedDeletions(), QList<int>({3, 2, 1}));
+  } else {
+    EXPECT_EQ(win().NbMessage, QList<int>({3}));
+    ASSERT_EQ(rows(), 3);
+    EXPECT_EQ(cell(2, 5), "Busy 3");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, OwnWorkOnAReply,
+                         ::testing::Values(OwnWorkCase{"fetch", false, false}, OwnWorkCase{"purge", true, false},
+                                           OwnWorkCase{"fetch_login", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A message whose top lines pass what the client keeps is listed from what was kept,
 // and the fetch goes on with the next one.

@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -545,6 +548,11 @@ SpamBody Named(const char* name, SpamBody b) {
 
 class PurgeReadsOneLineMore : public Purge, public ::testing::WithParamInterface<std::tuple<int, SpamBody, bool>> {};
 
+std::string LineCountCaseName(const ::testing::TestParamInfo<std::tuple<int, SpamBody, bool>>& info) {
+  return std::to_string(std::get<0>(info.param)) + "_lines_asked_" + std::get<1>(info.param).name +
+         (std::get<2>(info.param) ? "_look_alike" : "_in_place");
+}
+
 TEST_P(PurgeReadsOneLineMore, TheSpamInPlaceGoesAndALookAlikeGoingOnPastItsWholeBodyStays) {
   const auto& [lines, spam, lookAlike] = GetParam();
   ScriptedPop3Server s;
@@ -599,10 +607,29 @@ INSTANTIATE_TEST_SUITE_P(
                           SpamBody{"3_lines_without_empty_line_look_alike_with_it", BodyLines(1, 3), 0,
                                    "\r\n" + BodyLines(1, 3) + kOneMoreLine}),
         ::testing::Bool()),
-    [](const auto& info) {
-      return std::to_string(std::get<0>(info.param)) + "_lines_asked_" + std::get<1>(info.param).name +
-             (std::get<2>(info.param) ? "_look_alike" : "_in_place");
-    });
+    LineCountCaseName);
+
+// A header with a line that is no field (a subject wrapped without a leading blank, a
+// field name with 8-bit bytes) and more fields after it: the server counts the body
+// lines after the empty line, and so does the purge. A body a few lines shorter than the
+// count is read whole, and a look-alike that goes on past it is kept.
+std::vector<std::tuple<int, SpamBody, bool>> NonFieldHeaderLines() {
+  QByteArray manyFields;
+  for (int i = 1; i <= 25; ++i) manyFields += "X-Field-" + QByteArray::number(i) + ": value\r\n";
+  std::vector<std::tuple<int, SpamBody, bool>> out;
+  for (const int lines : {20, 200, 1000}) {
+    const QByteArray body = "\r\n" + BodyLines(1, lines - 4);
+    for (const SpamBody& b :
+         {SpamBody{"line_that_is_no_field_then_2_fields",
+                   "you today only\r\nMIME-Version: 1.0\r\nContent-Type: text/plain\r\n" + body, lines - 3, {}},
+          SpamBody{"8_bit_field_name_then_25_fields", "X-Caf\xe9: oui\r\n" + manyFields + body, lines - 3, {}}})
+      for (const bool lookAlike : {false, true}) out.emplace_back(lines, b, lookAlike);
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(NonFieldHeaderLines, PurgeReadsOneLineMore, ::testing::ValuesIn(NonFieldHeaderLines()),
+                         LineCountCaseName);
 
 // The purge reads again only what its proof needs: 20 lines where the unique id or the
 // Message-ID proves the message; where only the body can, as many as the fetch asked, and
@@ -618,6 +645,7 @@ TEST_F(Purge, TheReadAgainAsksWhatItsProofNeeds) {
   qsizetype bytesWithIds = 0;
   for (const Case& c : {Case{"unique ids", true, true, {"TOP 1 20", "TOP 2 20", "TOP 3 20"}},
                         Case{"Message-ID only", false, true, {"TOP 1 20", "TOP 2 20", "TOP 3 20"}},
+                        Case{"unique ids only", true, false, {"TOP 1 20", "TOP 2 20", "TOP 3 20"}},
                         Case{"neither", false, false, {"TOP 1 200", "TOP 2 201", "TOP 3 201"}}}) {
     SCOPED_TRACE(c.name);
     clearAccounts();
@@ -644,10 +672,11 @@ TEST_F(Purge, TheReadAgainAsksWhatItsProofNeeds) {
       bytes += s.replySizes().value(i);
     }
     EXPECT_EQ(reads, c.reads);
-    RecordProperty(std::string("bytes_per_spam_") + (c.uidl ? "uidl" : c.messageId ? "message_id" : "neither"),
+    QString key = QString::fromLatin1(c.name);
+    RecordProperty("bytes_per_spam_" + key.replace(u' ', u'_').replace(u'-', u'_').toLower().toStdString(),
                    std::to_string(bytes / 3));
-    if (c.messageId) {
-      bytesWithIds = bytes;
+    if (c.uidl || c.messageId) {
+      bytesWithIds = std::max(bytesWithIds, bytes);
     } else {
       EXPECT_GT(bytes, 3 * bytesWithIds);
     }
@@ -990,12 +1019,16 @@ TEST_F(TwoAccounts, AnAlertStopsThePurgeOfEveryLaterAccount) {
 }
 
 // An account renamed in the Preferences between the fetch and the purge: its listed rows
-// carry the new name, and the purge deletes the spam of every account as it would have.
-TEST_F(TwoAccounts, AfterARenameThePurgeDeletesTheSpamOfEveryAccount) {
+// carry the new name (the first account's, or the last one's, whose rows end the list),
+// and the purge deletes the spam of every account as it would have.
+class RenameBetweenFetchAndPurge : public TwoAccounts, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RenameBetweenFetchAndPurge, ThePurgeDeletesTheSpamOfEveryAccount) {
+  const int renamed = GetParam();
   fetchAndMark({1, 4});
   WinPrefs& prefs = WinPrefs::instance();
   prefs.Show();
-  prefs.PopupMenuCompte()->setSelectedRowIndex(0);
+  prefs.PopupMenuCompte()->setSelectedRowIndex(renamed);
   kgtest::OnModal<WinNomCpte>([](WinNomCpte& d) {
     d.EditFieldUserCpte()->setText(QStringLiteral("Renamed"));
     d.PushButtonOk()->Press();
@@ -1003,13 +1036,20 @@ TEST_F(TwoAccounts, AfterARenameThePurgeDeletesTheSpamOfEveryAccount) {
   prefs.PushButtRenom()->Press();
   prefs.PushButtonOk()->Press();
   ASSERT_TRUE(kgtest::WaitFor([] { return !WinPrefs::existing() || !WinPrefs::existing()->Visible(); }));
-  ASSERT_EQ(win().UserCpte, QStringList({"Renamed", "Two"}));
-  EXPECT_EQ(QStringList({cell(0, 3), cell(2, 3), cell(3, 3), cell(5, 3)}), QStringList({"Renamed", "Renamed", "Two", "Two"}));
+  QStringList names{"One", "Two"};
+  names[renamed] = QStringLiteral("Renamed");
+  ASSERT_EQ(win().UserCpte, names);
+  QStringList listed;
+  for (int r = 0; r < rows(); ++r) listed << cell(r, 3);
+  EXPECT_EQ(listed, QStringList({names[0], names[0], names[0], names[1], names[1], names[1]}));
   ASSERT_TRUE(purge());
   EXPECT_TRUE(win().TampAlerte.isEmpty()) << win().TampAlerte.join(' ').toStdString();
   EXPECT_EQ(first.committedDeletions(), QList<int>({2}));
   EXPECT_EQ(second.committedDeletions(), QList<int>({2}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Accounts, RenameBetweenFetchAndPurge, ::testing::Values(0, 1),
+                         [](const auto& info) { return std::string(info.param == 0 ? "first" : "last"); });
 
 // An earlier account without rows (its fetch failed, or it was left out) takes no place in
 // the list: the later account's rows are found where the fetch put them.

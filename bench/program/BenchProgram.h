@@ -1,0 +1,64 @@
+#pragma once
+// What the program benchmarks share: the real program's environment in a home of the
+// bench's own, and the CPU time a process has used.
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <unistd.h>
+
+namespace kgbench {
+
+// The program's environment in home: its own XDG folders and data folder, offscreen, no
+// session bus, a ready file written once its start-up has ended.
+struct ProgramEnvironment {
+  QProcessEnvironment env;
+  QString ready;   // the ready file
+  QString folder;  // the data folder
+  QString prefs() const { return folder + QStringLiteral("/Kestrelgate Prefs.txt"); }
+
+  explicit ProgramEnvironment(const QString& home) : env(QProcessEnvironment::systemEnvironment()) {
+    env.insert(QStringLiteral("HOME"), home);
+    for (const char* sub : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+      const QString path = home + QLatin1Char('/') + QString::fromLatin1(sub).toLower();
+      QDir().mkpath(path);
+      QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      env.insert(QString::fromLatin1(sub), path);
+    }
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home + "/none");
+    ready = home + QStringLiteral("/started");
+    env.insert(QStringLiteral("KESTRELGATE_READY_FILE"), ready);
+    folder = home + QStringLiteral("/xdg_data_home/org.kestrelgate.Kestrelgate Datas");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+};
+
+inline bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+inline QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The preferences of a first run, from which the program writes its full file.
+inline const QByteArray kBarePrefs = "Date Launch :@: 2025-01-01 10:00:00\nAuto Check Update :@: False\n"
+                                     "Nom Compte :@: First\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
+
+// User and system CPU time of a process, in ms; of its main thread alone with mainThread.
+inline double CpuMs(qint64 pid, bool mainThread = false) {
+  QFile f(mainThread ? QStringLiteral("/proc/%1/task/%1/stat").arg(pid) : QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray s = f.readAll();
+  const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
+  const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();  // utime, stime
+  return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace kgbench
