@@ -89,7 +89,7 @@ QString DesktopTextArea::Text() const { return long_ ? text_ : textEdit()->toPla
 
 void DesktopTextArea::setText(const QString& text) {
   if (loader_) loader_->stop();
-  long_ = false;
+  long_ = toEnd_ = false;
   text_.clear();
   cuts_.clear();
   runs_.clear();
@@ -114,10 +114,14 @@ void DesktopTextArea::setLaidOutAsScrolled(bool v) {
   asScrolled_ = v;
   if (!v || watchingScroll_) return;
   watchingScroll_ = true;
-  // Scrolled near the end of what is in, or a taller view: the next pieces go in.
+  // Scrolled near the end of what is in, or a taller view: the next pieces go in. Scrolled
+  // to its very end, the rest goes in too, piece by piece: the scroll bar would otherwise
+  // move the end away at each drag, and the end of a long text would be out of reach.
   QScrollBar* bar = textEdit()->verticalScrollBar();
-  const auto more = [this] {
-    if (long_ && asScrolled_ && loadedText_ < text_.size() && viewNeedsMore()) startLoader();
+  const auto more = [this, bar] {
+    if (!long_ || !asScrolled_ || loadedText_ >= text_.size()) return;
+    if (bar->maximum() > 0 && bar->value() >= bar->maximum()) toEnd_ = true;
+    if (toEnd_ || viewNeedsMore()) startLoader();
   };
   QObject::connect(bar, &QScrollBar::valueChanged, context(), more);
   QObject::connect(bar, &QScrollBar::rangeChanged, context(), more);
@@ -180,7 +184,7 @@ void DesktopTextArea::loadNextPiece() {
   loadedText_ = to;
   applyRuns(runs_, shownFrom, loaded_);
   if (loadedText_ >= n) return;
-  if (!asScrolled_ || viewNeedsMore()) startLoader();
+  if (!asScrolled_ || toEnd_ || viewNeedsMore()) startLoader();
 }
 
 void DesktopTextArea::loadAll() {

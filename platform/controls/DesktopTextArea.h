@@ -123,6 +123,7 @@ private:
   QTimer* loader_ = nullptr;
   bool asScrolled_ = false;
   bool watchingScroll_ = false;
+  bool toEnd_ = false;  // scrolled to the end of what is in: the rest goes in
 };
 
 }  // namespace platform

@@ -274,6 +274,7 @@ TEST(TextArea, LaidOutAsScrolledAVeryLongTextGoesInAsFarAsTheViewNeeds) {
   w.Show();
   QString text;
   for (int i = 0; text.size() < 8 * 1024 * 1024; ++i) text += QStringLiteral("word%1 ").arg(i % 1000);
+  text += QStringLiteral("the end");
   const QTextDocument* doc = area.textEdit()->document();
   const auto inDocument = [&] { return doc->characterCount() - 1; };
   const auto settle = [] { kgtest::WaitFor([] { return false; }, 300); };
@@ -283,10 +284,12 @@ TEST(TextArea, LaidOutAsScrolledAVeryLongTextGoesInAsFarAsTheViewNeeds) {
   const int first = inDocument();
   EXPECT_GT(first, 0);
   EXPECT_LT(first, text.size() / 20) << "laid out far ahead of the view";
-  // Scrolled to the end of what is in: more goes in.
+  // Scrolled near the end of what is in: more goes in, not all.
   QScrollBar* bar = area.textEdit()->verticalScrollBar();
-  bar->setValue(bar->maximum());
+  bar->setValue(bar->maximum() - bar->pageStep());
   ASSERT_TRUE(kgtest::WaitFor([&] { return inDocument() > first; }, 10000));
+  settle();
+  EXPECT_LT(inDocument(), text.size() / 10) << "laid out far ahead of the view";
   // A selection far on: the text up to it goes in, the selection counts in characters of
   // the text, and a run there is coloured.
   const int at = int(text.size()) / 2;
@@ -303,6 +306,11 @@ TEST(TextArea, LaidOutAsScrolledAVeryLongTextGoesInAsFarAsTheViewNeeds) {
   const int far = bar->maximum() + 20 * bar->pageStep();
   area.setVerticalScrollPosition(far);
   EXPECT_EQ(area.VerticalScrollPosition(), far);
+  // Dragged to the very end of what is in, once: the rest goes in by itself, and the end
+  // of the text can be reached.
+  bar->setValue(bar->maximum());
+  const auto whole = [&] { return doc->lastBlock().text().endsWith(QStringLiteral("the end")); };
+  ASSERT_TRUE(kgtest::WaitFor(whole, 60000)) << inDocument() << " of " << text.size();
   area.SelectAll();
   EXPECT_EQ(area.SelectedText(), text);
   // A short text in its place is whole at once.
