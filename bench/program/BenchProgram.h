@@ -2,6 +2,8 @@
 // What the program benchmarks share: the real program's environment in a home of the
 // bench's own, and the CPU time a process has used.
 
+#include "tests/support/ProgramHome.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -19,15 +21,7 @@ struct ProgramEnvironment {
   QString folder;  // the data folder
   QString prefs() const { return folder + QStringLiteral("/Kestrelgate Prefs.txt"); }
 
-  explicit ProgramEnvironment(const QString& home) : env(QProcessEnvironment::systemEnvironment()) {
-    env.insert(QStringLiteral("HOME"), home);
-    for (const char* sub : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-      const QString path = home + QLatin1Char('/') + QString::fromLatin1(sub).toLower();
-      QDir().mkpath(path);
-      QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-      env.insert(QString::fromLatin1(sub), path);
-    }
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  explicit ProgramEnvironment(const QString& home) : env(kgtest::ProgramHomeEnvironment(home)) {
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home + "/none");
     ready = home + QStringLiteral("/started");
     env.insert(QStringLiteral("KESTRELGATE_READY_FILE"), ready);

@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include "tests/support/ProgramHome.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -62,15 +64,7 @@ QString WriteFile(const QString& path, const QByteArray& content) {
 }
 
 QProcessEnvironment ProgramEnvironment(const QString& home) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("HOME"), home);
-  for (const char* sub : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-    const QString path = home + QLatin1Char('/') + QString::fromLatin1(sub).toLower();
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env.insert(QString::fromLatin1(sub), path);
-  }
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  QProcessEnvironment env = ProgramHomeEnvironment(home);
   // No sound server, unless the test starts its own: none is started on demand either.
   env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + home + QStringLiteral("/no-sound-server"));
   return env;
