@@ -29,8 +29,8 @@ public:
   // What PULSE_SERVER takes to reach it.
   QString Address() const;
 
-  // The playback streams open now, each as pactl lists it ("index sink client driver
-  // sample-spec", e.g. "u8 1ch 8000Hz" at its end); nothing when the server did not answer.
+  // The playback streams open now, each as pactl lists it (index, sink, client, driver,
+  // then the sample format, e.g. "u8 1ch 8000Hz"); nothing when the server did not answer.
   QStringList Streams() const;
 
 private:
