@@ -43,12 +43,13 @@ void WinMain::CreerTabEmail(const platform::EmailMessage& msg, bool) {
   const QString to = oneLine(msg.HeaderText("To"));
   const QString cc = oneLine(msg.HeaderText("Cc"));
 
-  // Size: the text received, counted with LF line ends; ">" when the body lines received,
-  // counted as the server counts them, reach what was asked, so the message may go on.
+  // Size: the text received, counted with LF line ends; ">" when the message may go on:
+  // the body lines received, counted as the server counts them, reach what was asked, or
+  // the read left out lines past its room.
   const QByteArray raw = msg.RawSource();
   const qint64 bytes = raw.size() - raw.count("\r\n");
   QString size = MailText::GroupedNumber(bytes);
-  if (NbLignChargees > 0 && msg.BodyLineCount() >= NbLignChargees) size.prepend(u'>');
+  if (msg.Cut() || (NbLignChargees > 0 && msg.BodyLineCount() >= NbLignChargees)) size.prepend(u'>');
 
   QStringList names;
   for (const platform::EmailAttachment& a : msg.Attachments()) names.append(oneLine(a.Name()));

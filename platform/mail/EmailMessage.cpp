@@ -87,31 +87,36 @@ void collectAddresses(InternetAddressList* list, QStringList& out) {
 
 // The fields of a message's header block, and where its body begins.
 struct HeaderField {
-  QByteArrayView name;
+  QByteArrayView name;  // empty: a line that is no field, kept for the source only
   QByteArrayView line;  // the whole field, folding kept, without its last line end
   QByteArrayView text;  // the value as it stands after the colon
 };
 struct HeaderBlock {
   QList<HeaderField> fields;
-  qsizetype fieldsEnd = 0;  // where the line after the last field begins
+  qsizetype fieldsEnd = 0;  // where the first line that is no field begins, else the empty line
   qsizetype bodyStart = 0;
 };
 
 // A field starts with a name of printable characters and a colon; lines that start with a
-// blank continue it. The block ends at an empty line; a line that is no field ends it too
-// and begins the body.
+// blank continue it. The header is what a server counts as one: it runs to the first empty
+// line, or to the end of the text when none came. A line that is no field (an mbox "From "
+// line, a field wrapped without a blank, a name with 8-bit bytes) is passed over with the
+// lines that continue it, and the fields after it are read: it must not hide the sender
+// or the recipients. Where the first such line stands is kept: two reads of one message
+// must hold the same bytes from there on.
 HeaderBlock splitHeaders(const QByteArray& raw) {
   HeaderBlock block;
   const char* p = raw.constData();
   const qsizetype n = raw.size();
   qsizetype pos = 0;
+  bool sawNoField = false;
   while (pos < n) {
     qsizetype nl = raw.indexOf('\n', pos);
     const qsizetype next = nl < 0 ? n : nl + 1;
     qsizetype end = nl < 0 ? n : nl;
     if (end > pos && p[end - 1] == '\r') --end;
     if (end == pos) {  // the empty line
-      block.fieldsEnd = pos;
+      if (!sawNoField) block.fieldsEnd = pos;
       block.bodyStart = next;
       return block;
     }
@@ -119,7 +124,7 @@ HeaderBlock splitHeaders(const QByteArray& raw) {
       if (!block.fields.isEmpty()) {
         HeaderField& f = block.fields.last();
         f.line = QByteArrayView(f.line.data(), p + end - f.line.data());
-        f.text = QByteArrayView(f.text.data(), p + end - f.text.data());
+        if (!f.name.isEmpty()) f.text = QByteArrayView(f.text.data(), p + end - f.text.data());
       }
       pos = next;
       continue;
@@ -132,14 +137,22 @@ HeaderBlock splitHeaders(const QByteArray& raw) {
     qsizetype colon = nameEnd;
     while (colon < end && (p[colon] == ' ' || p[colon] == '\t')) ++colon;  // obsolete "Name :"
     if (nameEnd == pos || colon == end || p[colon] != ':') {
-      block.fieldsEnd = block.bodyStart = pos;  // no field: the body begins here
-      return block;
+      if (!sawNoField) block.fieldsEnd = pos;
+      sawNoField = true;
+      if (!block.fields.isEmpty() && block.fields.last().name.isEmpty()) {  // one entry for a run of them
+        HeaderField& f = block.fields.last();
+        f.line = QByteArrayView(f.line.data(), p + end - f.line.data());
+      } else {
+        block.fields.append({QByteArrayView(), QByteArrayView(p + pos, end - pos), QByteArrayView()});
+      }
+    } else {
+      block.fields.append({QByteArrayView(p + pos, nameEnd - pos), QByteArrayView(p + pos, end - pos),
+                           QByteArrayView(p + colon + 1, end - colon - 1)});
     }
-    block.fields.append({QByteArrayView(p + pos, nameEnd - pos), QByteArrayView(p + pos, end - pos),
-                         QByteArrayView(p + colon + 1, end - colon - 1)});
     pos = next;
   }
-  block.fieldsEnd = block.bodyStart = n;
+  if (!sawNoField) block.fieldsEnd = n;
+  block.bodyStart = n;
   return block;
 }
 
@@ -511,6 +524,11 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   m.bodyStart_ = block.bodyStart;
   m.fields_.reserve(block.fields.size());
   for (const HeaderField& f : block.fields) {
+    if (f.name.isEmpty()) {  // no field: the rebuilt source keeps it where it stood
+      messageFields.append(f.line);
+      messageFields.append('\n');
+      continue;
+    }
     m.fields_.append({f.name.toByteArray(), unfolded(f.text)});
     if (!haveFrom && f.name.compare("From", Qt::CaseInsensitive) == 0) {
       m.from_ = unfolded(f.text);

@@ -84,8 +84,9 @@ class EmailMessage {
 public:
   EmailMessage() = default;
 
-  // Parses a message or the top lines of one. Never fails: a text without a header block
-  // is all body, and RawSource always holds what was given.
+  // Parses a message or the top lines of one. Never fails: the header runs to the first
+  // empty line (a text without one is all header), lines in it that are no field are
+  // passed over, and RawSource always holds what was given.
   static EmailMessage Parse(const QByteArray& raw);
 
   // The text as received (fetched), or empty (outgoing).
@@ -139,9 +140,13 @@ public:
   // field missing here may stand in the part that was dropped.
   bool HeaderCut() const { return headerCut_; }
   void setHeaderCut(bool cut) { headerCut_ = cut; }
-  // Fetched: the reply held the whole message (it ended, none of it was left out and
-  // fewer body lines came than were asked), so a body that goes on past these lines is
-  // another message.
+  // Fetched: lines past the room the read keeps were left out, so the message goes on past
+  // what is held whatever its line count.
+  bool Cut() const { return cut_; }
+  void setCut(bool cut) { cut_ = cut; }
+  // Fetched: the reply held the whole message (none of it was left out, and the server
+  // did not stop at the count: fewer body lines came than were asked, or more), so a body
+  // that goes on past these lines is another message.
   bool WholeBody() const { return wholeBody_; }
   void setWholeBody(bool whole) { wholeBody_ = whole; }
   // Fetched: the body lines the TOP command asked for (0 when not read by TOP).
@@ -184,6 +189,7 @@ private:
   qsizetype fieldsEnd_ = 0;
   qsizetype bodyStart_ = 0;
   bool headerCut_ = false;
+  bool cut_ = false;
   bool wholeBody_ = false;
   int linesAsked_ = 0;
   QList<EmailAttachment> attachments_;

@@ -35,11 +35,12 @@ constexpr std::int64_t kReplyTimeLimitTicks = 10 * 60 * 60;
 // Said of a QUIT that was not answered +OK in a session that deleted messages.
 constexpr char kDeletionsInDoubt[] = ": the deletions of this session may or may not have been made";
 
-// The reply held the whole message only when nothing was left out and fewer body lines
-// came than were asked, counted as the server counts them: a server that cuts at the
-// count sends as many as asked.
+// The reply held the whole message when nothing was left out and the server did not stop
+// at the count, body lines counted as it counts them: fewer than asked (the message ended)
+// or more (all of it is header to the server, or it ignores the count). Exactly as many
+// may be a part of it.
 bool WholeMessage(const Pop3ReplyReader::Item& reply, const EmailMessage& message, int asked) {
-  return !reply.cut && message.BodyLineCount() < asked;
+  return !reply.cut && message.BodyLineCount() != asked;
 }
 
 bool hasLineBreak(const QString& s) {
@@ -286,6 +287,7 @@ void POP3SecureSocket::finishMultiLine(Pop3ReplyReader::Item& reply) {
   }
   EmailMessage message = EmailMessage::Parse(reply.text);
   message.setHeaderCut(reply.headerCut);
+  message.setCut(reply.cut);
   message.setWholeBody(WholeMessage(reply, message, command.lines));
   message.setLinesAsked(command.lines);
   reply.text.clear();

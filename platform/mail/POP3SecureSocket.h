@@ -74,8 +74,9 @@ public:
   void ListUniqueIds(std::int64_t upTo);
   // TOP number lines: TopLinesRetrieved with the parsed message. The header is kept up to
   // a room of its own (4 MiB) whatever the line count, the body lines after it up to 2 MiB
-  // and 8 KiB a line; a message whose header passed its room has HeaderCut(). With
-  // roomOf, the body keeps no more than a read of roomOf lines would (when fewer).
+  // and 8 KiB a line; a message of which lines were left out has Cut(), and HeaderCut()
+  // when they were lines of its header. With roomOf, the body keeps no more than a read
+  // of roomOf lines would (when fewer).
   void RetrieveLines(std::int64_t number, int lines, int roomOf = -1);
   // DELE number: MessageDeleted. The server removes it only once QUIT is confirmed.
   void RemoveMessageAt(std::int64_t number);

@@ -996,7 +996,8 @@ INSTANTIATE_TEST_SUITE_P(Spam, ProgramWithoutIdsAtTheDefaultLineCount, ::testing
 // whose body goes on past the spam's takes its number before the purge, it is kept; the
 // spam left in place is deleted. Dovecot sends a header-only message as its header lines
 // and the end mark, without an empty line, whole at every line count; it counts the body
-// lines after the empty line also when a line of the header is no field.
+// lines after the empty line also when a line of the header is no field; a message
+// without an empty line is all header to it, sent whole however many lines are asked.
 struct DovecotSpam {
   const char* name;
   const char* lines;
@@ -1067,7 +1068,11 @@ INSTANTIATE_TEST_SUITE_P(
                                          DovecotSpam{"200_lines_header_only", "200", "", "\r\n" + kShipped},
                                          DovecotSpam{"1000_lines_header_only", "1000", "", "\r\n" + kShipped},
                                          DovecotSpam{"20_lines_line_that_is_no_field_in_the_header", "20",
-                                                     kWrappedHeader, kWrappedHeader + kShipped}),
+                                                     kWrappedHeader, kWrappedHeader + kShipped},
+                                         // No empty line: all of it is header to dovecot, sent
+                                         // whole, 25 lines after the fields at 20 asked.
+                                         DovecotSpam{"20_lines_blank_line_for_the_empty_line_then_25_lines", "20",
+                                                     " \r\n" + OfferLines(25), " \r\n" + OfferLines(25) + kShipped}),
                        ::testing::Bool()),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_look_alike" : "_in_place");

@@ -103,8 +103,18 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"headers only", crlf("From: a@b.c\nSubject: Only headers\n\n"), "a@b.c", "Only headers", "", "", {}, ""},
         ParseCase{"raw 8-bit subject kept as bytes", crlf("From: x@y.z\nSubject: Caf\xE9 ouvert\n\nbody\n"), "x@y.z",
                   "Caf\xE9 ouvert", crlf("body\n"), "", {}, ""},
-        // Without a header block the whole text is the body.
-        ParseCase{"no header block", "\x01\x02 garbage without headers", "", "", "\x01\x02 garbage without headers", "", {}, ""},
+        // The header runs to the first empty line, as a server counts it: lines that are no
+        // field are passed over and the fields after them read, MIME fields included.
+        ParseCase{"an mbox line above the fields",
+                  crlf("From a@b.c Tue Apr  8 12:30:05 2025\nFrom: a@b.c\nTo: d@e.f\nSubject: s\n\nbody\n"), "a@b.c", "s",
+                  crlf("body\n"), "", {}, "d@e.f"},
+        ParseCase{"a field wrapped without a blank, then MIME fields",
+                  crlf("From: a@b.c\nSubject: wrapped\nwithout a blank\nContent-Type: text/html\nTo: d@e.f\n\n<p>x</p>\n"),
+                  "a@b.c", "wrapped", "", crlf("<p>x</p>\n"), {}, "d@e.f"},
+        ParseCase{"no empty line: all of it is header",
+                  crlf("From: a@b.c\nSubject: s\nno field here\nTo: d@e.f\nmore text\n"), "a@b.c", "s", "", "", {}, "d@e.f"},
+        ParseCase{"no field at all and no empty line", "\x01\x02 garbage without headers", "", "", "", "", {}, ""},
+        ParseCase{"no field before the empty line", crlf("garbage\n\nbody\n"), "", "", crlf("body\n"), "", {}, ""},
         ParseCase{"empty", "", "", "", "", "", {}, ""}),
     [](const auto& info) {
       std::string n = info.param.name;
@@ -113,6 +123,44 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return n;
     });
+
+// A line of the header that is no field hides none of the fields after it; what two reads
+// must hold alike starts at it, and the body lines are still those after the empty line.
+TEST(EmailMessage, ALineThatIsNoFieldIsPassedOverAndTheFieldsAfterItAreRead) {
+  const QByteArray fields = "From: Friend <friend@example.com>\r\nTo: Me <me@kg.test>\r\nSubject: Lunch\r\n"
+                            "Date: Tue, 8 Apr 2025 12:30:00 +0000\r\nMessage-ID: <lunch@example.com>\r\n";
+  const struct {
+    const char* name;
+    QByteArray before;  // the lines above the fields
+    QByteArray odd;     // the first line that is no field
+  } cases[] = {
+      {"a field wrapped without a blank", "Received: from relay.example.net\r\n", "by mx.kg.test; Tue, 8 Apr 2025\r\n"},
+      // Not glued to the field above it.
+      {"its continuation passed over with it", "Subject: Lunch\r\n", "by mx.kg.test;\r\n Tue, 8 Apr 2025\r\n"},
+      {"an mbox line", "", "From friend@example.com Tue Apr  8 12:30:05 2025\r\n"},
+      {"a quoted mbox line", "", ">From friend@example.com Tue Apr  8 12:30:05 2025\r\n"},
+      {"a stray word", "", "hello\r\n"},
+      {"an 8-bit field name", "", "X-Caf\xe9: oui\r\n"},
+      {"a colon after a blank", "", "Subject of the day: none\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray raw = c.before + c.odd + fields + "\r\nSee you.\r\n";
+    const EmailMessage m = EmailMessage::Parse(raw);
+    EXPECT_EQ(m.FromAddress(), "Friend <friend@example.com>");
+    EXPECT_EQ(m.ToAddress(), "me@kg.test");
+    EXPECT_EQ(m.Subject(), "Lunch");
+    EXPECT_EQ(m.Date(), "Tue, 8 Apr 2025 12:30:00 +0000");
+    EXPECT_EQ(m.MessageID(), "<lunch@example.com>");
+    EXPECT_EQ(m.AfterFields(), QByteArrayView(raw).sliced(c.before.size()));
+    EXPECT_EQ(m.BodyLineCount(), 1);
+    EXPECT_EQ(m.RawBody(), "See you.\r\n");
+    EXPECT_EQ(m.BodyPlainText(), "See you.\r\n");
+    // The source rebuilt keeps it where it stood.
+    const QByteArray source = m.Source();
+    EXPECT_TRUE(source.startsWith(QByteArray(c.before + c.odd + fields).replace("\r\n", "\n"))) << source.toStdString();
+  }
+}
 
 TEST(EmailMessage, SourceIsRebuiltWithTheHeaders) {
   const EmailMessage m = EmailMessage::Parse(kMultipart);

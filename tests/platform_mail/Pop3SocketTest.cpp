@@ -641,11 +641,12 @@ TEST_F(ScriptedPop3, OneHeaderReadsTheSameWhateverTheLineCount) {
     QByteArray mail;
     bool headerCut;
     bool wholeBody;  // fewer lines than asked, and nothing left out
+    bool cut;        // lines left out, of the header or the body
   };
-  for (const Case& c : {Case{"a 2.5 MB field", mail(2'500'000, 3, 70), false, true},
-                        Case{"a 5 MB field", mail(5'000'000, 3, 70), true, false},
+  for (const Case& c : {Case{"a 2.5 MB field", mail(2'500'000, 3, 70), false, true, false},
+                        Case{"a 5 MB field", mail(5'000'000, 3, 70), true, false, true},
                         // Lines of 300 kB: more than the body's room with 20 lines and with 200.
-                        Case{"a long body", mail(10, 30, 300'000), false, false}}) {
+                        Case{"a long body", mail(10, 30, 300'000), false, false, true}}) {
     SCOPED_TRACE(c.name);
     server_.messages = {c.mail};
     POP3SecureSocket s;
@@ -662,6 +663,7 @@ TEST_F(ScriptedPop3, OneHeaderReadsTheSameWhateverTheLineCount) {
     for (const platform::EmailMessage* m : {&fetched, &again}) {
       EXPECT_EQ(m->HeaderCut(), c.headerCut);
       EXPECT_EQ(m->WholeBody(), c.wholeBody);
+      EXPECT_EQ(m->Cut(), c.cut);
       EXPECT_EQ(m->FromAddress(), c.headerCut ? "" : "<spam@kg.test>");
       // Cut: the lines before the field that did not fit, nothing after it.
       EXPECT_EQ(m->RawSource().left(headerEnd),
@@ -673,22 +675,27 @@ TEST_F(ScriptedPop3, OneHeaderReadsTheSameWhateverTheLineCount) {
   }
 }
 
-// A reply holds the whole message when fewer body lines came than were asked, counted as
-// the server counts them: with an empty line, those after the first one, whatever lines
-// that are no field stand in the header before it; without one (a header-only message,
-// or lines that are no field straight after the header), every line after the fields.
-// As many as asked may be a part, and so is a reply cut short.
-TEST_F(ScriptedPop3, ABodyIsWholeWhenFewerLinesCameThanWereAsked) {
+// A reply holds the whole message when the server did not stop at the count: fewer body
+// lines came than were asked, or more (a message without an empty line is all header to
+// the server, or the server ignores the count). They are counted as the server counts
+// them: with an empty line, those after the first one, whatever lines that are no field
+// stand in the header before it; without one (a header-only message, or lines that are no
+// field straight after the header), every line after the fields. As many as asked may be
+// a part, and so is a reply cut short.
+TEST_F(ScriptedPop3, ABodyIsWholeUnlessAsManyLinesCameAsWereAsked) {
   const QByteArray head = "From: <spam@kg.test>\r\nSubject: Offer\r\n";
   auto lines = [](int n) {
     QByteArray body;
     for (int i = 1; i <= n; ++i) body += "line " + QByteArray::number(i) + "\r\n";
     return body;
   };
+  QByteArray fields;
+  for (int i = 1; i <= 25; ++i) fields += "X-Field-" + QByteArray::number(i) + ": value\r\n";
   struct Case {
     const char* name;
     QByteArray mail;
     bool whole;  // with 20 lines asked
+    bool serverIgnoresCount = false;
   };
   for (const Case& c : {Case{"no body line", head + "\r\n", true},
                         Case{"no empty line after the header", head, true},
@@ -696,7 +703,15 @@ TEST_F(ScriptedPop3, ABodyIsWholeWhenFewerLinesCameThanWereAsked) {
                         Case{"no empty line, then 19 lines that are no field", head + lines(19), true},
                         // A server that leaves the empty line out and cuts at the count.
                         Case{"no empty line, then 20 lines that are no field", head + lines(20), false},
-                        Case{"no empty line, then 21 lines that are no field", head + lines(21), false},
+                        // More than asked: all of it is header to the server, sent whole.
+                        Case{"no empty line, then 21 lines that are no field", head + lines(21), true},
+                        Case{"a blank line where the empty line would be, then 25 lines",
+                             head + " \r\n" + lines(25), true},
+                        Case{"a line that is no field, then 25 fields, no empty line", head + "junk\r\n" + fields, true},
+                        Case{"a server that ignores the count, 5 lines", head + "\r\n" + lines(5), true, true},
+                        Case{"a server that ignores the count, 20 lines", head + "\r\n" + lines(20), false, true},
+                        Case{"a server that ignores the count, 21 lines", head + "\r\n" + lines(21), true, true},
+                        Case{"a server that ignores the count, 25 lines", head + "\r\n" + lines(25), true, true},
                         // A line of the header that is no field: the body still begins after
                         // the empty line.
                         Case{"a line that is no field, then 18 lines", head + "junk\r\n\r\n" + lines(18), true},
@@ -722,6 +737,7 @@ TEST_F(ScriptedPop3, ABodyIsWholeWhenFewerLinesCameThanWereAsked) {
                         Case{"5 lines of 1 MB", head + "\r\n" + (QByteArray(1 << 20, 'x') + "\r\n").repeated(5), false}}) {
     SCOPED_TRACE(c.name);
     server_.messages = {c.mail};
+    server_.topIgnoresCount = c.serverIgnoresCount;
     POP3SecureSocket s;
     Pop3Events e(s);
     configure(s);

@@ -142,7 +142,7 @@ ScriptedPop3Server::Reply ScriptedPop3Server::standardReply(const QByteArray& li
     if (m->endsWith('\n')) source.removeLast();
     for (QByteArray l : source) {
       if (l.endsWith('\r')) l.chop(1);
-      if (inBody && bodyLines++ >= wanted) break;
+      if (inBody && bodyLines++ >= wanted && !topIgnoresCount) break;
       if (!inBody && l.isEmpty()) inBody = true;
       if (l.startsWith('.')) l.prepend('.');
       out += l + "\r\n";

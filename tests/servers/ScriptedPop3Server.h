@@ -53,6 +53,8 @@ public:
   // refused as by a server that does not have it.
   QList<QByteArray> uids;
   bool offersUidl = true;
+  // TOP sends the whole message, whatever count it asks, as a server that ignores it.
+  bool topIgnoresCount = false;
   Handler handler;
   // Called after each part of a dripped reply is sent.
   std::function<void()> dripped;

@@ -12,8 +12,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -516,12 +518,14 @@ INSTANTIATE_TEST_SUITE_P(
 // sender, subject and date) is kept whenever the fetch read the whole spam. When the
 // fetch's read was cut, both reads hold the same lines of the two messages: nothing
 // tells them apart. A header-only message comes without the empty line, as dovecot
-// sends it, and is whole at every count.
+// sends it, and is whole at every count; so is a message without an empty line, all
+// header to the server, which sends it whole however many lines were asked.
 struct SpamBody {
   const char* name;
   QByteArray afterFields;  // what follows the spam's header fields
   int wholeFrom;  // the fetch reads the whole spam when it asks at least so many lines
   std::optional<QByteArray> lookAlike;  // what follows the look-alike's; none: the spam's and one more line
+  bool serverIgnoresCount = false;  // TOP sends the whole message, whatever count it asks
 };
 void PrintTo(const SpamBody& b, std::ostream* os) { *os << b.name; }
 
@@ -558,6 +562,7 @@ TEST_P(PurgeReadsOneLineMore, TheSpamInPlaceGoesAndALookAlikeGoingOnPastItsWhole
   ScriptedPop3Server s;
   serve(s, 3);
   NoIds(s);
+  s.topIgnoresCount = spam.serverIgnoresCount;
   const QByteArray fields = s.messages[1].left(s.messages[1].indexOf("\r\n\r\n") + 2);
   s.messages[1] = fields + spam.afterFields;
   win().EditFieldNbLignCharg()->setText(QString::number(lines));
@@ -603,7 +608,7 @@ INSTANTIATE_TEST_SUITE_P(
                           SpamBody{"header_only_look_alike_without_empty_line", "", 0, {}},
                           // Lines that are no field straight after the header, no empty line.
                           SpamBody{"3_lines_without_empty_line", BodyLines(1, 3), 4, {}},
-                          SpamBody{"30_lines_without_empty_line", BodyLines(1, 30), 31, {}},
+                          SpamBody{"30_lines_without_empty_line", BodyLines(1, 30), 0, {}},
                           SpamBody{"3_lines_without_empty_line_look_alike_with_it", BodyLines(1, 3), 0,
                                    "\r\n" + BodyLines(1, 3) + kOneMoreLine}),
         ::testing::Bool()),
@@ -629,6 +634,29 @@ std::vector<std::tuple<int, SpamBody, bool>> NonFieldHeaderLines() {
 }
 
 INSTANTIATE_TEST_SUITE_P(NonFieldHeaderLines, PurgeReadsOneLineMore, ::testing::ValuesIn(NonFieldHeaderLines()),
+                         LineCountCaseName);
+
+// More body lines than were asked came in a reply that ended: the server did not stop at
+// the count, so the read holds the whole message and a look-alike going on past it is
+// kept. A blank line where the empty line would be (no empty line: all of it is header to
+// the server), a header only with a line that is no field and more fields than the count,
+// and a server that ignores the count.
+std::vector<std::tuple<int, SpamBody, bool>> MoreLinesThanAsked() {
+  std::vector<std::tuple<int, SpamBody, bool>> out;
+  for (const int lines : {20, 200, 1000}) {
+    const int more = lines + std::max(5, lines / 5);
+    QByteArray fields;
+    for (int i = 1; i <= lines + 5; ++i) fields += "X-Field-" + QByteArray::number(i) + ": value\r\n";
+    for (const SpamBody& b : {SpamBody{"blank_line_for_the_empty_line", " \r\n" + BodyLines(1, more), 0, {}},
+                              SpamBody{"header_only_line_that_is_no_field_then_more_fields", "you today only\r\n" + fields,
+                                       0, {}},
+                              SpamBody{"server_ignoring_the_count", "\r\n" + BodyLines(1, more), 0, {}, true}})
+      for (const bool lookAlike : {false, true}) out.emplace_back(lines, b, lookAlike);
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(MoreLinesThanAsked, PurgeReadsOneLineMore, ::testing::ValuesIn(MoreLinesThanAsked()),
                          LineCountCaseName);
 
 // The purge reads again only what its proof needs: 20 lines where the unique id or the
@@ -985,6 +1013,65 @@ TEST_F(Purge, AMessageWhoseHeaderWasCutIsNotSpamForTheFieldsItLacks) {
   EXPECT_EQ(server.mailboxSize(QStringLiteral("cut")), 2);
   EXPECT_FALSE(app().HistMessSupp.contains("Cut"));
 }
+
+// A clean message with a line that is no field above its own sender, recipient, subject
+// and date, as relays and mail stores leave them: the fields after it are read, so it is
+// listed with them, the recipient check finds the account's address in it, and the
+// automatic purge keeps it. The spam beside it, its subject wrapped without a blank, keeps
+// the date that follows, in the list and in its record, and is deleted.
+struct OddLine {
+  const char* name;
+  QByteArray line;
+};
+void PrintTo(const OddLine& l, std::ostream* os) { *os << l.name; }
+
+class OddLineAboveTheFields : public Purge, public ::testing::WithParamInterface<OddLine> {};
+
+TEST_P(OddLineAboveTheFields, TheCleanMessageIsListedWithItsFieldsAndKeptAndTheSpamGoes) {
+  ScriptedPop3Server s;
+  s.messages = {GetParam().line +
+                    "From: Friend <friend@example.com>\r\nTo: Me <me@kg.test>\r\nSubject: Lunch on Friday\r\n"
+                    "Date: Tue, 8 Apr 2025 12:30:00 +0000\r\nMessage-ID: <lunch@example.com>\r\n\r\nSee you at noon.\r\n",
+                "From: Shop <deals@shop.test>\r\nTo: other@kg.test\r\nSubject: Viagra offer for\r\nyou today only\r\n"
+                "Date: Wed, 9 Apr 2025 08:15:00 +0000\r\nMessage-ID: <offer@shop.test>\r\n\r\nBuy now.\r\n"};
+  ASSERT_TRUE(s.listen());
+  addAccount({.name = QStringLiteral("Box"), .port = s.port(), .include = true});
+  win().UserEmail[0] = QStringLiteral("me@kg.test");
+  win().CheckBoxVerifDest()->setValue(true);
+  setLists({}, {});
+  ASSERT_TRUE(fetch(0, true));
+  ASSERT_EQ(rows(), 2);
+  EXPECT_EQ(cell(0, 4), "Friend <friend@example.com>");
+  EXPECT_EQ(cell(0, 5), "Lunch on Friday");
+  EXPECT_EQ(win().EmailDate.value(0), QDateTime(QDate(2025, 4, 8), QTime(12, 30), QTimeZone::UTC));
+  EXPECT_EQ(cell(0, 6), win().Date_ft(win().EmailDate.value(0), false, true));
+  EXPECT_EQ(cell(0, 10), "inco");
+  EXPECT_EQ(cell(1, 10), "spam");
+  const QDateTime offer = win().EmailDate.value(1);
+  EXPECT_EQ(offer, QDateTime(QDate(2025, 4, 9), QTime(8, 15), QTimeZone::UTC));
+  win().NbSpam = 1;
+  ASSERT_TRUE(purge());
+  EXPECT_TRUE(win().TampAlerte.isEmpty());
+  EXPECT_EQ(s.committedDeletions(), QList<int>({2}));
+  const QString history = app().HistMessSupp;
+  EXPECT_EQ(history.count(QString(89, QLatin1Char('*'))), 1);
+  EXPECT_TRUE(history.contains(Localisation::StText_Objet() + "Viagra offer for\n")) << history.toStdString();
+  EXPECT_TRUE(history.contains(Localisation::Txt_Date() + win().Date_ft(offer, true, true) + "\n"))
+      << history.toStdString();
+  EXPECT_FALSE(history.contains("Lunch"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, OddLineAboveTheFields,
+    ::testing::Values(
+        OddLine{"received_field_wrapped_without_a_blank",
+                "Received: from relay.example.net (relay.example.net [192.0.2.1])\r\n"
+                "by mx.kg.test with ESMTP id 4AbC12; Tue, 8 Apr 2025 12:30:05 +0000\r\n"},
+        OddLine{"mbox_from_line", "From friend@example.com Tue Apr  8 12:30:05 2025\r\n"},
+        OddLine{"quoted_mbox_from_line", ">From friend@example.com Tue Apr  8 12:30:05 2025\r\n"},
+        OddLine{"stray_word", "hello\r\n"},
+        OddLine{"8_bit_field_name", "X-Caf\xe9: oui\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Two accounts of the purge, each with a spam row.
 class TwoAccounts : public Purge {
