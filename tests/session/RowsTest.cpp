@@ -77,7 +77,9 @@ TEST_F(SessionTest, TheSizeIsMarkedWhenTheMessageMayGoOn) {
     for (const QChar c : size)
       if (c.isDigit()) digits += c;
     const qsizetype bytes = digits.toLongLong();
-    if (cases[r].marked && r >= 3) EXPECT_LT(bytes, cases[r].mail.size() - 1'000'000);
+    // What was cut is not counted: at least one of the long lines, or the huge field.
+    const QByteArray& mail = cases[r].mail;
+    if (cases[r].marked && r >= 3) EXPECT_LE(bytes, mail.size() - mail.count("\r\n") - 100'000);
   }
 }
 
