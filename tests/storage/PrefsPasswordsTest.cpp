@@ -243,6 +243,8 @@ TEST_F(PrefsPasswords, APasswordTypedForAnEqualLoginWhileHeldReplacesOnlyItsOwn)
   app.AppPassW.clear();
   Storage::HoldStoredPasswords();
   Storage::Accounts().UserPassOut[1] = QStringLiteral("b-new");
+  EXPECT_EQ(Storage::LaunchPasswordChangeAllowed(), Storage::LaunchPasswordChange::OldOneNotGiven)
+      << "the other three are still held";
   SaveAndReload(true);
   EXPECT_EQ(app.AppPassW, "clé");
   ExpectEqualLogins("b-new");
