@@ -181,17 +181,24 @@ StoredPairs TableLogins(bool inUse = false) {
   return out;
 }
 
-// The passwords typed since the reading: a held password is never in memory. The first
-// one of a login wins, as when the lines are read; none that cannot be packed.
+// The passwords typed since the reading (a held password is never in memory), none that
+// cannot be packed. Each stands at its login's place, the places between left free, so
+// that equal logins (a sending login equal to the POP3 one) keep their own.
 StoredPairs TypedPasswords() {
-  QSet<QString> seen;
   StoredPairs out;
-  for (const StoredPair& p : TableLogins()) {
+  const StoredPairs table = TableLogins();
+  for (size_t k = 0; k < table.size(); ++k) {
+    const StoredPair& p = table[k];
     if (p.field.isEmpty() || !Storage::Packable(p.login) || !Storage::Packable(p.field)) continue;
-    if (seen.contains(p.login.toCaseFolded())) continue;
-    seen.insert(p.login.toCaseFolded());
+    out.resize(k);
     out.push_back(p);
   }
+  return out;
+}
+
+QStringList LoginsOf(const StoredPairs& pairs) {
+  QStringList out;
+  for (const StoredPair& p : pairs) out << p.login;
   return out;
 }
 
@@ -203,9 +210,24 @@ bool SameLogin(const QString& a, const QString& b) { return a.toCaseFolded() == 
 bool HeldPasswordSurvives(bool inUse = false) {
   if (g_pending.unread) return true;
   const StoredPairs typed = TypedPasswords();
+  const StoredPairs held = PairsOf(g_pending.heldKeys, g_pending.heldPasswords);
+  size_t first = 0;
+  // Held lines written for these accounts: each password is replaced only by the one
+  // typed at its own place, not by one of an equal login.
+  if (Storage::LoginsInPlace(LoginsOf(held))) {
+    const StoredPairs table = TableLogins();
+    auto& t = Storage::Accounts();
+    for (; first < std::min(held.size(), table.size()); ++first) {
+      if (held[first].field.isEmpty() || held[first].login.isEmpty()) continue;
+      const qsizetype account = qsizetype(first / 2);
+      if (inUse && first % 2 == 1 && !(account < Storage::Count(t.AuthentifOut) && t.AuthentifOut[account])) continue;
+      if (first >= typed.size() || typed[first].login.isEmpty()) return true;
+    }
+  }
   QSet<QString> accounts;
   for (const StoredPair& p : TableLogins(inUse)) accounts.insert(p.login.toCaseFolded());
-  for (const StoredPair& h : PairsOf(g_pending.heldKeys, g_pending.heldPasswords)) {
+  for (size_t k = first; k < held.size(); ++k) {
+    const StoredPair& h = held[k];
     if (h.field.isEmpty() || !accounts.contains(h.login.toCaseFolded())) continue;
     if (std::none_of(typed.begin(), typed.end(), [&](const StoredPair& t) { return SameLogin(t.login, h.login); }))
       return true;
@@ -262,8 +284,21 @@ std::pair<QString, QString> LinesToStore(App& a, bool forKeychain) {
     if (typed.empty()) return {g_pending.heldKeys, g_pending.heldPasswords};
     const QString key = HeldLaunchKey();
     pairs = PairsOf(g_pending.heldKeys, g_pending.heldPasswords);
-    for (const StoredPair& t : typed) {
+    // Held lines written for these accounts take each typed password at its place; others
+    // name their logins only: the first typed password of a login replaces all its fields.
+    const bool placed = Storage::LoginsInPlace(LoginsOf(pairs));
+    QSet<QString> seen;
+    for (size_t k = 0; k < typed.size(); ++k) {
+      const StoredPair& t = typed[k];
+      if (t.login.isEmpty()) continue;
       const QString field = Fncts::CoDec(t.field, key, true, 1);
+      if (placed) {
+        if (pairs.size() <= k) pairs.resize(k + 1);
+        pairs[k] = {t.login, field};
+        continue;
+      }
+      if (seen.contains(t.login.toCaseFolded())) continue;
+      seen.insert(t.login.toCaseFolded());
       bool replaced = false;
       for (StoredPair& h : pairs) {
         if (!SameLogin(h.login, t.login)) continue;
@@ -740,11 +775,19 @@ bool App::PrefsCharger() {
     fileKept.push_back(p);
   }
   // unlisted: a login the lines do not name. expected: a login with a user name that the
-  // file gives no password for, whose password the keychain item then holds.
+  // file gives no password for, whose password the keychain item then holds. Lines written
+  // for these accounts name a login at its own place only: one of equal logins named there
+  // does not stand for the others.
+  const bool filePlaced = Storage::LoginsInPlace(LoginsOf(filePairs));
   bool unlisted = !r.passwordLines, expected = false;
-  for (const StoredPair& p : TableLogins()) {
-    if (!r.keys.isEmpty() && !listed.contains(p.login.toCaseFolded())) unlisted = true;
-    if (!inFile.contains(p.login.toCaseFolded()) && !p.login.startsWith(QStringLiteral("§"))) expected = true;
+  const StoredPairs table = TableLogins();
+  for (size_t k = 0; k < table.size(); ++k) {
+    const StoredPair& p = table[k];
+    const bool named = filePlaced ? k < filePairs.size() && SameLogin(filePairs[k].login, p.login)
+                                  : listed.contains(p.login.toCaseFolded());
+    const bool given = filePlaced ? named && !filePairs[k].field.isEmpty() : inFile.contains(p.login.toCaseFolded());
+    if (!r.keys.isEmpty() && !named) unlisted = true;
+    if (!given && !p.login.startsWith(QStringLiteral("§"))) expected = true;
   }
   expected = expected && keychainHome && !firstRun;
   const bool lacking = unlisted || expected;
@@ -770,7 +813,6 @@ bool App::PrefsCharger() {
       itemPasswords = rest.section(QLatin1Char('\n'), 1, 1);
     }
   }
-  const auto [fileKeys, filePasswords] = LinesOf(fileKept);
   // All that is stored, as read: the file's pairs first, since they win.
   QString storedKeys = r.keys, storedPasswords = r.passwords;
   StoredPairs fromItem;
@@ -791,8 +833,9 @@ bool App::PrefsCharger() {
     g_pending.heldPasswords = storedPasswords;
     g_pending.heldLaunchLine = r.launchRaw;
   } else {
-    AffectClefsCptes(true, itemKeys, itemPasswords, !AppPassW.isEmpty());
-    AffectClefsCptes(true, fileKeys, filePasswords, true);
+    // The file's lines first: they win, but an empty field there stores nothing.
+    Storage::UnpackPasswords({{r.keys, r.passwords, true, true}, {itemKeys, itemPasswords, !AppPassW.isEmpty(), false}},
+                             AppPassW);
   }
   g_pending.readKeys = storedKeys;
   g_pending.readPasswords = storedPasswords;

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace Storage {
 
@@ -67,5 +68,25 @@ QStringList StartNotices();
 // A login or password can be packed: the packed lines separate fields with TAB and lines
 // with a line feed, so a value holding either (or CR) would shift every later field.
 bool Packable(const QString& value);
+
+// Password lines as one place stores them (the file, the keychain item): the logins, the
+// passwords, whether these are scrambled (with the launch password, else the built-in key)
+// and whether an empty one stands for none stored.
+struct PasswordLines {
+  QString keys, passwords;
+  bool scrambled = false;
+  bool emptyStoresNothing = false;
+};
+
+// Whether stored logins stand where the account table's logins stand (place 2i: the POP3
+// login of account i, 2i + 1: its sending login), letter case ignored; an empty one, a
+// place left free, stands for any. Lines shorter or longer than the table may be so.
+bool LoginsInPlace(const QStringList& storedLogins);
+
+// Gives each login of the account table its stored password: the one at its own place
+// (account and kind) in the first lines that hold one there, else the first of an equal
+// login, else it keeps its own. Lines written for other accounts than these are read by
+// login alone.
+void UnpackPasswords(const std::vector<PasswordLines>& sources, const QString& launchPassword);
 
 }  // namespace Storage

@@ -123,8 +123,10 @@ TEST_F(AccountPasswords, UnpackingFindsByLoginAndLeavesTheRest) {
       {"extra password fields are ignored", "bob§pop.b.org", "new\textra", "pa-in", "pa-out", "new", "pb-out"},
       {"empty logins change nothing", "", "1\t2", "pa-in", "pa-out", "pb-in", "pb-out"},
       {"empty passwords change nothing", "ann§pop.a.org", "", "pa-in", "pa-out", "pb-in", "pb-out"},
-      {"the first equal field wins, whatever its kind", "ann§smtp.a.org\tann§smtp.a.org\tann§pop.a.org", "s1\ts2\tp",
-       "p", "s1", "pb-in", "pb-out"},
+      {"lines written for other accounts: the first equal field serves, whatever its kind",
+       "ann§smtp.a.org\tann§smtp.a.org\tann§pop.a.org", "s1\ts2\tp", "p", "s1", "pb-in", "pb-out"},
+      {"a place left free stands for any login", "\tann§smtp.a.org\t\tbob.out§smtp.b.org", "x\ts\ty\tt", "pa-in",
+       "s", "pb-in", "t"},
       {"letter case of logins is ignored", "BOB§POP.B.ORG", "new", "pa-in", "pa-out", "new", "pb-out"},
   };
   for (const Case& c : cases) {
@@ -139,14 +141,75 @@ TEST_F(AccountPasswords, UnpackingFindsByLoginAndLeavesTheRest) {
   }
 }
 
-TEST_F(AccountPasswords, SameLoginTwiceTakesTheFirstPassword) {
-  AddAccount({"A", "ann", "pop.x.org", "one", "", "", ""});
-  AddAccount({"B", "ann", "pop.x.org", "two", "", "", ""});
+// Equal logins (the same user at the same host) with passwords of their own: a sending
+// login equal to the account's POP3 login, or to another account's. Each keeps its own
+// through every save and read; only a login without a place of its own in the lines (an
+// account added or moved since) takes the first equal login's password.
+TEST_F(AccountPasswords, EachLoginKeepsThePasswordAtItsOwnPlace) {
+  struct Case {
+    const char* what;
+    std::vector<kgtest::AccountValues> accounts;
+  } cases[] = {
+      {"sending login equal to the POP3 one", {{"A", "ann", "mail.x.org", "pop-pw", "ann", "mail.x.org", "smtp-pw"}}},
+      {"the same, letter case aside", {{"A", "ann", "mail.x.org", "pop-pw", "ANN", "Mail.X.org", "smtp-pw"}}},
+      {"two accounts with one POP3 login",
+       {{"A", "ann", "pop.x.org", "one", "", "", ""}, {"B", "ann", "pop.x.org", "two", "", "", ""}}},
+      {"a sending login equal to another account's POP3 login",
+       {{"A", "ann", "pop.x.org", "a-pop", "bob", "smtp.x.org", "a-smtp"},
+        {"B", "bob", "smtp.x.org", "b-pop", "ann", "pop.x.org", "b-smtp"}}},
+      {"every login equal",
+       {{"A", "ann", "x.org", "1", "ann", "x.org", "2"}, {"B", "ann", "x.org", "3", "ann", "x.org", "4"}}},
+  };
+  for (const Case& c : cases) {
+    for (const QString& launchPassword : {QString(), QStringLiteral("clé")}) {
+      for (bool scramble : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (scramble ? ", scrambled" : ", plain") +
+                     (launchPassword.isEmpty() ? "" : ", launch password"));
+        kgtest::ClearAccounts();
+        app.AppPassW = launchPassword;
+        for (const auto& a : c.accounts) AddAccount(a);
+        // Two starts: what one reading gave is what the next save writes.
+        for (int cycle = 0; cycle < 2; ++cycle) {
+          const QString packed = app.AffectClefsCptes(false, {}, {}, scramble);
+          ClearPasswords();
+          app.AffectClefsCptes(true, packed.section('\n', 0, 0), packed.section('\n', 1, 1), scramble);
+        }
+        for (size_t i = 0; i < c.accounts.size(); ++i) {
+          EXPECT_EQ(PassIn(int(i)), c.accounts[i].passIn) << i;
+          EXPECT_EQ(PassOut(int(i)), c.accounts[i].passOut) << i;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(AccountPasswords, ALoginWithoutAPlaceOfItsOwnTakesTheFirstEqualLogin) {
+  AddAccount({"A", "ann", "x.org", "a-pop", "ann", "x.org", "a-smtp"});
+  AddAccount({"B", "bob", "pop.b.org", "b-pop", "ann", "x.org", "b-smtp"});
   const QString packed = app.AffectClefsCptes(false, {}, {}, true);
+  const QString keys = packed.section('\n', 0, 0), passwords = packed.section('\n', 1, 1);
+
+  // An account added since the lines were written: its equal login's password serves it,
+  // the others keep their own.
+  AddAccount({"C", "ann", "x.org", "", "ann", "x.org", ""});
   ClearPasswords();
-  app.AffectClefsCptes(true, packed.section('\n', 0, 0), packed.section('\n', 1, 1), true);
-  EXPECT_EQ(PassIn(0), "one");
-  EXPECT_EQ(PassIn(1), "one");
+  app.AffectClefsCptes(true, keys, passwords, true);
+  EXPECT_EQ(PassIn(0), "a-pop");
+  EXPECT_EQ(PassOut(0), "a-smtp");
+  EXPECT_EQ(PassOut(1), "b-smtp");
+  EXPECT_EQ(PassIn(2), "a-pop");
+  EXPECT_EQ(PassOut(2), "a-pop");
+
+  // The accounts in another order: the lines no longer stand where the logins do, so
+  // every login is found by its name, the first equal one serving.
+  kgtest::ClearAccounts();
+  AddAccount({"B", "bob", "pop.b.org", "", "ann", "x.org", ""});
+  AddAccount({"A", "ann", "x.org", "", "ann", "x.org", ""});
+  app.AffectClefsCptes(true, keys, passwords, true);
+  EXPECT_EQ(PassIn(0), "b-pop");
+  EXPECT_EQ(PassOut(0), "a-pop");
+  EXPECT_EQ(PassIn(1), "a-pop");
+  EXPECT_EQ(PassOut(1), "a-pop");
 }
 
 TEST_F(AccountPasswords, UnequalArraysAreReportedOnceAndNothingIsReadPastTheEnd) {

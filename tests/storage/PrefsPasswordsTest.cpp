@@ -50,6 +50,20 @@ protected:
     SaveAndReload(true);
     ExpectPasswords("ann-pop", "bob-pop");
   }
+  // Logins equal to one another with passwords of their own: account A sends with its
+  // POP3 login, account B's logins are A's (letter case aside).
+  void EqualLogins() {
+    kgtest::ClearAccounts();
+    AddAccount({"A", "ann", "mail.a.org", "a-pop", "ann", "mail.a.org", "a-smtp"});
+    AddAccount({"B", "Ann", "mail.a.org", "b-pop", "ann", "Mail.A.org", "b-smtp"});
+  }
+  void ExpectEqualLogins(const char* bSmtp = "b-smtp") {
+    ASSERT_EQ(Storage::Count(Storage::Accounts().UserCpte), 2);
+    EXPECT_EQ(PassIn(0), "a-pop");
+    EXPECT_EQ(PassOut(0), "a-smtp");
+    EXPECT_EQ(PassIn(1), "b-pop");
+    EXPECT_EQ(PassOut(1), bSmtp);
+  }
   QString Line(const QByteArray& key) const {
     for (const QByteArray& l : ReadBack().split('\n'))
       if (l.startsWith(key + " :@: ")) return QString::fromUtf8(l.mid(key.size() + 5));
@@ -195,6 +209,45 @@ TEST_F(PrefsPasswords, OnePasswordTypedWhileTheOthersAreHeldJoinsThem) {
     EXPECT_EQ(PassOut(1), "bob-smtp");
     EXPECT_EQ(PassIn(2), "cid-pop");
   }
+}
+
+// Equal logins keep their own passwords in the file through two restarts, whatever
+// the key.
+TEST_F(PrefsPasswords, EqualLoginsKeepTheirOwnPasswordsInTheFile) {
+  for (const QString& launchPassword : {QString(), QStringLiteral("clé")}) {
+    SCOPED_TRACE(launchPassword.toStdString());
+    ClearAccounts();
+    app.PrefsCharger();
+    EqualLogins();
+    app.UtilTroussAcces = false;
+    app.AppPassW = launchPassword;
+    SaveAndReload(true);
+    SaveAndReload(true);
+    EXPECT_EQ(app.AppPassW, launchPassword);
+    ExpectEqualLogins();
+  }
+}
+
+// While the passwords are held for a launch password not given, one typed for a login
+// equal to others goes to its own place only: the others come back as they were.
+TEST_F(PrefsPasswords, APasswordTypedForAnEqualLoginWhileHeldReplacesOnlyItsOwn) {
+  ClearAccounts();
+  app.PrefsCharger();
+  EqualLogins();
+  app.UtilTroussAcces = false;
+  app.AppPassW = QStringLiteral("clé");
+  SaveAndReload(true);
+  ExpectEqualLogins();
+  for (auto* list : {&Storage::Accounts().UserPassIn, &Storage::Accounts().UserPassOut})
+    for (auto& p : *list) p.clear();
+  app.AppPassW.clear();
+  Storage::HoldStoredPasswords();
+  Storage::Accounts().UserPassOut[1] = QStringLiteral("b-new");
+  EXPECT_EQ(Storage::LaunchPasswordChangeAllowed(), Storage::LaunchPasswordChange::OldOneNotGiven)
+      << "the other three are still held";
+  SaveAndReload(true);
+  EXPECT_EQ(app.AppPassW, "clé");
+  ExpectEqualLogins("b-new");
 }
 
 // A launch line damaged in its own bytes names no launch password anybody could give:
@@ -530,6 +583,44 @@ TEST_F(PrefsKeychain, OnePasswordTypedWhileTheItemCannotBeReadJoinsTheStoredOnes
     ExpectTheTypedOneJoinedTheStoredOnes(app);
     EXPECT_FALSE(ReadBack().contains("TousLesMdPs")) << "back in the keychain only";
   }
+}
+
+// Equal logins keep their own passwords in the keychain item through two restarts,
+// plain or under a launch password.
+TEST_F(PrefsKeychain, EqualLoginsKeepTheirOwnPasswordsInTheItem) {
+  for (const QString& launchPassword : {QString(), QStringLiteral("clé")}) {
+    SCOPED_TRACE(launchPassword.toStdString());
+    ClearAccounts();
+    app.PrefsCharger();
+    EqualLogins();
+    app.AppPassW = launchPassword;
+    SaveAndReload(true);
+    SaveAndReload(true);
+    EXPECT_FALSE(ReadBack().contains("TousLesMdPs"));
+    EXPECT_EQ(app.AppPassW, launchPassword);
+    ExpectEqualLogins();
+  }
+}
+
+// A password typed for one of equal logins while the item cannot be read waits in the
+// file at its own place: once the item is back, it joins the others, each its own.
+TEST_F(PrefsKeychain, APasswordTypedForAnEqualLoginWhileTheItemIsAwayJoinsTheOthers) {
+  ClearAccounts();
+  app.PrefsCharger();
+  EqualLogins();
+  app.PrefsSauver(true);
+  const QByteArray file = ReadBack();
+  session.stopKeyring();
+  Load(file);
+  ASSERT_TRUE(PassOut(1).isEmpty());
+  Storage::Accounts().UserPassOut[1] = QStringLiteral("b-new");
+  app.PrefsSauver(true);
+  ASSERT_TRUE(session.startKeyring());
+  Load(ReadBack());
+  ExpectEqualLogins("b-new");
+  SaveAndReload(true);
+  EXPECT_FALSE(ReadBack().contains("TousLesMdPs")) << "back in the keychain only";
+  ExpectEqualLogins("b-new");
 }
 
 // A new user: the keychain chosen, accounts with their user names but no password ever
