@@ -1,7 +1,9 @@
 // Sounds through a real audio output: a PulseAudio server of the test's own with a null
 // sink. An output let go while it is being fed (a quit soon after a sound began, a
 // sound object deleted as it starts) must leave the audio library whole: it is stopped
-// before it goes, and all of them are released before the application object goes.
+// before it goes, and all of them are released before the application object goes. An
+// output that runs dry before the end (the program busy elsewhere) is no end: the sound
+// plays on once fed, to its last sample.
 
 #include "platform/core/Application.h"
 #include "platform/core/Testing.h"
@@ -11,12 +13,15 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 namespace {
+
+namespace pt = platform::testing;
 
 // A WAV file of 8-bit mono samples at 8 kHz, seconds long.
 QString LongSound(const QString& name, int seconds) {
@@ -84,5 +89,25 @@ TEST_F(AudioOutput, TheQuitStopsEveryOutputAndTheirReleaseLeavesTheLibraryWhole)
   platform::Sound::ReleaseOutputs();
   sounds.clear();
 }
+
+// The output runs dry at a byte of a one-second sound (8000 bytes): before its first
+// sample, in the middle, just before its end. The data held back comes later.
+class OutputRunningDry : public AudioOutput, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OutputRunningDry, TheSoundPlaysOnToItsEnd) {
+  std::unique_ptr<platform::Sound> sound = platform::Sound::Open(LongSound("dry", 1));
+  ASSERT_TRUE(sound);
+  pt::HoldSoundFeed(*sound, GetParam());
+  sound->Play();
+  ASSERT_TRUE(kgtest::WaitFor([&] { return pt::SoundRanDry(*sound); })) << "the output never asked for more";
+  // What the output did on running dry has run.
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(sound->IsPlaying()) << "the sound ended when its output ran dry";
+  pt::ReleaseSoundFeed(*sound);
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !sound->IsPlaying(); })) << "the sound never ended";
+  EXPECT_GE(pt::SoundPlayedUs(*sound) + 20000, pt::SoundDataUs(*sound)) << "it ended before its data had played";
+}
+
+INSTANTIATE_TEST_SUITE_P(AtByte, OutputRunningDry, ::testing::Values(0, 2000, 7200));
 
 }  // namespace
