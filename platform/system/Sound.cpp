@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include <QBuffer>
+#include <QIODevice>
 
 #ifdef KG_HAVE_MULTIMEDIA
 #include <QAudioFormat>
@@ -33,6 +33,11 @@ std::vector<Sound*> g_sounds;
 // A play has ended once its output has played its data up to this close to the end (a
 // backend may count the last period short).
 constexpr std::int64_t kEndToleranceUs = 20'000;
+// The silence fed after a sound's data.
+constexpr int kSilenceAfterMs = 4000;
+// An output that ran dry counts what it played from a clock that went on meanwhile: until
+// it has caught up, it may count up to its timing period more than it played.
+constexpr std::int64_t kCountAheadAfterDryUs = 1'500'000;
 // An output that plays nothing further for this long while the program turns its event
 // loop (so it could be fed) has stalled: the play counts as ended.
 constexpr std::int64_t kStallUs = 5'000'000;
@@ -51,11 +56,18 @@ bool Simulated() { return testing::Enabled() && !testing::RealAudio(); }
 
 }  // namespace
 
-// Hands a sound's data to its output. A test may hold the data back from a byte on, as a
-// program too busy to feed its output would: the output then runs dry before the end.
-class SoundFeeder : public QBuffer {
+// Hands a sound's data to its output, followed by a few seconds of silence: an output that
+// ran dry holds back what it is given until it has enough to go on, so without them the
+// last moments of a sound could stay unplayed. The play ends once its data has played,
+// before the silence does. A test may hold the data back from a byte on, as a program too
+// busy to feed its output would: the output then runs dry before the end.
+class SoundFeeder : public QIODevice {
 public:
-  using QBuffer::QBuffer;
+  SoundFeeder(const Sound::Pcm& pcm, qint64 silenceBytes, QObject* parent)
+      : QIODevice(parent), data_(pcm.samples), silenceBytes_(silenceBytes),
+        silence_(pcm.bytesPerSample == 1 && !pcm.isFloat ? '\x80' : '\0') {}
+  qint64 size() const override { return data_.size() + silenceBytes_; }
+  bool isSequential() const override { return false; }
   qint64 holdAt = -1;
   bool ranDry = false;
   void release() {
@@ -64,16 +76,28 @@ public:
   }
 
 protected:
-  qint64 readData(char* data, qint64 maxSize) override {
+  qint64 readData(char* out, qint64 maxSize) override {
+    const qint64 at = pos();
+    qint64 n = std::min(maxSize, size() - at);
     if (holdAt >= 0) {
-      maxSize = std::min(maxSize, holdAt - pos());
-      if (maxSize <= 0) {
+      n = std::min(n, holdAt - at);
+      if (n <= 0) {
         ranDry = true;
         return 0;
       }
     }
-    return QBuffer::readData(data, maxSize);
+    if (n <= 0) return 0;
+    const qint64 fromData = std::clamp<qint64>(data_.size() - at, 0, n);
+    if (fromData > 0) std::memcpy(out, data_.constData() + at, size_t(fromData));
+    std::memset(out + fromData, silence_, size_t(n - fromData));
+    return n;
   }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+  QByteArray data_;
+  qint64 silenceBytes_;
+  char silence_;
 };
 
 namespace {
@@ -262,7 +286,8 @@ void Sound::Play() {
     // Idle is no end: an output also goes idle when it runs dry for a moment (an underrun,
     // the program busy elsewhere), and is fed on from its own timer. The play looks at
     // what has been played instead, from the event loop (never inside the output's call).
-    connect(sink_, &QAudioSink::stateChanged, this, [this] {
+    connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
+      if (state == QAudio::IdleState && playing_) ranDry_ = true;
       QMetaObject::invokeMethod(this, &Sound::lookAtOutput, Qt::QueuedConnection);
     });
   }
@@ -275,9 +300,10 @@ void Sound::Play() {
   sink_->setVolume(float(volume_) / 100.0f);
   SoundFeeder* fed = feeder();
   fed->close();
-  fed->open(QIODevice::ReadOnly);
+  fed->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
   fed->ranDry = false;
   playing_ = true;
+  ranDry_ = false;
   playedUs_ = 0;
   progressAtUs_ = Microseconds();
   stillLooks_ = 0;
@@ -288,8 +314,8 @@ void Sound::Play() {
 
 SoundFeeder* Sound::feeder() {
   if (!feeder_) {
-    feeder_ = new SoundFeeder(this);
-    feeder_->setData(pcm_.samples);
+    const qint64 silence = qint64(pcm_.rate) * kSilenceAfterMs / 1000 * pcm_.bytesPerSample * pcm_.channels;
+    feeder_ = new SoundFeeder(pcm_, silence, this);
   }
   return feeder_;
 }
@@ -309,11 +335,12 @@ void Sound::lookAtOutput() {
       ++stillLooks_;
     }
     // All its data has played; or the output stopped taking any although it could be fed.
-    ended = playedUs_ + kEndToleranceUs >= dataUs_ ||
+    const std::int64_t endUs = dataUs_ + (ranDry_ ? kCountAheadAfterDryUs : 0);
+    ended = playedUs_ + kEndToleranceUs >= endUs ||
             (stillLooks_ >= kStallLooks && now - progressAtUs_ >= kStallUs);
   }
   if (!ended) {
-    const std::int64_t leftMs = (dataUs_ - playedUs_) / 1000 + 1;
+    const std::int64_t leftMs = (dataUs_ + (ranDry_ ? kCountAheadAfterDryUs : 0) - playedUs_) / 1000 + 1;
     look_->start(stillLooks_ > 0 ? kStalledLookMs : int(std::clamp<std::int64_t>(leftMs, kShortestLookMs, kLongestLookMs)));
     return;
   }
@@ -418,8 +445,6 @@ std::int64_t SoundFedUs(const Sound& sound) {
 void HoldSoundFeed(Sound& sound, qint64 atByte) { sound.feeder()->holdAt = atByte; }
 void ReleaseSoundFeed(Sound& sound) { sound.feeder()->release(); }
 bool SoundRanDry(const Sound& sound) { return sound.feeder_ && sound.feeder_->ranDry; }
-std::int64_t SoundPlayedUs(const Sound& sound) { return sound.playedUs_; }
-std::int64_t SoundDataUs(const Sound& sound) { return sound.dataUs_; }
 qint64 SoundDataBytes() {
   std::vector<const char*> counted;
   qint64 bytes = 0;

@@ -34,10 +34,6 @@ void HoldSoundFeed(Sound& sound, qint64 atByte);
 void ReleaseSoundFeed(Sound& sound);
 // The output asked for data while it was held back.
 bool SoundRanDry(const Sound& sound);
-// Microseconds of the last play its output had played when the sound last looked at it,
-// and the length of its data.
-std::int64_t SoundPlayedUs(const Sound& sound);
-std::int64_t SoundDataUs(const Sound& sound);
 // Bytes of sound data the sound objects hold, data shared between them counted once.
 qint64 SoundDataBytes();
 }  // namespace testing
@@ -97,8 +93,6 @@ private:
   friend void testing::HoldSoundFeed(Sound& sound, qint64 atByte);
   friend void testing::ReleaseSoundFeed(Sound& sound);
   friend bool testing::SoundRanDry(const Sound& sound);
-  friend std::int64_t testing::SoundPlayedUs(const Sound& sound);
-  friend std::int64_t testing::SoundDataUs(const Sound& sound);
   friend qint64 testing::SoundDataBytes();
   Sound(const QString& path, const QString& name, int lengthMs, Pcm pcm);
   void releaseOutput();
@@ -118,6 +112,7 @@ private:
   std::int64_t playedUs_ = 0;      // played so far, at the last look
   std::int64_t progressAtUs_ = 0;  // when that last grew
   int stillLooks_ = 0;             // looks since then
+  bool ranDry_ = false;            // its output ran dry during the play
   QAudioSink* sink_ = nullptr;
   SoundFeeder* feeder_ = nullptr;
   QTimer* look_ = nullptr;

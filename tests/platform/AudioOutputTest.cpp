@@ -13,9 +13,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -91,10 +91,18 @@ TEST_F(AudioOutput, TheQuitStopsEveryOutputAndTheirReleaseLeavesTheLibraryWhole)
 }
 
 // The output runs dry at a byte of a one-second sound (8000 bytes): before its first
-// sample, in the middle, just before its end. The data held back comes later.
+// sample, in the middle, just before its end. The data held back comes later: the whole
+// second reaches the sink.
 class OutputRunningDry : public AudioOutput, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OutputRunningDry, TheSoundPlaysOnToItsEnd) {
+  // Samples of the sound in what the sink played (its samples are 0x70, silence 0x80).
+  const auto heard = [&] {
+    const QByteArray played = server.Recorded();
+    return std::count_if(played.begin(), played.end(), [](char c) { return quint8(c) < 0x78; });
+  };
+  ASSERT_TRUE(server.StartRecording());
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !server.Recorded().isEmpty(); })) << "nothing recorded";
   std::unique_ptr<platform::Sound> sound = platform::Sound::Open(LongSound("dry", 1));
   ASSERT_TRUE(sound);
   pt::HoldSoundFeed(*sound, GetParam());
@@ -105,9 +113,10 @@ TEST_P(OutputRunningDry, TheSoundPlaysOnToItsEnd) {
   EXPECT_TRUE(sound->IsPlaying()) << "the sound ended when its output ran dry";
   pt::ReleaseSoundFeed(*sound);
   ASSERT_TRUE(kgtest::WaitFor([&] { return !sound->IsPlaying(); })) << "the sound never ended";
-  EXPECT_GE(pt::SoundPlayedUs(*sound) + 20000, pt::SoundDataUs(*sound)) << "it ended before its data had played";
+  // The sink has it all (a few samples of its edges may blur in the mixing).
+  EXPECT_TRUE(kgtest::WaitFor([&] { return heard() >= 7900; })) << "heard " << heard() << " samples of 8000";
 }
 
-INSTANTIATE_TEST_SUITE_P(AtByte, OutputRunningDry, ::testing::Values(0, 2000, 7200));
+INSTANTIATE_TEST_SUITE_P(AtByte, OutputRunningDry, ::testing::Values(0, 4000, 7600));
 
 }  // namespace
