@@ -30,9 +30,6 @@ bool g_cloneFails = false;
 // Every sound object, so that a quit reaches them all.
 std::vector<Sound*> g_sounds;
 
-// A play has ended once its output has played its data up to this close to the end (a
-// backend may count the last period short).
-constexpr std::int64_t kEndToleranceUs = 20'000;
 // The silence fed after a sound's data.
 constexpr int kSilenceAfterMs = 4000;
 // An output that ran dry counts what it played from a clock that went on meanwhile: until
@@ -336,7 +333,7 @@ void Sound::lookAtOutput() {
     }
     // All its data has played; or the output stopped taking any although it could be fed.
     const std::int64_t endUs = dataUs_ + (ranDry_ ? kCountAheadAfterDryUs : 0);
-    ended = playedUs_ + kEndToleranceUs >= endUs ||
+    ended = playedUs_ >= endUs ||
             (stillLooks_ >= kStallLooks && now - progressAtUs_ >= kStallUs);
   }
   if (!ended) {
