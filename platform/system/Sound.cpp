@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include <QBuffer>
+#include <QIODevice>
 
 #ifdef KG_HAVE_MULTIMEDIA
 #include <QAudioFormat>
@@ -26,17 +26,78 @@ namespace platform {
 
 namespace {
 std::vector<testing::SoundPlay> g_plays;
-// How long after its length a playing sound may still report that it plays.
-constexpr int kLateEndMs = 500;
 bool g_cloneFails = false;
 // Every sound object, so that a quit reaches them all.
 std::vector<Sound*> g_sounds;
+
+// The silence fed after a sound's data.
+constexpr int kSilenceAfterMs = 4000;
+// An output that ran dry counts what it played from a clock that went on meanwhile: until
+// it has caught up, it may count up to its timing period more than it played.
+constexpr std::int64_t kCountAheadAfterDryUs = 1'500'000;
+// An output that plays nothing further for this long while the program turns its event
+// loop (so it could be fed) has stalled: the play counts as ended.
+constexpr std::int64_t kStallUs = 5'000'000;
+constexpr int kStallLooks = 5;
+// How often a play looks at its output's progress: at its expected end, and meanwhile
+// every few seconds at most; once a second while it does not move.
+constexpr int kLongestLookMs = 2000;
+constexpr int kStalledLookMs = 1000;
+constexpr int kShortestLookMs = 20;
 
 std::uint32_t le32(const char* p) { return qFromLittleEndian<std::uint32_t>(p); }
 std::uint16_t le16(const char* p) { return qFromLittleEndian<std::uint16_t>(p); }
 
 // Plays are only recorded (tests).
 bool Simulated() { return testing::Enabled() && !testing::RealAudio(); }
+
+}  // namespace
+
+// Hands a sound's data to its output, followed by a few seconds of silence: an output that
+// ran dry holds back what it is given until it has enough to go on, so without them the
+// last moments of a sound could stay unplayed. The play ends once its data has played,
+// before the silence does. A test may hold the data back from a byte on, as a program too
+// busy to feed its output would: the output then runs dry before the end.
+class SoundFeeder : public QIODevice {
+public:
+  SoundFeeder(const Sound::Pcm& pcm, qint64 silenceBytes, QObject* parent)
+      : QIODevice(parent), data_(pcm.samples), silenceBytes_(silenceBytes),
+        silence_(pcm.bytesPerSample == 1 && !pcm.isFloat ? '\x80' : '\0') {}
+  qint64 size() const override { return data_.size() + silenceBytes_; }
+  bool isSequential() const override { return false; }
+  qint64 holdAt = -1;
+  bool ranDry = false;
+  void release() {
+    holdAt = -1;
+    emit readyRead();
+  }
+
+protected:
+  qint64 readData(char* out, qint64 maxSize) override {
+    const qint64 at = pos();
+    qint64 n = std::min(maxSize, size() - at);
+    if (holdAt >= 0) {
+      n = std::min(n, holdAt - at);
+      if (n <= 0) {
+        ranDry = true;
+        return 0;
+      }
+    }
+    if (n <= 0) return 0;
+    const qint64 fromData = std::clamp<qint64>(data_.size() - at, 0, n);
+    if (fromData > 0) std::memcpy(out, data_.constData() + at, size_t(fromData));
+    std::memset(out + fromData, silence_, size_t(n - fromData));
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+  QByteArray data_;
+  qint64 silenceBytes_;
+  char silence_;
+};
+
+namespace {
 
 // A sound effect's file is small; a larger one is not taken.
 constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
@@ -146,6 +207,8 @@ std::optional<Sound::Pcm> DecodeWav(const QByteArray& data) {
 
 Sound::Sound(const QString& path, const QString& name, int lengthMs, Pcm pcm)
     : path_(path), name_(name), lengthMs_(lengthMs), pcm_(std::move(pcm)) {
+  const std::int64_t frameBytes = std::int64_t(pcm_.bytesPerSample) * pcm_.channels;
+  if (frameBytes > 0 && pcm_.rate > 0) dataUs_ = pcm_.samples.size() / frameBytes * 1'000'000 / pcm_.rate;
   g_sounds.push_back(this);
 }
 
@@ -156,6 +219,8 @@ Sound::~Sound() {
 }
 
 void Sound::releaseOutput() {
+  playing_ = false;
+  if (look_) look_->stop();
 #ifdef KG_HAVE_MULTIMEDIA
   if (!sink_) return;
   // Stopped first: an output deleted while it plays or waits for data is fed once more
@@ -184,6 +249,17 @@ std::unique_ptr<Sound> Sound::Open(const QString& path) {
   const int length = WavLengthMs(data);
   std::optional<Pcm> pcm = DecodeWav(data);
   if (length < 0 || !pcm) return nullptr;
+  data.clear();
+  // The same sound opened again (a user's file is opened at each play, and a long one may
+  // still be playing) shares the data already held: one copy however often it plays.
+  for (const Sound* s : g_sounds) {
+    const Pcm& held = s->pcm_;
+    if (held.rate == pcm->rate && held.channels == pcm->channels && held.bytesPerSample == pcm->bytesPerSample &&
+        held.isFloat == pcm->isFloat && held.samples == pcm->samples) {
+      pcm->samples = held.samples;
+      break;
+    }
+  }
   return std::unique_ptr<Sound>(new Sound(path, QFileInfo(path).completeBaseName(), length, std::move(*pcm)));
 }
 
@@ -194,7 +270,6 @@ void Sound::Play() {
     playEndUs_ = Microseconds() + std::int64_t(lengthMs_) * 1000;
     return;
   }
-  playEndUs_ = Microseconds() + std::int64_t(lengthMs_ + kLateEndMs) * 1000;
 #ifdef KG_HAVE_MULTIMEDIA
   if (!sink_) {
     QAudioFormat format;
@@ -205,28 +280,80 @@ void Sound::Play() {
                            : pcm_.bytesPerSample == 2 ? QAudioFormat::Int16
                                                       : QAudioFormat::Int32);
     sink_ = new QAudioSink(format, this);
-    buffer_ = new QBuffer(this);
-    buffer_->setData(pcm_.samples);
+    // Idle is no end: an output also goes idle when it runs dry for a moment (an underrun,
+    // the program busy elsewhere), and is fed on from its own timer. The play looks at
+    // what has been played instead, from the event loop (never inside the output's call).
     connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-      // Played to its end: the output is given back until the next play (not from
-      // inside the output's own call).
-      if (state == QAudio::IdleState)
-        QMetaObject::invokeMethod(
-            this, [this] { if (sink_ && sink_->state() == QAudio::IdleState) sink_->stop(); }, Qt::QueuedConnection);
-      emit playingChanged();
+      if (state == QAudio::IdleState && playing_) ranDry_ = true;
+      QMetaObject::invokeMethod(this, &Sound::lookAtOutput, Qt::QueuedConnection);
     });
+  }
+  if (!look_) {
+    look_ = new QTimer(this);
+    look_->setSingleShot(true);
+    connect(look_, &QTimer::timeout, this, &Sound::lookAtOutput);
   }
   sink_->stop();
   sink_->setVolume(float(volume_) / 100.0f);
-  buffer_->close();
-  buffer_->open(QIODevice::ReadOnly);
-  sink_->start(buffer_);
+  SoundFeeder* fed = feeder();
+  fed->close();
+  fed->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  fed->ranDry = false;
+  playing_ = true;
+  ranDry_ = false;
+  playedUs_ = 0;
+  progressAtUs_ = Microseconds();
+  stillLooks_ = 0;
+  sink_->start(fed);
+  look_->start(std::clamp(lengthMs_, kShortestLookMs, kLongestLookMs));
+#endif
+}
+
+SoundFeeder* Sound::feeder() {
+  if (!feeder_) {
+    const qint64 silence = qint64(pcm_.rate) * kSilenceAfterMs / 1000 * pcm_.bytesPerSample * pcm_.channels;
+    feeder_ = new SoundFeeder(pcm_, silence, this);
+  }
+  return feeder_;
+}
+
+void Sound::lookAtOutput() {
+#ifdef KG_HAVE_MULTIMEDIA
+  if (!playing_ || !sink_) return;
+  const std::int64_t now = Microseconds();
+  bool ended = sink_->state() == QAudio::StoppedState;  // stopped by itself: an error
+  if (!ended) {
+    const std::int64_t played = sink_->processedUSecs();
+    if (played > playedUs_) {
+      playedUs_ = played;
+      progressAtUs_ = now;
+      stillLooks_ = 0;
+    } else {
+      ++stillLooks_;
+    }
+    // All its data has played; or the output stopped taking any although it could be fed.
+    const std::int64_t endUs = dataUs_ + (ranDry_ ? kCountAheadAfterDryUs : 0);
+    ended = playedUs_ >= endUs ||
+            (stillLooks_ >= kStallLooks && now - progressAtUs_ >= kStallUs);
+  }
+  if (!ended) {
+    const std::int64_t leftMs = (dataUs_ + (ranDry_ ? kCountAheadAfterDryUs : 0) - playedUs_) / 1000 + 1;
+    look_->start(stillLooks_ > 0 ? kStalledLookMs : int(std::clamp<std::int64_t>(leftMs, kShortestLookMs, kLongestLookMs)));
+    return;
+  }
+  // The output is given back until the next play.
+  playing_ = false;
+  look_->stop();
+  sink_->stop();
+  emit playingChanged();
 #endif
 }
 
 void Sound::Stop() {
-  const bool waited = playEndUs_ != 0;
+  const bool waited = playEndUs_ != 0 || playing_;
   playEndUs_ = 0;
+  playing_ = false;
+  if (look_) look_->stop();
 #ifdef KG_HAVE_MULTIMEDIA
   if (sink_) sink_->stop();
 #endif
@@ -248,13 +375,7 @@ void Sound::ReleaseOutputs() {
 
 bool Sound::IsPlaying() const {
   if (Simulated()) return Microseconds() < playEndUs_;
-#ifdef KG_HAVE_MULTIMEDIA
-  // An output that stalls can claim to play for ever: past its length it has ended
-  // whatever it says.
-  return sink_ && sink_->state() == QAudio::ActiveState && Microseconds() < playEndUs_;
-#else
-  return false;
-#endif
+  return playing_;
 }
 
 void Sound::setVolume(int volume) {
@@ -274,10 +395,16 @@ std::unique_ptr<Sound> Sound::Clone() const {
 
 void Sound::WaitUntilStopped(int maxMs) {
   const std::int64_t deadline = Microseconds() + std::int64_t(std::max(0, maxMs)) * 1000;
+  // A recorded play ends at its length; a real one when its output has played it, which
+  // its looks at the output tell.
+  const auto nextLook = [this, deadline] {
+    if (Simulated()) return std::min(deadline, playEndUs_);
+    return std::min(deadline, Microseconds() + std::max<std::int64_t>(kStalledLookMs * 1000, dataUs_ - playedUs_));
+  };
   if (Thread::Current()) {
-    // A worker sleeps to the end at the latest.
+    // A worker sleeps, while the event loop looks at the output.
     while (IsPlaying()) {
-      const std::int64_t leftUs = std::min(playEndUs_, deadline) - Microseconds();
+      const std::int64_t leftUs = nextLook() - Microseconds();
       if (leftUs <= 0) return;
       Thread::SleepCurrent(int((leftUs + 999) / 1000));
     }
@@ -295,7 +422,8 @@ void Sound::WaitUntilStopped(int maxMs) {
   });
   if (DesktopApplication* app = DesktopApplication::current())
     connect(app, &DesktopApplication::quitBegun, &loop, &QEventLoop::quit);
-  bound.start(int(std::max<std::int64_t>(0, (std::min(deadline, playEndUs_) - Microseconds() + 999) / 1000)));
+  const std::int64_t boundUs = Simulated() ? std::min(deadline, playEndUs_) : deadline;
+  bound.start(int(std::max<std::int64_t>(0, (boundUs - Microseconds() + 999) / 1000)));
   loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -310,6 +438,20 @@ std::int64_t SoundFedUs(const Sound& sound) {
 #else
   return 0;
 #endif
+}
+void HoldSoundFeed(Sound& sound, qint64 atByte) { sound.feeder()->holdAt = atByte; }
+void ReleaseSoundFeed(Sound& sound) { sound.feeder()->release(); }
+bool SoundRanDry(const Sound& sound) { return sound.feeder_ && sound.feeder_->ranDry; }
+qint64 SoundDataBytes() {
+  std::vector<const char*> counted;
+  qint64 bytes = 0;
+  for (const Sound* s : g_sounds) {
+    const char* data = s->pcm_.samples.constData();
+    if (std::find(counted.begin(), counted.end(), data) != counted.end()) continue;
+    counted.push_back(data);
+    bytes += s->pcm_.samples.size();
+  }
+  return bytes;
 }
 }  // namespace testing
 

@@ -2,7 +2,9 @@
 // A short WAV sound effect. Opening reads and decodes the file at once, so an unreadable
 // file gives no sound rather than a sound that later fails, and nothing is left loading in
 // the background: the audio output is made at the first play and fed from memory, and
-// ending it never waits on a library's loader. In test mode nothing plays (unless a test
+// ending it never waits on a library's loader. A play ends when its output has played all
+// its data, not when the output runs dry for a moment; sound objects of the same sound
+// share its data. In test mode nothing plays (unless a test
 // turns the real output on): each play is recorded (name, volume, copy or not) and the
 // sound counts as playing for its length.
 // Once the program's quit has begun no sound plays: the quit stops them all, and their
@@ -17,14 +19,23 @@
 #include <vector>
 
 class QAudioSink;
-class QBuffer;
+class QTimer;
 
 namespace platform {
 
 class Sound;
+class SoundFeeder;
 namespace testing {
 // Microseconds of a sound its audio output has taken so far (0 without one).
 std::int64_t SoundFedUs(const Sound& sound);
+// The real output road only. From byte atByte on, the sound's data is held back from its
+// output (as by a program too busy to feed it) until released: the output runs dry.
+void HoldSoundFeed(Sound& sound, qint64 atByte);
+void ReleaseSoundFeed(Sound& sound);
+// The output asked for data while it was held back.
+bool SoundRanDry(const Sound& sound);
+// Bytes of sound data the sound objects hold, data shared between them counted once.
+qint64 SoundDataBytes();
 }  // namespace testing
 
 class Sound : public QObject {
@@ -79,17 +90,32 @@ signals:
 
 private:
   friend std::int64_t testing::SoundFedUs(const Sound& sound);
+  friend void testing::HoldSoundFeed(Sound& sound, qint64 atByte);
+  friend void testing::ReleaseSoundFeed(Sound& sound);
+  friend bool testing::SoundRanDry(const Sound& sound);
+  friend qint64 testing::SoundDataBytes();
   Sound(const QString& path, const QString& name, int lengthMs, Pcm pcm);
   void releaseOutput();
+  SoundFeeder* feeder();
+  // Ends the play once its output has played all its data (or has stalled).
+  void lookAtOutput();
   bool isCopy_ = false;
   QString path_;
   QString name_;
   int lengthMs_ = 0;
   int volume_ = 100;
-  std::int64_t playEndUs_ = 0;  // when the last play has ended at the latest
+  std::int64_t playEndUs_ = 0;  // recorded plays (tests): when the last one ends
   Pcm pcm_;
+  std::int64_t dataUs_ = 0;  // the length of the data
+  // A real play: playing until its output has played all the data.
+  bool playing_ = false;
+  std::int64_t playedUs_ = 0;      // played so far, at the last look
+  std::int64_t progressAtUs_ = 0;  // when that last grew
+  int stillLooks_ = 0;             // looks since then
+  bool ranDry_ = false;            // its output ran dry during the play
   QAudioSink* sink_ = nullptr;
-  QBuffer* buffer_ = nullptr;
+  SoundFeeder* feeder_ = nullptr;
+  QTimer* look_ = nullptr;
 };
 
 // Length in milliseconds of a WAV file's sound, or -1 when the data is not a PCM WAV

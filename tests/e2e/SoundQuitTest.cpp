@@ -55,15 +55,26 @@ protected:
   QString NewMailSound() const { return SoundsFolder() + QStringLiteral("/Glass_t.wav"); }
 
   // Starts the program and waits until the new mail sound of its first fetch plays;
-  // answers its stream as the server lists it.
+  // answers its stream as the server lists it. The fetch's end is waited for first
+  // without looking at the sound server: the mail server answers from this process's
+  // event loop, which each look (a run of pactl) holds up.
   QString StartUntilTheSoundPlays() {
     Start();
     if (HasFatalFailure()) return {};
+    // Bounds for a loaded machine, where the fetch, and then reading and decoding a sound
+    // of 53 MB, take many seconds each.
+    const bool fetched = kgtest::WaitFor([&] { return server.lines().contains("QUIT") || !Running(); }, 60000);
+    EXPECT_TRUE(fetched && Running()) << "the fetch did not end; the server saw: "
+                                      << server.lines().join(' ').toStdString() << "\n"
+                                      << program->readAllStandardError().toStdString();
+    if (!fetched || !Running()) return {};
     QStringList streams;
-    const bool playing = kgtest::WaitFor([&] {
-      streams = sound.Streams();
-      return !streams.isEmpty() || !Running();
-    });
+    const bool playing = kgtest::WaitFor(
+        [&] {
+          streams = sound.Streams();
+          return !streams.isEmpty() || !Running();
+        },
+        60000);
     EXPECT_TRUE(playing && Running()) << "no sound played; the server saw: " << server.lines().join(' ').toStdString()
                                       << "\n" << program->readAllStandardError().toStdString();
     return streams.value(0);

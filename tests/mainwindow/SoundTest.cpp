@@ -90,3 +90,40 @@ TEST_F(MainWindowTest, UserSoundsReplaceTheBuiltInOnes) {
   QDir(sounds).removeRecursively();
   EXPECT_EQ(play(w, "Whit").first, platform::ResourcesFolder() + "/Whit.wav");
 }
+
+// A long sound of the user's played again while it still plays (a fetch's end after
+// another): each play has its own sound object, all of them share one copy of the data.
+// A file changed in between is another sound, with data of its own.
+TEST_F(MainWindowTest, ALongUserSoundPlayedAgainHoldsOneCopyOfItsData) {
+  WinMain& w = window();
+  const QString prefs = kgtest::TempHome() + "/prefs-long";
+  Fncts::DossierPref = platform::FolderItem(prefs);
+  // A minute of 8-bit mono samples at 8 kHz.
+  const auto longWav = [](char sample) {
+    const QByteArray samples(8000 * 60, sample);
+    QByteArray out("RIFF");
+    const auto u32 = [&](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+    u32(quint32(36 + samples.size()));
+    out += "WAVEfmt ";
+    u32(16), u16(1), u16(1), u32(8000), u32(8000), u16(1), u16(8);
+    out += "data";
+    u32(quint32(samples.size()));
+    return out + samples;
+  };
+  const QString file = kgtest::WriteFile(prefs + "/KestrelgateSounds/Glass_t.wav", longWav('\x70'));
+  const int objects = pt::SoundObjects();
+  const qint64 bytes = pt::SoundDataBytes();
+
+  pt::ClearSoundPlays();
+  for (int i = 0; i < 4; ++i) w.JouerSon("Glass_t", false);
+  ASSERT_EQ(pt::SoundPlays().size(), 4u);
+  EXPECT_EQ(pt::SoundPlays().back().path, file);
+  EXPECT_EQ(pt::SoundObjects(), objects + 4) << "every play is still playing";
+  EXPECT_EQ(pt::SoundDataBytes() - bytes, 8000 * 60) << "the plays hold more than one copy";
+
+  kgtest::WriteFile(file, longWav('\x10'));
+  w.JouerSon("Glass_t", false);
+  EXPECT_EQ(pt::SoundObjects(), objects + 5);
+  EXPECT_EQ(pt::SoundDataBytes() - bytes, 2 * 8000 * 60) << "the changed file plays the former sound";
+}

@@ -36,6 +36,7 @@ QProcessEnvironment Environment(const QString& dir) {
 PulseAudioServer::PulseAudioServer() : dir_(QDir::tempPath() + QStringLiteral("/kgpulse-XXXXXX")) {}
 
 PulseAudioServer::~PulseAudioServer() {
+  if (recorder_) StopServerProcess(*recorder_, 5000);
   if (server_) StopServerProcess(*server_, 5000);
 }
 
@@ -110,6 +111,25 @@ QStringList PulseAudioServer::Streams() const {
   for (const QString& line : Pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")}).split(QLatin1Char('\n')))
     if (!line.trimmed().isEmpty()) out << line.trimmed();
   return out;
+}
+
+bool PulseAudioServer::StartRecording() {
+  if (recorder_) return false;
+  recorder_ = std::make_unique<QProcess>();
+  recorder_->setProcessEnvironment(Environment(dir_.path()));
+  recorder_->setStandardOutputFile(dir_.path() + QStringLiteral("/recorded.raw"));
+  recorder_->setStandardErrorFile(QProcess::nullDevice());
+  recorder_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+  // Small fragments: what plays reaches the file within moments.
+  recorder_->start(QStringLiteral("parec"),
+                   {QStringLiteral("--device=kgtest_null.monitor"), QStringLiteral("--format=u8"), QStringLiteral("--rate=8000"),
+                    QStringLiteral("--channels=1"), QStringLiteral("--raw"), QStringLiteral("--latency-msec=20")});
+  return recorder_->waitForStarted(10000);
+}
+
+QByteArray PulseAudioServer::Recorded() const {
+  QFile f(dir_.path() + QStringLiteral("/recorded.raw"));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace kgtest

@@ -33,12 +33,18 @@ public:
   // then the sample format, e.g. "u8 1ch 8000Hz"); nothing when the server did not answer.
   QStringList Streams() const;
 
+  // Records what the null sink plays from now on, as 8-bit mono samples at 8 kHz (silence
+  // is 0x80); Recorded() answers what has come so far.
+  bool StartRecording();
+  QByteArray Recorded() const;
+
 private:
   // pactl with these arguments against this server; its output, or nothing on failure.
   QString Pactl(const QStringList& arguments, bool* ok = nullptr) const;
 
   QTemporaryDir dir_;
   std::unique_ptr<QProcess> server_;
+  std::unique_ptr<QProcess> recorder_;
   QString error_;
 };
 
