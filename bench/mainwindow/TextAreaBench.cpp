@@ -3,7 +3,7 @@
 // empty lines (a spam of bare CRs) and for 10 MB texts of long and of short lines. Also
 // the hold of setting the text, and of Select All then Copy. A pass that never ends is
 // reported after a minute and ends the run.
-// Run: build/bench/mainwindow/bench_text_area [font size, 11 by default]
+// Run: build/bench/mainwindow/bench_text_area [font size, 11 by default] [first shape, 0 to 2]
 
 #include "platform/controls/DesktopTextArea.h"
 #include "platform/core/DesktopWindow.h"
@@ -59,7 +59,9 @@ int main(int argc, char** argv) {
     }
   }).detach();
 
+  const int first = argc > 2 ? std::atoi(argv[2]) : 0;
   for (const Shape& s : shapes) {
+    if (&s - shapes < first) continue;
     current = s.name;
     platform::DesktopWindow w("Bench");
     w.setBounds(0, 0, 800, 660);
