@@ -32,11 +32,25 @@ protected:
     data->setText(c->SelectedText());
     return data;
   }
+  // Read-only, Ctrl+Home and Ctrl+End take the view to the top and to the end, as Home
+  // and End do (Qt leaves them unused there).
+  bool ownKey(QKeyEvent* e) override {
+    if (textInteractionFlags() & (Qt::TextSelectableByKeyboard | Qt::TextEditable)) return false;
+    if (e->matches(QKeySequence::MoveToEndOfDocument))
+      verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    else if (e->matches(QKeySequence::MoveToStartOfDocument))
+      verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    else
+      return false;
+    return true;
+  }
 };
 
-// A read-only text longer than this goes into the document piece by piece, one piece on
-// each pass of the event loop, so that laying it out never holds the program for long.
+// A read-only text goes into the document piece by piece, one piece on each pass of the
+// event loop, so that laying it out never holds the program for long: a piece is at most
+// this many characters, and this many lines (a line costs its layout whatever its length).
 constexpr int kPieceChars = 16 * 1024;
+constexpr int kPieceLines = 1000;
 // A longer line is cut on screen (after a blank near its end when there is one): a line
 // is laid out whole, in a time that grows faster than its length.
 constexpr int kShownLineChars = 1000;
@@ -44,16 +58,33 @@ constexpr int kBlankSearch = 100;
 // Laid out as scrolled: the text goes in while less than this many screens of it stand
 // below the top of the view.
 constexpr int kScreensAhead = 3;
+// Qt's layout of a document taller than about 21 million pixels takes seconds for each
+// piece added: what would go further stays out of the document (the text stays whole).
+constexpr double kMaxShownHeight = 20e6;
 
-// Where each line longer than kShownLineChars is cut on screen: the text positions before
-// which a line end is added, ascending. Nothing of the text is copied.
-std::vector<int> LongLineCuts(const QString& text) {
-  std::vector<int> cuts;
+// What the document makes a paragraph end of (a CR LF pair makes one).
+bool IsLineEnd(QChar c) {
+  switch (c.unicode()) {
+    case u'\n':
+    case u'\r':
+    case 0x2029:  // paragraph separator
+    case 0xFDD0:  // Qt's frame marks
+    case 0xFDD1:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Adds where each line from `start` on longer than kShownLineChars is cut on screen: the
+// text positions before which a line end is added, ascending. Nothing is copied.
+void AddLongLineCuts(const QString& text, int start, std::vector<int>& cuts) {
   const QStringView view(text);
+  const QChar* chars = text.constData();
   const int n = int(text.size());
-  for (int start = 0; start < n;) {
-    qsizetype end = view.indexOf(QLatin1Char('\n'), start);
-    if (end < 0) end = n;
+  while (start < n) {
+    int end = start;
+    while (end < n && !IsLineEnd(chars[end])) ++end;
     while (end - start > kShownLineChars) {
       int cut = start + kShownLineChars;
       const qsizetype blank = view.mid(cut - kBlankSearch, kBlankSearch).lastIndexOf(QLatin1Char(' '));
@@ -62,9 +93,8 @@ std::vector<int> LongLineCuts(const QString& text) {
       cuts.push_back(cut);
       start = cut;
     }
-    start = int(end) + 1;
+    start = end + 1;
   }
-  return cuts;
 }
 }  // namespace
 
@@ -79,7 +109,26 @@ DesktopTextArea::DesktopTextArea(DesktopWindow* window, const QString& name, QWi
     if (TextChanged) TextChanged();
   });
   QObject::connect(e, &QTextEdit::selectionChanged, context(), [this] {
+    // A selection to the end of what is in (Select All, from the keys, the menu or the
+    // program) brings the rest in; it grows with each piece.
+    if (selectionReachesRest() && moreToCome()) startLoader();
     if (SelectionChanged) SelectionChanged();
+  });
+  // The view taken to its very end (a drag, End, Ctrl+End): the rest goes in, piece by
+  // piece, and the view keeps to the end until the user moves it away. Laid out as
+  // scrolled, a view near the end of what is in brings the next pieces.
+  QScrollBar* bar = e->verticalScrollBar();
+  QObject::connect(bar, &QScrollBar::actionTriggered, context(), [this, bar](int) {
+    toEnd_ = moreToCome() && bar->sliderPosition() >= bar->maximum();
+  });
+  QObject::connect(bar, &QScrollBar::valueChanged, context(), [this, bar](int value) {
+    if (!moreToCome()) return;
+    if (bar->maximum() > 0 && value >= bar->maximum()) toEnd_ = true;
+    if (toEnd_ || (asScrolled_ && viewNeedsMore())) startLoader();
+  });
+  QObject::connect(bar, &QScrollBar::rangeChanged, context(), [this, bar](int, int maximum) {
+    if (toEnd_) bar->setValue(maximum);
+    else if (asScrolled_ && moreToCome() && viewNeedsMore()) startLoader();
   });
 }
 
@@ -89,42 +138,36 @@ QString DesktopTextArea::Text() const { return long_ ? text_ : textEdit()->toPla
 
 void DesktopTextArea::setText(const QString& text) {
   if (loader_) loader_->stop();
-  long_ = toEnd_ = false;
+  long_ = toEnd_ = full_ = false;
   text_.clear();
   cuts_.clear();
+  marks_.clear();
   runs_.clear();
-  loaded_ = loadedText_ = 0;
+  loadedText_ = 0;
   if (!ReadOnly()) {
-    textEdit()->setPlainText(text);
-    return;
-  }
-  std::vector<int> cuts = LongLineCuts(text);
-  if (cuts.empty() && text.size() <= kPieceChars) {
     textEdit()->setPlainText(text);
     return;
   }
   long_ = true;
   text_ = text;
-  cuts_ = std::move(cuts);
+  AddLongLineCuts(text_, 0, cuts_);
   textEdit()->setPlainText(QString());
   loadNextPiece();
+  // The cursor stood where the first piece went in, and went along with it.
+  textEdit()->setTextCursor(QTextCursor(textEdit()->document()));
 }
 
 void DesktopTextArea::setLaidOutAsScrolled(bool v) {
   asScrolled_ = v;
-  if (!v || watchingScroll_) return;
-  watchingScroll_ = true;
-  // Scrolled near the end of what is in, or a taller view: the next pieces go in. Scrolled
-  // to its very end, the rest goes in too, piece by piece: the scroll bar would otherwise
-  // move the end away at each drag, and the end of a long text would be out of reach.
-  QScrollBar* bar = textEdit()->verticalScrollBar();
-  const auto more = [this, bar] {
-    if (!long_ || !asScrolled_ || loadedText_ >= text_.size()) return;
-    if (bar->maximum() > 0 && bar->value() >= bar->maximum()) toEnd_ = true;
-    if (toEnd_ || viewNeedsMore()) startLoader();
-  };
-  QObject::connect(bar, &QScrollBar::valueChanged, context(), more);
-  QObject::connect(bar, &QScrollBar::rangeChanged, context(), more);
+  if (!v && moreToCome()) startLoader();
+}
+
+bool DesktopTextArea::moreToCome() const { return long_ && !full_ && loadedText_ < text_.size(); }
+
+bool DesktopTextArea::selectionReachesRest() const {
+  if (!long_ || loadedText_ >= text_.size()) return false;
+  const QTextCursor c = textEdit()->textCursor();
+  return c.hasSelection() && c.selectionEnd() >= documentLength();
 }
 
 bool DesktopTextArea::viewNeedsMore() const {
@@ -139,7 +182,7 @@ void DesktopTextArea::startLoader() {
     loader_->setSingleShot(true);
     loader_->setInterval(0);
     QObject::connect(loader_, &QTimer::timeout, context(), [this] {
-      if (long_ && loadedText_ < text_.size()) loadNextPiece();
+      if (moreToCome()) loadNextPiece();
     });
   }
   loader_->start();
@@ -148,30 +191,56 @@ void DesktopTextArea::startLoader() {
 void DesktopTextArea::loadNextPiece() {
   const int n = int(text_.size());
   const int from = loadedText_;
-  int to = std::min(n, from + kPieceChars);
-  // The cuts within the piece: a line end goes before each (one at its end included).
-  const auto first = std::upper_bound(cuts_.begin(), cuts_.end(), from);
-  auto last = std::upper_bound(first, cuts_.end(), to);
-  if (to < n) {
-    // A piece ends with a line when it can: a line split over two pieces is laid out twice.
-    const qsizetype lineEnd = QStringView(text_).mid(from, to - from).lastIndexOf(QLatin1Char('\n'));
-    const int afterLine = lineEnd >= 0 ? from + int(lineEnd) + 1 : from;
-    const int atCut = last != first ? *(last - 1) : from;
-    if (std::max(afterLine, atCut) > from)
-      to = std::max(afterLine, atCut);
-    else if (text_.at(to - 1).isHighSurrogate())
-      --to;
-    last = std::upper_bound(first, cuts_.end(), to);
-  }
+  if (!moreToCome()) return;
+  const int limit = std::min(n, from + kPieceChars);
   QString piece;
-  piece.reserve(to - from + int(last - first));
-  int copied = from;
-  for (auto c = first; c != last; ++c) {
-    piece += QStringView(text_).mid(copied, *c - copied);
-    piece += QLatin1Char('\n');
-    copied = *c;
+  piece.reserve(limit - from + 64);
+  int shift = marks_.empty() ? 0 : marks_.back().shift;
+  auto cut = std::lower_bound(cuts_.begin(), cuts_.end(), from);
+  // The piece ends after a line when it can (a line split over two pieces is laid out
+  // twice), never inside a CR LF pair or a surrogate pair. The last place it may end:
+  int end = from;
+  qsizetype endLength = 0;
+  std::size_t endMarks = marks_.size();
+  int lines = 0;
+  int i = from;
+  bool afterLine = false;
+  while (i < limit) {
+    const bool atCut = cut != cuts_.end() && *cut == i;
+    if (afterLine || atCut) {
+      end = i;
+      endLength = piece.size();
+      endMarks = marks_.size();
+      if (lines >= kPieceLines) break;
+    }
+    if (atCut) {
+      piece += QLatin1Char('\n');
+      marks_.push_back({i, ++shift});
+      ++cut;
+      ++lines;
+    }
+    const QChar ch = text_.at(i++);
+    piece += ch;
+    afterLine = IsLineEnd(ch);
+    if (!afterLine) continue;
+    ++lines;
+    if (ch == u'\r' && i < n && text_.at(i) == u'\n') {
+      // The pair is one paragraph mark in the document.
+      piece += QLatin1Char('\n');
+      marks_.push_back({++i, --shift});
+    }
   }
-  piece += QStringView(text_).mid(copied, to - copied);
+  const bool atCut = cut != cuts_.end() && *cut == i;
+  if (i < n && !afterLine && !atCut) {
+    if (end > from) {
+      i = end;
+      piece.truncate(endLength);
+      marks_.resize(endMarks);
+    } else if (text_.at(i - 1).isHighSurrogate() && i - 1 > from) {
+      --i;
+      piece.chop(1);
+    }
+  }
   QTextDocument* doc = textEdit()->document();
   const bool undo = doc->isUndoRedoEnabled();
   doc->setUndoRedoEnabled(false);
@@ -179,12 +248,10 @@ void DesktopTextArea::loadNextPiece() {
   c.movePosition(QTextCursor::End);
   c.insertText(piece, QTextCharFormat());
   doc->setUndoRedoEnabled(undo);
-  const int shownFrom = loaded_;
-  loaded_ += int(piece.size());
-  loadedText_ = to;
-  applyRuns(runs_, shownFrom, loaded_);
-  if (loadedText_ >= n) return;
-  if (!asScrolled_ || toEnd_ || viewNeedsMore()) startLoader();
+  loadedText_ = i;
+  applyRuns(runs_, from, loadedText_);
+  if (doc->documentLayout()->documentSize().height() > kMaxShownHeight) full_ = true;
+  if (moreToCome() && (!asScrolled_ || toEnd_ || selectionReachesRest() || viewNeedsMore())) startLoader();
 }
 
 void DesktopTextArea::loadAll() {
@@ -193,41 +260,39 @@ void DesktopTextArea::loadAll() {
 }
 
 void DesktopTextArea::loadUpTo(int position) {
-  while (long_ && loadedText_ < std::min(position, int(text_.size()))) loadNextPiece();
+  while (moreToCome() && loadedText_ < position) loadNextPiece();
 }
 
 int DesktopTextArea::toShown(int position) const {
   if (!long_) return position;
   // A position at a cut lies after the added line end, with the character it comes before.
-  return position + int(std::upper_bound(cuts_.begin(), cuts_.end(), position) - cuts_.begin());
+  const auto after = std::upper_bound(marks_.begin(), marks_.end(), position,
+                                      [](int p, const Mark& m) { return p < m.text; });
+  return after == marks_.begin() ? position : position + (after - 1)->shift;
 }
 
 int DesktopTextArea::toText(int shown) const {
   if (!long_) return shown;
-  // The k-th added line end stands at cuts_[k] + k in the document.
-  int k = 0;
-  for (int step = int(cuts_.size()); step > 0;) {
-    const int half = step / 2;
-    if (cuts_[std::size_t(k + half)] + k + half < shown) {
-      k += half + 1;
-      step -= half + 1;
-    } else {
-      step = half;
-    }
-  }
-  return shown - k;
+  const auto after = std::upper_bound(marks_.begin(), marks_.end(), shown,
+                                      [](int s, const Mark& m) { return s < m.text + m.shift; });
+  return after == marks_.begin() ? shown : shown - (after - 1)->shift;
 }
 
 void DesktopTextArea::AddText(const QString& text) {
-  QTextCursor c(textEdit()->document());
-  if (long_) {
-    loadAll();
-    text_ += text;
-    loaded_ += int(text.size());
-    loadedText_ = int(text_.size());
+  if (!long_) {
+    QTextCursor c(textEdit()->document());
+    c.movePosition(QTextCursor::End);
+    c.insertText(text);
+    return;
   }
-  c.movePosition(QTextCursor::End);
-  c.insertText(text);
+  // The last line's cuts are made again from its start, as it grows.
+  int lineStart = int(text_.size());
+  while (lineStart > 0 && !IsLineEnd(text_.at(lineStart - 1))) --lineStart;
+  cuts_.erase(std::lower_bound(cuts_.begin(), cuts_.end(), lineStart), cuts_.end());
+  const bool allIn = loadedText_ >= text_.size();
+  text_ += text;
+  AddLongLineCuts(text_, lineStart, cuts_);
+  if (allIn) loadNextPiece();
 }
 bool DesktopTextArea::ReadOnly() const { return textEdit()->isReadOnly(); }
 void DesktopTextArea::setReadOnly(bool v) {
@@ -301,9 +366,11 @@ void DesktopTextArea::applySelectionPalette() {
 int DesktopTextArea::SelectionStart() const { return toText(textEdit()->textCursor().selectionStart()); }
 int DesktopTextArea::SelectionLength() const {
   const QTextCursor c = textEdit()->textCursor();
-  return toText(c.selectionEnd()) - toText(c.selectionStart());
+  const int end = selectionReachesRest() ? textLength() : toText(c.selectionEnd());
+  return end - toText(c.selectionStart());
 }
 void DesktopTextArea::setSelectionStart(int start) {
+  toEnd_ = false;
   if (asScrolled_) loadUpTo(start);
   QTextCursor c = textEdit()->textCursor();
   c.setPosition(std::clamp(toShown(std::clamp(start, 0, textLength())), 0, documentLength()));
@@ -328,15 +395,12 @@ QString DesktopTextArea::SelectedText() const {
   const QTextCursor c = textEdit()->textCursor();
   if (long_) {
     const int start = toText(c.selectionStart());
-    return text_.mid(start, toText(c.selectionEnd()) - start);
+    return text_.mid(start, SelectionLength());
   }
   // The document's paragraph separators read back as line ends.
   return c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
-void DesktopTextArea::SelectAll() {
-  loadAll();
-  textEdit()->selectAll();
-}
+void DesktopTextArea::SelectAll() { textEdit()->selectAll(); }
 
 int DesktopTextArea::CharacterPosition(int x, int y) const {
   QTextEdit* e = textEdit();
@@ -356,30 +420,30 @@ void DesktopTextArea::setSelectionBold(bool v) {
 
 void DesktopTextArea::StyleRuns(const std::vector<Run>& runs) {
   if (!long_) {
-    applyRuns(runs, 0, textLength());
+    applyRuns(runs, 0, documentLength());
     return;
   }
-  // In document positions; the pieces still to come take theirs as they arrive.
+  // The pieces still to come take theirs as they arrive.
   const int n = textLength();
   for (const Run& r : runs) {
-    const int start = toShown(std::clamp(r.start, 0, n));
-    const int end = toShown(std::clamp(r.start + r.length, 0, n));
+    const int start = std::clamp(r.start, 0, n);
+    const int end = std::clamp(r.start + r.length, 0, n);
     if (end > start) runs_.push_back({start, end - start, r.colour, r.bold});
   }
-  applyRuns(runs_, 0, loaded_);
+  applyRuns(runs_, 0, loadedText_);
 }
 
 void DesktopTextArea::applyRuns(const std::vector<Run>& runs, int from, int to) {
-  to = std::min(to, documentLength());
   if (runs.empty() || to <= from) return;
+  const int shownEnd = documentLength();
   QTextCursor c(textEdit()->document());
   c.beginEditBlock();
   for (const Run& r : runs) {
     const int start = std::clamp(r.start, from, to);
     const int end = std::clamp(r.start + r.length, from, to);
     if (end <= start) continue;
-    c.setPosition(start);
-    c.setPosition(end, QTextCursor::KeepAnchor);
+    c.setPosition(std::min(toShown(start), shownEnd));
+    c.setPosition(std::min(toShown(end), shownEnd), QTextCursor::KeepAnchor);
     QTextCharFormat f;
     f.setForeground(r.colour);
     if (r.bold) f.setFontWeight(QFont::Bold);
@@ -394,10 +458,9 @@ void DesktopTextArea::setVerticalScrollPosition(int v) {
   // position is not cut to the part laid out so far; the top needs no layout. Laid out as
   // scrolled, the text goes in as far as that position shows.
   QTextEdit* e = textEdit();
-  if (v > 0 && asScrolled_ && long_) {
-    if (loader_) loader_->stop();
-    while (loadedText_ < text_.size() &&
-           e->document()->documentLayout()->documentSize().height() < v + e->viewport()->height())
+  toEnd_ = false;
+  if (v > 0 && asScrolled_) {
+    while (moreToCome() && e->document()->documentLayout()->documentSize().height() < v + e->viewport()->height())
       loadNextPiece();
   }
   if (v > 0) e->document()->documentLayout()->documentSize();

@@ -19,8 +19,11 @@ protected:
   void keyPressEvent(QKeyEvent* e) override {
     if (auto* c = this->control(); c && c->KeyDown)
       if (const QString key = KeyText(e); !key.isEmpty() && c->KeyDown(key)) return;
+    if (ownKey(e)) return;
     Base::keyPressEvent(e);
   }
+  // A key the widget acts on in its own way, after the program's KeyDown.
+  virtual bool ownKey(QKeyEvent*) { return false; }
   void focusInEvent(QFocusEvent* e) override {
     Base::focusInEvent(e);
     if (auto* c = this->control(); c && c->FocusReceived && !stillInWindow(e)) c->FocusReceived();

@@ -40,6 +40,7 @@
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <csignal>
@@ -423,6 +424,53 @@ INSTANTIATE_TEST_SUITE_P(Stops, SigtermAfterStop,
                                            StopCase{"two_stops_slow_server_300ms", false, 2, 300},
                                            StopCase{"two_stops_slow_server_500ms", false, 2, 500}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A spam of a million line ends: one line to the server, of bare CRs.
+
+class MillionLineEnds : public UnderX, public ::testing::WithParamInterface<bool> {};
+
+// Its text taken to the end (End, as a drag to the bottom): while the text goes in the
+// program answers (Select All and Copy give the whole text to another client at once),
+// and a quit, by the menu's key or by SIGTERM, ends it with exit code 0.
+TEST_P(MillionLineEnds, TakenToTheEndTheProgramAnswersAndQuits) {
+  if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) GTEST_SKIP() << "needs xclip";
+  const bool byMenuKey = GetParam();
+  ScriptedPop3Server server;
+  server.messages = {kgtest::Mail("cr", "Spam <spam@example.com>", "Ann <ann@kg.test>", "Many lines",
+                                  "Content-Type: text/plain\r\n", QByteArray(1000000, '\r') + "\r\n")};
+  ASSERT_TRUE(server.listen());
+  kgtest::ProgramAccount ann{"Ann", "ann@kg.test", "ann", "ann-pw", server.port(), false};
+  ann.server = "127.0.0.1";
+  Write(PrefsPath(), SessionPrefs({ann}, true));
+  StartWithMainWindow();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(kgtest::WaitFor([&] { return server.lines().contains("QUIT") && server.openConnections() == 0; }, 60000))
+      << server.lines().join(' ').toStdString();
+  // The fetch shows the message it lists; a click in its text, then End.
+  const int menuBar = main.height - 660;
+  display.click(main, 400, menuBar + 420);
+  display.keys(main, {QStringLiteral("End")});
+  display.keys(main, {QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+  QString copied;
+  EXPECT_TRUE(kgtest::WaitFor(
+      [&] {
+        copied = display.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        return copied.count(u'\n') >= 1000000;
+      },
+      30000))
+      << copied.count(u'\n') << " line ends copied";
+  if (!byMenuKey) {
+    SigtermEndsWithExitZero();
+    return;
+  }
+  display.keys(main, {QStringLiteral("ctrl+q")});
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !Running(); }, 20000)) << "the program did not end on Ctrl+Q";
+  EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program->exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quits, MillionLineEnds, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "ctrl_q" : "sigterm"); });
 
 // Two words added to the block list in quick succession: the second one's sound starts
 // while the first still plays, as a copy of it. SIGTERM then: no sound object outlives

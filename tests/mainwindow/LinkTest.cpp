@@ -161,6 +161,48 @@ TEST_F(MainWindowTest, CopyingTheShownMessageGivesItsOwnText) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), area->Text());
 }
 
+// A message many pieces long, and one whose CR LF pairs are written as character
+// entities (the shown text keeps them): Edit > Select All then Edit > Copy, and Ctrl+A
+// then Ctrl+C, at once after the message is shown, give its whole text.
+TEST_F(MainWindowTest, SelectAllThenCopyGivesTheWholeMessage) {
+  WinMain& w = window();
+  PrepareMessageTable(w);
+  QByteArray lines, entities;
+  for (int i = 0; lines.size() < 400 * 1024; ++i) lines += "line " + QByteArray::number(i) + " of a long mail\r\n";
+  for (int i = 0; i < 3000; ++i) entities += "line " + QByteArray::number(i) + "&#13;&#10;";
+  const QByteArray head = "From: a@example.org\r\nTo: claire@example.org\r\nSubject: Long\r\n"
+                          "Date: Mon, 2 Jun 2025 10:00:00 +0200\r\n\r\n";
+  AddListedMessage(w, head + lines + "the end\r\n");
+  AddListedMessage(w, head + entities + "\r\n");
+  w.Show();
+  w.BringToFront();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.widget()));
+  platform::DesktopTextArea* area = w.TxtAreaSource();
+  MenuBar1& bar = MenuBar1::instance();
+  for (int row : {0, 1}) {
+    for (const bool menu : {true, false}) {
+      SCOPED_TRACE(QStringLiteral("message %1 by the %2").arg(row).arg(menu ? "menu" : "keys").toStdString());
+      w.ClicMessage(row, false, false);
+      const QString text = area->Text();
+      ASSERT_TRUE(text.contains(row == 0 ? QStringLiteral("the end") : QStringLiteral("line 2999\r\n")));
+      area->SetFocus();
+      QGuiApplication::clipboard()->clear();
+      if (menu) {
+        bar.FindItem("EditSelectAll")->action()->trigger();
+        bar.PrepareToShow();
+        ASSERT_TRUE(bar.FindItem("EditCopy")->Enabled());
+        bar.FindItem("EditCopy")->action()->trigger();
+      } else {
+        QTest::keyClick(area->textEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(area->textEdit(), Qt::Key_C, Qt::ControlModifier);
+      }
+      const QString copied = QGuiApplication::clipboard()->text();
+      EXPECT_EQ(copied.size(), text.size());
+      EXPECT_TRUE(copied == text);
+    }
+  }
+}
+
 TEST_F(MainWindowTest, TextSizePopupsScaleTheirViews) {
   WinMain& w = window();
   QStringList lines;
