@@ -12,7 +12,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTimeZone>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -1043,12 +1042,12 @@ TEST_P(OddLineAboveTheFields, TheCleanMessageIsListedWithItsFieldsAndKeptAndTheS
   ASSERT_EQ(rows(), 2);
   EXPECT_EQ(cell(0, 4), "Friend <friend@example.com>");
   EXPECT_EQ(cell(0, 5), "Lunch on Friday");
-  EXPECT_EQ(win().EmailDate.value(0), QDateTime(QDate(2025, 4, 8), QTime(12, 30), QTimeZone::UTC));
+  EXPECT_EQ(win().EmailDate.value(0), QDateTime(QDate(2025, 4, 8), QTime(12, 30), Qt::UTC));
   EXPECT_EQ(cell(0, 6), win().Date_ft(win().EmailDate.value(0), false, true));
   EXPECT_EQ(cell(0, 10), "inco");
   EXPECT_EQ(cell(1, 10), "spam");
   const QDateTime offer = win().EmailDate.value(1);
-  EXPECT_EQ(offer, QDateTime(QDate(2025, 4, 9), QTime(8, 15), QTimeZone::UTC));
+  EXPECT_EQ(offer, QDateTime(QDate(2025, 4, 9), QTime(8, 15), Qt::UTC));
   win().NbSpam = 1;
   ASSERT_TRUE(purge());
   EXPECT_TRUE(win().TampAlerte.isEmpty());
