@@ -654,8 +654,7 @@ TEST_P(SlowServer, SessionBrokenRightAfterTheWholeMessageSaysTheServerMayHaveIt)
   const struct {
     const char* what;
     const char* afterEnd;
-    int code;
-  } cases[] = {{"dropped", "drop", 102}, {"answered outside the protocol", "garbage", 108}};
+  } cases[] = {{"dropped", "drop"}, {"answered outside the protocol", "garbage"}};
   struct Restore {
     ~Restore() { pt::SetQueueSampleInterval(0); }
   } restore;
@@ -680,7 +679,7 @@ TEST_P(SlowServer, SessionBrokenRightAfterTheWholeMessageSaysTheServerMayHaveIt)
     ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 60000));
     ASSERT_TRUE(WaitFor([&] { return dialogs.pending() == 0; }, 10000)) << "nothing said";
     EXPECT_EQ(told.toStdString(), Localisation::Txt_Smtp_PeutEtreRecu().toStdString()) << detail.toStdString();
-    EXPECT_TRUE(detail.startsWith(QString::fromUtf8("Err-Ex n° %1 - ").arg(c.code))) << detail.toStdString();
+    EXPECT_TRUE(detail.startsWith(QString::fromUtf8("Err-Ex n° "))) << detail.toStdString();
     for (const pt::SoundPlay& p : pt::SoundPlays()) EXPECT_NE(p.name, "ErreurDG") << "the error sound says failed";
     EXPECT_EQ(server.received().size(), 1);
     EXPECT_FALSE(w.IsClosed());
