@@ -1,5 +1,6 @@
 #include "platform/mail/SMTPSecureSocket.h"
 
+#include "platform/core/Testing.h"
 #include "platform/mail/MailErrors.h"
 #include "platform/mail/SecureConnection.h"
 #include "platform/mail/SocketEvents.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr qsizetype kMaxReplyLine = 64 * 1024;
 constexpr int kQueueSampleMs = 250;
+int testSampleMs = 0;
 
 bool hasLineBreak(const QString& s) {
   return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')) || s.contains(QChar(0));
@@ -60,7 +62,6 @@ QByteArray dataBlock(const QByteArray& source) {
 
 SMTPSecureSocket::SMTPSecureSocket(QObject* parent)
     : QObject(parent), events_(new SocketEvents(this)), queueTimer_(new QTimer(this)) {
-  queueTimer_->setInterval(kQueueSampleMs);
   connect(queueTimer_, &QTimer::timeout, this, &SMTPSecureSocket::sampleQueue);
 }
 
@@ -109,6 +110,7 @@ void SMTPSecureSocket::drop() {
   QAbstractSocket* socket = socket_;
   // Only a session that got as far as its QUIT may let the kernel finish sending.
   DiscardSocket(socket, this, step_ != Step::Quit);
+  ReleaseConnection(held_, step_ != Step::Quit);
   queueTimer_->stop();
   queued_ = -1;
   endTaken_ = false;
@@ -126,6 +128,7 @@ void SMTPSecureSocket::drop() {
 }
 
 void SMTPSecureSocket::onConnected() {
+  held_ = HoldConnection(socket_);
   if (sslEnabled_ && mode_ == 1) return;  // the session starts once encrypted
   started_ = true;
   step_ = Step::Greeting;
@@ -428,6 +431,8 @@ void SMTPSecureSocket::finish() {
 void SMTPSecureSocket::fail(int code, const QString& reason) {
   // The reason may be a member that drop() clears (the certificate's text).
   const QString text = reason;
+  // Broken once the server's kernel had the whole message: the server may hold it.
+  noteEndTaken(UnacknowledgedBytes(held_));
   drop();
   events_->post([this, code, text] {
     if (Error) Error(RuntimeException{code, text});
@@ -441,29 +446,39 @@ void SMTPSecureSocket::send(const QByteArray& line) {
 }
 
 void SMTPSecureSocket::watchQueue() {
-  if (!queueTimer_->isActive()) queueTimer_->start();
+  if (!queueTimer_->isActive())
+    queueTimer_->start(testSampleMs > 0 && testing::Enabled() ? testSampleMs : kQueueSampleMs);
 }
 
 void SMTPSecureSocket::sampleQueue() {
-  const qint64 queued = UnacknowledgedBytes(socket_);
+  const qint64 queued = UnacknowledgedBytes(held_);
   if (queued < 0) {  // no connection (yet): Qt's own writes are all there is to see
     if (!socket_) queueTimer_->stop();
     return;
   }
   const bool taken = queued_ >= 0 && queued < queued_;
   queued_ = queued;
-  const bool drained = queued == 0 && socket_->bytesToWrite() == 0 && socket_->encryptedBytesToWrite() == 0;
-  if (drained) {
+  if (nothingLeft(queued)) {
     queueTimer_->stop();
     queued_ = -1;
   }
   if (taken && Progress) Progress();
-  // The whole message went in one write: with nothing left anywhere on our side, the
-  // server's kernel holds its final dot.
-  if (drained && step_ == Step::Body && !endTaken_) {
-    endTaken_ = true;
-    if (EndOfDataTaken) EndOfDataTaken(current_);
-  }
+  noteEndTaken(queued);
+}
+
+// Qt has handed every byte written to the kernel, TLS layer included, and the peer's
+// kernel has acknowledged them all.
+bool SMTPSecureSocket::nothingLeft(qint64 queued) const {
+  return socket_ && queued == 0 && socket_->bytesToWrite() == 0 && socket_->encryptedBytesToWrite() == 0;
+}
+
+// The whole message goes in one write once DATA is answered: with nothing of it left on
+// our side, the server's kernel holds its final dot. Before that write, an empty queue
+// says nothing of the message.
+void SMTPSecureSocket::noteEndTaken(qint64 queued) {
+  if (step_ != Step::Body || endTaken_ || !nothingLeft(queued)) return;
+  endTaken_ = true;
+  if (EndOfDataTaken) EndOfDataTaken(current_);
 }
 
 QByteArray SMTPSecureSocket::helloName() const {
@@ -473,5 +488,9 @@ QByteArray SMTPSecureSocket::helloName() const {
   if (local.protocol() == QAbstractSocket::IPv6Protocol) return "[IPv6:" + local.toString().toLatin1() + ']';
   return "localhost";
 }
+
+namespace testing {
+void SetQueueSampleInterval(int milliseconds) { testSampleMs = milliseconds; }
+}  // namespace testing
 
 }  // namespace platform

@@ -92,6 +92,7 @@ public:
   // The server has taken the whole of the message being sent, its final dot included:
   // written, and acknowledged by the server's kernel. From here the server may store it
   // whatever becomes of the session, and its answer may take minutes (RFC 5321 4.5.3.2.6).
+  // A session that breaks from then on tells it before its Error.
   std::function<void(const EmailMessage& message)> EndOfDataTaken;
 
 private:
@@ -120,6 +121,8 @@ private:
   void send(const QByteArray& line);
   void watchQueue();
   void sampleQueue();
+  bool nothingLeft(qint64 queued) const;
+  void noteEndTaken(qint64 queued);
   QByteArray helloName() const;
 
   QString address_;
@@ -137,6 +140,7 @@ private:
   // over the last of a large message, the server taking it shows only as that queue
   // shrinking.
   QTimer* queueTimer_ = nullptr;
+  int held_ = -1;  // our own descriptor on the connection (HoldConnection)
   qint64 queued_ = -1;  // at the last sample; -1: none yet
   bool endTaken_ = false;  // EndOfDataTaken told for the current message
   Step step_ = Step::Idle;
@@ -150,5 +154,12 @@ private:
   QStringList recipients_;
   int nextRecipient_ = 0;
 };
+
+namespace testing {
+// How often the client looks at the kernel's queue while written bytes wait there, in ms
+// (0: its own 250). Only with the test seams enabled: a long one leaves any instant after
+// a message's end between two looks.
+void SetQueueSampleInterval(int milliseconds);
+}  // namespace testing
 
 }  // namespace platform

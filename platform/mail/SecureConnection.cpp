@@ -6,9 +6,11 @@
 #include <QSslCertificate>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -63,10 +65,25 @@ void DiscardSocket(QAbstractSocket*& socket, QObject* owner, bool reset) {
   socket = nullptr;
 }
 
-qint64 UnacknowledgedBytes(const QAbstractSocket* socket) {
+int HoldConnection(const QAbstractSocket* socket) {
   if (!socket || socket->socketDescriptor() == -1) return -1;
+  return ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+}
+
+void ReleaseConnection(int& held, bool reset) {
+  if (held < 0) return;
+  if (reset) {
+    const linger now{1, 0};
+    ::setsockopt(held, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+  }
+  ::close(held);
+  held = -1;
+}
+
+qint64 UnacknowledgedBytes(int held) {
+  if (held < 0) return -1;
   int queued = 0;
-  if (::ioctl(int(socket->socketDescriptor()), SIOCOUTQ, &queued) != 0) return -1;
+  if (::ioctl(held, SIOCOUTQ, &queued) != 0) return -1;
   return queued;
 }
 

@@ -29,9 +29,18 @@ int MailErrorForSocketError(QAbstractSocket::SocketError error, bool tls);
 // up must not go on reaching the server.
 void DiscardSocket(QAbstractSocket*& socket, QObject* owner, bool reset = false);
 
-// The bytes handed to the kernel on the socket's TCP connection (the one under TLS too)
-// that the peer has not yet acknowledged, or -1 when there is no connection to measure.
-qint64 UnacknowledgedBytes(const QAbstractSocket* socket);
+// A descriptor of our own on the socket's TCP connection (the one under TLS too), or -1
+// when it has none. Qt closes its descriptor before it reports that the peer closed, yet
+// what the kernel still held at that instant is what tells whether the peer had it all:
+// held, the connection stays measurable until it is released.
+int HoldConnection(const QAbstractSocket* socket);
+// Closes a held descriptor (then -1); with reset, a connection whose last descriptor this
+// was ends with a reset, as in DiscardSocket.
+void ReleaseConnection(int& held, bool reset);
+
+// The bytes handed to the kernel on a held connection that the peer has not yet
+// acknowledged, or -1 when none is held.
+qint64 UnacknowledgedBytes(int held);
 
 // A readable text for the failures of a TLS handshake.
 QString CertificateErrorsText(const QList<QSslError>& errors);

@@ -526,7 +526,8 @@ TEST_P(SlowServer, SendGivenUpOnAStalledServerNeverReachesIt) {
 // A server that holds the whole message but answers its final dot only after the silence
 // limit (a content filter, a virus scan), or that stops reading with only the end of the
 // message left, already in its buffers, and goes on later: what the server holds cannot be
-// taken back, so its answer is awaited, and the reply is said sent, once.
+// taken back, so its answer is awaited, and the reply is said sent, once. The limit is the
+// program's own, so that a loaded machine's server answers the rest of the session in it.
 TEST_P(SlowServer, AnswerToTheWholeMessageIsAwaitedPastTheSilenceLimit) {
   const struct {
     const char* what;
@@ -537,11 +538,10 @@ TEST_P(SlowServer, AnswerToTheWholeMessageIsAwaitedPastTheSilenceLimit) {
     SCOPED_TRACE(c.what);
     SmtpServer server;
     SmtpServer::Options options;
-    options.*c.delay = 4;
+    options.*c.delay = 12;  // past the silence limit of 10 s
     WinMessage* opened = openBigReply(server, options, 300 * 1024);
     ASSERT_TRUE(opened);
     WinMessage& w = *opened;
-    app().BatchTmOutEml = 2;  // a silence limit well within the server's delay
     kgtest::ScriptedDialogs dialogs;  // none expected
     pt::ClearSoundPlays();
     QElapsedTimer clock;
@@ -549,7 +549,7 @@ TEST_P(SlowServer, AnswerToTheWholeMessageIsAwaitedPastTheSilenceLimit) {
     w.PushButtonSend()->Press();
     ASSERT_TRUE(WaitFor([&] { return !WinMessage::existing() || !w.DrapEnvMail; }, 60000));
     ASSERT_TRUE(closed()) << "said sent, not timed out, after " << clock.elapsed() << " ms";
-    EXPECT_GE(clock.elapsed(), 4000) << "the answer came before the silence limit";
+    EXPECT_GE(clock.elapsed(), 12000) << "the answer came before the silence limit";
     EXPECT_EQ(server.received().size(), 1);
     for (const pt::SoundPlay& p : pt::SoundPlays()) EXPECT_NE(p.name, "ErreurDG");
   }
@@ -592,8 +592,8 @@ TEST_P(SlowServer, SendEndedOnceTheServerHadTheWholeMessageSaysItMayHaveIt) {
     WinMessage* opened = openBigReply(server, options, 300 * 1024);
     ASSERT_TRUE(opened);
     WinMessage& w = *opened;
-    app().BatchTmOutEml = 2;
-    WinMessage::AttenteReponseFin = 4000;
+    // Longer than the silence limit (the program's own, room for a loaded server).
+    WinMessage::AttenteReponseFin = 12000;
     kgtest::ScriptedDialogs dialogs;
     QString told;
     QString detail;
@@ -622,7 +622,7 @@ TEST_P(SlowServer, SendEndedOnceTheServerHadTheWholeMessageSaysItMayHaveIt) {
     EXPECT_EQ(told.toStdString(), Localisation::Txt_Smtp_PeutEtreRecu().toStdString());
     EXPECT_TRUE(told.contains(QString::fromUtf8(c.said))) << told.toStdString();
     if (c.end == End::NoAnswer) {
-      EXPECT_GE(clock.elapsed(), 3000) << "given up before the wait for the answer";
+      EXPECT_GE(clock.elapsed(), 11000) << "given up before the wait for the answer";
       EXPECT_TRUE(detail.isEmpty()) << detail.toStdString();
     }
     if (c.end == End::Dropped) EXPECT_TRUE(detail.startsWith(QString::fromUtf8("Err-Ex n° "))) << detail.toStdString();
@@ -639,10 +639,88 @@ TEST_P(SlowServer, SendEndedOnceTheServerHadTheWholeMessageSaysItMayHaveIt) {
     useServer(silent.serverPort());
     w.PushButtonSend()->Press();
     ASSERT_TRUE(w.DrapEnvMail);
-    EXPECT_EQ(w.TimerTimeOut()->Period(), 2000);
+    EXPECT_EQ(w.TimerTimeOut()->Period(), 10000);
     w.PushButtonCancel()->Press();
     delete &w;
   }
+}
+
+// A server that takes the whole message, final dot included, then at once drops the
+// connection or answers outside the protocol: it may have stored the message (these
+// have), so the send is never said to have failed, and Send again would make a second
+// copy. The client's looks at its queue are held off, so the break comes before any of
+// them: the failure alone must see that nothing of the message was left on our side.
+TEST_P(SlowServer, SessionBrokenRightAfterTheWholeMessageSaysTheServerMayHaveIt) {
+  const struct {
+    const char* what;
+    const char* afterEnd;
+  } cases[] = {{"dropped", "drop"}, {"answered outside the protocol", "garbage"}};
+  struct Restore {
+    ~Restore() { pt::SetQueueSampleInterval(0); }
+  } restore;
+  pt::SetQueueSampleInterval(24 * 3600 * 1000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmtpServer server;
+    SmtpServer::Options options;
+    options.afterEnd = c.afterEnd;
+    WinMessage* opened = openBigReply(server, options, 300 * 1024);
+    ASSERT_TRUE(opened);
+    WinMessage& w = *opened;
+    kgtest::ScriptedDialogs dialogs;
+    QString told;
+    QString detail;
+    dialogs.answer(1, [&](const pt::DialogRequest& r) {
+      told = r.message;
+      detail = r.explanation;
+    });
+    pt::ClearSoundPlays();
+    w.PushButtonSend()->Press();
+    ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return dialogs.pending() == 0; }, 10000)) << "nothing said";
+    EXPECT_EQ(told.toStdString(), Localisation::Txt_Smtp_PeutEtreRecu().toStdString()) << detail.toStdString();
+    EXPECT_TRUE(detail.startsWith(QString::fromUtf8("Err-Ex n° "))) << detail.toStdString();
+    for (const pt::SoundPlay& p : pt::SoundPlays()) EXPECT_NE(p.name, "ErreurDG") << "the error sound says failed";
+    EXPECT_EQ(server.received().size(), 1);
+    EXPECT_FALSE(w.IsClosed());
+    EXPECT_TRUE(w.PushButtonSend()->Enabled());
+    delete &w;
+  }
+}
+
+// A server slow to answer DATA, long after the client's queue has emptied, that then stops
+// reading in the middle of the message and drops the connection: the message never was
+// whole at the server, so the send failed and is said so, with the error sound.
+TEST_P(SlowServer, SessionBrokenInTheMiddleOfTheMessageIsAFailure) {
+  SmtpServer server;
+  SmtpServer::Options options;
+  options.dataDelay = 1;  // several of the client's looks at its queue
+  options.stallAfter = 3000 * 1000;
+  options.dropStalled = true;
+  WinMessage* opened = openBigReply(server, options);
+  ASSERT_TRUE(opened);
+  WinMessage& w = *opened;
+  kgtest::ScriptedDialogs dialogs;
+  QString told;
+  QString detail;
+  dialogs.answer(1, [&](const pt::DialogRequest& r) {
+    told = r.message;
+    detail = r.explanation;
+  });
+  pt::ClearSoundPlays();
+  w.PushButtonSend()->Press();
+  ASSERT_TRUE(WaitFor([&] { return server.stalled(); }, 60000));
+  EXPECT_FALSE(w.FinTransmise) << "the whole message said taken before its end went out";
+  server.resume();
+  ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 30000));
+  EXPECT_EQ(dialogs.pending(), 0);
+  EXPECT_EQ(told.toStdString(), (Localisation::Txt_Erreur() + "WM_SocketSMTP").toStdString()) << detail.toStdString();
+  EXPECT_TRUE(detail.startsWith(QString::fromUtf8("Err-Ex n° "))) << detail.toStdString();
+  bool errorSound = false;
+  for (const pt::SoundPlay& p : pt::SoundPlays()) errorSound = errorSound || p.name == "ErreurDG";
+  EXPECT_TRUE(errorSound);
+  EXPECT_TRUE(w.PushButtonSend()->Enabled());
+  EXPECT_TRUE(server.received().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Connections, SlowServer,
@@ -728,7 +806,9 @@ TEST_P(QuitInAWait, TheHandlerGoesNoFurtherAndTheQuitEnds) {
       break;
     }
   }
-  app().BatchTmOutEml = 1;
+  // Only the silent server's time-out is awaited short; a server that answers gets the
+  // program's limit, room for a loaded machine.
+  app().BatchTmOutEml = c.server == QuitInAWaitCase::Server::Silent && !c.stop ? 1 : 10;
   window = &open(0, "bob@example.org", "", "Re: x", "text");
   pt::ClearSoundPlays();
   kgtest::ScriptedDialogs dialogs;
@@ -752,7 +832,7 @@ TEST_P(QuitInAWait, TheHandlerGoesNoFurtherAndTheQuitEnds) {
     // Pressed from an event of the loop, as a click comes.
     QTimer::singleShot(0, window, [this] { window->PushButtonCancel()->Press(); });
   }
-  ASSERT_TRUE(WaitFor([&] { return signalled; }, 10000)) << "the wait never came";
+  ASSERT_TRUE(WaitFor([&] { return signalled; }, 60000)) << "the wait never came";
   // A window is never freed under its own handler: the quit closes it, and frees it once
   // the wait has returned.
   if (c.sound) {

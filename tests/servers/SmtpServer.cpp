@@ -39,6 +39,8 @@ bool SmtpServer::start(const Options& options) {
   if (options.answerDelay > 0) args << QStringLiteral("--answer-delay") << QString::number(options.answerDelay);
   if (options.holdEnd > 0) args << QStringLiteral("--hold-end") << QString::number(options.holdEnd);
   if (options.dropAfterEnd) args << QStringLiteral("--drop-after-end");
+  if (!options.afterEnd.isEmpty()) args << QStringLiteral("--after-end") << options.afterEnd;
+  if (options.dropStalled) args << QStringLiteral("--drop-stalled");
 
   process_ = StartPythonServer(args, QStringLiteral("SMTP"), port_, error_);
   return process_ != nullptr;

@@ -33,6 +33,10 @@ public:
     double answerDelay = 0;
     double holdEnd = 0;
     bool dropAfterEnd = false;  // a message stored, then on resume() the connection closed unanswered
+    // Right after the final dot, the message stored: "drop" closes the connection at once,
+    // unanswered; "garbage" answers outside the protocol. Empty: a normal answer.
+    QString afterEnd;
+    bool dropStalled = false;  // resume() drops a stalled connection instead (a reset)
   };
   struct Received {
     QString sender;
@@ -54,7 +58,7 @@ public:
   // ", message end seen" when a final dot came in on it.
   QStringList connectionEnds() const;
   // A connection has stopped reading (stallAfter), or holds a stored message unanswered
-  // (dropAfterEnd); resume() makes it read again, or close.
+  // (dropAfterEnd); resume() makes it read again, or close (dropStalled, dropAfterEnd).
   bool stalled() const;
   void resume();
 

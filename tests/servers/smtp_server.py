@@ -12,7 +12,10 @@ stores a message at once but answers its final dot late, as a server busy with a
 or a virus scan; --hold-end stops reading when the part carrying a message's final dot
 arrives, and takes it in only later (the rest of the message already in its buffers);
 --drop-after-end stores a message and, on SIGUSR1, closes the connection without
-answering it.
+answering it. Right after the final dot: --after-end drop stores the message and closes
+the connection at once, --after-end garbage stores it and answers outside the protocol.
+--drop-stalled: on SIGUSR1 a connection stalled by --stall-after is dropped instead of
+reading again.
 """
 
 import argparse
@@ -47,6 +50,8 @@ def main():
     ap.add_argument("--answer-delay", type=float, default=0)
     ap.add_argument("--hold-end", type=float, default=0)
     ap.add_argument("--drop-after-end", action="store_true")
+    ap.add_argument("--after-end", choices=["drop", "garbage"])
+    ap.add_argument("--drop-stalled", action="store_true")
     args = ap.parse_args()
 
     commands = open(os.path.join(args.out, "commands.log"), "a", buffering=1)
@@ -90,6 +95,10 @@ def main():
                 open(os.path.join(args.out, "stalled"), "w").close()
                 await told
                 server.transport.close()
+            if args.after_end == "drop":
+                server.transport.close()
+            if args.after_end == "garbage":
+                return "Thank you, come again"
             if args.answer_delay:
                 await asyncio.sleep(args.answer_delay)
             return "250 Message accepted for delivery"
@@ -143,6 +152,10 @@ def main():
 
         def unstall(self):
             self._stalled = False
+            if args.drop_stalled:
+                # What it has not read makes the kernel reset the connection.
+                self._transport.abort()
+                return
             self._release_if_free()
 
         def hold(self, seconds):
