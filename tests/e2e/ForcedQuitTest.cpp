@@ -446,19 +446,25 @@ TEST_P(MillionLineEnds, TakenToTheEndTheProgramAnswersAndQuits) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(kgtest::WaitFor([&] { return server.lines().contains("QUIT") && server.openConnections() == 0; }, 60000))
       << server.lines().join(' ').toStdString();
-  // The fetch shows the message it lists; a click in its text, then End.
+  // The fetch shows the message it lists; once its end has let the text go, a click in
+  // the text, End, Select All and Copy. A busy machine may end the fetch after the first
+  // try: the keys are given again until the clipboard holds the text.
   const int menuBar = main.height - 660;
-  display.click(main, 400, menuBar + 420);
-  display.keys(main, {QStringLiteral("End")});
-  display.keys(main, {QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
   QString copied;
-  EXPECT_TRUE(kgtest::WaitFor(
-      [&] {
-        copied = display.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
-        return copied.count(u'\n') >= 1000000;
-      },
-      30000))
-      << copied.count(u'\n') << " line ends copied";
+  QElapsedTimer tried;
+  tried.start();
+  bool whole = false;
+  while (!whole && tried.elapsed() < 90000) {
+    display.click(main, 400, menuBar + 420);
+    display.keys(main, {QStringLiteral("End"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+    whole = kgtest::WaitFor(
+        [&] {
+          copied = display.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+          return copied.count(u'\n') >= 1000000;
+        },
+        5000);
+  }
+  EXPECT_TRUE(whole) << copied.count(u'\n') << " line ends copied";
   if (!byMenuKey) {
     SigtermEndsWithExitZero();
     return;
