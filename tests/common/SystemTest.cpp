@@ -35,25 +35,7 @@ using platform::Thread;
 namespace {
 
 // A WAV file of the given length: 8 kHz, 8-bit mono.
-QByteArray wav(int ms) {
-  const int rate = 8000;
-  const QByteArray data(rate * ms / 1000, char(0x80));
-  QByteArray out("RIFF");
-  auto u32 = [&](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
-  u32(36 + data.size());
-  out += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate);
-  u16(1);
-  u16(8);
-  out += "data";
-  u32(data.size());
-  return out + data;
-}
+QByteArray wav(int ms) { return kgtest::Wav8BitMono(8000, QByteArray(8000 * ms / 1000, char(0x80))); }
 
 std::unique_ptr<platform::Sound> makeSound(const QString& name, int ms) {
   const QString path = kgtest::TempHome() + "/" + name + ".wav";

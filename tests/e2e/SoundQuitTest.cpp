@@ -24,15 +24,7 @@ using kgtest::PulseAudioServer;
 QByteArray Wav(quint32 rate, qint64 frames) {
   QByteArray samples(frames, Qt::Uninitialized);
   for (qint64 i = 0; i < frames; ++i) samples[i] = char(0x70 + (i & 0x1F));
-  QByteArray out("RIFF");
-  const auto u32 = [&](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
-  const auto u16 = [&](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
-  u32(quint32(36 + frames));
-  out += "WAVEfmt ";
-  u32(16), u16(1), u16(1), u32(rate), u32(rate), u16(1), u16(8);
-  out += "data";
-  u32(quint32(frames));
-  return out + samples;
+  return kgtest::Wav8BitMono(rate, samples);
 }
 
 class SoundRoad : public kgtest::ProgramRun {

@@ -100,16 +100,7 @@ TEST_F(MainWindowTest, ALongUserSoundPlayedAgainHoldsOneCopyOfItsData) {
   Fncts::DossierPref = platform::FolderItem(prefs);
   // A minute of 8-bit mono samples at 8 kHz.
   const auto longWav = [](char sample) {
-    const QByteArray samples(8000 * 60, sample);
-    QByteArray out("RIFF");
-    const auto u32 = [&](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
-    u32(quint32(36 + samples.size()));
-    out += "WAVEfmt ";
-    u32(16), u16(1), u16(1), u32(8000), u32(8000), u16(1), u16(8);
-    out += "data";
-    u32(quint32(samples.size()));
-    return out + samples;
+    return kgtest::Wav8BitMono(8000, QByteArray(8000 * 60, sample));
   };
   const QString file = kgtest::WriteFile(prefs + "/KestrelgateSounds/Glass_t.wav", longWav('\x70'));
   const int objects = pt::SoundObjects();

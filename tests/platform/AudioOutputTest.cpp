@@ -25,16 +25,8 @@ namespace pt = platform::testing;
 
 // A WAV file of 8-bit mono samples at 8 kHz, seconds long.
 QString LongSound(const QString& name, int seconds) {
-  const QByteArray samples(8000 * seconds, '\x70');
-  QByteArray out("RIFF");
-  const auto u32 = [&](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
-  const auto u16 = [&](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
-  u32(quint32(36 + samples.size()));
-  out += "WAVEfmt ";
-  u32(16), u16(1), u16(1), u32(8000), u32(8000), u16(1), u16(8);
-  out += "data";
-  u32(quint32(samples.size()));
-  return kgtest::WriteFile(kgtest::TempHome() + "/" + name + ".wav", out + samples);
+  return kgtest::WriteFile(kgtest::TempHome() + "/" + name + ".wav",
+                           kgtest::Wav8BitMono(8000, QByteArray(8000 * seconds, '\x70')));
 }
 
 class AudioOutput : public ::testing::Test {

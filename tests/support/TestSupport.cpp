@@ -63,6 +63,18 @@ QString WriteFile(const QString& path, const QByteArray& content) {
   return path;
 }
 
+QByteArray Wav8BitMono(quint32 rate, const QByteArray& samples) {
+  QByteArray out("RIFF");
+  const auto u32 = [&](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+  const auto u16 = [&](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+  u32(quint32(36 + samples.size()));
+  out += "WAVEfmt ";
+  u32(16), u16(1), u16(1), u32(rate), u32(rate), u16(1), u16(8);
+  out += "data";
+  u32(quint32(samples.size()));
+  return out + samples;
+}
+
 QProcessEnvironment ProgramEnvironment(const QString& home) {
   QProcessEnvironment env = ProgramHomeEnvironment(home);
   // No sound server, unless the test starts its own: none is started on demand either.

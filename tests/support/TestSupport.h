@@ -41,6 +41,9 @@ private:
 // Writes a file (making its folders) and returns its path; a failure fails the test.
 QString WriteFile(const QString& path, const QByteArray& content = "x");
 
+// A PCM WAV file of 8-bit mono samples at this rate.
+QByteArray Wav8BitMono(quint32 rate, const QByteArray& samples);
+
 // The environment of a program a test starts: this process's environment with HOME and
 // the XDG folders inside home (made, readable by the user only), Qt offscreen and no
 // sound server.
