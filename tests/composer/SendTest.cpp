@@ -29,6 +29,14 @@ using kgtest::WaitFor;
 
 namespace {
 
+// What the one question of a send said: its message and its explanation.
+struct Told {
+  QString message, explanation;
+};
+void KeepWhatIsTold(kgtest::ScriptedDialogs& dialogs, Told& told) {
+  dialogs.answer(1, [&told](const platform::testing::DialogRequest& r) { told = {r.message, r.explanation}; });
+}
+
 // The message as a mail reader sees it (Python's email package, policy default).
 QJsonObject readBack(const QByteArray& data) {
   static const char* script = R"(
@@ -625,7 +633,9 @@ TEST_P(SlowServer, SendEndedOnceTheServerHadTheWholeMessageSaysItMayHaveIt) {
       EXPECT_GE(clock.elapsed(), 11000) << "given up before the wait for the answer";
       EXPECT_TRUE(detail.isEmpty()) << detail.toStdString();
     }
-    if (c.end == End::Dropped) EXPECT_TRUE(detail.startsWith(QString::fromUtf8("Err-Ex n° "))) << detail.toStdString();
+    if (c.end == End::Dropped) {
+      EXPECT_TRUE(detail.startsWith(QString::fromUtf8("Err-Ex n° "))) << detail.toStdString();
+    }
     for (const pt::SoundPlay& p : pt::SoundPlays()) EXPECT_NE(p.name, "ErreurDG") << "the error sound says failed";
     // Open on the message, which the user may send again knowingly.
     EXPECT_FALSE(w.IsClosed());
@@ -668,12 +678,10 @@ TEST_P(SlowServer, SessionBrokenRightAfterTheWholeMessageSaysTheServerMayHaveIt)
     ASSERT_TRUE(opened);
     WinMessage& w = *opened;
     kgtest::ScriptedDialogs dialogs;
-    QString told;
-    QString detail;
-    dialogs.answer(1, [&](const pt::DialogRequest& r) {
-      told = r.message;
-      detail = r.explanation;
-    });
+    Told said;
+    KeepWhatIsTold(dialogs, said);
+    const QString& told = said.message;
+    const QString& detail = said.explanation;
     pt::ClearSoundPlays();
     w.PushButtonSend()->Press();
     ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 60000));
@@ -701,12 +709,10 @@ TEST_P(SlowServer, SessionBrokenInTheMiddleOfTheMessageIsAFailure) {
   ASSERT_TRUE(opened);
   WinMessage& w = *opened;
   kgtest::ScriptedDialogs dialogs;
-  QString told;
-  QString detail;
-  dialogs.answer(1, [&](const pt::DialogRequest& r) {
-    told = r.message;
-    detail = r.explanation;
-  });
+  Told said;
+  KeepWhatIsTold(dialogs, said);
+  const QString& told = said.message;
+  const QString& detail = said.explanation;
   pt::ClearSoundPlays();
   w.PushButtonSend()->Press();
   ASSERT_TRUE(WaitFor([&] { return server.stalled(); }, 60000));

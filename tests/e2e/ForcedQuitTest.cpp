@@ -70,6 +70,13 @@ protected:
     main = display.waitWindow([](const Window& w) { return w.title == "Kestrelgate" && w.height > 300; });
     ASSERT_FALSE(main.id.isEmpty()) << "no main window on the display";
   }
+  // Ann's account on this server, fetched automatically, then the program started.
+  void StartWithAnnOn(const ScriptedPop3Server& server) {
+    kgtest::ProgramAccount ann{"Ann", "ann@kg.test", "ann", "ann-pw", server.port(), false};
+    ann.server = "127.0.0.1";
+    Write(PrefsPath(), SessionPrefs({ann}, true));
+    StartWithMainWindow();
+  }
   // SIGTERM: the program ends by itself, with exit code 0.
   void SigtermEndsWithExitZero() {
     ASSERT_TRUE(Running()) << program->readAllStandardError().toStdString();
@@ -396,10 +403,7 @@ TEST_P(SigtermAfterStop, EndsWithExitZero) {
   int dripped = 0;
   server.dripped = [&] { ++dripped; };
   ASSERT_TRUE(server.listen());
-  kgtest::ProgramAccount ann{"Ann", "ann@kg.test", "ann", "ann-pw", server.port(), false};
-  ann.server = "127.0.0.1";
-  Write(PrefsPath(), SessionPrefs({ann}, true));
-  StartWithMainWindow();
+  StartWithAnnOn(server);
   ASSERT_FALSE(HasFatalFailure());
 
   ASSERT_TRUE(kgtest::WaitFor([&] { return server.lines().contains("TOP 1 20"); }, 20000))
@@ -439,10 +443,7 @@ TEST_P(MillionLineEnds, TakenToTheEndTheProgramAnswersAndQuits) {
   server.messages = {kgtest::Mail("cr", "Spam <spam@example.com>", "Ann <ann@kg.test>", "Many lines",
                                   "Content-Type: text/plain\r\n", QByteArray(1000000, '\r') + "\r\n")};
   ASSERT_TRUE(server.listen());
-  kgtest::ProgramAccount ann{"Ann", "ann@kg.test", "ann", "ann-pw", server.port(), false};
-  ann.server = "127.0.0.1";
-  Write(PrefsPath(), SessionPrefs({ann}, true));
-  StartWithMainWindow();
+  StartWithAnnOn(server);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(kgtest::WaitFor([&] { return server.lines().contains("QUIT") && server.openConnections() == 0; }, 60000))
       << server.lines().join(' ').toStdString();
