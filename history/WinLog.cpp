@@ -16,8 +16,6 @@
 #include "texts/Localisation.h"
 
 #include <QFileInfo>
-#include <QScrollBar>
-#include <QTextEdit>
 #include <algorithm>
 #include <limits>
 
@@ -110,11 +108,6 @@ void WinLog::CreateControls() {
   texte->setAllowTabs(false);
   texte->setHideSelectionWhenInactive(true);
   texte->AllowSpellChecking = true;
-  QScrollBar* bar = texte->textEdit()->verticalScrollBar();
-  connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
-    if (suitFin_) bar->setValue(maximum);
-  });
-  connect(bar, &QScrollBar::actionTriggered, this, [this] { suitFin_ = false; });
 
   auto* effacer = c_.BoutonEffacer = button("BoutonEffacer", Localisation::Menu_EditClear());
   Place(effacer, 376, 465, 100, 20, "RB", 4);
@@ -208,14 +201,10 @@ void WinLog::Event_Opening() {
 }
 
 void WinLog::AffFinTexte() {
-  // The text is laid out when the window shows, and a long one in steps: the view keeps
-  // to the end of its own text while the range grows, until the user scrolls.
-  // The text cursor goes to the end as well: Qt brings the cursor into view when the text
-  // area first shows, which would take a history laid out at once back to its start.
+  // A line past the last shows the end, and the view keeps to it as records are added
+  // (until the user scrolls away).
   EditFieldLog()->setSelectionStart(std::numeric_limits<int>::max());
-  QScrollBar* bar = EditFieldLog()->textEdit()->verticalScrollBar();
-  suitFin_ = true;
-  bar->setValue(bar->maximum());
+  EditFieldLog()->setVerticalScrollPosition(std::numeric_limits<int>::max());
 }
 
 void WinLog::AjouterHist(const QString& records) {

@@ -70,8 +70,6 @@ private:
   void AffFinTexte();
 
   bool InitLog = false;
-  // The view follows the end of the text (until the user scrolls).
-  bool suitFin_ = false;
 
   struct Controls {
     platform::DesktopButton* BoutonFermer = nullptr;

@@ -74,23 +74,15 @@ void WinMain::SuivreLien(const QString& text, int position) {
 }
 
 void WinMain::PopupTailleTextEdField_SelectionChanged(platform::DesktopPopupMenu* popup) {
-  const int oldSize = TxtAreaSource()->FontSize();
   const int newSize = fontSizeOf(popup->SelectedRowText());
   if (newSize <= 0) return;
   EditFieldBloquer()->setFontSize(newSize);
   EditFieldPasser()->setFontSize(newSize);
-  const double ratio = oldSize > 0 ? double(newSize) / oldSize : 1.0;
-
-  // The same part of the text stays in view. (The text is redrawn at the new size by
-  // itself: setting the selection again would only scroll back to the caret.)
-  auto rescale = [ratio, newSize](platform::DesktopTextArea* area) {
-    const int position = area->VerticalScrollPosition();
-    area->setFontSize(newSize);
-    area->setVerticalScrollPosition(int(std::lround(position * ratio)));
-  };
-  rescale(TxtAreaSource());
+  // The text areas keep the same part of their text in view by themselves: their first
+  // line shown stays first at the new size.
+  TxtAreaSource()->setFontSize(newSize);
   if (SegButtAffLog()->SegmentAt(0)->Selected())
-    if (platform::DesktopTextArea* log = CompanionWindows::LogText()) rescale(log);
+    if (platform::DesktopTextArea* log = CompanionWindows::LogText()) log->setFontSize(newSize);
 }
 
 void WinMain::PopupTailleTextListes_SelectionChanged(platform::DesktopPopupMenu* popup) {

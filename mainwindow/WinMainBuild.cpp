@@ -198,8 +198,6 @@ void WinMain::CreateControls() {
   place(source, 22, 266, 756, 326, "LTRB", 1);
   source->setText(QString());
   source->setReadOnly(true);
-  // A message of many megabytes is laid out only as far as the user reads it.
-  source->setLaidOutAsScrolled(true);
   source->setFontSize(11);
   source->setHasBorder(true);
   source->setHasVerticalScrollbar(true);

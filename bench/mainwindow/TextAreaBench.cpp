@@ -1,9 +1,8 @@
-// The longest hold of the main thread while a read-only text area, laid out as scrolled
-// as the message text is, takes a long text to its end (End pressed once): for a million
-// empty lines (a spam of bare CRs) and for 10 MB texts of long and of short lines. Also
-// the hold of setting the text, and of Select All then Copy. A pass that never ends is
-// reported after a minute and ends the run.
-// Run: build/bench/mainwindow/bench_text_area [font size, 11 by default] [first shape, 0 to 2]
+// The main thread's longest hold for each act a user takes on a read-only text area placed
+// as the message text is, for texts of every shape, and the memory the text costs.
+// An act's hold is the longest of its own call and of every pass of the event loop after
+// it, until the loop has been idle a while. A hold past a minute ends the run.
+// Run: build/bench/mainwindow/bench_text_area [first shape] [last shape]
 
 #include "platform/controls/DesktopTextArea.h"
 #include "platform/core/DesktopWindow.h"
@@ -12,102 +11,235 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextEdit>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
+std::atomic<qint64> beat{QDateTime::currentMSecsSinceEpoch()};
+std::atomic<const char*> current{""};
+void Beat() { beat = QDateTime::currentMSecsSinceEpoch(); }
+
+double RssMb() {
+  QFile f(QStringLiteral("/proc/self/statm"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = f.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+QString Words(int chars) {
+  QString t;
+  t.reserve(chars + 16);
+  for (int i = 0; t.size() < chars; ++i) t += QStringLiteral("word%1 ").arg(i % 1000);
+  t.truncate(chars);
+  return t;
+}
+
+QString Mixed(int chars) {
+  QString t;
+  quint32 seed = 7;
+  const auto next = [&seed](quint32 below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  const QString ends[] = {"\n", "\r\n", "\r", QString(QChar(0x2028)), QString(QChar(0x2029)),
+                          QString(QChar(0x0B)), QString(QChar(0x0C)), QString(QChar(0x85))};
+  const QString pieces[] = {"\t", QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("e\xCC\x81"),
+                            QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"), QString(QChar(0)),
+                            QString(QChar(0xFFFD)), QStringLiteral(" ")};
+  while (t.size() < chars) {
+    const int length = int(next(3000));
+    for (int i = 0; i < length; ++i) t += next(30) == 0 ? pieces[next(7)] : QChar(u'a' + char16_t(next(26)));
+    t += ends[next(8)];
+  }
+  return t;
+}
+
 struct Shape {
   const char* name;
-  QString text;
+  std::function<QString()> text;
 };
+
+// The widget that has the keys, and its vertical scroll bar.
+QWidget* KeyTarget(platform::DesktopTextArea& area) {
+  QWidget* w = area.widget();
+  return w->focusProxy() ? w->focusProxy() : w;
+}
+QScrollBar* Bar(QWidget* target) {
+  for (QScrollBar* b : target->findChildren<QScrollBar*>())
+    if (b->orientation() == Qt::Vertical) return b;
+  return nullptr;
+}
+QWidget* Port(QWidget* target) {
+  auto* area = qobject_cast<QAbstractScrollArea*>(target);
+  return area ? area->viewport() : target;
+}
+
+// The longest hold of an act and of the passes after it, until the loop is idle.
+qint64 Hold(const std::function<void()>& act) {
+  Beat();
+  QElapsedTimer clock;
+  clock.start();
+  act();
+  qint64 longest = clock.elapsed();
+  Beat();
+  QElapsedTimer since;
+  since.start();
+  int quiet = 0;
+  while (since.elapsed() < 60000 && (quiet < 50 || since.elapsed() < 150)) {
+    QElapsedTimer pass;
+    pass.start();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const qint64 took = pass.elapsed();
+    longest = std::max(longest, took);
+    quiet = took < 1 ? quiet + 1 : 0;
+    Beat();
+  }
+  return longest;
+}
+
+void Mouse(QWidget* port, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+  QMouseEvent e(type, at, port->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                Qt::NoModifier);
+  QApplication::sendEvent(port, &e);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  const int fontSize = argc > 1 ? std::atoi(argv[1]) : 11;
-  QString longLines, shortLines;
-  {
-    QString line;
-    while (line.size() < 150000) line += QStringLiteral("word%1 ").arg(line.size() % 997);
-    line += u'\n';
-    longLines = line.repeated(68);
-    while (shortLines.size() < 10'000'000) shortLines += QStringLiteral("some ordinary words on a line of mail text\n");
-  }
-  const Shape shapes[] = {{"1,000,000 empty lines", QString(1'000'000, u'\n') + QStringLiteral("end")},
-                          {"10 MB, 68 lines of 150 kB", longLines},
-                          {"10 MB of short lines", shortLines}};
-
-  std::atomic<qint64> beat{QDateTime::currentMSecsSinceEpoch()};
-  std::atomic<const char*> current{""};
-  std::thread([&] {
+  std::thread([] {
     for (;;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       if (QDateTime::currentMSecsSinceEpoch() - beat > 60000) {
-        std::printf("%-28s the main thread held for more than 60 s: never returned\n", current.load());
+        std::printf("%s: the main thread held for more than 60 s: never returned\n", current.load());
         std::fflush(stdout);
         std::_Exit(1);
       }
     }
   }).detach();
 
-  const int first = argc > 2 ? std::atoi(argv[2]) : 0;
-  for (const Shape& s : shapes) {
-    if (&s - shapes < first) continue;
+  const std::vector<Shape> shapes = {
+      {"1,000,000 LF", [] { return QString(1000000, QChar(u'\n')) + "end"; }},
+      {"1,000,000 CR", [] { return QString(1000000, QChar(u'\r')) + "end"; }},
+      {"1,000,000 CR LF", [] { return QStringLiteral("\r\n").repeated(1000000) + "end"; }},
+      {"1,000,000 U+2028", [] { return QString(1000000, QChar(0x2028)) + "end"; }},
+      {"1,000,000 U+2029", [] { return QString(1000000, QChar(0x2029)) + "end"; }},
+      {"1,000,000 VT", [] { return QString(1000000, QChar(0x0B)) + "end"; }},
+      {"1,000,000 FF", [] { return QString(1000000, QChar(0x0C)) + "end"; }},
+      {"1,000,000 NEL", [] { return QString(1000000, QChar(0x85)) + "end"; }},
+      {"10 MB of short lines",
+       [] {
+         QString t;
+         while (t.size() < 10000000) t += QStringLiteral("some ordinary words on a line of mail text\n");
+         return t;
+       }},
+      {"68 lines of 150 kB", [] { return (Words(150000) + u'\n').repeated(68); }},
+      {"one line of 20 MB", [] { return Words(20000000); }},
+      {"mixed, 10 MB", [] { return Mixed(10000000); }},
+  };
+  const int first = argc > 1 ? std::atoi(argv[1]) : 0;
+  const int last = argc > 2 ? std::atoi(argv[2]) : int(shapes.size()) - 1;
+  std::printf("%-22s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s | %7s %7s %7s %7s\n", "shape (ms)",
+              "show", "end", "c-end", "home", "pgdn", "bar", "drag", "ctrl-a", "ctrl-c", "menu", "resize", "size",
+              "colour", "link", "switch", "MB text", "MB shown", "MB peak", "MB after");
+  for (int i = first; i <= last && i < int(shapes.size()); ++i) {
+    const Shape& s = shapes[std::size_t(i)];
     current = s.name;
+    const double base = RssMb();
+    QString text = s.text();
+    const double textMb = double(text.size()) * 2 / (1024.0 * 1024.0);
     platform::DesktopWindow w("Bench");
     w.setBounds(0, 0, 800, 660);
     platform::DesktopTextArea area(&w, "Area");
     area.setBounds(22, 266, 756, 326);
+    area.setLocks(true, true, true, true);
     area.setReadOnly(true);
-    area.setLaidOutAsScrolled(true);
-    area.setFontSize(fontSize);
+    area.setFontSize(11);
     w.Show();
     QCoreApplication::processEvents();
-    beat = QDateTime::currentMSecsSinceEpoch();
-    QElapsedTimer t;
-    t.start();
-    area.setText(s.text);
-    const qint64 setting = t.elapsed();
-    QTextEdit* e = area.textEdit();
-    t.restart();
-    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(e, Qt::Key_C, Qt::ControlModifier);
-    const qint64 copying = t.elapsed();
-    const qsizetype copied = QGuiApplication::clipboard()->text().size();
-    e->setTextCursor(QTextCursor(e->document()));
-    QTest::keyClick(e, Qt::Key_End);
-    qint64 longest = 0, passes = 0;
-    QElapsedTimer all, pass;
-    all.start();
-    const auto whole = [&] { return e->document()->characterCount() - 1 >= s.text.size() - 1; };
-    // Until it is whole, or has not grown for three seconds.
-    int count = 0;
-    QElapsedTimer still;
-    still.start();
-    while (!whole() && still.elapsed() < 3000) {
-      pass.start();
-      QCoreApplication::processEvents(QEventLoop::AllEvents);
-      longest = std::max(longest, pass.elapsed());
-      beat = QDateTime::currentMSecsSinceEpoch();
-      ++passes;
-      if (e->document()->characterCount() != count) {
-        count = e->document()->characterCount();
-        still.restart();
+    QWidget* target = KeyTarget(area);
+    QWidget* port = Port(target);
+    target->setFocus();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const qint64 show = Hold([&] { area.setText(text); });
+    const double shownMb = RssMb() - base;
+    double peak = shownMb;
+    const auto note = [&] { peak = std::max(peak, RssMb() - base); };
+    const qint64 end = Hold([&] { QTest::keyClick(target, Qt::Key_End); });
+    const qint64 home = Hold([&] { QTest::keyClick(target, Qt::Key_Home); });
+    const qint64 ctrlEnd = Hold([&] { QTest::keyClick(target, Qt::Key_End, Qt::ControlModifier); });
+    QTest::keyClick(target, Qt::Key_Home);
+    const qint64 pageDown = Hold([&] { QTest::keyClick(target, Qt::Key_PageDown); });
+    QScrollBar* bar = Bar(target);
+    const qint64 barDrag = Hold([&] {
+      bar->setSliderDown(true);
+      for (int k = 1; k <= 10; ++k) {
+        bar->setSliderPosition(bar->maximum() / 10 * k);
+        QCoreApplication::processEvents();
       }
-    }
-    std::printf("%-28s set %lld ms; Select All + Copy %lld ms (%lld of %lld characters); to the end: %s in %lld ms, "
-                "longest pass %lld ms, %lld passes\n",
-                s.name, setting, copying, qlonglong(copied), qlonglong(s.text.size()), whole() ? "whole" : "NOT whole",
-                all.elapsed(), longest, passes);
+      bar->setSliderDown(false);
+    });
+    note();
+    QTest::keyClick(target, Qt::Key_Home);
+    const qint64 drag = Hold([&] {
+      Mouse(port, QEvent::MouseButtonPress, QPoint(30, 20), Qt::LeftButton);
+      Mouse(port, QEvent::MouseMove, QPoint(60, port->height() + 60), Qt::LeftButton);
+      QElapsedTimer t;
+      t.start();
+      while (t.elapsed() < 1000) {
+        QCoreApplication::processEvents();
+        Beat();
+      }
+      Mouse(port, QEvent::MouseMove, QPoint(60, port->height() / 2), Qt::LeftButton);
+      Mouse(port, QEvent::MouseButtonRelease, QPoint(60, port->height() / 2), Qt::NoButton);
+    });
+    clipboard->clear();
+    const qint64 ctrlA = Hold([&] { QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier); });
+    const qint64 ctrlC = Hold([&] { QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier); });
+    const bool copiedWhole = clipboard->text() == text;
+    note();
+    const qint64 menu = Hold([&] {
+      QMetaObject::invokeMethod(target, "selectAll");
+      QMetaObject::invokeMethod(target, "copy");
+    });
+    note();
+    QTest::keyClick(target, Qt::Key_End);
+    qint64 resize = 0;
+    for (const QSize size : {QSize(700, 600), QSize(900, 800), QSize(600, 500), QSize(1000, 700), QSize(800, 660)})
+      resize = std::max(resize, Hold([&] { w.setBounds(0, 0, size.width(), size.height()); }));
+    const qint64 textSize = Hold([&] { area.setFontSize(14); });
+    area.setFontSize(11);
+    std::vector<platform::DesktopTextArea::Run> runs;
+    for (int p = 0; p + 5 < text.size(); p += 1000) runs.push_back({p, 5, QColor(0xFF, 0, 0), true});
+    const qint64 colour = Hold([&] { area.StyleRuns(runs); });
+    note();
+    QTest::keyClick(target, Qt::Key_End);
+    const qint64 link = Hold([&] { area.CharacterPosition(60, area.Height() - 20); });
+    const qint64 change = Hold([&] {
+      area.setText(QStringLiteral("another message"));
+      QCoreApplication::processEvents();
+      area.setText(text);
+    });
+    note();
+    area.setText(QStringLiteral("another message"));
+    Hold([] {});
+    const double after = RssMb() - base - textMb;
+    std::printf(
+        "%-22s %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld | %7.1f %7.1f "
+        "%7.1f %7.1f%s\n",
+        s.name, show, end, ctrlEnd, home, pageDown, barDrag, drag, ctrlA, ctrlC, menu, resize, textSize, colour, link,
+        change, textMb, shownMb, peak, after, copiedWhole ? "" : "  (copy NOT whole)");
     std::fflush(stdout);
   }
   std::_Exit(0);

@@ -110,11 +110,11 @@ public:
   // Keyboard order among the controls of the same parent (the window, or one tab panel).
   int TabIndex = 0;
   // Reached with the Tab key.
-  bool TabStop() const;
-  void setTabStop(bool v);
+  virtual bool TabStop() const;
+  virtual void setTabStop(bool v);
   // Takes the keyboard focus at all (a click included).
-  bool AllowFocus() const;
-  void setAllowFocus(bool v);
+  virtual bool AllowFocus() const;
+  virtual void setAllowFocus(bool v);
 
   // Font size in points of 72 per inch (one point is one pixel), 0 for the system's
   // default size.

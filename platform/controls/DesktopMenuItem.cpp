@@ -1,6 +1,7 @@
 #include "platform/controls/DesktopMenuItem.h"
 
 #include "platform/controls/TextControlKeys.h"
+#include "platform/controls/TextView.h"
 #include "platform/core/Application.h"
 
 #include <QAction>
@@ -30,16 +31,19 @@ struct FocusedText {
   QLineEdit* line = nullptr;
   QTextEdit* text = nullptr;
   QPlainTextEdit* plain = nullptr;
+  TextView* view = nullptr;
 
   FocusedText() {
     QWidget* f = QApplication::focusWidget();
     line = qobject_cast<QLineEdit*>(f);
     text = qobject_cast<QTextEdit*>(f);
     plain = qobject_cast<QPlainTextEdit*>(f);
+    view = qobject_cast<TextView*>(f);
   }
   QObject* object() const {
     if (line) return line;
     if (text) return text;
+    if (view) return view;
     return plain;
   }
   bool editable() const {
@@ -48,6 +52,7 @@ struct FocusedText {
     return plain && !plain->isReadOnly();
   }
   bool hasSelection() const {
+    if (view) return view->hasSelection();
     if (line) return line->hasSelectedText();
     if (text) return text->textCursor().hasSelection();
     return plain && plain->textCursor().hasSelection();

@@ -1,6 +1,9 @@
 #pragma once
 // A multi-line text area: plain text whose runs can be coloured and made bold, with
 // a selection counted in characters.
+//
+// Editable, it is a text edit. Read-only, it is a view that draws from the text itself
+// (TextView): whatever the size or shape of the text, each act costs what is on screen.
 
 #include "platform/controls/DesktopControl.h"
 
@@ -9,30 +12,21 @@
 #include <vector>
 
 class QTextEdit;
-class QTimer;
 
 namespace platform {
+
+class TextView;
 
 class DesktopTextArea : public DesktopControl {
 public:
   DesktopTextArea(DesktopWindow* window, const QString& name, QWidget* parent = nullptr);
 
   QString Text() const;
-  // Replaces the whole text (plain text, never read as markup). A read-only area keeps
-  // the text as given and shows it piece by piece from the event loop, its very long lines
-  // cut into shorter ones on screen, so that no text holds the program while it is laid
-  // out; Text(), the selection, the runs and copying count in characters of the text
-  // itself, and a selection that reaches the end of what is shown reaches the text's end.
+  // Replaces the whole text (plain text, never read as markup).
   void setText(const QString& text);
-  // On: a long text goes in only a few screens ahead of the view, and further as the
-  // user scrolls down, so that a text of many megabytes costs what is looked at; a
-  // selection or a scroll position further on put in what they need first, and a
-  // selection to the end (Select All), or the view taken to the end, bring in the rest,
-  // piece by piece. Off (the default): all of it goes in, piece by piece.
-  void setLaidOutAsScrolled(bool v);
-  bool LaidOutAsScrolled() const { return asScrolled_; }
   void AddText(const QString& text);
-  bool ReadOnly() const;
+  bool ReadOnly() const { return readOnly_; }
+  // The text goes along to the other form.
   void setReadOnly(bool v);
 
   // Colours of the whole area, fixed in both appearances.
@@ -46,6 +40,7 @@ public:
   void setHasBorder(bool v);
   bool HasVerticalScrollbar() const;
   void setHasVerticalScrollbar(bool v);
+  // Read-only, the lines are always wrapped to the width: there is nothing to the side.
   bool HasHorizontalScrollbar() const;
   void setHasHorizontalScrollbar(bool v);
   // Off: the Tab key moves the focus instead of typing a tab.
@@ -56,6 +51,12 @@ public:
   void setHideSelectionWhenInactive(bool v);
   // Kept as set: no spelling dictionary is used.
   bool AllowSpellChecking = false;
+
+  bool TabStop() const override;
+  void setTabStop(bool v) override;
+  bool AllowFocus() const override;
+  void setAllowFocus(bool v) override;
+  Kinds Kind() const override { return Kinds::TextArea; }
 
   // Selection, in characters of Text().
   int SelectionStart() const;
@@ -68,7 +69,7 @@ public:
   // The offset in the text (a QString index) nearest a point in the control's coordinates.
   int CharacterPosition(int x, int y) const;
   void SelectAll();
-  // Style of the selected text.
+  // Style of the selected text (read-only: bold is only added).
   void setSelectionTextColor(const QColor& c);
   void setSelectionBold(bool v);
 
@@ -81,8 +82,12 @@ public:
     bool bold;
   };
   void StyleRuns(const std::vector<Run>& runs);
+  // The colour (invalid for the area's own) and boldness of the character at a position.
+  Run StyleAt(int position) const;
 
-  // Vertical scroll, in pixels from the top.
+  // Vertical scroll. Read-only: the first line shown, in lines of the text (a line too
+  // long to lay out at once counts once for each part it is cut in); a line past the last
+  // shows the end and keeps to it as text is added. Editable: in pixels.
   int VerticalScrollPosition() const;
   void setVerticalScrollPosition(int v);
 
@@ -92,53 +97,28 @@ public:
   std::function<void()> FocusLost;
   std::function<bool(const QString& key)> KeyDown;
 
-  QTextEdit* textEdit() const;
+  // The two forms; the one shown has the keyboard.
+  QTextEdit* textEdit() const { return edit_; }
+  TextView* textView() const { return view_; }
+  QWidget* shownWidget() const;
 
 private:
-  void applySelectionPalette();
-  int textLength() const;
-  int documentLength() const;
-  // Positions between the text and the document, which holds the breaks added on screen
-  // and one paragraph mark for each CR LF; only for what the document holds.
-  int toShown(int position) const;
-  int toText(int shown) const;
-  // A piece of the text that is not in the document yet, and may be.
-  bool moreToCome() const;
-  // The selection ends at the end of what is in while more is to come: it stands for a
-  // selection up to the text's end.
-  bool selectionReachesRest() const;
-  // Adds the next piece of a long text to the document, with its runs.
-  void loadNextPiece();
-  // Adds what is left of a long text at once (before the text becomes editable).
-  void loadAll();
-  // Adds the pieces up to that position of the text.
-  void loadUpTo(int position);
-  // Laid out as scrolled: less of the text stands below the view than it should.
-  bool viewNeedsMore() const;
-  void startLoader();
-  // The runs over the text from `from` to `to` (text positions, within what is in).
-  void applyRuns(const std::vector<Run>& runs, int from, int to);
+  void applyPalette();
+  void applyFrame();
+  void showForm();
 
+  QTextEdit* edit_ = nullptr;
+  TextView* view_ = nullptr;
+  bool readOnly_ = false;
+  // What the area was given, for whichever form it has.
   bool hideInactiveSelection_ = false;
-  // A read-only text shown piece by piece: the text, where breaks are added on screen
-  // (text positions, ascending), how much of it the document holds, where the document
-  // and the text part (from `text` on, the document runs `shift` characters ahead), and
-  // the runs (text positions) to apply to the pieces to come.
-  struct Mark {
-    int text;
-    int shift;
-  };
-  bool long_ = false;
-  QString text_;
-  std::vector<int> cuts_;
-  std::vector<Mark> marks_;
-  int loadedText_ = 0;
-  bool full_ = false;  // the document is as tall as it can be shown: the rest stays out
-  std::vector<Run> runs_;
-  QTimer* loader_ = nullptr;
-  bool asScrolled_ = false;
-  bool watchingScroll_ = false;
-  bool toEnd_ = false;  // the view kept at the end: the rest goes in and the view follows
+  QColor textColour_;
+  QColor backgroundColour_;
+  bool hasBorder_ = true;
+  bool verticalBarAlways_ = false;
+  bool verticalBar_ = true;
+  bool horizontalBar_ = true;
+  bool allowTabs_ = false;
 };
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/controls/TextControlKeys.h"
 
+#include "platform/controls/TextView.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -73,6 +75,8 @@ std::optional<QKeySequence::StandardKey> TextControlKey(const QWidget* control, 
   if (auto* text = qobject_cast<const QTextEdit*>(control)) return textEditKey(text->textInteractionFlags(), key);
   if (auto* plain = qobject_cast<const QPlainTextEdit*>(control))
     return textEditKey(plain->textInteractionFlags(), key);
+  // A read-only view copies and selects all, as a read-only text edit does.
+  if (qobject_cast<const TextView*>(control)) return find(kTextAlways, key);
   return std::nullopt;
 }
 

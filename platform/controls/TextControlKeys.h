@@ -12,7 +12,7 @@ class QWidget;
 namespace platform {
 
 // The standard key that `key` is for `control` on this platform, when the control (a
-// line edit, a text edit or a plain text edit) acts on that key itself in its present
+// line edit, a text edit, a plain text edit or a read-only text view) acts on that key itself in its present
 // state: a read-only control only on the keys that do not edit (copy, select all, and
 // the moves it makes). None for any other widget or key.
 std::optional<QKeySequence::StandardKey> TextControlKey(const QWidget* control, QKeyCombination key);

@@ -429,55 +429,182 @@ INSTANTIATE_TEST_SUITE_P(Stops, SigtermAfterStop,
                                            StopCase{"two_stops_slow_server_500ms", false, 2, 500}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- A spam of a million line ends: one line to the server, of bare CRs.
+// ---- Spams of line ends by the million: one line to the server, of bare CRs or of line
+// separators (which lay out as line ends too).
 
-class MillionLineEnds : public UnderX, public ::testing::WithParamInterface<bool> {};
+struct LineEnds {
+  const char* name;
+  QByteArray line;  // the body's one line, UTF-8
+  QChar end;
+  int count;
+  bool byMenuKey;
+};
+void PrintTo(const LineEnds& c, std::ostream* os) { *os << c.name; }
 
-// Its text taken to the end (End, as a drag to the bottom): while the text goes in the
-// program answers (Select All and Copy give the whole text to another client at once),
-// and a quit, by the menu's key or by SIGTERM, ends it with exit code 0.
-TEST_P(MillionLineEnds, TakenToTheEndTheProgramAnswersAndQuits) {
+class MillionLineEnds : public UnderX, public ::testing::WithParamInterface<LineEnds> {
+protected:
+  // Clicks in the message text, then keys, until the clipboard holds the whole text (a
+  // busy machine may end the fetch after the first try: its end lets the text go).
+  bool CopyWhole(const QStringList& keys, QString& copied) {
+    QElapsedTimer tried;
+    tried.start();
+    while (tried.elapsed() < 90000) {
+      display.run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                            QStringLiteral("/dev/null")});
+      // In the text, which keeps its distance to the window's bottom.
+      display.click(main, 400, main.height - 68 - 100);
+      display.keys(main, keys);
+      if (kgtest::WaitFor(
+              [&] {
+                copied = display.run(QStringLiteral("xclip"),
+                                     {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+                return copied.count(GetParam().end) >= GetParam().count;
+              },
+              5000))
+        return true;
+    }
+    return false;
+  }
+};
+
+// Its text taken to the end (End), selected and copied at once (the clipboard holds the
+// whole text), the window resized five times and the text size changed at the end: the
+// program answers all along (the text is copied whole again), and a quit, by the menu's
+// key or by SIGTERM, ends it with exit code 0.
+TEST_P(MillionLineEnds, TakenToTheEndResizedTheProgramAnswersAndQuits) {
   if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) GTEST_SKIP() << "needs xclip";
-  const bool byMenuKey = GetParam();
+  const LineEnds& c = GetParam();
   ScriptedPop3Server server;
-  server.messages = {kgtest::Mail("cr", "Spam <spam@example.com>", "Ann <ann@kg.test>", "Many lines",
-                                  "Content-Type: text/plain\r\n", QByteArray(1000000, '\r') + "\r\n")};
+  server.messages = {kgtest::Mail("ends", "Spam <spam@example.com>", "Ann <ann@kg.test>", "Many lines",
+                                  "Content-Type: text/plain; charset=utf-8\r\n", c.line + "\r\n")};
   ASSERT_TRUE(server.listen());
   StartWithAnnOn(server);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(kgtest::WaitFor([&] { return server.lines().contains("QUIT") && server.openConnections() == 0; }, 60000))
       << server.lines().join(' ').toStdString();
-  // The fetch shows the message it lists; once its end has let the text go, a click in
-  // the text, End, Select All and Copy. A busy machine may end the fetch after the first
-  // try: the keys are given again until the clipboard holds the text.
-  const int menuBar = main.height - 660;
   QString copied;
+  EXPECT_TRUE(CopyWhole({QStringLiteral("End"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}, copied))
+      << copied.count(c.end) << " line ends copied";
+  // Five resizes of the window, the text whole and shown at its end.
+  for (const char* size : {"900 760", "700 600", "1000 800", "640 560", "800 700"}) {
+    const QStringList wh = QString::fromLatin1(size).split(u' ');
+    display.xdotool({QStringLiteral("windowsize"), main.id, wh[0], wh[1]});
+  }
+  main = display.waitWindow([&](const Window& w) { return w.id == main.id && w.width == 800; });
+  ASSERT_FALSE(main.id.isEmpty());
+  EXPECT_TRUE(CopyWhole({QStringLiteral("End"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}, copied))
+      << "after the resizes: " << copied.count(c.end) << " line ends copied";
+  // A larger text size chosen at the end, by the popup under the text.
+  display.click(main, 52, main.height - 54);
+  display.keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+  EXPECT_TRUE(CopyWhole({QStringLiteral("End"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}, copied))
+      << "after the text size: " << copied.count(c.end) << " line ends copied";
+  QElapsedTimer quitting;
+  quitting.start();
+  if (!c.byMenuKey) {
+    SigtermEndsWithExitZero();
+  } else {
+    display.keys(main, {QStringLiteral("ctrl+q")});
+    ASSERT_TRUE(kgtest::WaitFor([&] { return !Running(); }, 20000)) << "the program did not end on Ctrl+Q";
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0);
+  }
+  std::printf("%s: ended %lld ms after the quit was asked\n", c.name, qlonglong(quitting.elapsed()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quits, MillionLineEnds,
+    ::testing::Values(LineEnds{"cr_sigterm", QByteArray(1000000, '\r'), QChar(u'\n'), 1000000, false},
+                      LineEnds{"cr_ctrl_q", QByteArray(1000000, '\r'), QChar(u'\n'), 1000000, true},
+                      LineEnds{"line_separators_sigterm", QByteArray("\xE2\x80\xA8").repeated(700000), QChar(0x2028),
+                               700000, false},
+                      LineEnds{"line_separators_ctrl_q", QByteArray("\xE2\x80\xA8").repeated(700000), QChar(0x2028),
+                               700000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A drag over a long message.
+
+class DragOverTheText : public UnderX {};
+
+// Pressed at the top of the text, dragged below it (the view runs down while the button is
+// held), back up and let go mid-text: the X selection holds the text from the press to
+// the release, a piece of the message as the program shows it, and Copy gives the same.
+// A click with Shift at the release point changes nothing: the selection ended there.
+TEST_F(DragOverTheText, TheSelectionIsWhatWasDraggedOver) {
+  if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) GTEST_SKIP() << "needs xclip";
+  QByteArray body;
+  for (int line = 0; line < 18; ++line) {
+    for (int word = 0; word < 4000; ++word) body += "l" + QByteArray::number(line) + "w" + QByteArray::number(word) + ' ';
+    body += "\r\n";
+  }
+  ScriptedPop3Server server;
+  server.messages = {kgtest::Mail("long", "Friend <friend@example.com>", "Ann <ann@kg.test>", "Long words",
+                                  "Content-Type: text/plain; charset=utf-8\r\n", body)};
+  ASSERT_TRUE(server.listen());
+  StartWithAnnOn(server);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(kgtest::WaitFor([&] { return server.lines().contains("QUIT") && server.openConnections() == 0; }, 60000));
+  const auto move = [&](int x, int y) {
+    display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), main.id, QString::number(x),
+                     QString::number(y)});
+  };
+  // Places counted from the text area's bottom, which keeps its distance to the window's:
+  // the start of a row near its top, one below it, one in its middle.
+  const int bottom = main.height - 68;
+  const QPoint press(22 + 2, bottom - 200), below(120, bottom + 30), release(300, bottom - 60);
+  QString primary;
   QElapsedTimer tried;
   tried.start();
-  bool whole = false;
-  while (!whole && tried.elapsed() < 90000) {
-    display.click(main, 400, menuBar + 420);
-    display.keys(main, {QStringLiteral("End"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
-    whole = kgtest::WaitFor(
+  bool dragged = false;
+  while (!dragged && tried.elapsed() < 90000) {
+    display.click(main, 400, bottom - 100);
+    display.keys(main, {QStringLiteral("Home")});
+    move(press.x(), press.y());
+    display.xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    move(below.x(), below.y());
+    // The user holds the button below the text a moment: the view runs down meanwhile.
+    QThread::msleep(1000);
+    move(release.x(), release.y());
+    display.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    dragged = kgtest::WaitFor(
         [&] {
-          copied = display.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
-          return copied.count(u'\n') >= 1000000;
+          primary = display.primarySelection();
+          return primary.contains(QStringLiteral("l0w0 l0w1 "));
         },
         5000);
   }
-  EXPECT_TRUE(whole) << copied.count(u'\n') << " line ends copied";
-  if (!byMenuKey) {
-    SigtermEndsWithExitZero();
-    return;
-  }
-  display.keys(main, {QStringLiteral("ctrl+q")});
-  ASSERT_TRUE(kgtest::WaitFor([&] { return !Running(); }, 20000)) << "the program did not end on Ctrl+Q";
-  EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program->exitCode(), 0);
+  ASSERT_TRUE(dragged) << primary.size();
+  EXPECT_LT(primary.size(), body.size() / 4) << "the selection ran on";
+  // The release point with Shift held: the selection ended there already.
+  display.xdotool({QStringLiteral("keydown"), QStringLiteral("shift")});
+  display.xdotool({QStringLiteral("click"), QStringLiteral("1")});
+  display.xdotool({QStringLiteral("keyup"), QStringLiteral("shift")});
+  display.keys(main, {QStringLiteral("ctrl+c")});
+  QString copied;
+  EXPECT_TRUE(kgtest::WaitFor(
+      [&] {
+        copied = display.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        return copied == primary;
+      },
+      10000))
+      << copied.size() << " copied, " << primary.size() << " selected";
+  EXPECT_TRUE(display.primarySelection() == primary);
+  // A piece of the text as shown, from the start of a row of its header.
+  display.keys(main, {QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+  QString whole;
+  ASSERT_TRUE(kgtest::WaitFor(
+      [&] {
+        whole = display.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        return whole.size() > primary.size();
+      },
+      10000));
+  EXPECT_TRUE(whole.startsWith(QStringLiteral("Date")));
+  const qsizetype at = whole.indexOf(primary);
+  EXPECT_GT(at, 0);
+  EXPECT_LT(at, whole.indexOf(QStringLiteral("l0w0 ")));
+  EXPECT_TRUE(at > 0 && whole.at(at - 1) == u'\n') << "the selection starts where a row starts";
+  SigtermEndsWithExitZero();
 }
-
-INSTANTIATE_TEST_SUITE_P(Quits, MillionLineEnds, ::testing::Values(false, true),
-                         [](const auto& info) { return std::string(info.param ? "ctrl_q" : "sigterm"); });
 
 // Two words added to the block list in quick succession: the second one's sound starts
 // while the first still plays, as a copy of it. SIGTERM then: no sound object outlives

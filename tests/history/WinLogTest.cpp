@@ -9,13 +9,13 @@
 #include "common/Fncts.h"
 #include "history/HistoryStore.h"
 #include "history/WinLog.h"
+#include "platform/controls/TextView.h"
 #include "mainwindow/WinMain.h"
 #include "texts/Localisation.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -79,9 +79,12 @@ protected:
     kgtest::WaitFor([&] { return w.Visible(); }, 10000);
     return w;
   }
-  // The whole history is in the window's text (a long one goes in in steps).
-  bool laidOut(WinLog& w) {
-    return w.EditFieldLog()->textEdit()->document()->characterCount() - 1 >= app().HistMessSupp.size();
+  // The whole history can be shown (a long one is indexed in steps), and its end is on
+  // screen with more above it.
+  bool endShown(WinLog& w) {
+    const platform::TextView* view = w.EditFieldLog()->textView();
+    const auto [first, last] = view->shownRange();
+    return view->indexComplete() && last == view->text().size() && first > 0;
   }
 
   std::unique_ptr<App> app_;
@@ -184,11 +187,8 @@ TEST_F(WinLogTest, OpeningShowsAShortOrLongHistoryAtItsEndWithTheFocusOnTheCanva
     app().HistMessSupp = Records(records);
     WinLog& w = open();
     ASSERT_TRUE(kgtest::WaitFor([&] { return w.CanvFocus()->HasFocus(); }, 10000)) << "the focus is on the canvas";
-    QScrollBar* bar = w.EditFieldLog()->textEdit()->verticalScrollBar();
-    kgtest::WaitFor([&] { return laidOut(w) && bar->maximum() > 0 && bar->value() == bar->maximum(); }, 10000);
-    EXPECT_GT(bar->maximum(), 0) << "the history is longer than the window";
-    EXPECT_EQ(bar->value(), bar->maximum()) << "the end of the history shows";
-    EXPECT_FALSE(w.EditFieldLog()->textEdit()->hasFocus());
+    EXPECT_TRUE(kgtest::WaitFor([&] { return endShown(w); }, 10000)) << "the end of the history shows";
+    EXPECT_FALSE(w.EditFieldLog()->textView()->hasFocus());
     w.BoutonFermer()->Press();
     ASSERT_TRUE(kgtest::WaitFor([] { return !WinLog::existing(); }, 10000));
   }
@@ -203,10 +203,12 @@ TEST_F(WinLogTest, OpeningShowsTheHistoryAtItsEndWithTheMainWindowsSettings) {
   EXPECT_TRUE(toggle()) << "opening ticks the main window's log toggle";
   EXPECT_EQ(w.EditFieldLog()->Text(), app().HistMessSupp);
   EXPECT_EQ(w.EditFieldLog()->FontSize(), main().PopupTailleTextEdField()->SelectedRowText().toInt());
-  QScrollBar* bar = w.EditFieldLog()->textEdit()->verticalScrollBar();
-  EXPECT_GT(bar->maximum(), 0);
-  kgtest::WaitFor([&] { return bar->value() == bar->maximum(); }, 10000);
-  EXPECT_EQ(bar->value(), bar->maximum()) << "the end of the history shows";
+  EXPECT_TRUE(kgtest::WaitFor([&] { return endShown(w); }, 10000)) << "the end of the history shows";
+  // A record added live shows on screen, whole, at the end.
+  w.AjouterHist("the live record\n" + kSep);
+  EXPECT_TRUE(endShown(w));
+  const platform::TextView* view = w.EditFieldLog()->textView();
+  EXPECT_LE(view->shownRange().first, view->text().lastIndexOf("the live record"));
   EXPECT_EQ(w.SliderHistMaxTaille()->Value(), 2);
   EXPECT_EQ(w.SliderHistMaxTaille()->Tooltip(), "200" + Localisation::SliderHistMaxTaille_HT());
   EXPECT_EQ(w.PopupEncodSrc()->RowCount(), int(app().EncodFich.size()));
@@ -445,8 +447,10 @@ TEST_F(WinLogTest, TheLiveHistoryWaitsForTheBatchAndStopsAtTheClose) {
   EXPECT_EQ(w.EditFieldLog()->Text(), Records(2) + Records(1));
   w.AjouterHist("new batch\n" + kSep);
   EXPECT_TRUE(w.EditFieldLog()->Text().endsWith("new batch\n" + kSep));
-  QScrollBar* bar = w.EditFieldLog()->textEdit()->verticalScrollBar();
-  EXPECT_EQ(bar->value(), bar->maximum());
+  // What is added shows on screen.
+  const platform::TextView* view = w.EditFieldLog()->textView();
+  EXPECT_EQ(view->shownRange().second, view->text().size());
+  EXPECT_LE(view->shownRange().first, view->text().lastIndexOf("new batch"));
   w.TampClose = true;
   w.AjouterHist("late\n");
   EXPECT_FALSE(w.EditFieldLog()->Text().contains("late"));
@@ -483,8 +487,7 @@ TEST_F(WinLogTest, PicturesInFrenchAndEnglish) {
   for (const char* lang : {"fr", "en"}) {
     Localisation::SetLanguage(lang);
     WinLog& w = open();
-    QScrollBar* bar = w.EditFieldLog()->textEdit()->verticalScrollBar();
-    kgtest::WaitFor([&] { return laidOut(w) && bar->value() == bar->maximum(); }, 10000);
+    kgtest::WaitFor([&] { return endShown(w); }, 10000);
     const QString path = folder + "/history-window-" + lang + ".png";
     ASSERT_TRUE(w.widget()->grab().toImage().save(path));
     EXPECT_EQ(w.BoutonEnreg()->Caption(), Localisation::Btn_EnregSs());

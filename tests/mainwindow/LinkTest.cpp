@@ -6,6 +6,7 @@
 #include "tests/messages/MessagesFixture.h"
 
 #include "common/Fncts.h"
+#include "platform/controls/TextView.h"
 #include "platform/core/Testing.h"
 
 #include <QAction>
@@ -13,7 +14,7 @@
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextEdit>
+#include <limits>
 
 namespace pt = platform::testing;
 
@@ -78,12 +79,10 @@ TEST_F(MainWindowTest, TheContextualMenuFollowsTheLinkUnderTheLastClick) {
   WinMain& w = window();
   platform::DesktopTextArea* area = w.TxtAreaSource();
   area->setText("First line\nContact https://example.net/help for help");
-  QTextEdit* edit = area->textEdit();
-  QTextCursor cursor(edit->document());
-  cursor.setPosition(int(area->Text().indexOf("example.net")) + 2);
-  const QPoint inView = edit->cursorRect(cursor).center();
-  QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, inView);
-  EXPECT_EQ(w.ClicX, edit->viewport()->mapTo(area->widget(), inView).x());
+  platform::TextView* view = area->textView();
+  const QPoint inView = view->cursorRect(int(area->Text().indexOf("example.net")) + 2).center();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, inView);
+  EXPECT_EQ(w.ClicX, view->viewport()->mapTo(area->widget(), inView).x());
 
   platform::DesktopMenuItem base;
   ASSERT_TRUE(w.TxtAreaSource_ConstructContextualMenu(area, &base, 0, 0));
@@ -94,30 +93,25 @@ TEST_F(MainWindowTest, TheContextualMenuFollowsTheLinkUnderTheLastClick) {
   EXPECT_EQ(pt::OpenedUrls(), QStringList{"https://example.net/help"});
 }
 
-// Lines past 1,000 characters are cut on screen: the place clicked is a place of the
-// document, which holds line ends the text has not. Clicked on the last character of a
-// link after several cuts, the link opens; counted in the document's characters, the
-// place would fall on the words after it.
+// Lines past 1,000 characters are cut into parts on screen: the place clicked is still a
+// place of the text. Clicked on the last character of a link in the fifth part of a line,
+// the link opens.
 TEST_F(MainWindowTest, InALongTextTheLinkMenuFindsTheLinkUnderTheClick) {
   WinMain& w = window();
+  w.Show();
   platform::DesktopTextArea* area = w.TxtAreaSource();
   QString words;
   while (words.size() < 4000) words += "some words ";
   const QString link = "https://example.net/path/end";
   const QString text = words + "\n" + words + link + " and then more words after it";
   area->setText(text);
-  QTextEdit* edit = area->textEdit();
-  ASSERT_TRUE(kgtest::WaitFor([&] { return edit->document()->toPlainText().contains(link); }));
-  const QString shown = edit->document()->toPlainText();
-  ASSERT_GE(shown.size() - text.size(), 6) << "line ends added on screen before the link";
   ASSERT_EQ(area->Text(), text);
-
-  QTextCursor cursor(edit->document());
-  cursor.setPosition(int(shown.indexOf(link) + link.size()));  // just after its last character
-  edit->setTextCursor(cursor);
-  edit->ensureCursorVisible();
-  const QPoint inView = edit->cursorRect(cursor).center();
-  QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, inView);
+  platform::TextView* view = area->textView();
+  const int end = int(text.indexOf(link) + link.size());  // just after its last character
+  view->showPosition(end);
+  const QPoint inView = view->cursorRect(end - 1).center();
+  ASSERT_FALSE(inView.isNull());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, inView);
 
   platform::DesktopMenuItem base;
   ASSERT_TRUE(w.TxtAreaSource_ConstructContextualMenu(area, &base, 0, 0));
@@ -142,7 +136,6 @@ TEST_F(MainWindowTest, CopyingTheShownMessageGivesItsOwnText) {
   w.ClicMessage(0, false, false);
   platform::DesktopTextArea* area = w.TxtAreaSource();
   ASSERT_TRUE(area->Text().contains(link));
-  ASSERT_FALSE(area->textEdit()->document()->toPlainText().contains(link)) << "cut on screen";
 
   w.Show();
   w.BringToFront();
@@ -157,7 +150,7 @@ TEST_F(MainWindowTest, CopyingTheShownMessageGivesItsOwnText) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), area->Text());
   // Ctrl+C gives the same.
   QGuiApplication::clipboard()->clear();
-  QTest::keyClick(area->textEdit(), Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(area->textView(), Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), area->Text());
 }
 
@@ -193,8 +186,8 @@ TEST_F(MainWindowTest, SelectAllThenCopyGivesTheWholeMessage) {
         ASSERT_TRUE(bar.FindItem("EditCopy")->Enabled());
         bar.FindItem("EditCopy")->action()->trigger();
       } else {
-        QTest::keyClick(area->textEdit(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(area->textEdit(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(area->textView(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(area->textView(), Qt::Key_C, Qt::ControlModifier);
       }
       const QString copied = QGuiApplication::clipboard()->text();
       EXPECT_EQ(copied.size(), text.size());
@@ -210,14 +203,25 @@ TEST_F(MainWindowTest, TextSizePopupsScaleTheirViews) {
   w.TxtAreaSource()->setText(lines.join('\n'));
   for (int i = 0; i < 300; ++i) w.ListBoxMessages()->AddRow(QStringList{"", QString::number(i + 1)});
   w.ListBoxMessages()->setScrollPosition(100);
-  w.TxtAreaSource()->setVerticalScrollPosition(1100);
+  w.TxtAreaSource()->setVerticalScrollPosition(100);
+  const platform::TextView* view = w.TxtAreaSource()->textView();
+  const auto firstShown = [&] { return view->text().mid(view->shownRange().first, 9); };
+  ASSERT_EQ(firstShown(), "line 100\n");
 
   w.PopupTailleTextEdField()->setSelectedRowIndex(7);  // "16"
   EXPECT_EQ(w.TxtAreaSource()->FontSize(), 16);
   EXPECT_EQ(w.EditFieldPasser()->FontSize(), 16);
   EXPECT_EQ(w.EditFieldBloquer()->FontSize(), 16);
-  EXPECT_NEAR(w.TxtAreaSource()->VerticalScrollPosition(), 1600, 2);
+  // The same line stays first in view.
+  EXPECT_EQ(firstShown(), "line 100\n");
+  EXPECT_EQ(w.TxtAreaSource()->VerticalScrollPosition(), 100);
   EXPECT_EQ(w.ListBoxMessages()->FontSize(), 11);  // the lists wait for their own popup
+  // At the end, the view stays at the end.
+  w.TxtAreaSource()->setVerticalScrollPosition(std::numeric_limits<int>::max());
+  ASSERT_EQ(view->shownRange().second, view->text().size());
+  w.PopupTailleTextEdField()->setSelectedRowIndex(2);
+  EXPECT_EQ(view->shownRange().second, view->text().size());
+  EXPECT_GT(view->shownRange().first, 0);
 
   w.PopupTailleTextListes()->setSelectedRowIndex(0);  // "9"
   for (auto* l : {w.ListBoxMessages(), w.ListBoxMotsBloquer(), w.ListBoxMotsPasser()}) EXPECT_EQ(l->FontSize(), 9);

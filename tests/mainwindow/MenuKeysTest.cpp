@@ -12,6 +12,7 @@
 #include "platform/controls/DesktopTextArea.h"
 #include "platform/controls/DesktopTextField.h"
 #include "platform/controls/TextControlKeys.h"
+#include "platform/controls/TextView.h"
 #include "tests/messages/MessagesFixture.h"
 
 #include <QAction>
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextEdit>
 #include <QTreeView>
 
 using namespace platform;
@@ -101,7 +101,7 @@ protected:
     switch (f) {
       case BlockField: return w().EditFieldBloquer()->lineEdit();
       case PassField: return w().EditFieldPasser()->lineEdit();
-      case MessageText: return w().TxtAreaSource()->textEdit();
+      case MessageText: return w().TxtAreaSource()->textView();
       case MessageList: return w().ListBoxMessages()->view();
     }
     return nullptr;
@@ -153,10 +153,10 @@ TEST_F(MenuKeys, EveryMenuKeyInEveryPlaceWithSpamListed) {
       FocusOn(f);
       if (HasFatalFailure()) return;
       auto* line = qobject_cast<QLineEdit*>(target);
-      auto* text = qobject_cast<QTextEdit*>(target);
+      auto* text = qobject_cast<platform::TextView*>(target);
       auto state = [&] {
         if (line) return State{line->text(), line->selectedText(), clipboard->text()};
-        if (text) return State{text->toPlainText(), text->textCursor().selectedText(), clipboard->text()};
+        if (text) return State{text->text(), text->selectedText(), clipboard->text()};
         return State{{}, {}, clipboard->text()};
       };
       clipboard->setText(QStringLiteral("clip"));
@@ -169,11 +169,7 @@ TEST_F(MenuKeys, EveryMenuKeyInEveryPlaceWithSpamListed) {
         ASSERT_EQ(line->selectedText(), "x");
       } else if (text) {
         w().TxtAreaSource()->setText(QStringLiteral("Win at the casino tonight"));
-        ASSERT_TRUE(kgtest::WaitFor([&] { return text->toPlainText() == "Win at the casino tonight"; }));
-        QTextCursor c = text->textCursor();
-        c.setPosition(11);
-        c.setPosition(17, QTextCursor::KeepAnchor);
-        text->setTextCursor(c);
+        text->setSelection(11, 17);
       }
       const State before = state();
       MenuBar1::instance().FindItem(k.item)->setEnabled(true);

@@ -13,6 +13,7 @@
 #include "composer/WinMessage.h"
 #include "countwindows/WinCpteMess.h"
 #include "mainwindow/CompanionWindows.h"
+#include "platform/controls/TextView.h"
 #include "preferences/WinNomCpte.h"
 #include "preferences/WinReordCpte.h"
 #include "preferences/WinSMTP.h"
@@ -1299,10 +1300,10 @@ TEST_F(StartupQuitTest, MenuKeysLeaveModalWindowsAndTextFieldsAlone) {
   log->BringToFront();
   ASSERT_TRUE(QTest::qWaitForWindowActive(log->widget()));
   log->EditFieldLog()->setText(QStringLiteral("a record"));
-  QTextEdit* record = log->EditFieldLog()->textEdit();
+  platform::TextView* record = log->EditFieldLog()->textView();
   record->setFocus();
   QTest::keyClick(record, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(record->textCursor().selectedText(), "a record");
+  EXPECT_EQ(record->selectedText(), "a record");
   EXPECT_FALSE(w.ProcessEnding());
 }
 

@@ -168,7 +168,7 @@ TEST_F(MessagesTest, DisplayColoursEveryHit) {
   w().UserEmail = QStringList{QStringLiteral("nobody@example.net")};
   const int row = Add(Message(kHeaders, "xaaaax\r\n"));
   EXPECT_EQ(w().isSpam(row, true, false, false), 0);
-  QTextEdit* edit = w().TxtAreaSource()->textEdit();
+  const platform::DesktopTextArea* edit = w().TxtAreaSource();
   const QString text = w().TxtAreaSource()->Text();
   const int a = int(text.indexOf(QLatin1String("xaaaax")));
   ASSERT_GE(a, 0);

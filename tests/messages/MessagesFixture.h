@@ -26,10 +26,9 @@ inline QByteArray FixtureMessage(const QString& name) {
 }
 
 // The colour of the character at pos of a shown text.
-inline QColor ColourAt(QTextEdit* edit, int pos) {
-  QTextCursor c(edit->document());
-  c.setPosition(pos + 1);  // the format of the character before the cursor
-  return c.charFormat().foreground().color();
+inline QColor ColourAt(const platform::DesktopTextArea* area, int pos) {
+  const QColor c = area->StyleAt(pos).colour;
+  return c.isValid() ? c : area->TextColor();
 }
 
 // The tables that decoding and showing a message read, and one account "Home".

@@ -9,6 +9,7 @@
 #include "platform/controls/DesktopTabPanel.h"
 #include "platform/controls/DesktopTextArea.h"
 #include "platform/controls/DesktopTextField.h"
+#include "platform/controls/TextView.h"
 #include "platform/core/DesktopWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -186,9 +187,10 @@ TEST(TextArea, SelectionInCharactersAndItsStyle) {
   EXPECT_EQ(area.Text(), "<b>not markup</b>");
 }
 
-// A read-only area shows a long text piece by piece, its very long lines cut on screen;
-// the text, the selection and the coloured runs still count in characters of the text. No pass of the event loop holds the program for long.
-TEST(TextArea, ALongTextIsShownPieceByPieceAndStillCountsInItsOwnCharacters) {
+// A read-only area keeps a long text as it is given: the text, the selection, the
+// coloured runs and copying count in characters of the text itself, wherever they fall;
+// made editable, the area holds the same text, with no line end added.
+TEST(TextArea, AReadOnlyAreaCountsInTheCharactersOfItsText) {
   DesktopWindow w("Long");
   w.setBounds(0, 0, 500, 300);
   DesktopTextArea area(&w, "Area");
@@ -203,119 +205,42 @@ TEST(TextArea, ALongTextIsShownPieceByPieceAndStillCountsInItsOwnCharacters) {
   const QString texts[] = {oneLine, shortLines, QStringLiteral("x").repeated(3000)};
   for (const QString& text : texts) {
     SCOPED_TRACE(text.size());
-    QElapsedTimer clock;
-    clock.start();
     area.setText(text);
     area.setSelectionStart(0);
-    EXPECT_LT(clock.elapsed(), 10000) << "laid out whole";
     EXPECT_EQ(area.Text(), text);
-    // Colour one run far into the text: it shows once its piece is in.
     const int at = int(text.size()) - 1500;
     area.StyleRuns({{at, 20, QColor(0xFF, 0, 0), true}});
-    qint64 longestPass = 0;
-    const bool loaded = kgtest::WaitFor(
-        [&] {
-          QElapsedTimer pass;
-          pass.start();
-          QCoreApplication::processEvents();
-          longestPass = std::max(longestPass, pass.elapsed());
-          return area.textEdit()->document()->characterCount() - 1 >= text.size();
-        },
-        60000);
-    ASSERT_TRUE(loaded);
-    EXPECT_LT(longestPass, 10000);
-    EXPECT_EQ(area.Text(), text);
     area.setSelectionStart(at);
     area.setSelectionLength(20);
     EXPECT_EQ(area.SelectionStart(), at);
     EXPECT_EQ(area.SelectionLength(), 20);
     EXPECT_EQ(area.SelectedText(), text.mid(at, 20));
-    // The format of the character at a text position.
-    const auto formatAt = [&](int position) {
-      area.setSelectionStart(position);
-      QTextCursor c = area.textEdit()->textCursor();
-      c.setPosition(c.position() + 1);
-      return c.charFormat();
-    };
-    EXPECT_EQ(formatAt(at).foreground().color(), QColor(0xFF, 0, 0));
-    EXPECT_EQ(formatAt(at + 19).fontWeight(), QFont::Bold);
-    EXPECT_NE(formatAt(at + 20).foreground().color(), QColor(0xFF, 0, 0)) << "the run ends where it should";
-    EXPECT_NE(formatAt(at - 1).foreground().color(), QColor(0xFF, 0, 0));
+    EXPECT_EQ(area.StyleAt(at).colour, QColor(0xFF, 0, 0));
+    EXPECT_TRUE(area.StyleAt(at + 19).bold);
+    EXPECT_FALSE(area.StyleAt(at + 20).colour.isValid()) << "the run ends where it should";
+    EXPECT_FALSE(area.StyleAt(at - 1).colour.isValid());
+    // A position inside a surrogate pair is none: the selection keeps the pair whole.
+    area.setSelectionStart(int(text.size()) - 1);
+    if (text.endsWith(QString::fromUtf8("\xF0\x9F\x98\x80"))) EXPECT_EQ(area.SelectionStart(), text.size() - 2);
+    area.setSelectionStart(int(text.size()) + 10);
+    EXPECT_EQ(area.SelectionStart(), text.size()) << "a start past the end goes to the end";
     area.SelectAll();
     EXPECT_EQ(area.SelectedText(), text);
-    // Copy gives the text itself, not the lines cut on screen: from the keyboard, and
-    // (as a drag does) through the area's own copy.
     QGuiApplication::clipboard()->clear();
-    QTest::keyClick(area.textEdit(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(area.textView(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(QGuiApplication::clipboard()->text() == text);
     area.setSelectionStart(900);
     area.setSelectionLength(2300);
     QGuiApplication::clipboard()->clear();
-    area.textEdit()->copy();
+    area.textView()->copy();
     EXPECT_TRUE(QGuiApplication::clipboard()->text() == text.mid(900, 2300));
   }
   // An area the user types in keeps the text as it is.
-  area.setReadOnly(false);
   area.setText(QStringLiteral("y").repeated(3000));
+  area.setReadOnly(false);
+  EXPECT_EQ(area.Text(), QStringLiteral("y").repeated(3000));
   EXPECT_EQ(area.textEdit()->document()->blockCount(), 1);
-}
-
-// Laid out as scrolled, a text of many megabytes goes in only a few screens ahead of the
-// view: scrolling down brings more, and whatever reaches further (a selection, a scroll
-// position, Select All) brings what it needs first. The text, the selection and the
-// runs count in its own characters all the same.
-TEST(TextArea, LaidOutAsScrolledAVeryLongTextGoesInAsFarAsTheViewNeeds) {
-  DesktopWindow w("Scrolled");
-  w.setBounds(0, 0, 500, 300);
-  DesktopTextArea area(&w, "Area");
-  area.setBounds(0, 0, 500, 300);
-  area.setReadOnly(true);
-  area.setLaidOutAsScrolled(true);
-  w.Show();
-  QString text;
-  for (int i = 0; text.size() < 8 * 1024 * 1024; ++i) text += QStringLiteral("word%1 ").arg(i % 1000);
-  text += QStringLiteral("the end");
-  const QTextDocument* doc = area.textEdit()->document();
-  const auto inDocument = [&] { return doc->characterCount() - 1; };
-  const auto settle = [] { kgtest::WaitFor([] { return false; }, 300); };
-  area.setText(text);
-  settle();
-  EXPECT_EQ(area.Text(), text);
-  const int first = inDocument();
-  EXPECT_GT(first, 0);
-  EXPECT_LT(first, text.size() / 20) << "laid out far ahead of the view";
-  // Scrolled near the end of what is in: more goes in, not all.
-  QScrollBar* bar = area.textEdit()->verticalScrollBar();
-  bar->setValue(bar->maximum() - bar->pageStep());
-  ASSERT_TRUE(kgtest::WaitFor([&] { return inDocument() > first; }, 10000));
-  settle();
-  EXPECT_LT(inDocument(), text.size() / 10) << "laid out far ahead of the view";
-  // A selection far on: the text up to it goes in, the selection counts in characters of
-  // the text, and a run there is coloured.
-  const int at = int(text.size()) / 2;
-  area.StyleRuns({{at, 20, QColor(0xFF, 0, 0), true}});
-  area.setSelectionStart(at);
-  area.setSelectionLength(20);
-  EXPECT_EQ(area.SelectionStart(), at);
-  EXPECT_EQ(area.SelectedText(), text.mid(at, 20));
-  QTextCursor c = area.textEdit()->textCursor();
-  c.setPosition(c.selectionStart() + 1);
-  EXPECT_EQ(c.charFormat().foreground().color(), QColor(0xFF, 0, 0));
-  EXPECT_LT(inDocument(), text.size() * 3 / 4) << "laid out past the selection";
-  // A scroll position past what is in.
-  const int far = bar->maximum() + 20 * bar->pageStep();
-  area.setVerticalScrollPosition(far);
-  EXPECT_EQ(area.VerticalScrollPosition(), far);
-  // Dragged to the very end of what is in, once: the rest goes in by itself, and the end
-  // of the text can be reached.
-  bar->setValue(bar->maximum());
-  const auto whole = [&] { return doc->lastBlock().text().endsWith(QStringLiteral("the end")); };
-  ASSERT_TRUE(kgtest::WaitFor(whole, 60000)) << inDocument() << " of " << text.size();
-  area.SelectAll();
-  EXPECT_EQ(area.SelectedText(), text);
-  // A short text in its place is whole at once.
-  area.setText(QStringLiteral("short"));
-  EXPECT_EQ(doc->toPlainText(), "short");
+  EXPECT_EQ(area.textView(), nullptr);
 }
 
 TEST(TextField, EventsAndMasks) {

@@ -1,340 +1,422 @@
-// A read-only text area shows a long text piece by piece; whatever the user does (Select
-// All and Copy by the keys, End, Ctrl+End, a drag to the bottom) acts on the whole text,
-// no piece holds the program for long whatever the shape of the lines, and what the
-// document holds is the text, character for character, at every piece's edge.
+// A read-only text area draws from the text itself: whatever the shape of its lines, each
+// act the user takes (End, Home, Page Down, the scroll bar, a drag past the edge, Select
+// All and Copy by keys and by the Edit menu's slots, resizes, a new text size, colours, a
+// click on a link) works on the whole text, a selection is exactly what was selected, and
+// no pass of the event loop holds the program for long.
 
 #include "platform/controls/DesktopTextArea.h"
+#include "platform/controls/TextView.h"
 #include "platform/core/DesktopWindow.h"
 #include "tests/support/TestSupport.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 
 using namespace platform;
 
 namespace {
 
-constexpr QChar kParagraph = QChar::ParagraphSeparator;
 // The end of every text here, found nowhere else in it.
 const QString kEnd = QStringLiteral("#end");
 
-bool IsLineEnd(QChar c) {
-  return c == u'\n' || c == u'\r' || c == kParagraph || c == QChar(0xFDD0) || c == QChar(0xFDD1);
-}
-
-// Lines of ordinary words, `bytes` characters in all.
-QString ShortLines(int bytes) {
+QString ShortLines(int chars) {
   QString t;
-  for (int i = 0; t.size() < bytes; ++i) t += QStringLiteral("line %1 of some ordinary words of mail\n").arg(i);
+  t.reserve(chars + 64);
+  for (int i = 0; t.size() < chars; ++i) t += QStringLiteral("line %1 of some ordinary words of mail\n").arg(i);
   return t;
 }
 
-// One line of words, `bytes` characters long.
-QString OneLine(int bytes) {
+QString Words(int chars) {
   QString t;
-  for (int i = 0; t.size() < bytes; ++i) t += QStringLiteral("word%1 ").arg(i % 1000);
+  t.reserve(chars + 16);
+  for (int i = 0; t.size() < chars; ++i) t += QStringLiteral("word%1 ").arg(i % 1000);
+  t.truncate(chars);
   return t;
 }
 
-// Lines of every length (empty, short, around the on-screen cut, far longer) with every
-// line end (LF, CR LF, CR, the paragraph separator), with and without blanks, surrogate
-// pairs here and there: piece edges fall on each shape.
-QString MixedLines(int bytes) {
+QString LongLines(int lines, int chars) {
+  QString t;
+  const QString line = Words(chars) + u'\n';
+  t.reserve(qsizetype(lines) * line.size());
+  for (int i = 0; i < lines; ++i) t += line;
+  return t;
+}
+
+// Lines of every length and every line end, with tabs, emoji, combining marks, text
+// written right to left, NULs, replacement characters for bytes no charset reads, and
+// lone surrogates.
+QString Mixed(int chars) {
   QString t;
   quint32 seed = 12345;
   const auto next = [&seed](quint32 below) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 8) % below;
   };
-  const QString ends[] = {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r"), QString(kParagraph)};
-  const int lengths[] = {0, 1, 40, 999, 1000, 1001, 1999, 2000, 2001, 5000};
-  while (t.size() < bytes) {
-    const int length = next(4) == 0 ? int(next(3000)) : lengths[next(10)];
-    const bool blanks = next(2) == 0;
+  const QString ends[] = {"\n", "\r\n", "\r", QString(QChar(0x2028)), QString(QChar(0x2029)),
+                          QString(QChar(0x0B)), QString(QChar(0x0C)), QString(QChar(0x85))};
+  const QString pieces[] = {QStringLiteral("\t"),
+                            QString::fromUtf8("\xF0\x9F\x98\x80"),
+                            QString::fromUtf8("e\xCC\x81"),
+                            QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"),
+                            QString::fromUtf8("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"),
+                            QString(QChar(0)),
+                            QString(QChar(0xFFFD)),
+                            QString(QChar(0xD800)),
+                            QStringLiteral(" ")};
+  const int lengths[] = {0, 1, 40, 999, 1000, 1001, 2000, 5000};
+  t.reserve(chars + 6000);
+  while (t.size() < chars) {
+    const int length = next(4) == 0 ? int(next(3000)) : lengths[next(8)];
     for (int i = 0; i < length; ++i) {
-      if (next(500) == 0) t += QString::fromUtf8("\xF0\x9F\x98\x80");
-      else t += blanks && next(7) == 0 ? QChar(u' ') : QChar(u'a' + char16_t(next(26)));
+      if (next(40) == 0) t += pieces[next(9)];
+      else t += QChar(u'a' + char16_t(next(26)));
     }
-    t += ends[next(4)];
+    t += ends[next(8)];
   }
   return t;
 }
 
-// Lines of 511 characters and a line end: one falls on each edge of a 16 K piece.
-QString LinesOnPieceEdges(int bytes) {
-  QString t;
-  for (int i = 0; t.size() < bytes; ++i) t += QString(511, QChar(u'a' + char16_t(i % 26))) + u'\n';
-  return t;
-}
+struct Shape {
+  const char* name;
+  QString (*text)();
+};
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
 
-// CR LF pairs in the text itself (as character entities decode to), one per line.
-QString CrLfLines(int count) {
-  QString t;
-  for (int i = 0; i < count; ++i) t += QStringLiteral("line %1\r\n").arg(i);
-  return t;
-}
+const Shape kShapes[] = {
+    {"lf", [] { return QString(1000000, QChar(u'\n')); }},
+    {"cr", [] { return QString(1000000, QChar(u'\r')); }},
+    {"crlf", [] { return QStringLiteral("\r\n").repeated(500000); }},
+    {"line_separators", [] { return QString(1000000, QChar(0x2028)); }},
+    {"paragraph_separators", [] { return QString(1000000, QChar(0x2029)); }},
+    {"vertical_tabs", [] { return QString(1000000, QChar(0x0B)); }},
+    {"form_feeds", [] { return QString(1000000, QChar(0x0C)); }},
+    {"next_lines", [] { return QString(1000000, QChar(0x85)); }},
+    {"short_lines_10mb", [] { return ShortLines(10 * 1000 * 1000); }},
+    {"lines_of_150kb", [] { return LongLines(68, 150 * 1000); }},
+    {"one_line_of_20mb", [] { return Words(20 * 1000 * 1000); }},
+    {"mixed", [] { return Mixed(2 * 1000 * 1000); }},
+};
+
+// Ends the test process when one pass of the event loop, or one act, holds the program
+// for a minute: a hang stops the suite with a message instead of its time-out.
+class Watchdog {
+public:
+  Watchdog()
+      : thread_([this] {
+          while (!done_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (QDateTime::currentMSecsSinceEpoch() - beat_ > 60000) {
+              std::fprintf(stderr, "the event loop has been held for a minute\n");
+              std::_Exit(1);
+            }
+          }
+        }) {}
+  ~Watchdog() {
+    done_ = true;
+    thread_.join();
+  }
+  void beat() { beat_ = QDateTime::currentMSecsSinceEpoch(); }
+
+private:
+  std::atomic<qint64> beat_{QDateTime::currentMSecsSinceEpoch()};
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
 
 class Area : public ::testing::Test {
 protected:
   void SetUp() override {
     window.setBounds(0, 0, 500, 300);
     area.setBounds(0, 0, 500, 300);
+    area.setLocks(true, true, true, true);
     area.setReadOnly(true);
+    area.setFontSize(11);
     window.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.widget()));
   }
-  QTextEdit* edit() { return area.textEdit(); }
-  QTextDocument* doc() { return edit()->document(); }
-  // All of the text is in the document: its last line, which each text ends with.
-  bool allIn() { return doc()->lastBlock().text().endsWith(kEnd); }
+  TextView* view() { return area.textView(); }
+  QWidget* port() { return view()->viewport(); }
+  QScrollBar* bar() { return view()->verticalScrollBar(); }
 
+  // Runs an act, then the event loop until cond holds: the longest the program was held,
+  // by the act or by one pass of the loop after it.
+  qint64 act(const std::function<void()>& what, const std::function<bool()>& cond = [] { return true; }) {
+    dog.beat();
+    QElapsedTimer clock;
+    clock.start();
+    what();
+    qint64 longest = clock.elapsed();
+    dog.beat();
+    const bool held = kgtest::WaitFor(
+        [&] {
+          QElapsedTimer pass;
+          pass.start();
+          QCoreApplication::processEvents();
+          longest = std::max(longest, pass.elapsed());
+          dog.beat();
+          return cond();
+        },
+        60000);
+    EXPECT_TRUE(held) << "the condition never came";
+    return longest;
+  }
+  void mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = {}) {
+    QMouseEvent e(type, at, port()->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  buttons, mods);
+    QApplication::sendEvent(port(), &e);
+  }
+  bool endShown() {
+    return view()->indexComplete() && view()->shownRange().second == view()->text().size();
+  }
+
+  Watchdog dog;
   DesktopWindow window{"Area"};
   DesktopTextArea area{&window, "Area"};
 };
 
-// ---- Select All then Copy.
+class EveryAct : public Area, public ::testing::WithParamInterface<Shape> {};
 
-struct CopyCase {
-  const char* name;
-  QString (*text)();
-  bool asScrolled;
-  bool waitWhole = true;  // and wait for the rest to go in
-};
-void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
-
-class SelectAllThenCopy : public Area, public ::testing::WithParamInterface<CopyCase> {};
-
-// Ctrl+A then Ctrl+C on the widget, or its own Select All and Copy (which the Edit menu
-// calls), at once after the text is set: the clipboard holds the whole text, however
-// little of it is laid out yet, and the selection counts all of it.
-TEST_P(SelectAllThenCopy, GivesTheWholeText) {
-  const CopyCase& c = GetParam();
-  const QString text = c.text() + kEnd;
-  area.setLaidOutAsScrolled(c.asScrolled);
-  for (const bool keys : {true, false}) {
-    SCOPED_TRACE(keys ? "keys" : "the widget's slots");
-    area.setText(text);
-    ASSERT_LT(doc()->characterCount(), text.size() / 2) << "many pieces long";
-    QGuiApplication::clipboard()->clear();
-    if (keys) {
-      QTest::keyClick(edit(), Qt::Key_A, Qt::ControlModifier);
-      QTest::keyClick(edit(), Qt::Key_C, Qt::ControlModifier);
-    } else {
-      QMetaObject::invokeMethod(edit(), "selectAll");
-      QMetaObject::invokeMethod(edit(), "copy");
-    }
-    const QString copied = QGuiApplication::clipboard()->text();
-    EXPECT_EQ(copied.size(), text.size());
-    EXPECT_TRUE(copied == text);
-    EXPECT_EQ(area.SelectionStart(), 0);
-    EXPECT_EQ(area.SelectionLength(), text.size());
-    if (!c.waitWhole) continue;
-    // The rest goes in, and the selection with it.
-    ASSERT_TRUE(kgtest::WaitFor([&] { return allIn(); }, 60000));
-    EXPECT_EQ(edit()->textCursor().selectionEnd(), doc()->characterCount() - 1);
-    EXPECT_TRUE(area.SelectedText() == text);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, SelectAllThenCopy,
-    ::testing::Values(CopyCase{"short_lines_as_scrolled", [] { return ShortLines(400 * 1024); }, true},
-                      CopyCase{"short_lines", [] { return ShortLines(400 * 1024); }, false},
-                      CopyCase{"one_line_as_scrolled", [] { return OneLine(300 * 1024); }, true},
-                      CopyCase{"crlf_lines_as_scrolled", [] { return CrLfLines(20000); }, true},
-                      CopyCase{"ten_megabytes_as_scrolled", [] { return OneLine(10 * 1000 * 1000); }, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// ---- The end of the text in one move.
-
-enum class ToEnd { CtrlEnd, End, Drag };
-
-class OneMoveToTheEnd : public Area, public ::testing::WithParamInterface<ToEnd> {};
-
-// Laid out as scrolled, a long text is in only a few screens ahead of the view: Ctrl+End,
-// End or a drag of the scroll bar to its bottom, once, bring the rest in and the view
-// stays at the end as it grows, its last line shown.
-TEST_P(OneMoveToTheEnd, ShowsTheLastLine) {
-  const QString text = ShortLines(600 * 1024) + QStringLiteral("the very last line") + kEnd;
-  area.setLaidOutAsScrolled(true);
-  area.setText(text);
-  ASSERT_FALSE(allIn());
-  QScrollBar* bar = edit()->verticalScrollBar();
-  switch (GetParam()) {
-    case ToEnd::CtrlEnd:
-      QTest::keyClick(edit(), Qt::Key_End, Qt::ControlModifier);
-      break;
-    case ToEnd::End:
-      QTest::keyClick(edit(), Qt::Key_End);
-      break;
-    case ToEnd::Drag:
-      bar->setSliderDown(true);
-      bar->setSliderPosition(bar->maximum());
-      bar->setSliderDown(false);
-      break;
-  }
-  const auto lastLineShown = [&] {
-    if (!allIn() || bar->value() != bar->maximum()) return false;
-    const QTextCursor bottom = edit()->cursorForPosition(QPoint(5, edit()->viewport()->height() - 5));
-    return bottom.block() == doc()->lastBlock();
-  };
-  EXPECT_TRUE(kgtest::WaitFor(lastLineShown, 60000))
-      << doc()->characterCount() << " of " << text.size() << ", view at " << bar->value() << " of " << bar->maximum();
-  // Moved away by the user, the view stays where it was put.
-  bar->triggerAction(QAbstractSlider::SliderToMinimum);
-  EXPECT_EQ(bar->value(), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Roads, OneMoveToTheEnd, ::testing::Values(ToEnd::CtrlEnd, ToEnd::End, ToEnd::Drag),
-                         [](const auto& info) {
-                           switch (info.param) {
-                             case ToEnd::CtrlEnd: return "ctrl_end";
-                             case ToEnd::End: return "end";
-                             case ToEnd::Drag: return "drag";
-                           }
-                           return "";
-                         });
-
-// ---- Many short lines.
-
-// A text of 200,000 empty lines in a large font (as tall as a million lines at the usual
-// size), taken to its end: no pass of the event loop holds the program for long while it
-// goes in. A pass that never ends stops the test with a message.
-TEST_F(Area, ManyEmptyLinesTakenToTheEndNeverHoldTheProgram) {
-  area.setFontSize(40);
-  area.setLaidOutAsScrolled(true);
-  const QString text = QString(200000, u'\n') + kEnd;
-  area.setText(text);
-  std::atomic<qint64> beat{QDateTime::currentMSecsSinceEpoch()};
-  std::atomic<bool> done{false};
-  std::thread watchdog([&] {
-    while (!done) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      if (QDateTime::currentMSecsSinceEpoch() - beat > 60000) {
-        std::fprintf(stderr, "one pass of the event loop has held the program for a minute\n");
-        std::_Exit(1);
-      }
-    }
-  });
-  QTest::keyClick(edit(), Qt::Key_End);
-  qint64 longest = 0;
-  QElapsedTimer pass;
-  const bool whole = kgtest::WaitFor(
-      [&] {
-        pass.start();
-        QCoreApplication::processEvents();
-        longest = std::max(longest, pass.elapsed());
-        beat = QDateTime::currentMSecsSinceEpoch();
-        return allIn();
-      },
-      120000);
-  done = true;
-  watchdog.join();
-  EXPECT_TRUE(whole) << doc()->blockCount() << " lines in";
-  EXPECT_LT(longest, 10000);
-  std::printf("longest pass of the event loop: %lld ms\n", longest);
-}
-
-// ---- The document is the text.
-
-struct ShapeCase {
-  const char* name;
-  QString (*text)();
-};
-void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
-
-class DocumentIsTheText : public Area, public ::testing::WithParamInterface<ShapeCase> {};
-
-// Laid out whole, piece by piece, the document holds the text: each character once, each
-// line end (a CR LF pair included) as one paragraph mark, and besides these only the line
-// ends added inside lines too long to lay out in one go. A position of the text (a
-// selection, a coloured run, a click) is the same character in the document.
-TEST_P(DocumentIsTheText, CharacterForCharacter) {
+// Every act on every shape: each works on the whole text, and none holds the program.
+TEST_P(EveryAct, OnTheWholeTextWithoutHoldingTheProgram) {
   const QString text = GetParam().text() + kEnd;
-  area.setText(text);
-  ASSERT_TRUE(kgtest::WaitFor([&] { return allIn(); }, 60000));
-  ASSERT_TRUE(area.Text() == text);
+  const int n = int(text.size());
+  std::vector<std::pair<const char*, qint64>> holds;
+  const auto record = [&](const char* name, qint64 held) {
+    holds.emplace_back(name, held);
+    EXPECT_LT(held, 10000) << name;
+  };
+  QClipboard* clipboard = QGuiApplication::clipboard();
 
-  // Both walked side by side.
-  const QString shown = doc()->toRawText().left(doc()->characterCount() - 1);  // less the mark that ends it
-  qsizetype i = 0, s = 0, added = 0;
-  const qsizetype n = text.size(), m = shown.size();
-  while (i < n && s < m) {
-    const QChar c = text.at(i);
-    if (IsLineEnd(c)) {
-      ASSERT_EQ(shown.at(s), kParagraph) << "a line end at " << i;
-      i += c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n' ? 2 : 1;
-      ++s;
-    } else if (shown.at(s) == kParagraph) {
-      // A line end added on screen: inside a line, never beside another line end.
-      ASSERT_GT(i, 0);
-      ASSERT_FALSE(IsLineEnd(text.at(i - 1))) << "a line end added after a line end, at " << i;
-      ASSERT_NE(shown.at(s - 1), kParagraph) << "two line ends added, at " << i;
-      ++s;
-      ++added;
-    } else {
-      ASSERT_EQ(shown.at(s), c) << "at " << i;
-      ++i;
-      ++s;
+  record("show", act([&] { area.setText(text); }, [&] { return view()->indexComplete(); }));
+  EXPECT_TRUE(area.Text() == text);
+  EXPECT_EQ(view()->shownRange().first, 0);
+
+  {
+    SCOPED_TRACE("End, Home, Ctrl+End, Page Down");
+    record("end", act([&] { QTest::keyClick(view(), Qt::Key_End); }, [&] { return endShown(); }));
+    record("home", act([&] { QTest::keyClick(view(), Qt::Key_Home); }));
+    EXPECT_EQ(view()->shownRange().first, 0);
+    EXPECT_EQ(view()->topLine(), 0);
+    record("ctrl_end", act([&] { QTest::keyClick(view(), Qt::Key_End, Qt::ControlModifier); }, [&] { return endShown(); }));
+    QTest::keyClick(view(), Qt::Key_Home, Qt::ControlModifier);
+    const int before = view()->shownRange().second;
+    record("page_down", act([&] { QTest::keyClick(view(), Qt::Key_PageDown); }));
+    EXPECT_GT(view()->shownRange().first, 0);
+    EXPECT_LE(view()->shownRange().first, before) << "the next page starts on the last line of the one before";
+  }
+  {
+    SCOPED_TRACE("the scroll bar dragged");
+    record("scroll_bar", act([&] {
+             bar()->setSliderDown(true);
+             bar()->setSliderPosition(bar()->maximum() / 2);
+             bar()->setSliderPosition(bar()->maximum());
+             bar()->setSliderDown(false);
+           }));
+    EXPECT_TRUE(endShown()) << "the bar's bottom is the end of the text";
+    bar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(view()->shownRange().first, 0);
+  }
+  {
+    SCOPED_TRACE("a drag below the view, then back and let go");
+    view()->setFocus();
+    const QPoint from(30, 20);
+    const int start = view()->positionAt(from);
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(60, port()->height() + 40), Qt::LeftButton);
+    const int top = view()->topLine();
+    record("drag", act([] {}, [&] { return view()->topLine() > top + 3 || endShown(); }));
+    const QPoint to(40, port()->height() / 2);
+    mouse(QEvent::MouseMove, to, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    EXPECT_FALSE(view()->autoScrolling()) << "the view runs on after the release";
+    const int end = view()->positionAt(to);
+    EXPECT_EQ(area.SelectionStart(), std::min(start, end));
+    EXPECT_EQ(area.SelectionLength(), std::abs(end - start));
+    clipboard->clear();
+    QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(clipboard->text() == text.mid(std::min(start, end), std::abs(end - start)));
+    if (clipboard->supportsSelection())
+      EXPECT_TRUE(clipboard->text(QClipboard::Selection) == text.mid(std::min(start, end), std::abs(end - start)));
+  }
+  {
+    SCOPED_TRACE("Select All and Copy");
+    for (const bool keys : {true, false}) {
+      clipboard->clear();
+      record(keys ? "ctrl_a_ctrl_c" : "select_all_copy", act([&] {
+               if (keys) {
+                 QTest::keyClick(view(), Qt::Key_A, Qt::ControlModifier);
+                 QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+               } else {
+                 QMetaObject::invokeMethod(view(), "selectAll");
+                 QMetaObject::invokeMethod(view(), "copy");
+               }
+             }));
+      const QString copied = clipboard->text();
+      EXPECT_EQ(copied.size(), n);
+      EXPECT_TRUE(copied == text);
+      EXPECT_EQ(area.SelectionStart(), 0);
+      EXPECT_EQ(area.SelectionLength(), n);
     }
   }
-  EXPECT_EQ(i, n);
-  EXPECT_EQ(s, m);
-  EXPECT_LE(added, n / 900);
-
-  // Positions: every line end and its neighbours, and a sample between.
-  std::vector<int> positions;
-  for (int p = 0; p < n; ++p)
-    if (IsLineEnd(text.at(p)) || p % 97 == 0)
-      for (int q = std::max(0, p - 1); q <= std::min(int(n) - 1, p + 1); ++q) positions.push_back(q);
-  for (int p : positions) {
-    area.setSelectionStart(p);
-    area.setSelectionLength(1);
-    QString selected = edit()->textCursor().selectedText();
-    const QChar c = text.at(p);
-    // A character before a line end added on screen: the selection ends after that.
-    if (!IsLineEnd(c) && selected.size() == 2 && selected.endsWith(kParagraph)) selected.chop(1);
-    const bool pairedLf = c == u'\n' && p > 0 && text.at(p - 1) == u'\r';
-    if (pairedLf) {
-      // Between the CR and the LF is no place of the document: it is after the pair.
-      ASSERT_EQ(area.SelectionStart(), p + 1);
-      continue;
+  {
+    SCOPED_TRACE("resizes and a new text size at the end");
+    QTest::keyClick(view(), Qt::Key_End);
+    const QSize sizes[] = {{300, 200}, {900, 700}, {120, 80}, {640, 480}, {500, 300}};
+    for (const QSize& s : sizes) {
+      record("resize", act([&] { window.setBounds(0, 0, s.width(), s.height()); }));
+      EXPECT_TRUE(endShown()) << s.width() << "x" << s.height();
     }
-    ASSERT_EQ(selected, IsLineEnd(c) ? QString(kParagraph) : QString(c)) << "at " << p;
-    ASSERT_EQ(area.SelectionStart(), p);
-    ASSERT_EQ(area.SelectionLength(), c == u'\r' && p + 1 < n && text.at(p + 1) == u'\n' ? 2 : 1) << "at " << p;
+    record("text_size", act([&] { area.setFontSize(24); }));
+    EXPECT_TRUE(endShown());
+    area.setFontSize(11);
   }
-  // A run coloured in the last line shows there and not before.
-  const int at = int(n) - 2;
-  area.StyleRuns({{at, 1, QColor(0xFF, 0, 0), false}});
-  area.setSelectionStart(at);
-  QTextCursor c = edit()->textCursor();
-  c.setPosition(c.position() + 1);
-  EXPECT_EQ(c.charFormat().foreground().color(), QColor(0xFF, 0, 0));
-  c.setPosition(c.position() - 1);
-  EXPECT_NE(c.charFormat().foreground().color(), QColor(0xFF, 0, 0));
+  {
+    SCOPED_TRACE("colours, and a link at the end");
+    const int at = n - int(kEnd.size());
+    record("colours", act([&] {
+             std::vector<DesktopTextArea::Run> runs;
+             for (int p = 0; p + 3 < n; p += 997) runs.push_back({p, 3, QColor(0xFF, 0, 0), true});
+             runs.push_back({at, int(kEnd.size()), QColor(0, 0xC8, 0), true});
+             area.StyleRuns(runs);
+           }));
+    EXPECT_EQ(area.StyleAt(at + 1).colour, QColor(0, 0xC8, 0));
+    EXPECT_TRUE(area.StyleAt(at + 1).bold);
+    EXPECT_NE(area.StyleAt(at - 1).colour, QColor(0, 0xC8, 0));
+    QTest::keyClick(view(), Qt::Key_End);
+    const QRect r = view()->cursorRect(at + 2);
+    ASSERT_TRUE(r.isValid());
+    const QPoint inArea = port()->mapTo(area.widget(), r.topLeft() + QPoint(0, r.height() / 2));
+    record("link", act([&] { EXPECT_EQ(area.CharacterPosition(inArea.x(), inArea.y()), at + 2); }));
+  }
+  {
+    SCOPED_TRACE("another text and back");
+    record("switch", act([&] {
+             area.setText(QStringLiteral("another message"));
+             area.setText(text);
+           }, [&] { return view()->indexComplete(); }));
+    EXPECT_EQ(view()->shownRange().first, 0);
+    EXPECT_FALSE(view()->hasSelection());
+    EXPECT_FALSE(area.StyleAt(n - 2).colour.isValid()) << "the colours went with the other text";
+  }
+  QString line = QStringLiteral("%1:").arg(GetParam().name);
+  for (const auto& [name, held] : holds) line += QStringLiteral(" %1 %2 ms,").arg(name).arg(held);
+  std::printf("%s\n", qPrintable(line));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, DocumentIsTheText,
-    ::testing::Values(ShapeCase{"one_line_of_words", [] { return OneLine(100 * 1024); }},
-                      ShapeCase{"one_line_without_blanks", [] { return QString(70000, u'x'); }},
-                      ShapeCase{"a_line_end_on_each_piece_edge", [] { return LinesOnPieceEdges(100 * 1024); }},
-                      ShapeCase{"crlf_lines", [] { return CrLfLines(3000); }},
-                      ShapeCase{"mixed_lines", [] { return MixedLines(200 * 1024); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, EveryAct, ::testing::ValuesIn(kShapes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every character of a text of every shape is where the view draws it: a click on the left
+// edge of a character is that character's place, a line cut into segments or not, after
+// any line end; a selection of it selects it and nothing else.
+TEST_F(Area, EveryPlaceOnScreenIsAPlaceOfTheText) {
+  QString text = Mixed(60 * 1000);
+  text += Words(5000) + QStringLiteral("\r\n") + QString(3000, QChar(u'x')) + kEnd;
+  area.setText(text);
+  ASSERT_TRUE(view()->indexComplete());
+  int checked = 0;
+  for (int p = 0; p < text.size(); p += 7) {
+    const QChar c = text.at(p);
+    // A place inside what is drawn as one character is none of its own.
+    if (c.isLowSurrogate() || c.isMark() || (p > 0 && text.at(p - 1).isHighSurrogate())) continue;
+    if (c.unicode() == 0xD800 || c.unicode() == 0 || c.unicode() == 0xFFFD) continue;
+    // A blank where a row wraps hangs past its end, where the next place is too.
+    if (c == u' ' || c == u'\t') continue;
+    if (p > 0 && (text.at(p - 1).isMark() || text.at(p - 1).unicode() == 0xD800 || text.at(p - 1).unicode() == 0))
+      continue;
+    if (c == u'\n' && p > 0 && text.at(p - 1) == u'\r') continue;  // inside a CR LF pair
+    if (c.direction() == QChar::DirR || c.direction() == QChar::DirAL) continue;
+    if (p > 0 && (text.at(p - 1).direction() == QChar::DirR || text.at(p - 1).direction() == QChar::DirAL)) continue;
+    view()->showPosition(p);
+    const QRect r = view()->cursorRect(p);
+    ASSERT_TRUE(r.isValid()) << "at " << p;
+    ASSERT_EQ(view()->positionAt(r.topLeft() + QPoint(1, 1)), p) << "at " << p << " around " << [&] {
+      QString around;
+      for (int k = std::max(0, p - 3); k < std::min(int(text.size()), p + 3); ++k)
+        around += QString::number(text.at(k).unicode(), 16) + u' ';
+      return around.toStdString();
+    }() << " rect " << r.x() << "," << r.y();
+    ++checked;
+  }
+  EXPECT_GT(checked, 5000);
+  // The text's own line ends are in a selection of the lines around them.
+  const int crlf = int(text.indexOf(QStringLiteral("\r\nxxx")));
+  area.setSelectionStart(crlf - 3);
+  area.setSelectionLength(8);
+  EXPECT_EQ(area.SelectedText(), text.mid(crlf - 3, 8));
+}
+
+// A double click selects a word, a third click its whole line with its line end, however
+// many segments the line is cut in; Shift and a click extends a selection; a press in the
+// selection then a release without a move leaves the caret there.
+TEST_F(Area, ClicksSelectWordsLinesAndRanges) {
+  const QString first = QStringLiteral("first line\n");
+  const QString line = Words(5500);
+  const QString text = first + line + QStringLiteral("\r\nlast line");
+  area.setText(text);
+  const int inWord = int(first.size()) + 12;  // in "word2"
+  view()->showPosition(inWord);
+  const QPoint at = view()->cursorRect(inWord).center();
+  QTest::mouseDClick(port(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(area.SelectedText(), "word2");
+  QTest::mouseClick(port(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_TRUE(area.SelectedText() == line + QStringLiteral("\r\n")) << area.SelectionLength();
+  if (QGuiApplication::clipboard()->supportsSelection())
+    EXPECT_TRUE(QGuiApplication::clipboard()->text(QClipboard::Selection) == area.SelectedText());
+
+  // Shift and a click further on extends from the caret.
+  view()->scrollToTop();
+  const QPoint start = view()->cursorRect(2).center();
+  QTest::mouseClick(port(), Qt::LeftButton, Qt::NoModifier, start);
+  const int caret = area.SelectionStart();
+  EXPECT_EQ(area.SelectionLength(), 0);
+  const int further = int(first.size()) + 40;
+  const QPoint there = view()->cursorRect(further).topLeft() + QPoint(1, 1);
+  QTest::mouseClick(port(), Qt::LeftButton, Qt::ShiftModifier, there);
+  EXPECT_EQ(area.SelectionStart(), caret);
+  EXPECT_EQ(area.SelectionStart() + area.SelectionLength(), further);
+  // A click in the selection, no move: the caret goes there.
+  const QPoint inside = view()->cursorRect(first.size() + 5).topLeft() + QPoint(1, 1);
+  QTest::mouseClick(port(), Qt::LeftButton, Qt::NoModifier, inside);
+  EXPECT_EQ(area.SelectionLength(), 0);
+  EXPECT_EQ(area.SelectionStart(), int(first.size()) + 5);
+}
+
+// Records added to a text shown at its end come on screen; a view the user took up stays
+// where it is.
+TEST_F(Area, TextAddedAtTheEndShowsWhenTheEndIsShown) {
+  area.setText(ShortLines(200 * 1000));
+  area.setVerticalScrollPosition(std::numeric_limits<int>::max());
+  ASSERT_TRUE(endShown());
+  for (int i = 0; i < 3; ++i) {
+    area.AddText(QStringLiteral("record %1\n").arg(i) + Words(3000) + u'\n');
+    EXPECT_TRUE(endShown()) << i;
+  }
+  // A CR at the end of one addition and an LF at the start of the next are one line end.
+  area.AddText(QStringLiteral("tail\r"));
+  area.AddText(QStringLiteral("\nafter"));
+  EXPECT_TRUE(endShown());
+  const int lines = view()->lineCount();
+  area.AddText(QStringLiteral("\r\n"));
+  EXPECT_EQ(view()->lineCount(), lines + 1);
+  QTest::keyClick(view(), Qt::Key_PageUp);
+  const int top = view()->topLine();
+  area.AddText(QStringLiteral("more\n"));
+  EXPECT_EQ(view()->topLine(), top);
+  EXPECT_FALSE(endShown());
+}
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/controls/DesktopMenuItem.h"
 #include "platform/controls/TextControlKeys.h"
+#include "platform/controls/TextView.h"
 #include "platform/core/Application.h"
 #include "tests/support/TestSupport.h"
 
@@ -105,6 +106,12 @@ TEST(TextControlKeys, TheKeysEachKindOfTextControlActsOnInEachState) {
         EXPECT_EQ(TextControlKey(control.get(), c.key), readOnly ? c.readOnly[kind] : c.editable[kind]);
       }
     }
+  // A read-only text view acts on the keys a read-only text edit acts on.
+  TextView view;
+  for (const KeyCase& c : kCases) {
+    SCOPED_TRACE(std::string(c.name) + " in a read-only text view");
+    EXPECT_EQ(TextControlKey(&view, c.key), c.readOnly[Text]);
+  }
   // The keypad modifier does not count; a widget that is not a text control has no keys.
   QLineEdit line;
   EXPECT_EQ(TextControlKey(&line, QKeyCombination(Qt::KeypadModifier, Qt::Key_End)), SK::MoveToEndOfLine);

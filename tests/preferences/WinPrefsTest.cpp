@@ -602,7 +602,7 @@ TEST_F(PrefsWindowTest, AChangeOfTheOwnAddressesClassifiesTheListAgainAtOk) {
       const QString to = Localisation::StText_Destinat();
       const qsizetype at = text.indexOf(to + kList);
       ASSERT_GE(at, 0) << text.toStdString();
-      EXPECT_EQ(ColourAt(w.TxtAreaSource()->textEdit(), int(at + to.size())).name(),
+      EXPECT_EQ(ColourAt(w.TxtAreaSource(), int(at + to.size())).name(),
                 c.toGreen ? "#00c800" : "#ff0000");
 
       // "Vérifier la liste" gives every row the class that now holds.

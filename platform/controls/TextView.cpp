@@ -1,0 +1,831 @@
+#include "platform/controls/TextView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextBoundaryFinder>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <queue>
+
+namespace platform {
+
+namespace {
+
+// A line is cut into segments of at most this many characters (after a blank near the
+// end when there is one): a segment is laid out whole each time it comes on screen.
+constexpr int kSegmentChars = 1000;
+constexpr int kBlankSearch = 100;
+// Characters indexed on one pass of the event loop.
+constexpr int kIndexStep = 1 << 20;
+// Space around the text, as a text edit leaves.
+constexpr int kMargin = 4;
+// Layouts kept for segments that went off screen.
+constexpr std::size_t kKeptLayouts = 512;
+constexpr int kAutoScrollMs = 50;
+
+// Every mandatory line break of Unicode: LF, VT, FF, CR, NEL, the line and paragraph
+// separators (CR LF counts once).
+inline bool IsBreak(char16_t c) {
+  return char16_t(c - u'\n') <= 3 || c == 0x85 || char16_t(c | 1) == 0x2029;
+}
+
+// Where a cut would split what is drawn as one character.
+inline bool Joins(const QChar* s, int at) {
+  const QChar c = s[at];
+  const char16_t before = s[at - 1].unicode();
+  return c.isLowSurrogate() || c.isMark() || c.unicode() == 0x200D || before == 0x200D ||
+         (c.unicode() >= 0xFE00 && c.unicode() <= 0xFE0F);
+}
+
+}  // namespace
+
+TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(true);
+  viewport()->setCursor(Qt::IBeamCursor);
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+  syncBar();
+}
+
+TextView::~TextView() = default;
+
+// ---- The text and its index.
+
+void TextView::setText(const QString& text) {
+  stopAutoScroll();
+  press_ = Press::None;
+  text_ = text;
+  spans_.clear();
+  spans_.shrink_to_fit();
+  const bool hadSelection = hasSelection();
+  anchor_ = position_ = 0;
+  top_ = {};
+  followEnd_ = false;
+  resetIndex();
+  verticalScrollBar()->setSliderDown(false);
+  syncBar();
+  viewport()->update();
+  if (hadSelection) emit selectionChanged();
+  emit textChanged();
+}
+
+void TextView::appendText(const QString& text) {
+  if (text.isEmpty()) return;
+  const bool atEnd = followEnd_;
+  const int old = int(text_.size());
+  text_ += text;
+  if (complete_) {
+    // The last line goes on: indexed again from its open segment, or from the segment of
+    // a CR that the new text may pair with an LF.
+    if (old > 0 && text_.at(old - 1) == u'\r' && segs_.size() > 1) segs_.pop_back();
+    scan_ = segs_.back();
+    complete_ = false;
+  }
+  dropLayoutsFrom(int(segs_.size()) - 1);
+  indexStep(kIndexStep);
+  if (!complete_) indexTimer_.start(0, this);
+  followEnd_ = atEnd;
+  if (followEnd_) placeTop(endPlace(), true);
+  syncBar();
+  viewport()->update();
+  emit textChanged();
+}
+
+void TextView::resetIndex() {
+  indexTimer_.stop();
+  dropLayouts();
+  segs_.assign(1, 0);
+  segs_.shrink_to_fit();
+  scan_ = 0;
+  complete_ = false;
+  // A text of a few screens is indexed at once; a longer one goes on from the event loop.
+  indexStep(kIndexStep);
+  if (!complete_) indexTimer_.start(0, this);
+}
+
+int TextView::chooseCut(int start) const {
+  const QChar* s = text_.constData();
+  int cut = start + kSegmentChars;
+  for (int k = cut - 1; k >= cut - kBlankSearch && k > start; --k)
+    if (s[k] == u' ') return k + 1;
+  while (cut > start + kSegmentChars / 2 && Joins(s, cut)) --cut;
+  if (s[cut].isLowSurrogate() && s[cut - 1].isHighSurrogate()) --cut;
+  return cut;
+}
+
+void TextView::indexStep(int budget) {
+  const QChar* s = text_.constData();
+  const int n = int(text_.size());
+  int start = segs_.back();
+  int i = std::max(scan_, start);
+  const int limit = int(std::min<qint64>(n, qint64(i) + budget));
+  while (i < limit) {
+    const int stop = std::min(n, start + kSegmentChars);
+    int j = i;
+    while (j < stop && !IsBreak(s[j].unicode())) ++j;
+    if (j < stop) {
+      int next = j + 1;
+      if (s[j] == u'\r' && next < n && s[next] == u'\n') ++next;
+      segs_.push_back(next);
+      start = i = next;
+    } else if (stop == n) {
+      i = n;
+    } else {
+      start = i = chooseCut(start);
+      segs_.push_back(start);
+    }
+  }
+  scan_ = i;
+  complete_ = i >= n;
+}
+
+int TextView::shownCount() const { return complete_ ? int(segs_.size()) : std::max(1, int(segs_.size()) - 1); }
+
+int TextView::contentEnd(int seg) const {
+  if (std::size_t(seg) + 1 >= segs_.size()) return complete_ ? int(text_.size()) : scan_;
+  int end = segs_[std::size_t(seg) + 1];
+  const QChar* s = text_.constData();
+  if (end > segStart(seg) && IsBreak(s[end - 1].unicode())) {
+    --end;
+    if (s[end] == u'\n' && end > segStart(seg) && s[end - 1] == u'\r') --end;
+  }
+  return end;
+}
+
+int TextView::segmentAt(int position) const {
+  const auto it = std::upper_bound(segs_.begin(), segs_.begin() + shownCount(), position);
+  return std::max(0, int(it - segs_.begin()) - 1);
+}
+
+// ---- Layouts of the segments on screen.
+
+qreal TextView::layoutWidth() const { return std::max<qreal>(16, viewport()->width() - 2 * kMargin); }
+
+void TextView::dropLayouts() { cache_.clear(); }
+
+void TextView::dropLayoutsFrom(int seg) {
+  for (auto it = cache_.begin(); it != cache_.end();)
+    it = it->first >= seg ? cache_.erase(it) : std::next(it);
+}
+
+TextView::Shown& TextView::shown(int seg) const {
+  auto found = cache_.find(seg);
+  if (found != cache_.end()) {
+    found->second.used = ++use_;
+    return found->second;
+  }
+  if (cache_.size() >= kKeptLayouts) {
+    // The least recently drawn half goes.
+    std::vector<quint64> ages;
+    ages.reserve(cache_.size());
+    for (const auto& [key, value] : cache_) ages.push_back(value.used);
+    std::nth_element(ages.begin(), ages.begin() + ages.size() / 2, ages.end());
+    const quint64 oldest = ages[ages.size() / 2];
+    for (auto it = cache_.begin(); it != cache_.end();)
+      it = it->second.used <= oldest ? cache_.erase(it) : std::next(it);
+  }
+  const int start = segStart(seg);
+  const int end = contentEnd(seg);
+  Shown& s = cache_[seg];
+  s.used = ++use_;
+  s.layout = std::make_unique<QTextLayout>(text_.mid(start, end - start), font(), viewport());
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setTextDirection(layoutDirection());
+  s.layout->setTextOption(option);
+  s.layout->setFormats(formatsFor(start, end));
+  s.layout->setCacheEnabled(true);
+  const qreal width = layoutWidth();
+  qreal y = 0;
+  s.layout->beginLayout();
+  for (QTextLine line = s.layout->createLine(); line.isValid(); line = s.layout->createLine()) {
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+  }
+  s.layout->endLayout();
+  s.height = y;
+  return s;
+}
+
+int TextView::rows(int seg) const { return std::max(1, shown(seg).layout->lineCount()); }
+
+qreal TextView::rowTop(int seg, int row) const {
+  const QTextLayout* l = shown(seg).layout.get();
+  return row > 0 && row < l->lineCount() ? l->lineAt(row).y() : 0;
+}
+
+int TextView::rowsPerPage() const {
+  const qreal line = std::max<qreal>(1, QFontMetricsF(font()).lineSpacing());
+  return std::max(1, int((viewport()->height() - 2 * kMargin) / line));
+}
+
+QList<QTextLayout::FormatRange> TextView::formatsFor(int start, int end) const {
+  QList<QTextLayout::FormatRange> formats;
+  auto it = std::upper_bound(spans_.begin(), spans_.end(), start, [](int p, const Span& s) { return p < s.end; });
+  for (; it != spans_.end() && it->start < end; ++it) {
+    QTextLayout::FormatRange r;
+    r.start = std::max(it->start, start) - start;
+    r.length = std::min(it->end, end) - start - r.start;
+    if (it->colour.isValid()) r.format.setForeground(it->colour);
+    if (it->bold) r.format.setFontWeight(QFont::Bold);
+    formats.push_back(r);
+  }
+  return formats;
+}
+
+// ---- Runs.
+
+void TextView::addRuns(const std::vector<Run>& runs) {
+  // One sweep over the old stretches and the new runs, in that order of weight: the
+  // colour of the weightiest covering item, bold if any covering item is.
+  struct Item {
+    int start, end;
+    QColor colour;
+    bool bold;
+  };
+  const int n = int(text_.size());
+  std::vector<Item> items;
+  items.reserve(spans_.size() + runs.size());
+  for (const Span& s : spans_) items.push_back({s.start, s.end, s.colour, s.bold});
+  for (const Run& r : runs) {
+    const int start = std::clamp(r.start, 0, n);
+    const int end = int(std::clamp<qint64>(qint64(r.start) + r.length, 0, n));
+    if (end > start) items.push_back({start, end, r.colour, r.bold});
+  }
+  struct Edge {
+    int at;
+    int item;
+    bool opens;
+  };
+  std::vector<Edge> edges;
+  edges.reserve(items.size() * 2);
+  for (int k = 0; k < int(items.size()); ++k) {
+    edges.push_back({items[std::size_t(k)].start, k, true});
+    edges.push_back({items[std::size_t(k)].end, k, false});
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
+  std::vector<char> open(items.size(), 0);
+  std::priority_queue<int> coloured;  // open items with a colour, weightiest on top
+  int bold = 0;
+  std::vector<Span> flat;
+  flat.reserve(items.size());
+  for (std::size_t e = 0; e < edges.size();) {
+    const int at = edges[e].at;
+    for (; e < edges.size() && edges[e].at == at; ++e) {
+      const Item& it = items[std::size_t(edges[e].item)];
+      open[std::size_t(edges[e].item)] = edges[e].opens;
+      if (it.bold) bold += edges[e].opens ? 1 : -1;
+      if (edges[e].opens && it.colour.isValid()) coloured.push(edges[e].item);
+    }
+    while (!coloured.empty() && !open[std::size_t(coloured.top())]) coloured.pop();
+    if (e == edges.size()) break;
+    const int next = edges[e].at;
+    if (coloured.empty() && bold == 0) continue;
+    const QColor colour = coloured.empty() ? QColor() : items[std::size_t(coloured.top())].colour;
+    if (!flat.empty() && flat.back().end == at && flat.back().colour == colour && flat.back().bold == (bold > 0))
+      flat.back().end = next;
+    else
+      flat.push_back({at, next, colour, bold > 0});
+  }
+  spans_ = std::move(flat);
+  relayoutKeepingTop();
+}
+
+TextView::Style TextView::styleAt(int position) const {
+  auto it = std::upper_bound(spans_.begin(), spans_.end(), position, [](int p, const Span& s) { return p < s.end; });
+  if (it == spans_.end() || it->start > position) return {};
+  return {it->colour, it->bold};
+}
+
+// ---- Selection.
+
+void TextView::setSelection(int anchor, int position) {
+  const int n = int(text_.size());
+  const auto fit = [&](int p) {
+    p = std::clamp(p, 0, n);
+    if (p > 0 && p < n && text_.at(p).isLowSurrogate() && text_.at(p - 1).isHighSurrogate()) --p;
+    return p;
+  };
+  anchor = fit(anchor);
+  position = fit(position);
+  if (anchor == anchor_ && position == position_) return;
+  const bool changed = hasSelection() || anchor != position;
+  anchor_ = anchor;
+  position_ = position;
+  viewport()->update();
+  if (changed) emit selectionChanged();
+}
+
+QString TextView::selectedText() const { return text_.mid(selectionStart(), selectionEnd() - selectionStart()); }
+
+void TextView::copy() {
+  if (hasSelection()) QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void TextView::selectAll() { setSelection(0, int(text_.size())); }
+
+void TextView::setPrimary() const {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (hasSelection() && clipboard->supportsSelection()) clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+// ---- Where things are on screen.
+
+int TextView::positionAt(QPoint point) const {
+  const int count = shownCount();
+  const int height = viewport()->height();
+  qreal y = kMargin - rowTop(top_.seg, top_.row);
+  for (int seg = top_.seg; seg < count; ++seg) {
+    const Shown& s = shown(seg);
+    const int firstRow = seg == top_.seg ? top_.row : 0;
+    const bool last = seg + 1 == count || y + s.height >= height;
+    if (point.y() < y + s.height || last) {
+      const QTextLayout* l = s.layout.get();
+      int row = firstRow;
+      while (row + 1 < l->lineCount() && point.y() >= y + l->lineAt(row + 1).y()) ++row;
+      if (l->lineCount() == 0) return segStart(seg);
+      return segStart(seg) + l->lineAt(row).xToCursor(point.x() - kMargin, QTextLine::CursorBetweenCharacters);
+    }
+    y += s.height;
+  }
+  return segStart(std::max(0, count - 1));
+}
+
+QRect TextView::cursorRect(int position) const {
+  const int seg = segmentAt(std::clamp(position, 0, int(text_.size())));
+  if (seg < top_.seg) return {};
+  const int height = viewport()->height();
+  qreal y = kMargin - rowTop(top_.seg, top_.row);
+  for (int s = top_.seg; s < seg && y < height; ++s) y += shown(s).height;
+  if (y >= height) return {};
+  const QTextLayout* l = shown(seg).layout.get();
+  const int local = std::clamp(position - segStart(seg), 0, int(l->text().size()));
+  const QTextLine line = l->lineForTextPosition(local);
+  if (!line.isValid() || y + line.y() < 0 || y + line.y() >= height) return {};
+  return QRectF(kMargin + line.cursorToX(local), y + line.y(), 1, line.height()).toAlignedRect();
+}
+
+void TextView::showPosition(int position) {
+  const int seg = segmentAt(std::clamp(position, 0, int(text_.size())));
+  const QTextLayout* l = shown(seg).layout.get();
+  const QTextLine line = l->lineForTextPosition(std::clamp(position - segStart(seg), 0, int(l->text().size())));
+  placeTop({seg, line.isValid() ? line.lineNumber() : 0}, false);
+  afterTopChange();
+}
+
+std::pair<int, int> TextView::shownRange() const {
+  const int count = shownCount();
+  const int height = viewport()->height();
+  const QTextLayout* top = shown(top_.seg).layout.get();
+  const int first =
+      segStart(top_.seg) + (top->lineCount() > top_.row ? top->lineAt(top_.row).textStart() : 0);
+  int last = first;
+  qreal y = kMargin - rowTop(top_.seg, top_.row);
+  for (int seg = top_.seg; seg < count && y < height; ++seg) {
+    const Shown& s = shown(seg);
+    const QTextLayout* l = s.layout.get();
+    for (int row = seg == top_.seg ? top_.row : 0; row < l->lineCount(); ++row) {
+      const QTextLine line = l->lineAt(row);
+      if (y + line.y() >= height) break;
+      last = segStart(seg) + line.textStart() + line.textLength();
+    }
+    if (l->lineCount() == 0) last = segStart(seg);
+    y += s.height;
+  }
+  return {first, last};
+}
+
+// ---- Scrolling.
+
+TextView::Place TextView::endPlace() const {
+  const int count = shownCount();
+  const qreal room = viewport()->height() - 2 * kMargin;
+  qreal below = 0;
+  for (int seg = count - 1; seg >= 0; --seg) {
+    const Shown& s = shown(seg);
+    if (below + s.height > room) {
+      // Only the last rows of this one fit.
+      const QTextLayout* l = s.layout.get();
+      int row = 0;
+      while (row + 1 < l->lineCount() && s.height - l->lineAt(row).y() + below > room) ++row;
+      if (s.height - rowTop(seg, row) + below > room && seg + 1 < count && row + 1 >= l->lineCount()) return {seg + 1, 0};
+      return {seg, row};
+    }
+    below += s.height;
+  }
+  return {};
+}
+
+void TextView::placeTop(Place p, bool followEnd) {
+  const int count = shownCount();
+  p.seg = std::clamp(p.seg, 0, count - 1);
+  p.row = std::clamp(p.row, 0, rows(p.seg) - 1);
+  if (complete_) {
+    const Place end = endPlace();
+    if (end < p) p = end;
+    followEnd = followEnd || p == end;
+  }
+  top_ = p;
+  followEnd_ = followEnd;
+}
+
+void TextView::afterTopChange() {
+  syncBar();
+  viewport()->update();
+}
+
+void TextView::scrollRows(int n) {
+  Place p = top_;
+  const int count = shownCount();
+  const Place end = complete_ ? endPlace() : Place{count - 1, 0};
+  for (; n > 0 && p < end; --n) {
+    if (p.row + 1 < rows(p.seg)) ++p.row;
+    else if (p.seg + 1 < count) p = {p.seg + 1, 0};
+    else break;
+  }
+  for (; n < 0; ++n) {
+    if (p.row > 0) --p.row;
+    else if (p.seg > 0) p = {p.seg - 1, rows(p.seg - 1) - 1};
+    else break;
+  }
+  placeTop(p, false);
+  afterTopChange();
+}
+
+void TextView::setTopLine(int line) {
+  if (line >= shownCount() - 1 && (!complete_ || line >= shownCount())) {
+    scrollToEnd();
+    return;
+  }
+  placeTop({std::max(0, line), 0}, false);
+  afterTopChange();
+}
+
+void TextView::scrollToTop() {
+  placeTop({}, false);
+  afterTopChange();
+}
+
+void TextView::scrollToEnd() {
+  // Before the index is whole, the view keeps to the end of what is indexed until it is.
+  placeTop(complete_ ? endPlace() : Place{shownCount() - 1, 0}, true);
+  afterTopChange();
+}
+
+void TextView::syncBar() {
+  QScrollBar* bar = verticalScrollBar();
+  syncing_ = true;
+  const int maximum = complete_ ? endPlace().seg : shownCount() - 1;
+  bar->setRange(0, std::max(0, maximum));
+  bar->setPageStep(rowsPerPage());
+  bar->setSingleStep(1);
+  if (!bar->isSliderDown()) bar->setValue(top_.seg);
+  syncing_ = false;
+}
+
+void TextView::scrollContentsBy(int, int) {
+  if (syncing_) return;
+  // Moved by the user on the scroll bar: its unit is the segment.
+  QScrollBar* bar = verticalScrollBar();
+  const int value = bar->value();
+  if (value >= bar->maximum() && value > 0) {
+    placeTop(complete_ ? endPlace() : Place{shownCount() - 1, 0}, true);
+  } else {
+    placeTop({value, 0}, false);
+  }
+  viewport()->update();
+}
+
+void TextView::relayoutKeepingTop() {
+  // The character first shown stays first; a view at the end stays there.
+  const int count = shownCount();
+  top_.seg = std::clamp(top_.seg, 0, count - 1);
+  int local = 0;
+  if (auto it = cache_.find(top_.seg); it != cache_.end() && top_.row < it->second.layout->lineCount())
+    local = it->second.layout->lineAt(top_.row).textStart();
+  dropLayouts();
+  cachedWidth_ = layoutWidth();
+  const bool atEnd = followEnd_;
+  if (atEnd) {
+    placeTop(complete_ ? endPlace() : Place{count - 1, 0}, true);
+  } else {
+    const QTextLayout* l = shown(top_.seg).layout.get();
+    const QTextLine line = l->lineForTextPosition(std::min(local, int(l->text().size())));
+    placeTop({top_.seg, line.isValid() ? line.lineNumber() : 0}, false);
+  }
+  afterTopChange();
+}
+
+void TextView::resizeEvent(QResizeEvent* e) {
+  QAbstractScrollArea::resizeEvent(e);
+  if (layoutWidth() != cachedWidth_) relayoutKeepingTop();
+  else afterTopChange();
+}
+
+void TextView::changeEvent(QEvent* e) {
+  QAbstractScrollArea::changeEvent(e);
+  if (e->type() == QEvent::FontChange) relayoutKeepingTop();
+  else if (e->type() == QEvent::LayoutDirectionChange) relayoutKeepingTop();
+}
+
+void TextView::timerEvent(QTimerEvent* e) {
+  if (e->timerId() == indexTimer_.timerId()) {
+    indexStep(kIndexStep);
+    if (complete_) indexTimer_.stop();
+    if (followEnd_) placeTop(complete_ ? endPlace() : Place{shownCount() - 1, 0}, true);
+    afterTopChange();
+  } else if (e->timerId() == autoScroll_.timerId()) {
+    if (press_ != Press::Select) {
+      stopAutoScroll();
+      return;
+    }
+    const int height = viewport()->height();
+    const qreal line = std::max<qreal>(1, QFontMetricsF(font()).lineSpacing());
+    int step = 0;
+    if (lastMouse_.y() < 0) step = -1 - int(-lastMouse_.y() / line);
+    else if (lastMouse_.y() >= height) step = 1 + int((lastMouse_.y() - height) / line);
+    if (step == 0) {
+      stopAutoScroll();
+      return;
+    }
+    scrollRows(std::clamp(step, -rowsPerPage(), rowsPerPage()));
+    extendTo(lastMouse_);
+  } else if (e->timerId() == tripleClick_.timerId()) {
+    tripleClick_.stop();
+  } else {
+    QAbstractScrollArea::timerEvent(e);
+  }
+}
+
+// ---- Drawing.
+
+void TextView::paintEvent(QPaintEvent* e) {
+  QPainter painter(viewport());
+  // The rows of the top segment above the first one shown stay out of the margin.
+  const QRect clip = e->rect() & QRect(0, kMargin, viewport()->width(), viewport()->height() - kMargin);
+  painter.setClipRect(clip);
+  const QPalette::ColorGroup group =
+      !isEnabled() ? QPalette::Disabled : (isActiveWindow() ? QPalette::Active : QPalette::Inactive);
+  const QPalette::ColorGroup selectionGroup = hasFocus() ? QPalette::Active : QPalette::Inactive;
+  const QPalette& pal = palette();
+  painter.setPen(pal.color(group, QPalette::Text));
+  QTextCharFormat selected;
+  selected.setBackground(pal.brush(selectionGroup, QPalette::Highlight));
+  selected.setForeground(pal.brush(selectionGroup, QPalette::HighlightedText));
+  const int selStart = selectionStart();
+  const int selEnd = selectionEnd();
+  const int count = shownCount();
+  const int height = viewport()->height();
+  const qreal space = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
+
+  qreal y = kMargin - rowTop(top_.seg, top_.row);
+  for (int seg = top_.seg; seg < count && y < height; ++seg) {
+    const Shown& s = shown(seg);
+    if (y + s.height > clip.top() && y < clip.bottom() + 1) {
+      const int start = segStart(seg);
+      const int end = contentEnd(seg);
+      QList<QTextLayout::FormatRange> selections;
+      if (selEnd > start && selStart < end) {
+        QTextLayout::FormatRange r;
+        r.start = std::max(selStart, start) - start;
+        r.length = std::min(selEnd, end) - start - r.start;
+        r.format = selected;
+        selections.push_back(r);
+      }
+      s.layout->draw(&painter, QPointF(kMargin, y), selections, clip);
+      // A selected line end shows as a blank's width of selection after the line.
+      const int next = std::size_t(seg) + 1 < segs_.size() ? segStart(seg + 1) : end;
+      if (next > end && selStart <= end && selEnd >= next && s.layout->lineCount() > 0) {
+        const QTextLine last = s.layout->lineAt(s.layout->lineCount() - 1);
+        painter.fillRect(QRectF(kMargin + last.naturalTextWidth(), y + last.y(), space, last.height()),
+                         selected.background());
+      }
+    }
+    y += s.height;
+  }
+}
+
+// ---- Keys.
+
+void TextView::keyPressEvent(QKeyEvent* e) {
+  if (e->matches(QKeySequence::Copy)) {
+    copy();
+    return;
+  }
+  if (e->matches(QKeySequence::SelectAll)) {
+    selectAll();
+    setPrimary();
+    return;
+  }
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  const bool plainOrCtrlShift = !(mods & ~(Qt::ControlModifier | Qt::ShiftModifier));
+  switch (e->key()) {
+    case Qt::Key_Up: scrollRows(-1); return;
+    case Qt::Key_Down: scrollRows(1); return;
+    case Qt::Key_Left:
+    case Qt::Key_Right: return;  // the lines are wrapped: nothing to the side
+    case Qt::Key_PageUp: scrollRows(-std::max(1, rowsPerPage() - 1)); return;
+    case Qt::Key_PageDown: scrollRows(std::max(1, rowsPerPage() - 1)); return;
+    case Qt::Key_Space:
+      if (mods & ~Qt::ShiftModifier) break;
+      scrollRows((mods & Qt::ShiftModifier ? -1 : 1) * std::max(1, rowsPerPage() - 1));
+      return;
+    case Qt::Key_Home:
+      if (!plainOrCtrlShift) break;
+      scrollToTop();
+      return;
+    case Qt::Key_End:
+      if (!plainOrCtrlShift) break;
+      scrollToEnd();
+      return;
+    default: break;
+  }
+  e->ignore();
+}
+
+// ---- The mouse.
+
+std::pair<int, int> TextView::wordAt(int position) const {
+  const int seg = segmentAt(position);
+  const int start = segStart(seg);
+  const QString part = text_.mid(start, contentEnd(seg) - start);
+  if (part.isEmpty()) return {position, position};
+  const int at = std::clamp(position - start, 0, int(part.size()) - 1);
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, part);
+  finder.setPosition(at);
+  const int from = finder.isAtBoundary() ? at : int(finder.toPreviousBoundary());
+  finder.setPosition(at);
+  int to = int(finder.toNextBoundary());
+  if (to < 0) to = int(part.size());
+  return {start + std::max(0, from), start + to};
+}
+
+std::pair<int, int> TextView::lineAt(int position) const {
+  // The whole line of the text with its line end, whatever the segments it is cut in.
+  int first = segmentAt(position);
+  const QChar* s = text_.constData();
+  while (first > 0 && !IsBreak(s[segStart(first) - 1].unicode())) --first;
+  int last = segmentAt(position);
+  while (last + 1 < shownCount() && contentEnd(last) == segStart(last + 1)) ++last;
+  const int end = std::size_t(last) + 1 < segs_.size() ? segStart(last + 1) : contentEnd(last);
+  return {segStart(first), end};
+}
+
+void TextView::extendTo(QPoint point) {
+  const int position = positionAt(point);
+  if (unit_ == Unit::Chars) {
+    setSelection(anchor_, position);
+    return;
+  }
+  // By whole words or lines: the first one stays selected, the one under the mouse joins.
+  const auto [from, to] = unit_ == Unit::Words ? wordAt(position) : lineAt(position);
+  if (from < unitFirst_.first) setSelection(unitFirst_.second, from);
+  else if (to > unitFirst_.second) setSelection(unitFirst_.first, to);
+  else setSelection(unitFirst_.first, unitFirst_.second);
+}
+
+void TextView::selectUnit(Unit unit, int position) {
+  unit_ = unit;
+  unitFirst_ = unit == Unit::Words ? wordAt(position) : lineAt(position);
+  setSelection(unitFirst_.first, unitFirst_.second);
+  press_ = Press::Select;
+}
+
+void TextView::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  const QPoint at = e->position().toPoint();
+  lastMouse_ = at;
+  const int position = positionAt(at);
+  if (tripleClick_.isActive() &&
+      (at - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+    tripleClick_.stop();
+    selectUnit(Unit::Lines, position);
+    return;
+  }
+  unit_ = Unit::Chars;
+  if (e->modifiers() & Qt::ShiftModifier) {
+    setSelection(anchor_, position);
+    press_ = Press::Select;
+    return;
+  }
+  if (hasSelection() && position > selectionStart() && position < selectionEnd()) {
+    press_ = Press::MaybeDrag;
+    pressPoint_ = at;
+    return;
+  }
+  setSelection(position, position);
+  press_ = Press::Select;
+}
+
+void TextView::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  const QPoint at = e->position().toPoint();
+  lastMouse_ = at;
+  selectUnit(Unit::Words, positionAt(at));
+  doubleClickPoint_ = at;
+  tripleClick_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
+}
+
+void TextView::mouseMoveEvent(QMouseEvent* e) {
+  if (!(e->buttons() & Qt::LeftButton)) return;
+  lastMouse_ = e->position().toPoint();
+  if (press_ == Press::MaybeDrag) {
+    if ((lastMouse_ - pressPoint_).manhattanLength() >= QApplication::startDragDistance()) {
+      press_ = Press::None;
+      startDrag();
+    }
+    return;
+  }
+  if (press_ != Press::Select) return;
+  extendTo(lastMouse_);
+  if (lastMouse_.y() < 0 || lastMouse_.y() >= viewport()->height()) {
+    if (!autoScroll_.isActive()) autoScroll_.start(kAutoScrollMs, this);
+  } else {
+    autoScroll_.stop();
+  }
+}
+
+void TextView::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  stopAutoScroll();
+  const QPoint at = e->position().toPoint();
+  if (press_ == Press::MaybeDrag) {
+    const int position = positionAt(at);
+    setSelection(position, position);
+  } else if (press_ == Press::Select) {
+    // The selection ends where the button is let go.
+    extendTo(at);
+  }
+  press_ = Press::None;
+  setPrimary();
+}
+
+void TextView::stopAutoScroll() { autoScroll_.stop(); }
+
+void TextView::startDrag() {
+  auto* data = new QMimeData;
+  data->setText(selectedText());
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data);
+  drag->exec(Qt::CopyAction);
+}
+
+void TextView::wheelEvent(QWheelEvent* e) {
+  const QPoint delta = e->angleDelta();
+  if (delta.y() == 0) {
+    e->ignore();
+    return;
+  }
+  wheelRows_ -= delta.y() / 120.0 * QApplication::wheelScrollLines();
+  const int whole = int(wheelRows_);
+  wheelRows_ -= whole;
+  if (whole != 0) scrollRows(whole);
+  e->accept();
+}
+
+void TextView::contextMenuEvent(QContextMenuEvent* e) {
+  QMenu menu;
+  QAction* copyItem = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"));
+  copyItem->setEnabled(hasSelection());
+  menu.addSeparator();
+  QAction* allItem = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"));
+  allItem->setEnabled(!text_.isEmpty());
+  QPointer<TextView> self(this);
+  QAction* chosen = menu.exec(e->globalPos());
+  if (!self) return;
+  if (chosen == copyItem) copy();
+  else if (chosen == allItem) selectAll();
+}
+
+void TextView::focusInEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusInEvent(e);
+  viewport()->update();
+}
+
+void TextView::focusOutEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusOutEvent(e);
+  viewport()->update();
+}
+
+void TextView::hideEvent(QHideEvent* e) {
+  stopAutoScroll();
+  press_ = Press::None;
+  QAbstractScrollArea::hideEvent(e);
+}
+
+}  // namespace platform
