@@ -153,12 +153,15 @@ int main(int argc, char** argv) {
   std::printf("%-22s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s | %7s %7s %7s %7s\n", "shape (ms)",
               "show", "end", "c-end", "home", "pgdn", "bar", "drag", "ctrl-a", "ctrl-c", "menu", "resize", "size",
               "colour", "link", "switch", "MB text", "MB shown", "MB peak", "MB after");
+  std::printf("(MB shown, peak and after: the process's memory beside the text the program holds; after: once a short\n"
+              " text has taken its place)\n");
   for (int i = first; i <= last && i < int(shapes.size()); ++i) {
     const Shape& s = shapes[std::size_t(i)];
     current = s.name;
-    const double base = RssMb();
     QString text = s.text();
     const double textMb = double(text.size()) * 2 / (1024.0 * 1024.0);
+    // What the area costs beside the text the program holds.
+    const double base = RssMb();
     platform::DesktopWindow w("Bench");
     w.setBounds(0, 0, 800, 660);
     platform::DesktopTextArea area(&w, "Area");
@@ -192,18 +195,23 @@ int main(int argc, char** argv) {
     });
     note();
     QTest::keyClick(target, Qt::Key_Home);
-    const qint64 drag = Hold([&] {
+    // Pressed, held a second below the view (the view runs down), back up and let go.
+    qint64 drag = Hold([&] {
       Mouse(port, QEvent::MouseButtonPress, QPoint(30, 20), Qt::LeftButton);
       Mouse(port, QEvent::MouseMove, QPoint(60, port->height() + 60), Qt::LeftButton);
-      QElapsedTimer t;
-      t.start();
-      while (t.elapsed() < 1000) {
-        QCoreApplication::processEvents();
-        Beat();
-      }
+    });
+    for (QElapsedTimer t; !t.isValid() || t.elapsed() < 1000;) {
+      if (!t.isValid()) t.start();
+      QElapsedTimer pass;
+      pass.start();
+      QCoreApplication::processEvents();
+      drag = std::max(drag, pass.elapsed());
+      Beat();
+    }
+    drag = std::max(drag, Hold([&] {
       Mouse(port, QEvent::MouseMove, QPoint(60, port->height() / 2), Qt::LeftButton);
       Mouse(port, QEvent::MouseButtonRelease, QPoint(60, port->height() / 2), Qt::NoButton);
-    });
+    }));
     clipboard->clear();
     const qint64 ctrlA = Hold([&] { QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier); });
     const qint64 ctrlC = Hold([&] { QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier); });
@@ -234,11 +242,12 @@ int main(int argc, char** argv) {
     note();
     area.setText(QStringLiteral("another message"));
     Hold([] {});
-    const double after = RssMb() - base - textMb;
+    const double after = RssMb() - base;
     std::printf(
         "%-22s %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld | %7.1f %7.1f "
         "%7.1f %7.1f%s\n",
-        s.name, show, end, ctrlEnd, home, pageDown, barDrag, drag, ctrlA, ctrlC, menu, resize, textSize, colour, link,
+        s.name, show, end, ctrlEnd, home, pageDown, barDrag, drag, ctrlA, ctrlC, menu, resize,
+        textSize, colour, link,
         change, textMb, shownMb, peak, after, copiedWhole ? "" : "  (copy NOT whole)");
     std::fflush(stdout);
   }

@@ -16,7 +16,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <algorithm>

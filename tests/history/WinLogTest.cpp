@@ -17,8 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
-#include <QTextDocument>
-#include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>

@@ -10,7 +10,6 @@
 
 #include <QLineEdit>
 #include <QTest>
-#include <QTextEdit>
 #include <QTreeView>
 
 using platform::DesktopButton;

@@ -8,8 +8,6 @@
 
 #include <QTest>
 #include <QTextBlock>
-#include <QTextCursor>
-#include <QTextEdit>
 #include <chrono>
 
 namespace {

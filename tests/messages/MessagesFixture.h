@@ -13,8 +13,6 @@
 
 #include <QColor>
 #include <QFile>
-#include <QTextCursor>
-#include <QTextEdit>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>

@@ -16,15 +16,12 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
-#include <QScrollBar>
-#include <QTextBlock>
 #include <QTextEdit>
 #include <QToolTip>
 #include <QHelpEvent>
 #include <QApplication>
 #include <QClipboard>
 #include <QPointer>
-#include <QElapsedTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
