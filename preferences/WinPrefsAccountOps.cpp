@@ -180,12 +180,20 @@ void WinPrefs::PushButtSupp_Pressed(platform::DesktopButton*) {
     t.ModeSMTP[row] = std::int16_t(app.VrifSockType(-1, false));
     t.AuthentifOut[row] = false;
     t.SignaturEm[row] = Storage::DefaultSignature();
+    // What is held back for it goes as its passwords did.
+    Storage::AccountsMoved({-1}, 1);
   } else {
+    const qsizetype before = t.UserCpte.size();
     t.UserCpte.removeAt(row), t.UserEmail.removeAt(row), t.UserNameIn.removeAt(row), t.UserPassIn.removeAt(row);
     t.PassCrypt.removeAt(row), t.ServerPOP.removeAt(row), t.PortIn.removeAt(row), t.SecureSLin.removeAt(row);
     t.SSLTypeIn.removeAt(row), t.Include.removeAt(row), t.UserNameOut.removeAt(row), t.UserPassOut.removeAt(row);
     t.ServerSMTP.removeAt(row), t.PortOut.removeAt(row), t.SecureSLout.removeAt(row), t.SSLTypeOut.removeAt(row);
     t.ModeSMTP.removeAt(row), t.AuthentifOut.removeAt(row), t.SignaturEm.removeAt(row), t.NbMessage.removeAt(row);
+    // The stored passwords held back for the others move up with them.
+    std::vector<qsizetype> from;
+    for (qsizetype i = 0; i < before; ++i)
+      if (i != row) from.push_back(i);
+    Storage::AccountsMoved(from, before);
   }
   ForgetListedMessages();
 

@@ -10,6 +10,7 @@
 #include "preferences/FieldFilters.h"
 #include "preferences/WinSMTP.h"
 #include "storage/SharedState.h"
+#include "storage/Storage.h"
 #include "texts/Localisation.h"
 
 namespace {
@@ -188,6 +189,8 @@ bool WinPrefs::DiagSiModif(std::int16_t row) {
 
   DrapCptesChgt = true;
   if (!credentialsSame) DrapPassChgt = true;
+  const QString userIn = t.UserNameIn[row], serverIn = t.ServerPOP[row];
+  const QString userOut = t.UserNameOut[row], serverOut = t.ServerSMTP[row];
   t.UserEmail[row] = emails;
   t.UserNameIn[row] = user;
   t.UserPassIn[row] = pass;
@@ -206,6 +209,8 @@ bool WinPrefs::DiagSiModif(std::int16_t row) {
   t.ModeSMTP[row] = WsmtpMode;
   t.AuthentifOut[row] = WsmtpAuthentif;
   t.SignaturEm[row] = WsmtpSignatur;
+  // A password held back for a login that changed is not this one's.
+  Storage::LoginsEdited(row, userIn, serverIn, userOut, serverOut);
   return true;
 }
 

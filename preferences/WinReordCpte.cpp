@@ -4,7 +4,10 @@
 #include "common/Fncts.h"
 #include "platform/core/MessageDialog.h"
 #include "storage/SharedState.h"
+#include "storage/Storage.h"
 #include "texts/Localisation.h"
+
+#include <numeric>
 
 using namespace platform;
 
@@ -18,6 +21,11 @@ void MoveAccount(int from, int to) {
   move(t.ServerPOP), move(t.PortIn), move(t.SecureSLin), move(t.SSLTypeIn), move(t.Include);
   move(t.UserNameOut), move(t.UserPassOut), move(t.ServerSMTP), move(t.PortOut), move(t.SecureSLout);
   move(t.SSLTypeOut), move(t.ModeSMTP), move(t.AuthentifOut), move(t.SignaturEm), move(t.NbMessage);
+  // Stored passwords held back move with their accounts too.
+  QList<qsizetype> order(t.UserCpte.size());
+  std::iota(order.begin(), order.end(), qsizetype(0));
+  order.move(from, to);
+  Storage::AccountsMoved({order.begin(), order.end()}, order.size());
 }
 
 }  // namespace

@@ -76,6 +76,31 @@ QString App::AffectClefsCptes(bool unpack, const QString& keys, const QString& p
 
 namespace Storage {
 
+std::pair<QString, QString> MoveStoredPlaces(const QString& keys, const QString& passwords, const PlaceMoves& from,
+                                             qsizetype before) {
+  const QStringList k = keys.isEmpty() ? QStringList() : keys.split(QLatin1Char('\t'));
+  const QStringList p = passwords.isEmpty() ? QStringList() : passwords.split(QLatin1Char('\t'));
+  const qsizetype pairs = std::min(k.size(), p.size());
+  const qsizetype old = std::min(pairs, std::max<qsizetype>(before, 0));
+  QStringList movedKeys, movedPasswords;
+  for (const qsizetype q : from) {
+    const bool held = q >= 0 && q < old;
+    movedKeys << (held ? k[q] : QString());
+    movedPasswords << (held ? p[q] : QString());
+  }
+  if (pairs > old) {
+    movedKeys << k.mid(old, pairs - old);
+    movedPasswords << p.mid(old, pairs - old);
+  } else {
+    // Free places at the end stand for nothing.
+    while (!movedKeys.isEmpty() && movedKeys.last().isEmpty() && movedPasswords.last().isEmpty()) {
+      movedKeys.removeLast();
+      movedPasswords.removeLast();
+    }
+  }
+  return {movedKeys.join(QLatin1Char('\t')), movedPasswords.join(QLatin1Char('\t'))};
+}
+
 bool LoginsInPlace(const QStringList& storedLogins) {
   const QStringList logins = TableLogins();
   for (qsizetype k = 0; k < std::min(storedLogins.size(), logins.size()); ++k)

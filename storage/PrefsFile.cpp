@@ -22,6 +22,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numeric>
+#include <optional>
 #include <unistd.h>
 
 using namespace PrefsText;
@@ -32,6 +34,9 @@ const QString kSeparatorKey = QStringLiteral("@##@ @##@ @##@ @##@ @##@ @##@");
 const QString kSeparatorValue = QStringLiteral("@##@");
 const QString kKeysKey = QStringLiteral("TousLesCptes");
 const QString kPasswordsKey = QStringLiteral("TousLesMdPs");
+// Where the keychain item's passwords stand for the accounts, while the item keeps the
+// places of an earlier table.
+const QString kItemPlacesKey = QStringLiteral("Places Trousseau");
 const QString kBetaKey = QStringLiteral("Code Createur Clef");
 const QString kHelpTagPrefix = QStringLiteral("Afficher HelpTag :@: ");
 
@@ -72,6 +77,8 @@ struct Reader {
   bool passwordLines = false;
   QString keys;
   QString passwords;
+  bool itemPlacesLine = false;
+  QString itemPlaces;
 };
 
 // State that outlives a reading until the next save.
@@ -94,6 +101,15 @@ struct Pending {
   QString heldLaunchLine;
   // The stored lines of the last reading, as read: what a later hold keeps.
   QString readKeys, readPasswords, readLaunchLine;
+  // Those lines, and the ones held, stand at the places of the table's logins: then they
+  // follow the table's changes. Lines of other accounts are read by login, and stay.
+  bool readPlaced = false;
+  bool heldPlaced = false;
+  // Where the keychain item's passwords stand: place q of the table has the item's place
+  // itemPlaces[q] (-1 or past the end: none). The item's own order while it holds what was
+  // read or recorded for the table (itemOwnOrder places); -1 when a file line gave them.
+  std::vector<qsizetype> itemPlaces;
+  qsizetype itemOwnOrder = 0;
   // The file read gave accounts (not a first run).
   bool storedLogins = false;
   // The keychain refused the last record: the file takes the passwords instead, only those
@@ -203,6 +219,61 @@ QStringList LoginsOf(const StoredPairs& pairs) {
 }
 
 bool SameLogin(const QString& a, const QString& b) { return a.toCaseFolded() == b.toCaseFolded(); }
+
+std::vector<qsizetype> InOrder(qsizetype places) {
+  std::vector<qsizetype> out(size_t(std::max<qsizetype>(places, 0)));
+  std::iota(out.begin(), out.end(), qsizetype(0));
+  return out;
+}
+
+// The keychain item holds what was read or recorded for the table, each at its place.
+bool ItemInItsOwnOrder() {
+  return g_pending.itemOwnOrder >= 0 && g_pending.itemPlaces == InOrder(g_pending.itemOwnOrder);
+}
+
+void ItemWrittenForTheTable() {
+  const qsizetype places = qsizetype(TableLogins().size());
+  g_pending.itemPlaces = InOrder(places);
+  g_pending.itemOwnOrder = places;
+}
+
+QString ItemPlacesText() {
+  QStringList out;
+  for (const qsizetype q : g_pending.itemPlaces) out << QString::number(q);
+  return out.join(QLatin1Char('\t'));
+}
+
+// The file's line of the item's places: a number (or -1) for each place of the table at
+// most. Anything else is no line of ours: the item is then read as it stands.
+std::optional<std::vector<qsizetype>> ReadItemPlaces(const QString& value, qsizetype places) {
+  std::vector<qsizetype> out;
+  if (value.isEmpty()) return out;
+  const QStringList fields = value.split(QLatin1Char('\t'));
+  if (fields.size() > places) return std::nullopt;
+  for (const QString& f : fields) {
+    bool ok = false;
+    const int q = f.toInt(&ok);
+    if (!ok || q < -1) return std::nullopt;
+    out.push_back(q);
+  }
+  return out;
+}
+
+// The table's places moved: the stored lines of the reading and those held go with them
+// where they stand at the logins' places, and so do the item's places.
+void FollowPlaces(const Storage::PlaceMoves& from, qsizetype before) {
+  if (g_pending.readPlaced)
+    std::tie(g_pending.readKeys, g_pending.readPasswords) =
+        Storage::MoveStoredPlaces(g_pending.readKeys, g_pending.readPasswords, from, before);
+  if (g_pending.heldPlaced)
+    std::tie(g_pending.heldKeys, g_pending.heldPasswords) =
+        Storage::MoveStoredPlaces(g_pending.heldKeys, g_pending.heldPasswords, from, before);
+  std::vector<qsizetype> places;
+  for (const qsizetype q : from)
+    places.push_back(q >= 0 && q < qsizetype(g_pending.itemPlaces.size()) ? g_pending.itemPlaces[size_t(q)] : -1);
+  while (!places.empty() && places.back() < 0) places.pop_back();
+  g_pending.itemPlaces = std::move(places);
+}
 
 // A held password of an account that no typed one replaces, or one whose value is
 // unknown. A stored login no account has any more cannot be typed, and guards nothing;
@@ -598,6 +669,10 @@ const QHash<QString, LineHandler>& Handlers() {
       r.passwordLines = true;
       r.passwords = v;
     });
+    h.insert(kItemPlacesKey.toCaseFolded(), [](App&, Reader& r, const QString& v) {
+      r.itemPlacesLine = true;
+      r.itemPlaces = v;
+    });
     h.insert(kSeparatorKey.toCaseFolded(), [](App& a, Reader& r, const QString& v) {
       if (!SameKey(v, kSeparatorValue)) return;
       AppendAccount(a, r.account);
@@ -791,6 +866,16 @@ bool App::PrefsCharger() {
   }
   expected = expected && keychainHome && !firstRun;
   const bool lacking = unlisted || expected;
+  // The item stands at the places of the table it was written for: these accounts, unless
+  // the file says where (they changed while it could not be written).
+  g_pending.itemPlaces = InOrder(qsizetype(table.size()));
+  g_pending.itemOwnOrder = qsizetype(table.size());
+  if (!firstRun && r.itemPlacesLine) {
+    if (auto places = ReadItemPlaces(r.itemPlaces, qsizetype(table.size()))) {
+      g_pending.itemPlaces = std::move(*places);
+      g_pending.itemOwnOrder = -1;
+    }
+  }
   QString itemKeys, itemPasswords;
   bool unread = false;
   if (lacking && platform::KeychainItem::KeychainCount() <= 0) {
@@ -811,18 +896,40 @@ bool App::PrefsCharger() {
       const QString rest = item.mid(1);
       itemKeys = rest.section(QLatin1Char('\n'), 0, 0);
       itemPasswords = rest.section(QLatin1Char('\n'), 1, 1);
+      if (g_pending.itemOwnOrder < 0) {
+        // Each password goes where its account stands now; unless the item was written
+        // since (its logins would not stand at their places then): it is read as it is.
+        const auto [keys, passwords] = Storage::MoveStoredPlaces(
+            itemKeys, itemPasswords, g_pending.itemPlaces, qsizetype(PairsOf(itemKeys, itemPasswords).size()));
+        if (Storage::LoginsInPlace(LoginsOf(PairsOf(keys, passwords)))) {
+          itemKeys = keys;
+          itemPasswords = passwords;
+        }
+      }
     }
   }
-  // All that is stored, as read: the file's pairs first, since they win.
+  // All that is stored, as read: the file's pairs first, since they win. Where both stand
+  // at the places of these accounts, each place keeps its own.
   QString storedKeys = r.keys, storedPasswords = r.passwords;
-  StoredPairs fromItem;
-  for (const StoredPair& p : PairsOf(itemKeys, itemPasswords))
-    if (!inFile.contains(p.login.toCaseFolded())) fromItem.push_back(p);
-  if (!fromItem.empty()) {
-    StoredPairs all = fileKept;
-    all.insert(all.end(), fromItem.begin(), fromItem.end());
+  const StoredPairs itemPairs = PairsOf(itemKeys, itemPasswords);
+  if (!itemPairs.empty() && filePlaced && Storage::LoginsInPlace(LoginsOf(itemPairs))) {
+    StoredPairs all(std::max(filePairs.size(), itemPairs.size()));
+    for (size_t k = 0; k < all.size(); ++k) {
+      const bool fromFile = k < filePairs.size() && (!filePairs[k].field.isEmpty() || k >= itemPairs.size());
+      all[k] = fromFile ? filePairs[k] : itemPairs[k];
+    }
     std::tie(storedKeys, storedPasswords) = LinesOf(all);
+  } else {
+    StoredPairs fromItem;
+    for (const StoredPair& p : itemPairs)
+      if (!inFile.contains(p.login.toCaseFolded())) fromItem.push_back(p);
+    if (!fromItem.empty()) {
+      StoredPairs all = fileKept;
+      all.insert(all.end(), fromItem.begin(), fromItem.end());
+      std::tie(storedKeys, storedPasswords) = LinesOf(all);
+    }
   }
+  const bool storedPlaced = Storage::LoginsInPlace(LoginsOf(PairsOf(storedKeys, storedPasswords)));
   g_pending.unread = unread;
   g_pending.holdPasswords = unread;
   g_pending.storedLogins = !firstRun;
@@ -832,6 +939,7 @@ bool App::PrefsCharger() {
     g_pending.heldKeys = storedKeys;
     g_pending.heldPasswords = storedPasswords;
     g_pending.heldLaunchLine = r.launchRaw;
+    g_pending.heldPlaced = storedPlaced;
   } else {
     // The file's lines first: they win, but an empty field there stores nothing.
     Storage::UnpackPasswords({{r.keys, r.passwords, true, true}, {itemKeys, itemPasswords, !AppPassW.isEmpty(), false}},
@@ -839,6 +947,7 @@ bool App::PrefsCharger() {
   }
   g_pending.readKeys = storedKeys;
   g_pending.readPasswords = storedPasswords;
+  g_pending.readPlaced = storedPlaced;
   g_pending.readLaunchLine = r.launchRaw;
   return firstRun;
 }
@@ -852,9 +961,34 @@ void HoldStoredPasswords() {
   g_pending.heldKeys = g_pending.readKeys;
   g_pending.heldPasswords = g_pending.readPasswords;
   g_pending.heldLaunchLine = g_pending.readLaunchLine;
+  g_pending.heldPlaced = g_pending.readPlaced;
 }
 
 bool StoredPasswordsUnread() { return g_pending.holdPasswords && g_pending.unread; }
+
+void AccountsMoved(const std::vector<qsizetype>& from, qsizetype before) {
+  PlaceMoves places;
+  for (const qsizetype account : from) {
+    places.push_back(account < 0 ? -1 : 2 * account);
+    places.push_back(account < 0 ? -1 : 2 * account + 1);
+  }
+  FollowPlaces(places, 2 * before);
+}
+
+void LoginsEdited(qsizetype account, const QString& userIn, const QString& serverIn, const QString& userOut,
+                  const QString& serverOut) {
+  const StoredPairs table = TableLogins();
+  PlaceMoves places = InOrder(qsizetype(table.size()));
+  const QString before[] = {Login(userIn, serverIn), Login(userOut, serverOut)};
+  bool changed = false;
+  for (qsizetype kind = 0; kind < 2; ++kind) {
+    const qsizetype q = 2 * account + kind;
+    if (account < 0 || q >= qsizetype(table.size()) || SameLogin(table[size_t(q)].login, before[kind])) continue;
+    places[size_t(q)] = -1;
+    changed = true;
+  }
+  if (changed) FollowPlaces(places, qsizetype(table.size()));
+}
 
 QString RecordPasswordsInKeychain() {
   g_pending.recordRefused = false;
@@ -865,6 +999,7 @@ QString RecordPasswordsInKeychain() {
     // Held lines that were empty: nothing to keep, and nothing to overwrite.
     if (g_pending.holdPasswords && keys.isEmpty() && passwords.isEmpty()) return QStringLiteral("=");
     answer = a.CreerAppKey(kKeychainService, keys, passwords, true);
+    if (!answer.startsWith(QLatin1Char('#'))) ItemWrittenForTheTable();
   }
   g_pending.recordRefused = answer.startsWith(QLatin1Char('#'));
   return answer;
@@ -930,6 +1065,12 @@ bool App::PrefsSauver(bool alsoKeychain) {
   }
 
   g_pending.recordRefused = false;
+
+  // The item keeps the places of an earlier table (it could not be read, or written since
+  // the accounts changed): the next start puts its passwords where their accounts stand.
+  if (!ItemInItsOwnOrder() &&
+      (g_pending.unread || (UtilTroussAcces && !portable && platform::KeychainItem::KeychainCount() > 0)))
+    w.Line(kItemPlacesKey, ItemPlacesText());
 
   const auto& accountKeys = AccountKeys();
   const qsizetype accounts = AccountCount();

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace Storage {
@@ -88,5 +89,27 @@ bool LoginsInPlace(const QStringList& storedLogins);
 // login, else it keeps its own. Lines written for other accounts than these are read by
 // login alone.
 void UnpackPasswords(const std::vector<PasswordLines>& sources, const QString& launchPassword);
+
+// How the places of stored lines move in a change of the account table: place q of the
+// table after it takes what place from[q] held before (-1: nothing, a free place).
+using PlaceMoves = std::vector<qsizetype>;
+
+// Stored lines written for a table of `before` places, put where the places stand after
+// a change. Places past that table (logins no account had) stay after the new ones.
+std::pair<QString, QString> MoveStoredPlaces(const QString& keys, const QString& passwords, const PlaceMoves& from,
+                                             qsizetype before);
+
+// The Preferences changed the account table once it was read: account i now is account
+// from[i] of the table before, which had `before` accounts (-1: one that is new). Stored
+// passwords held back, and the places of the keychain item's (which may be unread), go
+// with their accounts, so that no login is left to take an equal one's at the next start;
+// a removed account's go with it.
+void AccountsMoved(const std::vector<qsizetype>& from, qsizetype before);
+
+// The logins of an account were edited: those given are the ones before. A password held
+// back or kept in the item for a login that changed was typed for the other one: its place
+// becomes free.
+void LoginsEdited(qsizetype account, const QString& userIn, const QString& serverIn, const QString& userOut,
+                  const QString& serverOut);
 
 }  // namespace Storage

@@ -4,6 +4,8 @@
 // preferences folder moved or copied between the data folder and the portable folder.
 
 #include "platform/system/KeychainItem.h"
+#include "preferences/WinReordCpte.h"
+#include "preferences/WinSMTP.h"
 #include "tests/preferences/PrefsFixture.h"
 #include "texts/Localisation.h"
 
@@ -245,6 +247,150 @@ TEST_F(PrefsKeychainTest, ANewLaunchPasswordWhileTheItemIsUnreadIsRefused) {
       ASSERT_TRUE(session.bringCollectionBack()) << session.error().toStdString();
     }
     Restart();
+  }
+}
+
+// The stored passwords held back at start (the keyring's collection locked, or three wrong
+// launch passwords with the keychain on or off) while the accounts change in the
+// Preferences: their order, one removed, a sending login edited. At the next start and the
+// one after, each login has its own password, in memory and where it is stored; none goes
+// to another login, equal or not. Alpha sends with its POP3 login and Gamma with Alpha's;
+// Xavier and Yann have the same two logins.
+TEST_F(PrefsKeychainTest, HeldPasswordsFollowEveryChangeOfTheAccounts) {
+  enum class Hold { KeyringLocked, LaunchPasswordKeychain, LaunchPasswordFile };
+  const struct {
+    const char* what;
+    Hold hold;
+  } holds[] = {{"keyring locked at start", Hold::KeyringLocked},
+               {"launch password not given, keychain on", Hold::LaunchPasswordKeychain},
+               {"launch password not given, keychain off", Hold::LaunchPasswordFile}};
+  const AccountValues alpha{"Alpha", "ann@localhost", "localhost", "A-pop", "ann@localhost", "localhost", "A-smtp"};
+  const AccountValues beta{"Beta", "bob@localhost", "localhost", "B-pop", "bob@localhost", "localhost", "B-smtp"};
+  const AccountValues gamma{"Gamma", "cid@localhost", "localhost", "C-pop", "ann@localhost", "localhost", "C-smtp"};
+  const AccountValues xavier{"Xavier", "ann@localhost", "localhost", "X-pop", "ann@localhost", "localhost", "X-smtp"};
+  const AccountValues yann{"Yann", "ann@localhost", "localhost", "Y-pop", "ann@localhost", "localhost", "Y-smtp"};
+  // Beta's sending user changed, no password typed for it: the old one was not its.
+  const AccountValues betaEdited{"Beta", "bob@localhost", "localhost", "B-pop", "bob.out@localhost", "localhost", ""};
+  auto reorder = [](int from, int to) {
+    return [from, to](WinPrefs& w) {
+      OnModal<WinReordCpte>([from, to](WinReordCpte& d) {
+        d.ListBoxUserCpte()->MoveRow(from, to);
+        d.PushButtonOk()->Press();
+      });
+      w.PushButtReord()->Press();
+    };
+  };
+  const struct {
+    const char* what;
+    std::vector<AccountValues> before, after;
+    std::function<void(WinPrefs&)> change;
+    int questions;  // each answered with its first button
+  } changes[] = {
+      {"Gamma moved to the top", {alpha, beta, gamma}, {gamma, alpha, beta}, reorder(2, 0), 0},
+      {"Beta removed",
+       {alpha, beta, gamma},
+       {alpha, gamma},
+       [](WinPrefs& w) {
+         w.PopupMenuCompte()->setSelectedRowIndex(1);
+         w.PushButtSupp()->Press();
+       },
+       1},
+      {"Beta's sending login edited",
+       {alpha, beta, gamma},
+       {alpha, betaEdited, gamma},
+       [](WinPrefs& w) {
+         w.PopupMenuCompte()->setSelectedRowIndex(1);
+         OnModal<WinSMTP>([](WinSMTP& d) {
+           Type(d.EditFieldUserNameOut(), "bob.out@localhost");
+           d.PushButtonFermer()->Press();
+         });
+         w.PushButtWsmtp()->Press();
+         // The change is kept only with a POP3 password: it is typed again.
+         Type(w.EditFieldUserPassIn(), "B-pop");
+       },
+       1},
+      {"two accounts with the same logins swapped", {xavier, yann}, {yann, xavier}, reorder(1, 0), 0},
+  };
+  // The logins and passwords of two stored lines, each unscrambled with key (none: plain).
+  auto unpacked = [](const QString& keys, const QString& passwords, const QString& key) {
+    QStringList out;
+    const QStringList k = keys.split('\t'), p = passwords.split('\t');
+    for (qsizetype i = 0; i < std::min(k.size(), p.size()); ++i)
+      out << k[i] + " " + (key.isEmpty() ? p[i] : Fncts::CoDec(p[i], key, false, 1));
+    return out;
+  };
+  auto line = [this](const QByteArray& key) {
+    for (const QByteArray& l : Read(PrefsFile()).split('\n'))
+      if (l.startsWith(key + " :@: ")) return QString::fromUtf8(l.mid(key.size() + 5));
+    return QString();
+  };
+
+  for (const auto& h : holds) {
+    for (const auto& c : changes) {
+      SCOPED_TRACE(std::string(h.what) + ", " + c.what);
+      const bool keychain = h.hold != Hold::LaunchPasswordFile;
+      const QString launchPassword = h.hold == Hold::KeyringLocked ? QString() : QStringLiteral("clé");
+      app().EffAppKey(Storage::kKeychainService);
+      app().UtilTroussAcces = keychain;
+      app().AppPassW = launchPassword;
+      Start(c.before);
+      for (auto&& sends : main().AuthentifOut) sends = true;
+      SaveAtQuit();
+      const QString stored = Item();
+
+      // The start that holds the stored passwords back.
+      if (h.hold == Hold::KeyringLocked) {
+        RestartWithTheItemAway(true);
+        if (HasFatalFailure()) return;
+      } else {
+        Restart();
+        ASSERT_EQ(app().AppPassW, launchPassword);
+        for (auto* list : {&main().UserPassIn, &main().UserPassOut})
+          for (auto& p : *list) p.clear();
+        app().AppPassW.clear();
+        Storage::HoldStoredPasswords();
+      }
+      ASSERT_TRUE(main().UserPassOut.value(0).isEmpty());
+      {
+        ScriptedDialogs dialogs;
+        for (int n = 0; n < c.questions; ++n) dialogs.answer(1);
+        WinPrefs& w = Open();
+        c.change(w);
+        PressOk(w);
+        SaveAtQuit();
+        EXPECT_EQ(dialogs.pending(), 0);
+      }
+      if (h.hold == Hold::KeyringLocked) {
+        session.stopKeyring();
+        ASSERT_TRUE(session.startKeyring());
+        EXPECT_EQ(Item(), stored) << "the item was left alone";
+      }
+
+      QStringList expected;
+      for (const AccountValues& a : c.after)
+        expected << a.userIn + "§" + a.serverIn + " " + a.passIn << a.userOut + "§" + a.serverOut + " " + a.passOut;
+      for (const char* step : {"next start", "the start after"}) {
+        SCOPED_TRACE(step);
+        Restart();
+        EXPECT_EQ(app().AppPassW, launchPassword);
+        ASSERT_EQ(main().UserCpte.size(), qsizetype(c.after.size()));
+        for (size_t i = 0; i < c.after.size(); ++i) {
+          EXPECT_EQ(main().UserCpte.value(i), c.after[i].name);
+          EXPECT_EQ(main().UserPassIn.value(i), c.after[i].passIn) << c.after[i].name.toStdString();
+          EXPECT_EQ(main().UserPassOut.value(i), c.after[i].passOut) << c.after[i].name.toStdString();
+        }
+        SaveAtQuit();
+        if (keychain) {
+          const QString item = Item();
+          ASSERT_TRUE(item.startsWith('=')) << item.toStdString();
+          EXPECT_EQ(unpacked(item.mid(1).section('\n', 0, 0), item.section('\n', 1), launchPassword), expected);
+          EXPECT_FALSE(Read(PrefsFile()).contains("TousLesMdPs")) << "in the item only";
+          EXPECT_FALSE(Read(PrefsFile()).contains("Places Trousseau")) << "the item stands for the accounts";
+        } else {
+          EXPECT_EQ(unpacked(line("TousLesCptes"), line("TousLesMdPs"), launchPassword), expected);
+        }
+      }
+    }
   }
 }
 

@@ -200,16 +200,45 @@ TEST_F(AccountPasswords, ALoginWithoutAPlaceOfItsOwnTakesTheFirstEqualLogin) {
   EXPECT_EQ(PassIn(2), "a-pop");
   EXPECT_EQ(PassOut(2), "a-pop");
 
-  // The accounts in another order: the lines no longer stand where the logins do, so
-  // every login is found by its name, the first equal one serving.
+  // The accounts in another order, C removed: stored lines that were not written again
+  // (held back) move with their accounts, and each login keeps its own.
   kgtest::ClearAccounts();
   AddAccount({"B", "bob", "pop.b.org", "", "ann", "x.org", ""});
   AddAccount({"A", "ann", "x.org", "", "ann", "x.org", ""});
-  app.AffectClefsCptes(true, keys, passwords, true);
+  const auto [movedKeys, movedPasswords] = Storage::MoveStoredPlaces(keys, passwords, {2, 3, 0, 1}, 6);
+  app.AffectClefsCptes(true, movedKeys, movedPasswords, true);
   EXPECT_EQ(PassIn(0), "b-pop");
-  EXPECT_EQ(PassOut(0), "a-pop");
+  EXPECT_EQ(PassOut(0), "b-smtp");
   EXPECT_EQ(PassIn(1), "a-pop");
-  EXPECT_EQ(PassOut(1), "a-pop");
+  EXPECT_EQ(PassOut(1), "a-smtp");
+}
+
+// The edges of moving stored lines with the table (the Preferences tests cover the
+// moves themselves): a new account or a changed login gets a free place (it stands for
+// any login and holds nothing), places past the old table (logins no account had) stay
+// after the new ones, and free places at the end are dropped.
+TEST_F(AccountPasswords, StoredLinesMoveWithTheirPlaces) {
+  struct Case {
+    const char* what;
+    QString keys, passwords;
+    Storage::PlaceMoves from;
+    qsizetype before;
+    QString movedKeys, movedPasswords;
+  } cases[] = {
+      {"a sending login changed", "a\tb\tc\td", "1\t2\t3\t4", {0, 1, 2, -1}, 4, "a\tb\tc", "1\t2\t3"},
+      {"a new account before the others", "a\tb", "1\t2", {-1, -1, 0, 1}, 2, "\t\ta\tb", "\t\t1\t2"},
+      {"lines shorter than the table", "a\tb", "1\t2", {2, 3, 0, 1}, 4, "\t\ta\tb", "\t\t1\t2"},
+      {"a login of no account stays past the table", "a\tb\tc\td\tgone", "1\t2\t3\t4\t5", {2, 3}, 4,
+       "c\td\tgone", "3\t4\t5"},
+      {"a login without its password field is left out", "a\tb\tc", "1\t2", {1, 0}, 2, "b\ta", "2\t1"},
+      {"every place left free", "a\tb", "1\t2", {-1, -1}, 2, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [keys, passwords] = Storage::MoveStoredPlaces(c.keys, c.passwords, c.from, c.before);
+    EXPECT_EQ(keys, c.movedKeys);
+    EXPECT_EQ(passwords, c.movedPasswords);
+  }
 }
 
 TEST_F(AccountPasswords, UnequalArraysAreReportedOnceAndNothingIsReadPastTheEnd) {

@@ -623,6 +623,26 @@ TEST_F(PrefsKeychain, APasswordTypedForAnEqualLoginWhileTheItemIsAwayJoinsTheOth
   ExpectEqualLogins("b-new");
 }
 
+// The file says where the item's passwords stand when the accounts changed while it
+// could not be written. A line that does not fit (edited by hand, or an item written since
+// for other places) is not followed, and is no damage: the item is read as it stands.
+TEST_F(PrefsKeychain, AnItemPlacesLineThatDoesNotFitTheItemIsNotFollowed) {
+  for (const char* places : {"2\t3\t0\t1", "1\tx", "0\t1\t2\t3\t4", "-2"}) {
+    SCOPED_TRACE(places);
+    ClearAccounts();
+    app.PrefsCharger();
+    Accounts();
+    app.PrefsSauver(true);
+    QFile::remove(FilePath() + ".bak");
+    QByteArrayList lines = ReadBack().split('\n');
+    lines.insert(1, QByteArray("Places Trousseau :@: ") + places);
+    Load(lines.join('\n'));
+    ExpectPasswords("ann-pop", "bob-pop");
+    EXPECT_EQ(PassOut(1), "bob-smtp");
+    EXPECT_FALSE(QFile::exists(FilePath() + ".bak"));
+  }
+}
+
 // A new user: the keychain chosen, accounts with their user names but no password ever
 // typed, so no item was ever made, in a keyring that answers with its collection. There
 // is nothing stored to guard: a launch password set now is taken, asked at the next
