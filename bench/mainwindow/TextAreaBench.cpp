@@ -2,7 +2,7 @@
 // as the message text is, for texts of every shape, and the memory the text costs.
 // An act's hold is the longest of its own call and of every pass of the event loop after
 // it, until the loop has been idle a while. A hold past a minute ends the run.
-// Run: build/bench/mainwindow/bench_text_area [first shape] [last shape]
+// Run: build/bench/mainwindow/bench_text_area [first shape] [last shape] [one act alone]
 
 #include "platform/controls/DesktopTextArea.h"
 #include "platform/core/DesktopWindow.h"
@@ -28,6 +28,7 @@ namespace {
 
 std::atomic<qint64> beat{QDateTime::currentMSecsSinceEpoch()};
 std::atomic<const char*> current{""};
+std::atomic<const char*> currentAct{""};
 void Beat() { beat = QDateTime::currentMSecsSinceEpoch(); }
 
 double RssMb() {
@@ -86,7 +87,8 @@ QWidget* Port(QWidget* target) {
 }
 
 // The longest hold of an act and of the passes after it, until the loop is idle.
-qint64 Hold(const std::function<void()>& act) {
+qint64 Hold(const char* name, const std::function<void()>& act) {
+  currentAct = name;
   Beat();
   QElapsedTimer clock;
   clock.start();
@@ -122,7 +124,8 @@ int main(int argc, char** argv) {
     for (;;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       if (QDateTime::currentMSecsSinceEpoch() - beat > 60000) {
-        std::printf("%s: the main thread held for more than 60 s: never returned\n", current.load());
+        std::printf("%s, %s: the main thread held for more than 60 s: never returned\n", current.load(),
+                    currentAct.load());
         std::fflush(stdout);
         std::_Exit(1);
       }
@@ -150,9 +153,15 @@ int main(int argc, char** argv) {
   };
   const int first = argc > 1 ? std::atoi(argv[1]) : 0;
   const int last = argc > 2 ? std::atoi(argv[2]) : int(shapes.size()) - 1;
-  std::printf("%-22s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s | %7s %7s %7s %7s\n", "shape (ms)",
-              "show", "end", "c-end", "home", "pgdn", "bar", "drag", "ctrl-a", "ctrl-c", "menu", "resize", "size",
-              "colour", "link", "switch", "MB text", "MB shown", "MB peak", "MB after");
+  // One act alone (after the text is shown), each in a process of its own: an act that
+  // never returns then leaves the others measured.
+  const int only = argc > 3 ? std::atoi(argv[3]) : -1;
+  const char* const names[] = {"show", "end", "home", "c-end", "pgdn", "bar", "drag", "ctrl-a",
+                               "ctrl-c", "menu", "resize", "size", "colour", "link", "switch"};
+  constexpr int kActs = int(std::size(names));
+  std::printf("%-22s", "shape (ms)");
+  for (const char* n : names) std::printf(" %6s", n);
+  std::printf(" | %7s %7s %7s %7s\n", "MB text", "MB shown", "MB peak", "MB after");
   std::printf("(MB shown, peak and after: the process's memory beside the text the program holds; after: once a short\n"
               " text has taken its place)\n");
   for (int i = first; i <= last && i < int(shapes.size()); ++i) {
@@ -175,80 +184,106 @@ int main(int argc, char** argv) {
     QWidget* port = Port(target);
     target->setFocus();
     QClipboard* clipboard = QGuiApplication::clipboard();
-    const qint64 show = Hold([&] { area.setText(text); });
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(target, k, m); };
+    std::vector<qint64> held(kActs, -1);
+    held[0] = Hold("show", [&] { area.setText(text); });
     const double shownMb = RssMb() - base;
     double peak = shownMb;
-    const auto note = [&] { peak = std::max(peak, RssMb() - base); };
-    const qint64 end = Hold([&] { QTest::keyClick(target, Qt::Key_End); });
-    const qint64 home = Hold([&] { QTest::keyClick(target, Qt::Key_Home); });
-    const qint64 ctrlEnd = Hold([&] { QTest::keyClick(target, Qt::Key_End, Qt::ControlModifier); });
-    QTest::keyClick(target, Qt::Key_Home);
-    const qint64 pageDown = Hold([&] { QTest::keyClick(target, Qt::Key_PageDown); });
-    QScrollBar* bar = Bar(target);
-    const qint64 barDrag = Hold([&] {
-      bar->setSliderDown(true);
-      for (int k = 1; k <= 10; ++k) {
-        bar->setSliderPosition(bar->maximum() / 10 * k);
-        QCoreApplication::processEvents();
-      }
-      bar->setSliderDown(false);
-    });
-    note();
-    QTest::keyClick(target, Qt::Key_Home);
-    // Pressed, held a second below the view (the view runs down), back up and let go.
-    qint64 drag = Hold([&] {
-      Mouse(port, QEvent::MouseButtonPress, QPoint(30, 20), Qt::LeftButton);
-      Mouse(port, QEvent::MouseMove, QPoint(60, port->height() + 60), Qt::LeftButton);
-    });
-    for (QElapsedTimer t; !t.isValid() || t.elapsed() < 1000;) {
-      if (!t.isValid()) t.start();
-      QElapsedTimer pass;
-      pass.start();
-      QCoreApplication::processEvents();
-      drag = std::max(drag, pass.elapsed());
-      Beat();
-    }
-    drag = std::max(drag, Hold([&] {
-      Mouse(port, QEvent::MouseMove, QPoint(60, port->height() / 2), Qt::LeftButton);
-      Mouse(port, QEvent::MouseButtonRelease, QPoint(60, port->height() / 2), Qt::NoButton);
-    }));
-    clipboard->clear();
-    const qint64 ctrlA = Hold([&] { QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier); });
-    const qint64 ctrlC = Hold([&] { QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier); });
-    const bool copiedWhole = clipboard->text() == text;
-    note();
-    const qint64 menu = Hold([&] {
-      QMetaObject::invokeMethod(target, "selectAll");
-      QMetaObject::invokeMethod(target, "copy");
-    });
-    note();
-    QTest::keyClick(target, Qt::Key_End);
-    qint64 resize = 0;
-    for (const QSize size : {QSize(700, 600), QSize(900, 800), QSize(600, 500), QSize(1000, 700), QSize(800, 660)})
-      resize = std::max(resize, Hold([&] { w.setBounds(0, 0, size.width(), size.height()); }));
-    const qint64 textSize = Hold([&] { area.setFontSize(14); });
-    area.setFontSize(11);
+    bool copiedWhole = true;
     std::vector<platform::DesktopTextArea::Run> runs;
     for (int p = 0; p + 5 < text.size(); p += 1000) runs.push_back({p, 5, QColor(0xFF, 0, 0), true});
-    const qint64 colour = Hold([&] { area.StyleRuns(runs); });
-    note();
-    QTest::keyClick(target, Qt::Key_End);
-    const qint64 link = Hold([&] { area.CharacterPosition(60, area.Height() - 20); });
-    const qint64 change = Hold([&] {
-      area.setText(QStringLiteral("another message"));
-      QCoreApplication::processEvents();
-      area.setText(text);
-    });
-    note();
+    for (int a = 1; a < kActs; ++a) {
+      if (only >= 0 && a != only) continue;
+      // What the act needs first (not measured).
+      switch (a) {
+        case 2: key(Qt::Key_End); break;
+        case 3: case 4: case 5: case 6: key(Qt::Key_Home); break;
+        case 8: key(Qt::Key_A, Qt::ControlModifier); break;
+        case 10: case 11: case 13: key(Qt::Key_End); break;
+        default: break;
+      }
+      Hold("settle", [] {});
+      switch (a) {
+        case 1: held[a] = Hold("End", [&] { key(Qt::Key_End); }); break;
+        case 2: held[a] = Hold("Home", [&] { key(Qt::Key_Home); }); break;
+        case 3: held[a] = Hold("Ctrl+End", [&] { key(Qt::Key_End, Qt::ControlModifier); }); break;
+        case 4: held[a] = Hold("Page Down", [&] { key(Qt::Key_PageDown); }); break;
+        case 5: {
+          QScrollBar* bar = Bar(target);
+          held[a] = Hold("the scroll bar", [&] {
+            bar->setSliderDown(true);
+            for (int k = 1; k <= 10; ++k) {
+              bar->setSliderPosition(bar->maximum() / 10 * k);
+              QCoreApplication::processEvents();
+            }
+            bar->setSliderDown(false);
+          });
+          break;
+        }
+        case 6: {
+          // Pressed, held a second below the view (the view runs down), back up and let go.
+          qint64 drag = Hold("a drag", [&] {
+            Mouse(port, QEvent::MouseButtonPress, QPoint(30, 20), Qt::LeftButton);
+            Mouse(port, QEvent::MouseMove, QPoint(60, port->height() + 60), Qt::LeftButton);
+          });
+          QElapsedTimer t;
+          t.start();
+          while (t.elapsed() < 1000) {
+            QElapsedTimer pass;
+            pass.start();
+            QCoreApplication::processEvents();
+            drag = std::max(drag, pass.elapsed());
+            Beat();
+          }
+          held[a] = std::max(drag, Hold("a release", [&] {
+                               Mouse(port, QEvent::MouseMove, QPoint(60, port->height() / 2), Qt::LeftButton);
+                               Mouse(port, QEvent::MouseButtonRelease, QPoint(60, port->height() / 2), Qt::NoButton);
+                             }));
+          break;
+        }
+        case 7: held[a] = Hold("Ctrl+A", [&] { key(Qt::Key_A, Qt::ControlModifier); }); break;
+        case 8:
+          clipboard->clear();
+          held[a] = Hold("Ctrl+C", [&] { key(Qt::Key_C, Qt::ControlModifier); });
+          copiedWhole = clipboard->text() == text;
+          break;
+        case 9:
+          held[a] = Hold("Select All, Copy", [&] {
+            QMetaObject::invokeMethod(target, "selectAll");
+            QMetaObject::invokeMethod(target, "copy");
+          });
+          break;
+        case 10:
+          held[a] = 0;
+          for (const QSize size : {QSize(700, 600), QSize(900, 800), QSize(600, 500), QSize(1000, 700), QSize(800, 660)})
+            held[a] = std::max(held[a], Hold("a resize", [&] { w.setBounds(0, 0, size.width(), size.height()); }));
+          break;
+        case 11:
+          held[a] = Hold("a text size", [&] { area.setFontSize(14); });
+          area.setFontSize(11);
+          break;
+        case 12: held[a] = Hold("colours", [&] { area.StyleRuns(runs); }); break;
+        case 13: held[a] = Hold("a link", [&] { area.CharacterPosition(60, area.Height() - 20); }); break;
+        case 14:
+          held[a] = Hold("another text and back", [&] {
+            area.setText(QStringLiteral("another message"));
+            QCoreApplication::processEvents();
+            area.setText(text);
+          });
+          break;
+        default: break;
+      }
+      peak = std::max(peak, RssMb() - base);
+    }
     area.setText(QStringLiteral("another message"));
-    Hold([] {});
+    Hold("settle", [] {});
     const double after = RssMb() - base;
-    std::printf(
-        "%-22s %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld %6lld | %7.1f %7.1f "
-        "%7.1f %7.1f%s\n",
-        s.name, show, end, ctrlEnd, home, pageDown, barDrag, drag, ctrlA, ctrlC, menu, resize,
-        textSize, colour, link,
-        change, textMb, shownMb, peak, after, copiedWhole ? "" : "  (copy NOT whole)");
+    std::printf("%-22s", s.name);
+    for (const qint64 h : held) {
+      if (h < 0) std::printf(" %6s", "-");
+      else std::printf(" %6lld", h);
+    }
+    std::printf(" | %7.1f %7.1f %7.1f %7.1f%s\n", textMb, shownMb, peak, after, copiedWhole ? "" : "  (copy NOT whole)");
     std::fflush(stdout);
   }
   std::_Exit(0);

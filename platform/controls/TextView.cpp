@@ -31,8 +31,10 @@ constexpr int kBlankSearch = 100;
 constexpr int kIndexStep = 1 << 20;
 // Space around the text, as a text edit leaves.
 constexpr int kMargin = 4;
-// Layouts kept for segments that went off screen.
-constexpr std::size_t kKeptLayouts = 512;
+// Layouts kept for segments that went off screen, at most so many and of so many
+// characters in all (a layout costs tens of bytes a character).
+constexpr std::size_t kKeptLayouts = 256;
+constexpr qint64 kKeptLayoutChars = 256 * 1024;
 constexpr int kAutoScrollMs = 50;
 
 // Every mandatory line break of Unicode: LF, VT, FF, CR, NEL, the line and paragraph
@@ -175,11 +177,20 @@ int TextView::segmentAt(int position) const {
 
 qreal TextView::layoutWidth() const { return std::max<qreal>(16, viewport()->width() - 2 * kMargin); }
 
-void TextView::dropLayouts() { cache_.clear(); }
+void TextView::dropLayouts() {
+  cache_.clear();
+  cachedChars_ = 0;
+}
 
 void TextView::dropLayoutsFrom(int seg) {
-  for (auto it = cache_.begin(); it != cache_.end();)
-    it = it->first >= seg ? cache_.erase(it) : std::next(it);
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    if (it->first < seg) {
+      ++it;
+      continue;
+    }
+    cachedChars_ -= it->second.layout->text().size();
+    it = cache_.erase(it);
+  }
 }
 
 TextView::Shown& TextView::shown(int seg) const {
@@ -188,21 +199,28 @@ TextView::Shown& TextView::shown(int seg) const {
     found->second.used = ++use_;
     return found->second;
   }
-  if (cache_.size() >= kKeptLayouts) {
+  if (cache_.size() >= kKeptLayouts || cachedChars_ >= kKeptLayoutChars) {
     // The least recently drawn half goes.
     std::vector<quint64> ages;
     ages.reserve(cache_.size());
     for (const auto& [key, value] : cache_) ages.push_back(value.used);
     std::nth_element(ages.begin(), ages.begin() + ages.size() / 2, ages.end());
     const quint64 oldest = ages[ages.size() / 2];
-    for (auto it = cache_.begin(); it != cache_.end();)
-      it = it->second.used <= oldest ? cache_.erase(it) : std::next(it);
+    for (auto it = cache_.begin(); it != cache_.end();) {
+      if (it->second.used > oldest) {
+        ++it;
+        continue;
+      }
+      cachedChars_ -= it->second.layout->text().size();
+      it = cache_.erase(it);
+    }
   }
   const int start = segStart(seg);
   const int end = contentEnd(seg);
   Shown& s = cache_[seg];
   s.used = ++use_;
   s.layout = std::make_unique<QTextLayout>(text_.mid(start, end - start), font(), viewport());
+  cachedChars_ += end - start;
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   option.setTextDirection(layoutDirection());

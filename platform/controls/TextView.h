@@ -175,6 +175,7 @@ private:
 
   mutable std::unordered_map<int, Shown> cache_;
   mutable quint64 use_ = 0;
+  mutable qint64 cachedChars_ = 0;
   qreal cachedWidth_ = -1;
 
   enum class Press { None, Select, MaybeDrag };
