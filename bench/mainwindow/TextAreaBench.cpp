@@ -6,6 +6,7 @@
 
 #include "platform/controls/DesktopTextArea.h"
 #include "platform/core/DesktopWindow.h"
+#include "tests/support/TextShapes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,33 +39,8 @@ double RssMb() {
   return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
-QString Words(int chars) {
-  QString t;
-  t.reserve(chars + 16);
-  for (int i = 0; t.size() < chars; ++i) t += QStringLiteral("word%1 ").arg(i % 1000);
-  t.truncate(chars);
-  return t;
-}
-
-QString Mixed(int chars) {
-  QString t;
-  quint32 seed = 7;
-  const auto next = [&seed](quint32 below) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 8) % below;
-  };
-  const QString ends[] = {"\n", "\r\n", "\r", QString(QChar(0x2028)), QString(QChar(0x2029)),
-                          QString(QChar(0x0B)), QString(QChar(0x0C)), QString(QChar(0x85))};
-  const QString pieces[] = {"\t", QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("e\xCC\x81"),
-                            QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"), QString(QChar(0)),
-                            QString(QChar(0xFFFD)), QStringLiteral(" ")};
-  while (t.size() < chars) {
-    const int length = int(next(3000));
-    for (int i = 0; i < length; ++i) t += next(30) == 0 ? pieces[next(7)] : QChar(u'a' + char16_t(next(26)));
-    t += ends[next(8)];
-  }
-  return t;
-}
+using kgtest::Mixed;
+using kgtest::Words;
 
 struct Shape {
   const char* name;
@@ -141,13 +117,8 @@ int main(int argc, char** argv) {
       {"1,000,000 VT", [] { return QString(1000000, QChar(0x0B)) + "end"; }},
       {"1,000,000 FF", [] { return QString(1000000, QChar(0x0C)) + "end"; }},
       {"1,000,000 NEL", [] { return QString(1000000, QChar(0x85)) + "end"; }},
-      {"10 MB of short lines",
-       [] {
-         QString t;
-         while (t.size() < 10000000) t += QStringLiteral("some ordinary words on a line of mail text\n");
-         return t;
-       }},
-      {"68 lines of 150 kB", [] { return (Words(150000) + u'\n').repeated(68); }},
+      {"10 MB of short lines", [] { return kgtest::ShortLines(10000000); }},
+      {"68 lines of 150 kB", [] { return kgtest::LongLines(68, 150000); }},
       {"one line of 20 MB", [] { return Words(20000000); }},
       {"mixed, 10 MB", [] { return Mixed(10000000); }},
   };

@@ -8,6 +8,7 @@
 #include "platform/controls/TextView.h"
 #include "platform/core/DesktopWindow.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TextShapes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,62 +33,10 @@ namespace {
 // The end of every text here, found nowhere else in it.
 const QString kEnd = QStringLiteral("#end");
 
-QString ShortLines(int chars) {
-  QString t;
-  t.reserve(chars + 64);
-  for (int i = 0; t.size() < chars; ++i) t += QStringLiteral("line %1 of some ordinary words of mail\n").arg(i);
-  return t;
-}
-
-QString Words(int chars) {
-  QString t;
-  t.reserve(chars + 16);
-  for (int i = 0; t.size() < chars; ++i) t += QStringLiteral("word%1 ").arg(i % 1000);
-  t.truncate(chars);
-  return t;
-}
-
-QString LongLines(int lines, int chars) {
-  QString t;
-  const QString line = Words(chars) + u'\n';
-  t.reserve(qsizetype(lines) * line.size());
-  for (int i = 0; i < lines; ++i) t += line;
-  return t;
-}
-
-// Lines of every length and every line end, with tabs, emoji, combining marks, text
-// written right to left, NULs, replacement characters for bytes no charset reads, and
-// lone surrogates.
-QString Mixed(int chars) {
-  QString t;
-  quint32 seed = 12345;
-  const auto next = [&seed](quint32 below) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 8) % below;
-  };
-  const QString ends[] = {"\n", "\r\n", "\r", QString(QChar(0x2028)), QString(QChar(0x2029)),
-                          QString(QChar(0x0B)), QString(QChar(0x0C)), QString(QChar(0x85))};
-  const QString pieces[] = {QStringLiteral("\t"),
-                            QString::fromUtf8("\xF0\x9F\x98\x80"),
-                            QString::fromUtf8("e\xCC\x81"),
-                            QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"),
-                            QString::fromUtf8("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"),
-                            QString(QChar(0)),
-                            QString(QChar(0xFFFD)),
-                            QString(QChar(0xD800)),
-                            QStringLiteral(" ")};
-  const int lengths[] = {0, 1, 40, 999, 1000, 1001, 2000, 5000};
-  t.reserve(chars + 6000);
-  while (t.size() < chars) {
-    const int length = next(4) == 0 ? int(next(3000)) : lengths[next(8)];
-    for (int i = 0; i < length; ++i) {
-      if (next(40) == 0) t += pieces[next(9)];
-      else t += QChar(u'a' + char16_t(next(26)));
-    }
-    t += ends[next(8)];
-  }
-  return t;
-}
+using kgtest::LongLines;
+using kgtest::Mixed;
+using kgtest::ShortLines;
+using kgtest::Words;
 
 struct Shape {
   const char* name;
