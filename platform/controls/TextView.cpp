@@ -837,6 +837,10 @@ void TextView::focusInEvent(QFocusEvent* e) {
 
 void TextView::focusOutEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusOutEvent(e);
+  // A window that came up over a drag takes the release with it: the drag ends here.
+  if (press_ == Press::Select) setPrimary();
+  stopAutoScroll();
+  press_ = Press::None;
   viewport()->update();
 }
 

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -342,6 +343,33 @@ TEST_F(Area, ClicksSelectWordsLinesAndRanges) {
   QTest::mouseClick(port(), Qt::LeftButton, Qt::NoModifier, inside);
   EXPECT_EQ(area.SelectionLength(), 0);
   EXPECT_EQ(area.SelectionStart(), int(first.size()) + 5);
+}
+
+// A drag past the edge runs the view on only while it lasts: let go, or taken over by a
+// window that comes up (the release then goes to that window), it stops.
+TEST_F(Area, ADragPastTheEdgeStopsWithIt) {
+  area.setText(ShortLines(100 * 1000));
+  QLineEdit other(window.widget());
+  other.show();
+  for (const bool released : {true, false}) {
+    SCOPED_TRACE(released ? "released" : "taken over");
+    view()->scrollToTop();
+    view()->setFocus();
+    mouse(QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(20, port()->height() + 30), Qt::LeftButton);
+    ASSERT_TRUE(view()->autoScrolling());
+    const int top = view()->topLine();
+    ASSERT_TRUE(kgtest::WaitFor([&] { return view()->topLine() > top; }));
+    if (released) mouse(QEvent::MouseButtonRelease, QPoint(20, port()->height() + 30), Qt::NoButton);
+    else other.setFocus();
+    EXPECT_FALSE(view()->autoScrolling());
+    const int stopped = view()->topLine();
+    const int selected = area.SelectionLength();
+    // Later moves of the mouse without the button select nothing more.
+    mouse(QEvent::MouseMove, QPoint(40, port()->height() + 60), Qt::NoButton);
+    EXPECT_EQ(view()->topLine(), stopped);
+    EXPECT_EQ(area.SelectionLength(), selected);
+  }
 }
 
 // Records added to a text shown at its end come on screen; a view the user took up stays
