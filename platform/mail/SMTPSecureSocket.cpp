@@ -92,8 +92,12 @@ void SMTPSecureSocket::SendMail() {
   connect(socket_, &QSslSocket::disconnected, this, &SMTPSecureSocket::onDisconnected);
   connect(socket_, &QSslSocket::errorOccurred, this, &SMTPSecureSocket::onError);
   connect(socket_, &QSslSocket::sslErrors, this, &SMTPSecureSocket::onSslErrors);
-  connect(socket_, &QSslSocket::encryptedBytesWritten, this, [this] { if (Progress) Progress(); });
-  connect(socket_, &QSslSocket::bytesWritten, this, [this] { if (Progress) Progress(); });
+  const auto written = [this] {
+    noteHandedOver();
+    if (Progress) Progress();
+  };
+  connect(socket_, &QSslSocket::encryptedBytesWritten, this, written);
+  connect(socket_, &QSslSocket::bytesWritten, this, written);
   step_ = Step::Connecting;
   if (sslEnabled_ && mode_ == 1) {
     socket_->connectToHostEncrypted(address_.trimmed(), quint16(port_));
@@ -113,6 +117,7 @@ void SMTPSecureSocket::drop() {
   ReleaseConnection(held_, step_ != Step::Quit);
   queueTimer_->stop();
   queued_ = -1;
+  handedOver_ = false;
   endTaken_ = false;
   socket_ = nullptr;
   step_ = Step::Idle;
@@ -359,6 +364,7 @@ void SMTPSecureSocket::startLogin() {
 void SMTPSecureSocket::nextMessage() {
   while (!queue_.isEmpty()) {
     current_ = queue_.takeFirst();
+    handedOver_ = false;
     endTaken_ = false;
     recipients_ = current_.AllRecipients();
     nextRecipient_ = 0;
@@ -431,8 +437,9 @@ void SMTPSecureSocket::finish() {
 void SMTPSecureSocket::fail(int code, const QString& reason) {
   // The reason may be a member that drop() clears (the certificate's text).
   const QString text = reason;
-  // Broken once the server's kernel had the whole message: the server may hold it.
-  noteEndTaken(UnacknowledgedBytes(held_));
+  // Broken once the whole message had left our side: the server may hold it, even with
+  // its last bytes unacknowledged (a reset never brings a delayed acknowledgement).
+  noteEndTaken(UnsentBytes(held_));
   drop();
   events_->post([this, code, text] {
     if (Error) Error(RuntimeException{code, text});
@@ -463,7 +470,8 @@ void SMTPSecureSocket::sampleQueue() {
     queued_ = -1;
   }
   if (taken && Progress) Progress();
-  noteEndTaken(queued);
+  noteHandedOver();
+  noteEndTaken(UnsentBytes(held_));
 }
 
 // Qt has handed every byte written to the kernel, TLS layer included, and the peer's
@@ -472,11 +480,18 @@ bool SMTPSecureSocket::nothingLeft(qint64 queued) const {
   return socket_ && queued == 0 && socket_->bytesToWrite() == 0 && socket_->encryptedBytesToWrite() == 0;
 }
 
-// The whole message goes in one write once DATA is answered: with nothing of it left on
-// our side, the server's kernel holds its final dot. Before that write, an empty queue
-// says nothing of the message.
-void SMTPSecureSocket::noteEndTaken(qint64 queued) {
-  if (step_ != Step::Body || endTaken_ || !nothingLeft(queued)) return;
+// The whole message goes in one write once DATA is answered: once Qt's buffers are empty
+// after it, the kernel has all of it. Looked at as Qt hands bytes over, not when the
+// session breaks, so that what Qt's buffers say once it has given up on them never counts.
+void SMTPSecureSocket::noteHandedOver() {
+  if (step_ == Step::Body && socket_ && socket_->bytesToWrite() == 0 && socket_->encryptedBytesToWrite() == 0)
+    handedOver_ = true;
+}
+
+// With the whole message in the kernel's hands and none of it left unsent there, its
+// final dot has left our side.
+void SMTPSecureSocket::noteEndTaken(qint64 unsent) {
+  if (step_ != Step::Body || endTaken_ || !handedOver_ || unsent != 0) return;
   endTaken_ = true;
   if (EndOfDataTaken) EndOfDataTaken(current_);
 }

@@ -13,9 +13,9 @@
 // is reported once and counts as a refusal of every queued message. A connection that
 // cannot go on is reported by Error, with no MailSent. Events come later from the event
 // loop on the main thread, never inside the asking call. No time-out of its own: the
-// composer has one, fed by Progress and told by EndOfDataTaken when the server holds a
-// whole message. A session dropped before its QUIT ends with a reset, so that nothing of
-// it reaches the server afterwards.
+// composer has one, fed by Progress and told by EndOfDataTaken when the whole of a message
+// has left our side. A session dropped before its QUIT ends with a reset, so that nothing
+// of it reaches the server afterwards.
 
 #include "platform/mail/EmailMessage.h"
 
@@ -89,10 +89,11 @@ public:
   // The session moved on: bytes went out, the server took some of those waiting in the
   // kernel's queue, or it answered. A watcher of silence restarts its count on it.
   std::function<void()> Progress;
-  // The server has taken the whole of the message being sent, its final dot included:
-  // written, and acknowledged by the server's kernel. From here the server may store it
-  // whatever becomes of the session, and its answer may take minutes (RFC 5321 4.5.3.2.6).
-  // A session that breaks from then on tells it before its Error.
+  // Every byte of the message being sent, its final dot included, has left our side:
+  // nothing of it in Qt's or the TLS layer's buffers, none of it unsent in the kernel's
+  // queue. From here the server may store it whatever becomes of the session (its
+  // acknowledgement may be late, or lost in a reset), and its answer may take minutes
+  // (RFC 5321 4.5.3.2.6). A session that breaks from then on tells it before its Error.
   std::function<void(const EmailMessage& message)> EndOfDataTaken;
 
 private:
@@ -122,7 +123,8 @@ private:
   void watchQueue();
   void sampleQueue();
   bool nothingLeft(qint64 queued) const;
-  void noteEndTaken(qint64 queued);
+  void noteHandedOver();
+  void noteEndTaken(qint64 unsent);
   QByteArray helloName() const;
 
   QString address_;
@@ -142,6 +144,7 @@ private:
   QTimer* queueTimer_ = nullptr;
   int held_ = -1;  // our own descriptor on the connection (HoldConnection)
   qint64 queued_ = -1;  // at the last sample; -1: none yet
+  bool handedOver_ = false;  // Qt has handed the whole current message to the kernel
   bool endTaken_ = false;  // EndOfDataTaken told for the current message
   Step step_ = Step::Idle;
   bool started_ = false;  // connected (and encrypted when TLS comes first)

@@ -87,6 +87,13 @@ qint64 UnacknowledgedBytes(int held) {
   return queued;
 }
 
+qint64 UnsentBytes(int held) {
+  if (held < 0) return -1;
+  int unsent = 0;
+  if (::ioctl(held, SIOCOUTQNSD, &unsent) != 0) return -1;
+  return unsent;
+}
+
 QString CertificateErrorsText(const QList<QSslError>& errors) {
   QStringList parts;
   for (const QSslError& e : errors) parts << e.errorString();

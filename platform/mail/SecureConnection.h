@@ -31,7 +31,7 @@ void DiscardSocket(QAbstractSocket*& socket, QObject* owner, bool reset = false)
 
 // A descriptor of our own on the socket's TCP connection (the one under TLS too), or -1
 // when it has none. Qt closes its descriptor before it reports that the peer closed, yet
-// what the kernel still held at that instant is what tells whether the peer had it all:
+// what the kernel still held at that instant is what tells whether all had gone out:
 // held, the connection stays measurable until it is released.
 int HoldConnection(const QAbstractSocket* socket);
 // Closes a held descriptor (then -1); with reset, a connection whose last descriptor this
@@ -41,6 +41,10 @@ void ReleaseConnection(int& held, bool reset);
 // The bytes handed to the kernel on a held connection that the peer has not yet
 // acknowledged, or -1 when none is held.
 qint64 UnacknowledgedBytes(int held);
+// Of those, the bytes the kernel has not yet sent at all, or -1 when none is held. The
+// peer may have read bytes sent yet unacknowledged: its acknowledgement may be delayed,
+// and a reset it sends meanwhile never brings it.
+qint64 UnsentBytes(int held);
 
 // A readable text for the failures of a TLS handshake.
 QString CertificateErrorsText(const QList<QSslError>& errors);

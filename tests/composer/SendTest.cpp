@@ -656,15 +656,23 @@ TEST_P(SlowServer, SendEndedOnceTheServerHadTheWholeMessageSaysItMayHaveIt) {
 }
 
 // A server that takes the whole message, final dot included, then at once drops the
-// connection or answers outside the protocol: it may have stored the message (these
-// have), so the send is never said to have failed, and Send again would make a second
-// copy. The client's looks at its queue are held off, so the break comes before any of
-// them: the failure alone must see that nothing of the message was left on our side.
+// connection, resets it or answers outside the protocol: it may have stored the message
+// (these have), so the send is never said to have failed, and Send again would make a
+// second copy. The client's looks at its queue are held off, so the break comes before
+// any of them: the failure alone must see that nothing of the message was left on our
+// side. A reset within the server kernel's delayed acknowledgement of a short message
+// leaves its last bytes unacknowledged on ours, though the server read them: that they
+// went out is what counts.
 TEST_P(SlowServer, SessionBrokenRightAfterTheWholeMessageSaysTheServerMayHaveIt) {
   const struct {
     const char* what;
     const char* afterEnd;
-  } cases[] = {{"dropped", "drop"}, {"answered outside the protocol", "garbage"}};
+    double delay;
+    int size;  // of the attachment
+  } cases[] = {{"dropped", "drop", 0, 300 * 1024},
+               {"reset at once", "reset", 0, 4 * 1024},
+               {"reset after 20 ms", "reset", 0.02, 4 * 1024},
+               {"answered outside the protocol", "garbage", 0, 300 * 1024}};
   struct Restore {
     ~Restore() { pt::SetQueueSampleInterval(0); }
   } restore;
@@ -674,7 +682,8 @@ TEST_P(SlowServer, SessionBrokenRightAfterTheWholeMessageSaysTheServerMayHaveIt)
     SmtpServer server;
     SmtpServer::Options options;
     options.afterEnd = c.afterEnd;
-    WinMessage* opened = openBigReply(server, options, 300 * 1024);
+    options.afterEndDelay = c.delay;
+    WinMessage* opened = openBigReply(server, options, c.size);
     ASSERT_TRUE(opened);
     WinMessage& w = *opened;
     kgtest::ScriptedDialogs dialogs;

@@ -40,6 +40,7 @@ bool SmtpServer::start(const Options& options) {
   if (options.holdEnd > 0) args << QStringLiteral("--hold-end") << QString::number(options.holdEnd);
   if (options.dropAfterEnd) args << QStringLiteral("--drop-after-end");
   if (!options.afterEnd.isEmpty()) args << QStringLiteral("--after-end") << options.afterEnd;
+  if (options.afterEndDelay > 0) args << QStringLiteral("--after-end-delay") << QString::number(options.afterEndDelay);
   if (options.dropStalled) args << QStringLiteral("--drop-stalled");
 
   process_ = StartPythonServer(args, QStringLiteral("SMTP"), port_, error_);

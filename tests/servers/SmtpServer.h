@@ -34,8 +34,10 @@ public:
     double holdEnd = 0;
     bool dropAfterEnd = false;  // a message stored, then on resume() the connection closed unanswered
     // Right after the final dot, the message stored: "drop" closes the connection at once,
-    // unanswered; "garbage" answers outside the protocol. Empty: a normal answer.
+    // unanswered; "reset" resets it (a zero-linger close); "garbage" answers outside the
+    // protocol. Empty: a normal answer. afterEndDelay: seconds before that action.
     QString afterEnd;
+    double afterEndDelay = 0;
     bool dropStalled = false;  // resume() drops a stalled connection instead (a reset)
   };
   struct Received {

@@ -13,7 +13,10 @@ or a virus scan; --hold-end stops reading when the part carrying a message's fin
 arrives, and takes it in only later (the rest of the message already in its buffers);
 --drop-after-end stores a message and, on SIGUSR1, closes the connection without
 answering it. Right after the final dot: --after-end drop stores the message and closes
-the connection at once, --after-end garbage stores it and answers outside the protocol.
+the connection at once, --after-end reset stores it and resets the connection (a close with
+a zero linger: what its kernel has not yet acknowledged stays unacknowledged), --after-end
+garbage stores it and answers outside the protocol; --after-end-delay puts that many
+seconds between the stored message and the action.
 --drop-stalled: on SIGUSR1 a connection stalled by --stall-after is dropped instead of
 reading again.
 """
@@ -26,6 +29,7 @@ import os
 import signal
 import socket
 import ssl
+import struct
 import sys
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword, syntax
@@ -50,7 +54,8 @@ def main():
     ap.add_argument("--answer-delay", type=float, default=0)
     ap.add_argument("--hold-end", type=float, default=0)
     ap.add_argument("--drop-after-end", action="store_true")
-    ap.add_argument("--after-end", choices=["drop", "garbage"])
+    ap.add_argument("--after-end", choices=["drop", "reset", "garbage"])
+    ap.add_argument("--after-end-delay", type=float, default=0)
     ap.add_argument("--drop-stalled", action="store_true")
     args = ap.parse_args()
 
@@ -95,8 +100,14 @@ def main():
                 open(os.path.join(args.out, "stalled"), "w").close()
                 await told
                 server.transport.close()
+            if args.after_end and args.after_end_delay:
+                await asyncio.sleep(args.after_end_delay)
             if args.after_end == "drop":
                 server.transport.close()
+            if args.after_end == "reset":
+                sock = server.transport.get_extra_info("socket")
+                sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                server.transport.abort()
             if args.after_end == "garbage":
                 return "Thank you, come again"
             if args.answer_delay:
