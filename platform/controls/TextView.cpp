@@ -18,6 +18,9 @@
 #include <algorithm>
 #include <cmath>
 #include <queue>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace platform {
 
@@ -70,6 +73,7 @@ TextView::~TextView() = default;
 void TextView::setText(const QString& text) {
   stopAutoScroll();
   press_ = Press::None;
+  const bool large = text_.size() > kIndexStep || segs_.size() > std::size_t(kIndexStep / 16);
   text_ = text;
   spans_.clear();
   spans_.shrink_to_fit();
@@ -78,6 +82,10 @@ void TextView::setText(const QString& text) {
   top_ = {};
   followEnd_ = false;
   resetIndex();
+#if defined(__GLIBC__)
+  // What a long text took goes back to the system, not only to the allocator.
+  if (large) malloc_trim(0);
+#endif
   verticalScrollBar()->setSliderDown(false);
   syncBar();
   viewport()->update();
