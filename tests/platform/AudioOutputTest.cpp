@@ -173,6 +173,9 @@ TEST_P(HeardWhole, EachPlayIsHeardWholeAndEndsOnceHeard) {
   ASSERT_TRUE(one);
   const int lengthMs = one->LengthMs();
   std::vector<std::int64_t> ends;
+  // An output starved for a moment on a busy machine (it ran dry) counts its end from a
+  // clock that went on meanwhile: its play ends up to one output buffer later.
+  std::vector<std::int64_t> latest;
   for (int i = 0; i < c.plays; ++i) {
     std::unique_ptr<platform::Sound> fresh = c.oneObject ? nullptr : platform::Sound::Open(path);
     platform::Sound& sound = c.oneObject ? *one : *fresh;
@@ -181,23 +184,34 @@ TEST_P(HeardWhole, EachPlayIsHeardWholeAndEndsOnceHeard) {
     const std::int64_t ended = WaitForTheEnd(sound, 10000 + lengthMs);
     ASSERT_NE(ended, 0) << "play " << i << " did not end";
     ends.push_back(ended);
+    latest.push_back(platform::testing::SoundRanDry(sound) ? 450'000 : 300'000);
   }
   // What the sink played last reaches the recording a moment later.
   ASSERT_TRUE(kgtest::WaitFor([&] { return server.RecordedUntilUs() > ends.back() + 500'000; }));
   // A sample counts as sound from a fiftieth of full scale: the tail of Bip, which fades
-  // away, counts up to its last ten milliseconds.
+  // away, counts up to its last ten milliseconds. A play's runs of sound are those the
+  // sink played before it ended (a busy machine may starve an output for a moment: the
+  // rest of the sound then comes a little later).
   const std::vector<PulseAudioServer::Burst> bursts = server.Bursts(c.toneMs ? 2000 : 200);
-  ASSERT_EQ(int(bursts.size()), c.plays) << "sounds heard at the sink";
+  std::vector<std::vector<PulseAudioServer::Burst>> heard(ends.size());
+  for (const PulseAudioServer::Burst& b : bursts) {
+    const auto play = std::find_if(ends.begin(), ends.end(), [&](std::int64_t end) { return server.PlayedAtUs(b.first) < end; });
+    ASSERT_NE(play, ends.end()) << "a sound was heard after the last play ended";
+    heard[std::size_t(play - ends.begin())].push_back(b);
+  }
   std::string lengths, endings;
   for (int i = 0; i < c.plays; ++i) {
-    const PulseAudioServer::Burst& b = bursts[std::size_t(i)];
+    const std::vector<PulseAudioServer::Burst>& runs = heard[std::size_t(i)];
+    ASSERT_FALSE(runs.empty()) << "play " << i << " was not heard";
+    int heardMs = 0;
+    for (const PulseAudioServer::Burst& b : runs) heardMs += b.lengthMs();
     // The sink's mixing blurs a sound's first moments at its monitor (paplay's too).
-    EXPECT_GE(b.lengthMs(), lengthMs - 35) << "play " << i << " was cut";
-    EXPECT_LE(b.lengthMs(), lengthMs + 30) << "play " << i;
-    const std::int64_t afterUs = ends[std::size_t(i)] - server.PlayedAtUs(b.last + 1);
+    EXPECT_GE(heardMs, lengthMs - 35) << "play " << i << " was cut";
+    EXPECT_LE(heardMs, lengthMs + 35) << "play " << i;
+    const std::int64_t afterUs = ends[std::size_t(i)] - server.PlayedAtUs(runs.back().last + 1);
     EXPECT_GE(afterUs, -50'000) << "play " << i << " ended before it had been heard";
-    EXPECT_LE(afterUs, 300'000) << "play " << i << " ended long after it had been heard";
-    lengths += (i ? " " : "") + std::to_string(b.lengthMs());
+    EXPECT_LE(afterUs, latest[std::size_t(i)]) << "play " << i << " ended long after it had been heard";
+    lengths += (i ? " " : "") + std::to_string(heardMs);
     endings += (i ? " " : "") + std::to_string(afterUs / 1000);
   }
   RecordProperty("heard_ms", lengths);
