@@ -8,6 +8,7 @@
 #include "history/WinLog.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/DesktopWindow.h"
+#include "platform/core/System.h"
 #include "platform/system/Sound.h"
 
 #include <QApplication>
@@ -68,15 +69,16 @@ int _Main() {
   return QApplication::exec();
 }
 
-void Shutdown() {
+bool Shutdown() {
   auto* app = platform::DesktopApplication::current();
-  if (!app) return;
+  if (!app) return true;
   // Every sound stops and its audio output goes while the audio library and the objects
   // it calls back are whole.
   app->BeginQuit();
-  platform::Sound::ReleaseOutputs();
+  const bool audioReleased = platform::Sound::ReleaseOutputs();
   while (app->WindowCount() > 0) delete app->Window(0);
   delete app;
+  return audioReleased;
 }
 
 int main(int argc, char** argv) {
@@ -95,7 +97,10 @@ int main(int argc, char** argv) {
   // A second launch hands over to the running program as a reopen request.
   if (!platform::DesktopApplication::ClaimSingleInstance(QStringLiteral("org.kestrelgate.Kestrelgate"))) return 0;
   const int code = _Main();
-  Shutdown();
+  // A sound server that stopped answering holds the audio player inside the audio library:
+  // everything is saved by now, and the process ends without the library's cleanup, which
+  // would wait on that thread or free what it is using.
+  if (!Shutdown()) platform::EndProcessNow(code);
   return code;
 }
 

@@ -19,7 +19,9 @@ void _MakeDefaultView();
 // Registers one menu handler per menu item name.
 void _ApplicationAddMenuHandlers();
 
-// Ends the run: destroys the windows and the application object.
-void Shutdown();
+// Ends the run: destroys the windows and the application object. False when the audio
+// player did not let its outputs go (a sound server that stopped answering holds it): the
+// process must then end without the cleanup at exit.
+bool Shutdown();
 
 }  // namespace Startup

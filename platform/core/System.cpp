@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QUrl>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <signal.h>
@@ -46,6 +47,11 @@ QDateTime Now() {
 void Beep() {
   testing::CountBeep();
   if (!testing::Enabled()) QApplication::beep();
+}
+
+void EndProcessNow(int code) {
+  std::fflush(nullptr);
+  ::_exit(code);
 }
 
 QRect ScreenRect() {

@@ -19,6 +19,11 @@ QDateTime Now();
 
 void Beep();
 
+// Ends the process at once with this exit code, its standard streams flushed, without the
+// cleanup at exit (static objects, the libraries' own): for a process one of whose threads
+// is held inside a library whose cleanup would wait on it.
+[[noreturn]] void EndProcessNow(int code);
+
 // The available area of the main screen.
 QRect ScreenRect();
 // True when the top edge of a window's content area at frame (where the desktop hangs its

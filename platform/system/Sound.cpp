@@ -1,5 +1,6 @@
 #include "platform/system/Sound.h"
 
+#include "platform/system/AudioPlayer.h"
 #include "platform/core/Application.h"
 #include "platform/core/System.h"
 #include "platform/core/Testing.h"
@@ -15,13 +16,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <QIODevice>
-
-#ifdef KG_HAVE_MULTIMEDIA
-#include <QAudioFormat>
-#include <QAudioSink>
-#endif
-
 namespace platform {
 
 namespace {
@@ -30,20 +24,10 @@ bool g_cloneFails = false;
 // Every sound object, so that a quit reaches them all.
 std::vector<Sound*> g_sounds;
 
-// The silence fed after a sound's data.
-constexpr int kSilenceAfterMs = 4000;
-// An output that ran dry counts what it played from a clock that went on meanwhile: until
-// it has caught up, it may count up to its timing period more than it played.
-constexpr std::int64_t kCountAheadAfterDryUs = 1'500'000;
-// An output that plays nothing further for this long while the program turns its event
-// loop (so it could be fed) has stalled: the play counts as ended.
-constexpr std::int64_t kStallUs = 5'000'000;
-constexpr int kStallLooks = 5;
-// How often a play looks at its output's progress: at its expected end, and meanwhile
-// every few seconds at most; once a second while it does not move.
-constexpr int kLongestLookMs = 2000;
-constexpr int kStalledLookMs = 1000;
-constexpr int kShortestLookMs = 20;
+// The quit waits this long at most for the audio player to release its outputs.
+constexpr int kReleaseMs = 1000;
+// Plays are numbered for the audio player.
+quint64 g_lastPlay = 0;
 
 std::uint32_t le32(const char* p) { return qFromLittleEndian<std::uint32_t>(p); }
 std::uint16_t le16(const char* p) { return qFromLittleEndian<std::uint16_t>(p); }
@@ -52,50 +36,6 @@ std::uint16_t le16(const char* p) { return qFromLittleEndian<std::uint16_t>(p); 
 bool Simulated() { return testing::Enabled() && !testing::RealAudio(); }
 
 }  // namespace
-
-// Hands a sound's data to its output, followed by a few seconds of silence: an output that
-// ran dry holds back what it is given until it has enough to go on, so without them the
-// last moments of a sound could stay unplayed. The play ends once its data has played,
-// before the silence does. A test may hold the data back from a byte on, as a program too
-// busy to feed its output would: the output then runs dry before the end.
-class SoundFeeder : public QIODevice {
-public:
-  SoundFeeder(const Sound::Pcm& pcm, qint64 silenceBytes, QObject* parent)
-      : QIODevice(parent), data_(pcm.samples), silenceBytes_(silenceBytes),
-        silence_(pcm.bytesPerSample == 1 && !pcm.isFloat ? '\x80' : '\0') {}
-  qint64 size() const override { return data_.size() + silenceBytes_; }
-  bool isSequential() const override { return false; }
-  qint64 holdAt = -1;
-  bool ranDry = false;
-  void release() {
-    holdAt = -1;
-    emit readyRead();
-  }
-
-protected:
-  qint64 readData(char* out, qint64 maxSize) override {
-    const qint64 at = pos();
-    qint64 n = std::min(maxSize, size() - at);
-    if (holdAt >= 0) {
-      n = std::min(n, holdAt - at);
-      if (n <= 0) {
-        ranDry = true;
-        return 0;
-      }
-    }
-    if (n <= 0) return 0;
-    const qint64 fromData = std::clamp<qint64>(data_.size() - at, 0, n);
-    if (fromData > 0) std::memcpy(out, data_.constData() + at, size_t(fromData));
-    std::memset(out + fromData, silence_, size_t(n - fromData));
-    return n;
-  }
-  qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-  QByteArray data_;
-  qint64 silenceBytes_;
-  char silence_;
-};
 
 namespace {
 
@@ -207,29 +147,13 @@ std::optional<Sound::Pcm> DecodeWav(const QByteArray& data) {
 
 Sound::Sound(const QString& path, const QString& name, int lengthMs, Pcm pcm)
     : path_(path), name_(name), lengthMs_(lengthMs), pcm_(std::move(pcm)) {
-  const std::int64_t frameBytes = std::int64_t(pcm_.bytesPerSample) * pcm_.channels;
-  if (frameBytes > 0 && pcm_.rate > 0) dataUs_ = pcm_.samples.size() / frameBytes * 1'000'000 / pcm_.rate;
   g_sounds.push_back(this);
 }
 
 Sound::~Sound() {
   std::erase(g_sounds, this);
-  // The output goes before the data it reads.
-  releaseOutput();
-}
-
-void Sound::releaseOutput() {
-  playing_ = false;
-  if (look_) look_->stop();
-#ifdef KG_HAVE_MULTIMEDIA
-  if (!sink_) return;
-  // Stopped first: an output deleted while it plays or waits for data is fed once more
-  // from inside its own deletion, after its stream has gone (an abort in PulseAudio).
-  sink_->disconnect(this);
-  sink_->stop();
-  delete sink_;
-  sink_ = nullptr;
-#endif
+  // The player keeps its own reference to the data until the output is gone.
+  if (play_) audio::Stop(play_);
 }
 
 std::unique_ptr<Sound> Sound::Open(const QString& path) {
@@ -270,93 +194,71 @@ void Sound::Play() {
     playEndUs_ = Microseconds() + std::int64_t(lengthMs_) * 1000;
     return;
   }
-#ifdef KG_HAVE_MULTIMEDIA
-  if (!sink_) {
-    QAudioFormat format;
-    format.setSampleRate(pcm_.rate);
-    format.setChannelCount(pcm_.channels);
-    format.setSampleFormat(pcm_.isFloat                ? QAudioFormat::Float
-                           : pcm_.bytesPerSample == 1 ? QAudioFormat::UInt8
-                           : pcm_.bytesPerSample == 2 ? QAudioFormat::Int16
-                                                      : QAudioFormat::Int32);
-    sink_ = new QAudioSink(format, this);
-    // Idle is no end: an output also goes idle when it runs dry for a moment (an underrun,
-    // the program busy elsewhere), and is fed on from its own timer. The play looks at
-    // what has been played instead, from the event loop (never inside the output's call).
-    connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-      if (state == QAudio::IdleState && playing_) ranDry_ = true;
-      QMetaObject::invokeMethod(this, &Sound::lookAtOutput, Qt::QueuedConnection);
-    });
-  }
-  if (!look_) {
-    look_ = new QTimer(this);
-    look_->setSingleShot(true);
-    connect(look_, &QTimer::timeout, this, &Sound::lookAtOutput);
-  }
-  sink_->stop();
-  sink_->setVolume(float(volume_) / 100.0f);
-  SoundFeeder* fed = feeder();
-  fed->close();
-  fed->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-  fed->ranDry = false;
-  playing_ = true;
-  ranDry_ = false;
+  audio::SetEventHandler(&Sound::onPlayEvent);
+  // A play of a sound that plays already starts it over.
+  const bool wasPlaying = play_ != 0;
+  if (wasPlaying) audio::Stop(play_);
+  play_ = 0;
+  started_ = false;
   playedUs_ = 0;
-  progressAtUs_ = Microseconds();
-  stillLooks_ = 0;
-  sink_->start(fed);
-  look_->start(std::clamp(lengthMs_, kShortestLookMs, kLongestLookMs));
-#endif
-}
-
-SoundFeeder* Sound::feeder() {
-  if (!feeder_) {
-    const qint64 silence = qint64(pcm_.rate) * kSilenceAfterMs / 1000 * pcm_.bytesPerSample * pcm_.channels;
-    feeder_ = new SoundFeeder(pcm_, silence, this);
-  }
-  return feeder_;
-}
-
-void Sound::lookAtOutput() {
-#ifdef KG_HAVE_MULTIMEDIA
-  if (!playing_ || !sink_) return;
-  const std::int64_t now = Microseconds();
-  bool ended = sink_->state() == QAudio::StoppedState;  // stopped by itself: an error
-  if (!ended) {
-    const std::int64_t played = sink_->processedUSecs();
-    if (played > playedUs_) {
-      playedUs_ = played;
-      progressAtUs_ = now;
-      stillLooks_ = 0;
-    } else {
-      ++stillLooks_;
-    }
-    // All its data has played; or the output stopped taking any although it could be fed.
-    const std::int64_t endUs = dataUs_ + (ranDry_ ? kCountAheadAfterDryUs : 0);
-    ended = playedUs_ >= endUs ||
-            (stillLooks_ >= kStallLooks && now - progressAtUs_ >= kStallUs);
-  }
-  if (!ended) {
-    const std::int64_t leftMs = (dataUs_ + (ranDry_ ? kCountAheadAfterDryUs : 0) - playedUs_) / 1000 + 1;
-    look_->start(stillLooks_ > 0 ? kStalledLookMs : int(std::clamp<std::int64_t>(leftMs, kShortestLookMs, kLongestLookMs)));
+  ranDry_ = false;
+  const quint64 play = ++g_lastPlay;
+  if (!audio::Start(play, pcm_, volume_, holdAt_)) {
+    // Skipped: the player is held by the sound server.
+    if (startBound_) startBound_->stop();
+    if (wasPlaying) emit playingChanged();
     return;
   }
-  // The output is given back until the next play.
-  playing_ = false;
-  look_->stop();
-  sink_->stop();
+  play_ = play;
+  if (!startBound_) {
+    startBound_ = new QTimer(this);
+    startBound_->setSingleShot(true);
+    connect(startBound_, &QTimer::timeout, this, [this] {
+      // Not started in time: the sound server does not answer. The sound is skipped.
+      if (!play_ || started_) return;
+      audio::GiveUp(play_);
+      playEnded();
+    });
+  }
+  startBound_->start(audio::kStartBoundMs);
+}
+
+void Sound::onPlayEvent(const audio::PlayEvent& e) {
+  const auto it = std::find_if(g_sounds.begin(), g_sounds.end(), [&e](const Sound* s) { return s->play_ == e.play; });
+  if (it == g_sounds.end()) return;
+  Sound* s = *it;
+  switch (e.kind) {
+    case audio::PlayEvent::Started:
+      s->started_ = true;
+      if (s->startBound_) s->startBound_->stop();
+      break;
+    case audio::PlayEvent::Progress:
+      s->playedUs_ = e.playedUs;
+      s->ranDry_ = e.ranDry;
+      break;
+    case audio::PlayEvent::NotStarted:
+    case audio::PlayEvent::Ended:
+      s->playedUs_ = std::max(s->playedUs_, e.playedUs);
+      s->ranDry_ = s->ranDry_ || e.ranDry;
+      s->playEnded();
+      break;
+  }
+}
+
+void Sound::playEnded() {
+  play_ = 0;
+  started_ = false;
+  if (startBound_) startBound_->stop();
   emit playingChanged();
-#endif
 }
 
 void Sound::Stop() {
-  const bool waited = playEndUs_ != 0 || playing_;
+  const bool waited = playEndUs_ != 0 || play_ != 0;
   playEndUs_ = 0;
-  playing_ = false;
-  if (look_) look_->stop();
-#ifdef KG_HAVE_MULTIMEDIA
-  if (sink_) sink_->stop();
-#endif
+  if (play_) audio::Stop(play_);
+  play_ = 0;
+  started_ = false;
+  if (startBound_) startBound_->stop();
   // A wait for the end of this sound ends now.
   if (waited) emit playingChanged();
 }
@@ -367,22 +269,19 @@ void Sound::StopAll() {
     if (s) s->Stop();
 }
 
-void Sound::ReleaseOutputs() {
+bool Sound::ReleaseOutputs() {
   StopAll();
-  for (const QPointer<Sound>& s : std::vector<QPointer<Sound>>(g_sounds.begin(), g_sounds.end()))
-    if (s) s->releaseOutput();
+  return audio::Release(kReleaseMs);
 }
 
 bool Sound::IsPlaying() const {
   if (Simulated()) return Microseconds() < playEndUs_;
-  return playing_;
+  return play_ != 0;
 }
 
 void Sound::setVolume(int volume) {
   volume_ = std::clamp(volume, 0, 100);
-#ifdef KG_HAVE_MULTIMEDIA
-  if (sink_) sink_->setVolume(float(volume_) / 100.0f);
-#endif
+  if (play_) audio::SetVolume(play_, volume_);
 }
 
 std::unique_ptr<Sound> Sound::Clone() const {
@@ -395,18 +294,20 @@ std::unique_ptr<Sound> Sound::Clone() const {
 
 void Sound::WaitUntilStopped(int maxMs) {
   const std::int64_t deadline = Microseconds() + std::int64_t(std::max(0, maxMs)) * 1000;
-  // A recorded play ends at its length; a real one when its output has played it, which
-  // its looks at the output tell.
-  const auto nextLook = [this, deadline] {
-    if (Simulated()) return std::min(deadline, playEndUs_);
-    return std::min(deadline, Microseconds() + std::max<std::int64_t>(kStalledLookMs * 1000, dataUs_ - playedUs_));
-  };
-  if (Thread::Current()) {
-    // A worker sleeps, while the event loop looks at the output.
-    while (IsPlaying()) {
-      const std::int64_t leftUs = nextLook() - Microseconds();
-      if (leftUs <= 0) return;
-      Thread::SleepCurrent(int((leftUs + 999) / 1000));
+  // A recorded play ends at its length; a real one when the player says so.
+  const auto boundUs = [this, deadline] { return Simulated() ? std::min(deadline, playEndUs_) : deadline; };
+  if (Thread* worker = Thread::Current()) {
+    // A worker sleeps until the end of the sound wakes it (a stop of the worker unwinds
+    // through here: the wake goes with the scope).
+    const QPointer<Sound> self(this);
+    struct Wake {
+      QMetaObject::Connection c;
+      ~Wake() { QObject::disconnect(c); }
+    } wake{connect(this, &Sound::playingChanged, [worker] { worker->Resume(); })};
+    while (self && IsPlaying() && !DesktopApplication::QuitBegun()) {
+      const std::int64_t leftUs = boundUs() - Microseconds();
+      if (leftUs <= 0) break;
+      worker->Sleep(int((leftUs + 999) / 1000), true);
     }
     return;
   }
@@ -422,8 +323,7 @@ void Sound::WaitUntilStopped(int maxMs) {
   });
   if (DesktopApplication* app = DesktopApplication::current())
     connect(app, &DesktopApplication::quitBegun, &loop, &QEventLoop::quit);
-  const std::int64_t boundUs = Simulated() ? std::min(deadline, playEndUs_) : deadline;
-  bound.start(int(std::max<std::int64_t>(0, (boundUs - Microseconds() + 999) / 1000)));
+  bound.start(int(std::max<std::int64_t>(0, (boundUs() - Microseconds() + 999) / 1000)));
   loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -432,16 +332,13 @@ std::vector<SoundPlay> SoundPlays() { return g_plays; }
 void ClearSoundPlays() { g_plays.clear(); }
 void SetSoundCloneFails(bool fails) { g_cloneFails = fails; }
 int SoundObjects() { return int(g_sounds.size()); }
-std::int64_t SoundFedUs(const Sound& sound) {
-#ifdef KG_HAVE_MULTIMEDIA
-  return sound.sink_ ? sound.sink_->processedUSecs() : 0;
-#else
-  return 0;
-#endif
+std::int64_t SoundFedUs(const Sound& sound) { return sound.playedUs_; }
+void HoldSoundFeed(Sound& sound, qint64 atByte) { sound.holdAt_ = atByte; }
+void ReleaseSoundFeed(Sound& sound) {
+  sound.holdAt_ = -1;
+  if (sound.play_) audio::ReleaseHold(sound.play_);
 }
-void HoldSoundFeed(Sound& sound, qint64 atByte) { sound.feeder()->holdAt = atByte; }
-void ReleaseSoundFeed(Sound& sound) { sound.feeder()->release(); }
-bool SoundRanDry(const Sound& sound) { return sound.feeder_ && sound.feeder_->ranDry; }
+bool SoundRanDry(const Sound& sound) { return sound.ranDry_; }
 qint64 SoundDataBytes() {
   std::vector<const char*> counted;
   qint64 bytes = 0;

@@ -1,12 +1,13 @@
 #pragma once
 // A short WAV sound effect. Opening reads and decodes the file at once, so an unreadable
 // file gives no sound rather than a sound that later fails, and nothing is left loading in
-// the background: the audio output is made at the first play and fed from memory, and
-// ending it never waits on a library's loader. A play ends when its output has played all
-// its data, not when the output runs dry for a moment; sound objects of the same sound
-// share its data. In test mode nothing plays (unless a test
-// turns the real output on): each play is recorded (name, volume, copy or not) and the
-// sound counts as playing for its length.
+// the background. Each play hands the decoded data to the audio player (AudioPlayer.h),
+// whose thread makes, feeds and stops the outputs, so that a sound server that stops
+// answering costs only the sound: a play that has not started within a bounded time is
+// skipped. A play ends once all its data has been heard, not when its output runs dry for
+// a moment; sound objects of the same sound share its data. In test mode nothing plays
+// (unless a test turns the real output on): each play is recorded (name, volume, copy or
+// not) and the sound counts as playing for its length.
 // Once the program's quit has begun no sound plays: the quit stops them all, and their
 // audio outputs are released before the application object goes.
 
@@ -18,18 +19,20 @@
 #include <optional>
 #include <vector>
 
-class QAudioSink;
 class QTimer;
 
 namespace platform {
 
 class Sound;
-class SoundFeeder;
+namespace audio {
+struct PlayEvent;
+}
 namespace testing {
-// Microseconds of a sound its audio output has taken so far (0 without one).
+// Microseconds of a sound its audio output has played so far, as last told (0 before).
 std::int64_t SoundFedUs(const Sound& sound);
-// The real output road only. From byte atByte on, the sound's data is held back from its
-// output (as by a program too busy to feed it) until released: the output runs dry.
+// The real output road only. From byte atByte on, the data of the sound's next plays is
+// held back from its output (as by a program too busy to feed it) until released: the
+// output runs dry.
 void HoldSoundFeed(Sound& sound, qint64 atByte);
 void ReleaseSoundFeed(Sound& sound);
 // The output asked for data while it was held back.
@@ -72,8 +75,10 @@ public:
   // Stops every sound (the program's quit has begun); waits for one end.
   static void StopAll();
   // Stops every sound and releases every audio output, in the order the audio library
-  // asks: called once the quit has begun, before the application object goes.
-  static void ReleaseOutputs();
+  // asks: called once the quit has begun, before the application object goes. Waits a
+  // moment at most: false when the audio player is held by a sound server that does not
+  // answer, in which case the process must end without the cleanup at exit.
+  static bool ReleaseOutputs();
 
   // A WAV file's sound as the output takes it: 8-bit unsigned, 16- or 32-bit signed
   // integers or 32-bit floats, interleaved.
@@ -95,10 +100,10 @@ private:
   friend bool testing::SoundRanDry(const Sound& sound);
   friend qint64 testing::SoundDataBytes();
   Sound(const QString& path, const QString& name, int lengthMs, Pcm pcm);
-  void releaseOutput();
-  SoundFeeder* feeder();
-  // Ends the play once its output has played all its data (or has stalled).
-  void lookAtOutput();
+  // What the audio player tells of a play.
+  static void onPlayEvent(const audio::PlayEvent& e);
+  // The play under way has ended, or was skipped.
+  void playEnded();
   bool isCopy_ = false;
   QString path_;
   QString name_;
@@ -106,16 +111,13 @@ private:
   int volume_ = 100;
   std::int64_t playEndUs_ = 0;  // recorded plays (tests): when the last one ends
   Pcm pcm_;
-  std::int64_t dataUs_ = 0;  // the length of the data
-  // A real play: playing until its output has played all the data.
-  bool playing_ = false;
-  std::int64_t playedUs_ = 0;      // played so far, at the last look
-  std::int64_t progressAtUs_ = 0;  // when that last grew
-  int stillLooks_ = 0;             // looks since then
-  bool ranDry_ = false;            // its output ran dry during the play
-  QAudioSink* sink_ = nullptr;
-  SoundFeeder* feeder_ = nullptr;
-  QTimer* look_ = nullptr;
+  // A real play, from its start until its data has been heard (0: none).
+  quint64 play_ = 0;
+  bool started_ = false;         // its output has started
+  QTimer* startBound_ = nullptr;  // skips a play that has not started by then
+  std::int64_t playedUs_ = 0;     // as the player last told
+  bool ranDry_ = false;
+  qint64 holdAt_ = -1;  // tests: the byte from which the data is held back
 };
 
 // Length in milliseconds of a WAV file's sound, or -1 when the data is not a PCM WAV

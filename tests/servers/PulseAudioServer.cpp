@@ -5,10 +5,13 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <sys/prctl.h>
 
 namespace kgtest {
@@ -36,6 +39,7 @@ QProcessEnvironment Environment(const QString& dir) {
 PulseAudioServer::PulseAudioServer() : dir_(QDir::tempPath() + QStringLiteral("/kgpulse-XXXXXX")) {}
 
 PulseAudioServer::~PulseAudioServer() {
+  Resume();
   if (recorder_) StopServerProcess(*recorder_, 5000);
   if (server_) StopServerProcess(*server_, 5000);
 }
@@ -113,8 +117,9 @@ QStringList PulseAudioServer::Streams() const {
   return out;
 }
 
-bool PulseAudioServer::StartRecording() {
+bool PulseAudioServer::StartRecording(bool wide) {
   if (recorder_) return false;
+  wide_ = wide;
   recorder_ = std::make_unique<QProcess>();
   recorder_->setProcessEnvironment(Environment(dir_.path()));
   recorder_->setStandardOutputFile(dir_.path() + QStringLiteral("/recorded.raw"));
@@ -122,7 +127,7 @@ bool PulseAudioServer::StartRecording() {
   recorder_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
   // Small fragments: what plays reaches the file within moments.
   recorder_->start(QStringLiteral("parec"),
-                   {QStringLiteral("--device=kgtest_null.monitor"), QStringLiteral("--format=u8"), QStringLiteral("--rate=8000"),
+                   {QStringLiteral("--device=kgtest_null.monitor"), wide ? QStringLiteral("--format=s16le") : QStringLiteral("--format=u8"), QStringLiteral("--rate=8000"),
                     QStringLiteral("--channels=1"), QStringLiteral("--raw"), QStringLiteral("--latency-msec=20")});
   return recorder_->waitForStarted(10000);
 }
@@ -130,6 +135,64 @@ bool PulseAudioServer::StartRecording() {
 QByteArray PulseAudioServer::Recorded() const {
   QFile f(dir_.path() + QStringLiteral("/recorded.raw"));
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace kgtest
+
+namespace kgtest {
+
+std::int64_t PulseAudioServer::NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void PulseAudioServer::LookAtRecording() {
+  const std::int64_t now = NowUs();
+  const qint64 samples = QFileInfo(dir_.path() + QStringLiteral("/recorded.raw")).size() / (wide_ ? 2 : 1);
+  // Nothing reaches the recording before the sink has played it.
+  const std::int64_t start = now - samples * 1'000'000 / 8000;
+  if (!looked_ || start < recordingStartUs_) recordingStartUs_ = start;
+  looked_ = true;
+}
+
+std::int64_t PulseAudioServer::PlayedAtUs(qint64 index) const {
+  return looked_ ? recordingStartUs_ + index * 1'000'000 / 8000 : 0;
+}
+
+std::int64_t PulseAudioServer::RecordedUntilUs() {
+  LookAtRecording();
+  return PlayedAtUs(QFileInfo(dir_.path() + QStringLiteral("/recorded.raw")).size() / (wide_ ? 2 : 1));
+}
+
+std::vector<PulseAudioServer::Burst> PulseAudioServer::Bursts(int threshold) const {
+  const QByteArray raw = Recorded();
+  const qint64 n = raw.size() / 2;
+  const auto loud = [&](qint64 i) {
+    const int v = qint16(quint16(quint8(raw[2 * i])) | quint16(quint8(raw[2 * i + 1])) << 8);
+    return std::abs(v) >= threshold;
+  };
+  constexpr qint64 kGap = 8000 / 100;
+  std::vector<Burst> out;
+  for (qint64 i = 0; i < n; ++i) {
+    if (!loud(i)) continue;
+    if (!out.empty() && i - out.back().last < kGap)
+      out.back().last = i;
+    else
+      out.push_back({i, i});
+  }
+  return out;
+}
+
+bool PulseAudioServer::Freeze() {
+  if (!server_ || server_->state() != QProcess::Running || frozen_) return false;
+  frozen_ = ::kill(pid_t(server_->processId()), SIGSTOP) == 0;
+  return frozen_;
+}
+
+bool PulseAudioServer::Resume() {
+  if (!frozen_ || !server_ || server_->state() != QProcess::Running) return false;
+  frozen_ = false;
+  return ::kill(pid_t(server_->processId()), SIGCONT) == 0;
 }
 
 }  // namespace kgtest
