@@ -49,7 +49,12 @@ protected:
 TEST_P(SmtpSettingsTest, SettingsEnteredInTheDialogAreStoredAndUsedToSend) {
   const SmtpCase& c = GetParam();
   SmtpServer server;
-  ASSERT_TRUE(server.start({c.tls, "me", "s3cret", {}, c.mechanism})) << server.error().toStdString();
+  SmtpServer::Options options;
+  options.tls = c.tls;
+  options.user = "me";
+  options.password = "s3cret";
+  options.mechanism = c.mechanism;
+  ASSERT_TRUE(server.start(options)) << server.error().toStdString();
 
   Start({Account("Home", "ann"), Account("Work", "bob")});
   WinPrefs& w = Open();
