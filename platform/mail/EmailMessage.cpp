@@ -525,18 +525,19 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   m.fieldsEnd_ = block.fieldsEnd;
   m.bodyStart_ = block.bodyStart;
   m.fields_.reserve(block.fields.size());
-  // Where no empty line came, the end of the header is unknown: from the first line that
-  // is no field on, the lines may as well be the text, and they are kept whole as it.
+  // Where no empty line came, where the header ends is unknown: the text from the first
+  // line that is no field on is the message's text, the fields in it included.
   if (!block.emptyLine) m.nonField_ = raw.mid(block.fieldsEnd);
   for (const HeaderField& f : block.fields) {
     if (f.name.isEmpty()) {  // no field: the rebuilt source keeps it where it stood
       messageFields.append(f.line);
       messageFields.append('\n');
       if (block.emptyLine) {  // with its line end, as received
-        qsizetype end = f.line.data() + f.line.size() - raw.constData();
+        const qsizetype start = f.line.data() - raw.constData();
+        qsizetype end = start + f.line.size();
         if (end < raw.size() && raw[end] == '\r') ++end;
         if (end < raw.size() && raw[end] == '\n') ++end;
-        m.nonField_.append(f.line.data(), end - (f.line.data() - raw.constData()));
+        m.nonField_.append(raw.constData() + start, end - start);
       }
       continue;
     }

@@ -85,9 +85,8 @@ public:
   EmailMessage() = default;
 
   // Parses a message or the top lines of one. Never fails: the header runs to the first
-  // empty line (a text without one is all header), lines in it that are no field are
-  // passed over as fields (NonFieldLines keeps them), and RawSource always holds what was
-  // given.
+  // empty line (a text without one is all header), a line in it that is no field does not
+  // end it (NonFieldLines keeps such lines), and RawSource always holds what was given.
   static EmailMessage Parse(const QByteArray& raw);
 
   // The text as received (fetched), or empty (outgoing).

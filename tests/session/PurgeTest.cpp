@@ -1180,7 +1180,7 @@ TEST_P(EveryLineIsRead, TheCleanShapesAreKeptAndTheSpamShapesDeleted) {
   for (int r = 0; r < rows(); ++r) {
     const Shape& s = shapes[size_t(r)];
     SCOPED_TRACE(s.name);
-    EXPECT_EQ(cell(r, 10), s.spam ? "spam" : "connu");
+    EXPECT_EQ(cell(r, 10), QString(s.spam ? "spam" : "connu"));
     const QString shown = shownAfterAClickOn(r);
     EXPECT_TRUE(shown.contains(s.line)) << shown.toStdString();
     if (s.spam) spamNumbers.prepend(r + 1);
