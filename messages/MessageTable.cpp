@@ -37,8 +37,18 @@ QString plainText(App& app, const platform::EmailMessage& msg) {
 void WinMain::CreerTabEmail(const platform::EmailMessage& msg, bool) {
   // The base64 flag of the caller is not needed: each part says its own transfer encoding.
   App& app = App::instance();
-  const QString html = htmlText(app, msg);
-  const QString plain = plainText(app, msg);
+  QString html = htmlText(app, msg);
+  QString plain = plainText(app, msg);
+  // The header's lines that are no field stand in front of the body text as they came
+  // (charset only, no tag or entity rule), so that whichever text is shown, searched for
+  // the words or recorded holds them; without a body they are the text.
+  const QString nonField = MailText::PartText(msg.NonFieldLines(), {}, false);
+  if (!nonField.isEmpty()) {
+    const QString front = nonField.endsWith(u'\n') ? nonField : nonField + u'\n';
+    if (!html.isEmpty()) html.prepend(front + u'\n');
+    if (!plain.isEmpty()) plain.prepend(front + u'\n');
+    else if (html.isEmpty()) plain = nonField;
+  }
   // To, Cc and Date come from the header block only, never from body lines.
   const QString to = oneLine(msg.HeaderText("To"));
   const QString cc = oneLine(msg.HeaderText("Cc"));

@@ -87,7 +87,7 @@ void collectAddresses(InternetAddressList* list, QStringList& out) {
 
 // The fields of a message's header block, and where its body begins.
 struct HeaderField {
-  QByteArrayView name;  // empty: a line that is no field, kept for the source only
+  QByteArrayView name;  // empty: a run of lines that are no field
   QByteArrayView line;  // the whole field, folding kept, without its last line end
   QByteArrayView text;  // the value as it stands after the colon
 };
@@ -95,6 +95,7 @@ struct HeaderBlock {
   QList<HeaderField> fields;
   qsizetype fieldsEnd = 0;  // where the first line that is no field begins, else the empty line
   qsizetype bodyStart = 0;
+  bool emptyLine = false;  // the header ended at an empty line
 };
 
 // A field starts with a name of printable characters and a colon; lines that start with a
@@ -102,8 +103,8 @@ struct HeaderBlock {
 // line, or to the end of the text when none came. A line that is no field (an mbox "From "
 // line, a field wrapped without a blank, a name with 8-bit bytes) is passed over with the
 // lines that continue it, and the fields after it are read: it must not hide the sender
-// or the recipients. Where the first such line stands is kept: two reads of one message
-// must hold the same bytes from there on.
+// or the recipients; the line itself goes to the text. Where the first such line stands
+// is kept: two reads of one message must hold the same bytes from there on.
 HeaderBlock splitHeaders(const QByteArray& raw) {
   HeaderBlock block;
   const char* p = raw.constData();
@@ -118,6 +119,7 @@ HeaderBlock splitHeaders(const QByteArray& raw) {
     if (end == pos) {  // the empty line
       if (!sawNoField) block.fieldsEnd = pos;
       block.bodyStart = next;
+      block.emptyLine = true;
       return block;
     }
     if (p[pos] == ' ' || p[pos] == '\t') {
@@ -523,10 +525,20 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   m.fieldsEnd_ = block.fieldsEnd;
   m.bodyStart_ = block.bodyStart;
   m.fields_.reserve(block.fields.size());
+  // Where no empty line came, where the header ends is unknown: the text from the first
+  // line that is no field on is the message's text, the fields in it included.
+  if (!block.emptyLine) m.nonField_ = raw.mid(block.fieldsEnd);
   for (const HeaderField& f : block.fields) {
     if (f.name.isEmpty()) {  // no field: the rebuilt source keeps it where it stood
       messageFields.append(f.line);
       messageFields.append('\n');
+      if (block.emptyLine) {  // with its line end, as received
+        const qsizetype start = f.line.data() - raw.constData();
+        qsizetype end = start + f.line.size();
+        if (end < raw.size() && raw[end] == '\r') ++end;
+        if (end < raw.size() && raw[end] == '\n') ++end;
+        m.nonField_.append(raw.constData() + start, end - start);
+      }
       continue;
     }
     m.fields_.append({f.name.toByteArray(), unfolded(f.text)});

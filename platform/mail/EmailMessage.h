@@ -85,8 +85,8 @@ public:
   EmailMessage() = default;
 
   // Parses a message or the top lines of one. Never fails: the header runs to the first
-  // empty line (a text without one is all header), lines in it that are no field are
-  // passed over, and RawSource always holds what was given.
+  // empty line (a text without one is all header), a line in it that is no field does not
+  // end it (NonFieldLines keeps such lines), and RawSource always holds what was given.
   static EmailMessage Parse(const QByteArray& raw);
 
   // The text as received (fetched), or empty (outgoing).
@@ -132,6 +132,12 @@ public:
   // rest of the header with it), else from the empty line that ends them, when it came
   // (a header-only message may come without it).
   QByteArrayView AfterFields() const;
+  // Fetched: the header's lines that are no field, each with the lines that continue it,
+  // as received: they belong to neither a field nor the body, and are shown and searched
+  // in front of the body text. Where no empty line came, the text from the first of them
+  // on, fields after it included (where the header ends is unknown). Empty when every line
+  // of the header is a field.
+  QByteArray NonFieldLines() const { return nonField_; }
   // Fetched: the body lines as a server counts them (RFC 1939): those after the first
   // empty line; where none came (a header-only message, or a server that leaves the line
   // out), every line after the header fields.
@@ -184,6 +190,7 @@ private:
   QByteArray subject_;
   QByteArray plain_;
   QByteArray html_;
+  QByteArray nonField_;
   EmailBodyInfo plainInfo_, htmlInfo_;
   QList<QPair<QByteArray, QByteArray>> fields_;  // fetched header fields: name, raw value
   qsizetype fieldsEnd_ = 0;

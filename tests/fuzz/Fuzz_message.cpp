@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray raw(reinterpret_cast<const char*>(data), qsizetype(size));
   const platform::EmailMessage m = platform::EmailMessage::Parse(raw);
   (void)m.Source();
+  (void)m.NonFieldLines().size();
   (void)m.SenderAddress();
   (void)m.ToAddress();
   (void)m.CCAddress();

@@ -185,6 +185,49 @@ TEST_F(MessagesTest, SizeShowsCutOnlyWhenTheBodyLinesReachTheAskedCount) {
   EXPECT_EQ(w().EmailTaille.size(), w().EmailDate.size());
 }
 
+// The header's lines that are no field stand in front of every body text, as they came
+// (no tag rule takes "<friend@example.com>" away, no transfer encoding is undone on them);
+// where no empty line came, the text from the first of them on is the text. The text
+// shown holds them.
+TEST_F(MessagesTest, TheHeadersLinesThatAreNoFieldStandInFrontOfTheBodyText) {
+  const QByteArray fields = "From: Friend\r\n<friend@example.com>\r\nTo: claire@example.org\r\nSubject: Lunch\r\n";
+  const QByteArray html = "Content-Type: text/html\r\n\r\n<p>See <b>you</b>.</p>\r\n";
+  Add("From: a@example.org\r\n" + html);
+  const QString htmlText = w().EmailTHtml.last();  // the HTML body's text on its own
+  ASSERT_TRUE(htmlText.contains(QLatin1String("See you.")));
+  const struct {
+    const char* name;
+    QByteArray raw;
+    QString plain, html;
+  } cases[] = {
+      {"plain body", fields + "\r\nSee you.\r\n", "<friend@example.com>\n\nSee you.\n", ""},
+      {"base64 body", fields + "Content-Transfer-Encoding: base64\r\n\r\nU2VlIHlvdS4=\r\n",
+       "<friend@example.com>\n\nSee you.", ""},
+      {"HTML body", fields + html, "", "<friend@example.com>\n\n" + htmlText},
+      {"plain and HTML bodies",
+       fields + "Content-Type: multipart/alternative; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
+                "See you.\r\n--b\r\n" + html + "\r\n--b--\r\n",
+       "<friend@example.com>\n\nSee you.", "<friend@example.com>\n\n" + htmlText},
+      {"header only", fields + "\r\n", "<friend@example.com>\n", ""},
+      {"8-bit windows-1252 line", "From: a@example.org\r\nSubject: Caf\xe9\r\nau lait\xa0ou cr\xe8me\r\n\r\nOui.\r\n",
+       QString::fromUtf16(u"au lait\u00a0ou crème\n\nOui.\n"), ""},
+      {"no empty line", fields + "Hi Claire.\r\nDate: soon\r\nSee you.", "<friend@example.com>\nTo: claire@example.org\n"
+                                                                        "Subject: Lunch\nHi Claire.\nDate: soon\nSee you.", ""},
+      {"a blank line for the empty line", "From: a@example.org\r\nSubject: s\r\n \r\nHi Claire.\r\nSee you.\r\n",
+       "Hi Claire.\nSee you.\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int row = Add(c.raw);
+    const int k = int(w().EmailNo.size()) - 1;
+    EXPECT_EQ(w().EmailPText[k], c.plain);
+    EXPECT_EQ(w().EmailTHtml[k], c.html);
+    w().ClicMessage(row, false, false);
+    const QString shown = w().TxtAreaSource()->Text();
+    EXPECT_TRUE(shown.endsWith(c.plain.isEmpty() ? c.html : c.plain)) << shown.toStdString();
+  }
+}
+
 TEST_F(MessagesTest, ResetListeEmptiesTheListButNotTheArrays) {
   Add(FixtureMessage(QStringLiteral("01-plain-ascii.eml")));
   w().ListBoxMessages()->setSelectedRowIndex(0);

@@ -25,6 +25,7 @@ struct ParseCase {
   QByteArray from, subject, plain, html;
   QStringList attachments;
   QString to;
+  QByteArray nonField = {};  // the header's lines that are no field, kept for the text
 };
 
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
@@ -43,6 +44,7 @@ TEST_P(ParseTopLines, ExposesRawValuesAndUndecodedBodies) {
   for (const EmailAttachment& a : m.Attachments()) names << a.Name();
   EXPECT_EQ(names, c.attachments);
   EXPECT_EQ(m.ToAddress(), c.to);
+  EXPECT_EQ(m.NonFieldLines().toStdString(), c.nonField.toStdString());
 }
 
 const QByteArray kMultipart = crlf(
@@ -104,17 +106,28 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"raw 8-bit subject kept as bytes", crlf("From: x@y.z\nSubject: Caf\xE9 ouvert\n\nbody\n"), "x@y.z",
                   "Caf\xE9 ouvert", crlf("body\n"), "", {}, ""},
         // The header runs to the first empty line, as a server counts it: lines that are no
-        // field are passed over and the fields after them read, MIME fields included.
+        // field are passed over and the fields after them read, MIME fields included; the
+        // lines themselves are kept, each run with the lines that continue it.
         ParseCase{"an mbox line above the fields",
                   crlf("From a@b.c Tue Apr  8 12:30:05 2025\nFrom: a@b.c\nTo: d@e.f\nSubject: s\n\nbody\n"), "a@b.c", "s",
-                  crlf("body\n"), "", {}, "d@e.f"},
+                  crlf("body\n"), "", {}, "d@e.f", crlf("From a@b.c Tue Apr  8 12:30:05 2025\n")},
         ParseCase{"a field wrapped without a blank, then MIME fields",
                   crlf("From: a@b.c\nSubject: wrapped\nwithout a blank\nContent-Type: text/html\nTo: d@e.f\n\n<p>x</p>\n"),
-                  "a@b.c", "wrapped", "", crlf("<p>x</p>\n"), {}, "d@e.f"},
-        ParseCase{"no empty line: all of it is header",
-                  crlf("From: a@b.c\nSubject: s\nno field here\nTo: d@e.f\nmore text\n"), "a@b.c", "s", "", "", {}, "d@e.f"},
-        ParseCase{"no field at all and no empty line", "\x01\x02 garbage without headers", "", "", "", "", {}, ""},
-        ParseCase{"no field before the empty line", crlf("garbage\n\nbody\n"), "", "", crlf("body\n"), "", {}, ""},
+                  "a@b.c", "wrapped", "", crlf("<p>x</p>\n"), {}, "d@e.f", crlf("without a blank\n")},
+        ParseCase{"two runs of them, one continued, LF line ends",
+                  "From: a@b.c\nfirst\nsecond\n continued\nTo: d@e.f\nthird\n\nbody\n", "a@b.c", "", "body\n", "", {},
+                  "d@e.f", "first\nsecond\n continued\nthird\n"},
+        // Where no empty line came, the header's end is unknown: the text from the first line
+        // that is no field on is kept whole, the fields in it read as fields too.
+        ParseCase{"no empty line: the text from the line that is no field on",
+                  crlf("From: a@b.c\nSubject: s\nno field here\nTo: d@e.f\nmore text\n"), "a@b.c", "s", "", "", {},
+                  "d@e.f", crlf("no field here\nTo: d@e.f\nmore text\n")},
+        ParseCase{"no empty line, a field continued by a blank line", crlf("From: a@b.c\nSubject: s\n \nHi there.\nBye"),
+                  "a@b.c", "s", "", "", {}, "", crlf("Hi there.\nBye")},
+        ParseCase{"no field at all and no empty line", "\x01\x02 garbage without headers", "", "", "", "", {}, "",
+                  "\x01\x02 garbage without headers"},
+        ParseCase{"no field before the empty line", crlf("garbage\n\nbody\n"), "", "", crlf("body\n"), "", {}, "",
+                  crlf("garbage\n")},
         ParseCase{"empty", "", "", "", "", "", {}, ""}),
     [](const auto& info) {
       std::string n = info.param.name;
@@ -124,8 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
-// A line of the header that is no field hides none of the fields after it; what two reads
-// must hold alike starts at it, and the body lines are still those after the empty line.
+// A line of the header that is no field hides none of the fields after it and is kept for
+// the text; what two reads must hold alike starts at it, and the body lines are still
+// those after the empty line.
 TEST(EmailMessage, ALineThatIsNoFieldIsPassedOverAndTheFieldsAfterItAreRead) {
   const QByteArray fields = "From: Friend <friend@example.com>\r\nTo: Me <me@kg.test>\r\nSubject: Lunch\r\n"
                             "Date: Tue, 8 Apr 2025 12:30:00 +0000\r\nMessage-ID: <lunch@example.com>\r\n";
@@ -153,6 +167,7 @@ TEST(EmailMessage, ALineThatIsNoFieldIsPassedOverAndTheFieldsAfterItAreRead) {
     EXPECT_EQ(m.Date(), "Tue, 8 Apr 2025 12:30:00 +0000");
     EXPECT_EQ(m.MessageID(), "<lunch@example.com>");
     EXPECT_EQ(m.AfterFields(), QByteArrayView(raw).sliced(c.before.size()));
+    EXPECT_EQ(m.NonFieldLines(), c.odd);
     EXPECT_EQ(m.BodyLineCount(), 1);
     EXPECT_EQ(m.RawBody(), "See you.\r\n");
     EXPECT_EQ(m.BodyPlainText(), "See you.\r\n");

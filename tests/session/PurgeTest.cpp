@@ -12,7 +12,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <algorithm>
 #include <optional>
@@ -1017,7 +1019,8 @@ TEST_F(Purge, AMessageWhoseHeaderWasCutIsNotSpamForTheFieldsItLacks) {
 // and date, as relays and mail stores leave them: the fields after it are read, so it is
 // listed with them, the recipient check finds the account's address in it, and the
 // automatic purge keeps it. The spam beside it, its subject wrapped without a blank, keeps
-// the date that follows, in the list and in its record, and is deleted.
+// the date that follows, in the list and in its record, and the subject's second line in
+// its record, and is deleted.
 struct OddLine {
   const char* name;
   QByteArray line;
@@ -1055,6 +1058,7 @@ TEST_P(OddLineAboveTheFields, TheCleanMessageIsListedWithItsFieldsAndKeptAndTheS
   const QString history = app().HistMessSupp;
   EXPECT_EQ(history.count(QString(89, QLatin1Char('*'))), 1);
   EXPECT_TRUE(history.contains(Localisation::StText_Objet() + "Viagra offer for\n")) << history.toStdString();
+  EXPECT_TRUE(history.contains("you today only\n\nBuy now.\n")) << "the subject's second line stands before the body";
   EXPECT_TRUE(history.contains(Localisation::Txt_Date() + win().Date_ft(offer, true, true) + "\n"))
       << history.toStdString();
   EXPECT_FALSE(history.contains("Lunch"));
@@ -1071,6 +1075,137 @@ INSTANTIATE_TEST_SUITE_P(
         OddLine{"stray_word", "hello\r\n"},
         OddLine{"8_bit_field_name", "X-Caf\xe9: oui\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every line the server sent is read for the words, shown and recorded, the header's
+// lines that are no field included: a field wrapped without a blank, a line of one blank
+// where the empty line would be, fields with no empty line after them. Under the automatic
+// purge at 20 lines, the recipient check on, the clean message that such a line lets
+// through is kept, the same shape with a word to block in that line is deleted and its
+// record holds the line, and a line that is no field above the sender, the recipient, the
+// subject, the date or the Message-ID hides none of them. On the scripted server and on
+// dovecot alike.
+struct Shape {
+  std::string name;
+  QByteArray mail;
+  QString line;  // the line that is no field, or the text it begins
+  bool spam;
+};
+
+std::vector<Shape> Shapes() {
+  std::vector<Shape> out;
+  const QByteArray date = "Date: Tue, 8 Apr 2025 12:30:00 +0000\r\n";
+  for (const bool spam : {false, true}) {
+    const QByteArray word = spam ? "casino" : "kestrel-ok";
+    const QByteArray kind = spam ? "spam_" : "clean_";
+    const QByteArray subject = "Subject: " + QByteArray(spam ? "Weekly note" : "Lottery night at the club") + "\r\n";
+    auto fields = [&](const char* id) {
+      return "From: Club <club@club.test>\r\nTo: me@kg.test\r\n" + subject + date + "Message-ID: <" + kind + id +
+             "@club.test>\r\n";
+    };
+    const QByteArray hi = "Hi Ann, " + word + ".\r\n";
+    out.push_back({kind.toStdString() + "no_empty_line", fields("a") + hi + "See you.\r\n",
+                   QString::fromLatin1(hi.chopped(2) + "\nSee you."), spam});
+    QByteArray wrapped = fields("b");
+    wrapped.insert(wrapped.indexOf(date), "for " + word + " members\r\n");
+    out.push_back({kind.toStdString() + "subject_wrapped_without_a_blank", wrapped + "\r\nSee you.\r\n",
+                   QString::fromLatin1("for " + word + " members"), spam});
+    out.push_back({kind.toStdString() + "blank_line_for_the_empty_line", fields("c") + " \r\n" + hi + "See you soon.\r\n",
+                   QString::fromLatin1(hi.chopped(2) + "\nSee you soon."), spam});
+    const QByteArray address = spam ? "<friend@casino.test>" : "<friend@example.com>";
+    QByteArray sender = fields("d");
+    sender.replace("From: Club <club@club.test>", "From: Friend\r\n" + address);
+    out.push_back({kind.toStdString() + "sender_wrapped_without_a_blank", sender + "\r\nSee you.\r\n",
+                   QString::fromLatin1(address), spam});
+  }
+  // Clean, its sender on the pass list: a hidden recipient would make it spam.
+  const QByteArray lunch = "From: Friend <friend@example.com>\r\nTo: Me <me@kg.test>\r\nSubject: Lunch on Friday\r\n" +
+                           date + "Message-ID: <lunch@example.com>\r\n";
+  const struct {
+    QByteArray field, line;  // the line stands above the field
+  } above[] = {{"From:", "From friend@example.com Tue Apr  8 12:30:05 2025"},
+               {"To:", "X-Caf\xe9: oui"},
+               {"Subject:", "by mx.kg.test with ESMTP id 4AbC12; Tue, 8 Apr 2025 12:30:05 +0000"},
+               {"Date:", "hello"},
+               {"Message-ID:", ">From friend@example.com Tue Apr  8 12:30:05 2025"}};
+  for (const auto& [field, line] : above) {
+    QByteArray mail = lunch;
+    mail.replace("<lunch@", "<lunch-" + QByteArray(field).chopped(1) + "@");
+    mail.insert(mail.indexOf(field), line + "\r\n");
+    if (field == "Subject:") mail.insert(mail.indexOf(line), "Received: from relay.example.net\r\n");
+    out.push_back({"line_that_is_no_field_above_" + QByteArray(field).chopped(1).replace('-', '_').toStdString(),
+                   mail + "\r\nSee you at noon.\r\n", QString::fromLatin1(line), false});
+  }
+  return out;
+}
+
+class EveryLineIsRead : public Purge, public ::testing::WithParamInterface<bool> {
+protected:
+  // The text shown once the row is clicked, as the user reads it.
+  QString shownAfterAClickOn(int row) {
+    QTreeView* view = win().ListBoxMessages()->view();
+    const QModelIndex index = view->model()->index(row, 4);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+    return win().TxtAreaSource()->Text();
+  }
+};
+
+TEST_P(EveryLineIsRead, TheCleanShapesAreKeptAndTheSpamShapesDeleted) {
+  const bool dovecot = GetParam();
+  const std::vector<Shape> shapes = Shapes();
+  QList<QByteArray> mails, clean;
+  for (const Shape& s : shapes) {
+    mails << s.mail;
+    if (!s.spam) clean << s.mail;
+  }
+  ScriptedPop3Server scripted;
+  kgtest::DovecotServer server;
+  if (dovecot) {
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    ASSERT_TRUE(server.addUser(QStringLiteral("ann"), QStringLiteral("s3cret"), mails));
+    addAccount({.name = QStringLiteral("Dove"), .port = server.pop3Port(), .user = QStringLiteral("ann"), .include = true});
+  } else {
+    scripted.messages = mails;
+    ASSERT_TRUE(scripted.listen());
+    addAccount({.name = QStringLiteral("Box"), .port = scripted.port(), .include = true});
+  }
+  win().UserEmail[0] = QStringLiteral("me@kg.test");
+  win().CheckBoxVerifDest()->setValue(true);
+  setLists({QStringLiteral("casino"), QStringLiteral("lottery"), QStringLiteral("viagra")},
+           {QStringLiteral("example.com"), QStringLiteral("kestrel-ok")});
+  win().EditFieldNbLignCharg()->setText(QStringLiteral("20"));
+  ASSERT_TRUE(fetch(0, true));
+  ASSERT_EQ(rows(), int(shapes.size()));
+  QList<int> spamNumbers;
+  for (int r = 0; r < rows(); ++r) {
+    const Shape& s = shapes[size_t(r)];
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(cell(r, 10), QString(s.spam ? "spam" : "connu"));
+    const QString shown = shownAfterAClickOn(r);
+    EXPECT_TRUE(shown.contains(s.line)) << shown.toStdString();
+    if (s.spam) spamNumbers.prepend(r + 1);
+  }
+  ASSERT_TRUE(purge());
+  EXPECT_TRUE(win().TampAlerte.isEmpty());
+  if (dovecot) {
+    QList<QByteArray> left = server.mailboxMessages(QStringLiteral("ann"));
+    std::sort(left.begin(), left.end());
+    std::sort(clean.begin(), clean.end());
+    EXPECT_EQ(left, clean);
+  } else {
+    EXPECT_EQ(scripted.committedDeletions(), spamNumbers);
+  }
+  const QStringList records = app().HistMessSupp.split(QString(89, QLatin1Char('*')) + "\n", Qt::SkipEmptyParts);
+  ASSERT_EQ(records.size(), 4) << app().HistMessSupp.toStdString();
+  for (const Shape& s : shapes) {
+    if (!s.spam) continue;
+    EXPECT_EQ(std::count_if(records.begin(), records.end(), [&](const QString& r) { return r.contains(s.line); }), 1)
+        << s.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, EveryLineIsRead, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "dovecot" : "scripted"); });
 
 // Two accounts of the purge, each with a spam row.
 class TwoAccounts : public Purge {
