@@ -446,4 +446,19 @@ TEST_F(FloatingWithoutWindowManager, StandAboveTheProgramsWindowsAtStartAndAfter
   Terminate();
 }
 
+// The tests' X server never starts over when its last client leaves: a start over drops the
+// connections that come in meanwhile, and a window manager that connects as one of the
+// tests' short X clients ends is turned away. What that client left on the root window is
+// still there for the next one.
+TEST(TestXServer, KeepsWhatItHoldsWhenItsLastClientLeaves) {
+  if (!XDisplay::Available() || !XDisplay::CanReadStacking()) GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
+  XDisplay display;
+  ASSERT_TRUE(display.start()) << "no X server";
+  display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("KG_LEFT"),
+                                        QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("KG_LEFT"),
+                                        QStringLiteral("kept")});
+  const QString left = display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("KG_LEFT")});
+  EXPECT_TRUE(left.contains(QStringLiteral("\"kept\""))) << left.toStdString();
+}
+
 }  // namespace

@@ -18,6 +18,10 @@
 
 namespace kgtest {
 
+// Only "starts" from "never starts": a loaded machine starts an X server or a window manager
+// slowly.
+inline constexpr int kXStartBoundMs = 120000;
+
 class XDisplay {
 public:
   ~XDisplay() {
@@ -31,19 +35,22 @@ public:
            !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
   }
   // Xvfb picks a free display itself and writes its number: tests that start at the same
-  // moment never share one.
+  // moment never share one. It never resets: by default an X server starts over each time
+  // its last client leaves, and drops every connection that came in meanwhile, so a window
+  // manager that connects as one of the test's short xdotool calls ends (the test asks it
+  // whether the window manager is up) would be turned away.
   bool start() {
-    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                           QStringLiteral("0"), QStringLiteral("1400x1000x24"), QStringLiteral("-nolisten"),
-                                           QStringLiteral("tcp")});
-    if (!server_.waitForStarted(5000)) return false;
+    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                                           QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1400x1000x24"),
+                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!server_.waitForStarted(kXStartBoundMs)) return false;
     QByteArray out;
     if (!kgtest::WaitFor(
             [&] {
               out += server_.readAllStandardOutput();
               return out.contains('\n') || server_.state() == QProcess::NotRunning;
             },
-            10000) ||
+            kXStartBoundMs) ||
         server_.state() != QProcess::Running)
       return false;
     bool ok = false;
@@ -51,7 +58,7 @@ public:
     if (!ok) return false;
     name_ = QStringLiteral(":%1").arg(n);
     const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-    return kgtest::WaitFor([&] { return QFile::exists(socket); }, 10000);
+    return kgtest::WaitFor([&] { return QFile::exists(socket); }, kXStartBoundMs);
   }
   QString name() const { return name_; }
   // Runs xdotool on this display; its output, trimmed (and its exit code, when asked).
@@ -211,13 +218,13 @@ public:
     bus_.start(QStringLiteral("dbus-daemon"),
                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     QByteArray address;
-    if (!bus_.waitForStarted(kStartBoundMs) || !kgtest::WaitFor(
-                                                   [&] {
-                                                     address += bus_.readAllStandardOutput();
-                                                     return address.contains('\n') ||
-                                                            bus_.state() == QProcess::NotRunning;
-                                                   },
-                                                   kStartBoundMs))
+    if (!bus_.waitForStarted(kXStartBoundMs) || !kgtest::WaitFor(
+                                                    [&] {
+                                                      address += bus_.readAllStandardOutput();
+                                                      return address.contains('\n') ||
+                                                             bus_.state() == QProcess::NotRunning;
+                                                    },
+                                                    kXStartBoundMs))
       return false;
     e.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address.trimmed()));
     e.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
@@ -227,15 +234,16 @@ public:
     QStringList args{QStringLiteral("--sm-disable")};
     if (name_ == QStringLiteral("xfwm4")) args = {QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable")};
     wm_.start(name_, args);
-    if (!wm_.waitForStarted(kStartBoundMs)) return false;
-    // Ready once it answers for the desktops of the display.
+    if (!wm_.waitForStarted(kXStartBoundMs)) return false;
+    // Ready once it answers for the desktops of the display. Each look is a short X client
+    // of its own: the server must not reset as one ends (start()).
     return kgtest::WaitFor(
         [&] {
           int code = 1;
           display.xdotool({QStringLiteral("get_num_desktops")}, &code);
           return code == 0 || wm_.state() == QProcess::NotRunning;
         },
-        kStartBoundMs) &&
+        kXStartBoundMs) &&
            wm_.state() == QProcess::Running;
   }
   const QString& name() const { return name_; }
@@ -243,8 +251,6 @@ public:
   std::string output() { return wm_.readAll().toStdString(); }
 
 private:
-  // Only "starts" from "never starts": a loaded machine starts xfwm4 slowly.
-  static constexpr int kStartBoundMs = 120000;
   QString name_;
   QProcess bus_;
   QProcess wm_;

@@ -84,7 +84,18 @@ TEST_F(Faults, AServerThatAcceptsAndStaysSilentIsTriedThreeTimesThenReported) {
     EXPECT_EQ(r.explanation, Localisation::Txt_Code_erreur() + "-23016 : Timeout Error");
   });
   win().BevBtnRelAct(1, false);
-  ASSERT_TRUE(runClockUntilIdle());
+  // Each attempt's silence is made to last once the program holds that attempt's
+  // connection: a clock set forward before it would end the attempt before the server
+  // ever saw it.
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    ASSERT_TRUE(kgtest::WaitFor([&] { return s.connections() == attempt && win().Connecte; }, 30000))
+        << s.connections() << " connections";
+    platform::testing::AdvanceClock(6000);
+    ASSERT_TRUE(kgtest::WaitFor([&] { return s.openConnections() == 0 && !win().Connecte; }, 30000))
+        << "the attempt was not dropped";
+  }
+  ASSERT_TRUE(waitIdle());
   EXPECT_EQ(s.connections(), 3);
   EXPECT_EQ(dialogs.pending(), 0);
   EXPECT_EQ(win().NbMessage, QList<int>({-1}));

@@ -50,7 +50,9 @@ pid_t StartXServer() {
     ::dup2(quiet, 1);
     ::dup2(quiet, 2);
     const std::string fd = std::to_string(ready[1]);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1400x1000x24", "-nolisten", "tcp",
+    // Never reset: an X server starts over when its last client leaves, and drops the
+    // connections that came in meanwhile.
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1400x1000x24", "-nolisten", "tcp",
              static_cast<char*>(nullptr));
     ::_exit(127);
   }
