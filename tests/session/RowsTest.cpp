@@ -79,7 +79,9 @@ TEST_F(SessionTest, TheSizeIsMarkedWhenTheMessageMayGoOn) {
     const qsizetype bytes = digits.toLongLong();
     // What was cut is not counted: at least one of the long lines, or the huge field.
     const QByteArray& mail = cases[r].mail;
-    if (cases[r].marked && r >= 3) EXPECT_LE(bytes, mail.size() - mail.count("\r\n") - 100'000);
+    if (cases[r].marked && r >= 3) {
+      EXPECT_LE(bytes, mail.size() - mail.count("\r\n") - 100'000);
+    }
   }
 }
 
