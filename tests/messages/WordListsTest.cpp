@@ -34,10 +34,12 @@ protected:
   void SetUp() override {
     MessagesTest::SetUp();
     ASSERT_TRUE(Fncts::DefDossAppDataPref());
-    // No list yet, nor a folder an earlier case put in a list's place.
+    // No list yet, nor a folder an earlier case put in a list's place, nor the copy kept
+    // of a list that failed to load.
     for (const char* name : {"Dico Block Word.txt", "Dico LetPass Word.txt"}) {
       QFile::remove(ListPath(name));
       QDir(ListPath(name)).removeRecursively();
+      QFile::remove(ListPath(name) + QStringLiteral(".bak"));
     }
   }
 };
