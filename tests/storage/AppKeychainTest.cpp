@@ -109,15 +109,15 @@ TEST_F(AppKeychain, RefusedWriteIsReportedAndKeepsTheOldItem) {
   EXPECT_EQ(app.LireAppKey(kService), "=old§login\nold-pw");
 }
 
-TEST_F(AppKeychain, LockedItemIsReportedWhenRead) {
+// A locked item read is a refusal ("#" alone), which the start says in the user's words:
+// no report of the program's own here.
+TEST_F(AppKeychain, LockedItemIsARefusalWhenRead) {
   ASSERT_EQ(app.CreerAppKey(kService, "l", "p", true), "+");
   ASSERT_TRUE(session.lockDefaultCollection());
   kgtest::ScriptedDialogs dialogs;
-  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
-    EXPECT_TRUE(r.message.startsWith("Error ! Please contact the authors.\nLireAppKey\nError : "));
-  });
   EXPECT_EQ(app.LireAppKey(kService), "#");
-  EXPECT_EQ(platform::testing::BeepCount(), 3);
+  EXPECT_TRUE(dialogs.seen().empty());
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
 }
 
 }  // namespace
