@@ -99,10 +99,10 @@ TEST_F(PrefsKeychainTest, ARefusedKeychainPutsThePasswordsInTheFile) {
   ResetBeepCount();
   {
     ScriptedDialogs dialogs;
-    dialogs.answer(1, [](const auto& r) { EXPECT_TRUE(r.message.contains("CreerAppKey")); });
+    dialogs.answer(1, [](const auto& r) { EXPECT_EQ(r.message, Localisation::Txt_TrousseauVerrouille()); });
     PressOk(w);
   }
-  EXPECT_GE(BeepCount(), 4) << "three from the keychain report, one from the closing";
+  EXPECT_GE(BeepCount(), 2) << "one with the message, one from the closing";
   EXPECT_TRUE(Read(PrefsFile()).contains("TousLesMdPs"));
   ExpectPasswordsOnDisk("keychain refused");
 }

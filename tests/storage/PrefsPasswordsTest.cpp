@@ -445,10 +445,10 @@ TEST_F(PrefsKeychain, RefusedWriteIsReportedTheFileIsWrittenAndThePasswordsWaitI
   ASSERT_TRUE(session.lockDefaultCollection());
   kgtest::ScriptedDialogs dialogs;
   dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
-    EXPECT_TRUE(r.message.startsWith("Error ! Please contact the authors.\nCreerAppKey\n"));
+    EXPECT_EQ(r.message, Localisation::Txt_TrousseauVerrouille());
   });
   app.PrefsSauver(true);
-  EXPECT_EQ(platform::testing::BeepCount(), 3);
+  EXPECT_EQ(platform::testing::BeepCount(), 1);
   EXPECT_TRUE(ReadBack().startsWith("Date Launch")) << "the file is written all the same";
   EXPECT_EQ(PassIn(1), "bob-new");
 
@@ -668,6 +668,7 @@ TEST_F(PrefsKeychain, APasswordTypedWhileTheItemIsAwayStaysAtItsOwnPlaceThroughH
 
     ClearAccounts();
     app.PrefsCharger();
+    ClearAccounts();
     for (const auto& a : c.accounts) AddAccount(a);
     app.PrefsSauver(true);
     const QString stored = app.LireAppKey(kService);
@@ -741,6 +742,7 @@ TEST_F(PrefsKeychain, AnItemPlacesLineThatDoesNotFitTheItemIsNotFollowed) {
       SCOPED_TRACE(std::string(t.what) + ": " + places);
       ClearAccounts();
       app.PrefsCharger();
+      ClearAccounts();
       for (const auto& a : t.accounts) AddAccount(a);
       app.PrefsSauver(true);
       const QString stored = app.LireAppKey(kService);
@@ -791,7 +793,9 @@ TEST_F(PrefsKeychain, AnItemSetAsideIsLeftAsItIsUntilAStartReadsItByPlace) {
     QByteArray swapped = file.left(first) + file.mid(second) + file.mid(first, second - first);
     swapped.insert(swapped.indexOf('\n') + 1, "Places Trousseau :@: 0\t1\t2\t3\t4\n");
 
-    if (locked) ASSERT_TRUE(session.lockDefaultCollection());
+    if (locked) {
+      ASSERT_TRUE(session.lockDefaultCollection());
+    }
     Load(swapped);
     ASSERT_EQ(Storage::Accounts().UserCpte.value(0), "B");
     EXPECT_TRUE(PassIn(0).isEmpty());
@@ -918,7 +922,9 @@ TEST_F(PrefsKeychain, ARefusedRecordPutsOnlyTheSetPasswordsInTheFile) {
   ASSERT_TRUE(session.lockDefaultCollection());
   {
     kgtest::ScriptedDialogs dialogs;
-    dialogs.answer(1, [](const platform::testing::DialogRequest& r) { EXPECT_TRUE(r.message.contains("CreerAppKey")); });
+    dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+      EXPECT_EQ(r.message, Localisation::Txt_TrousseauVerrouille());
+    });
     app.PrefsSauver(true);
   }
   EXPECT_EQ(Line("TousLesCptes"), "ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org");
