@@ -45,8 +45,9 @@ bool ChoosePrefsFolder();
 // they were until the user types new passwords.
 void HoldStoredPasswords();
 
-// Some stored passwords could not be read at all (keychain refused or out of reach): the
-// keychain item must be neither rewritten nor erased until a start reads it.
+// Some stored passwords could not be read at all (keychain refused or out of reach, or its
+// item set aside: the file's line of its places did not fit): the keychain item must be
+// neither rewritten nor erased until a start reads it.
 bool StoredPasswordsUnread();
 
 // Records the passwords to store in the program's keychain item and gives the keychain's
