@@ -108,7 +108,7 @@ bool LoginsInPlace(const QStringList& storedLogins) {
   return true;
 }
 
-void UnpackPasswords(const std::vector<PasswordLines>& sources, const QString& launchPassword) {
+void UnpackPasswords(const std::vector<PasswordLines>& sources, const QString& launchPassword, bool ownPlacesOnly) {
   auto& t = Storage::Accounts();
   const QString key = launchPassword.isEmpty() ? Settings::CoDecDefaultKey : launchPassword;
   const QStringList logins = TableLogins();
@@ -125,6 +125,8 @@ void UnpackPasswords(const std::vector<PasswordLines>& sources, const QString& l
   // own: the field stored at the login's own place; equal: the first field of an equal
   // login elsewhere. An empty text holds no field, so an empty passwords text changes nothing.
   std::vector<Found> own(logins.size()), equal(logins.size());
+  QHash<QString, int> places;
+  for (const QString& login : logins) ++places[login];
   for (const PasswordLines& source : sources) {
     const QStringList loginFields = source.keys.isEmpty() ? QStringList() : source.keys.split(QLatin1Char('\t'));
     const QStringList passwordFields =
@@ -145,6 +147,7 @@ void UnpackPasswords(const std::vector<PasswordLines>& sources, const QString& l
         if (!own[p].source) own[p] = {&source, passwordFields[p]};
         continue;
       }
+      if (ownPlacesOnly && (placed || places.value(logins[p]) > 1)) continue;
       const auto it = first.constFind(logins[p]);
       if (it == first.constEnd()) continue;
       // Unplaced lines name their logins only: what they hold is each one's own.

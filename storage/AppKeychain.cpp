@@ -1,11 +1,13 @@
 // The program's keychain item: read, record, erase. "No keychain" and "no item" are quiet
-// answers; any other refusal of the keychain is reported here.
+// answers; a keychain left locked is the user's choice, said in the user's words (by the
+// end of start-up for a read); any other refusal of a record or an erase is reported here.
 
 #include "app/App.h"
 #include "common/Fncts.h"
 #include "platform/system/KeychainItem.h"
 #include "platform/core/MessageDialog.h"
 #include "storage/Storage.h"
+#include "texts/Localisation.h"
 
 using platform::KeychainError;
 using platform::KeychainItem;
@@ -19,6 +21,17 @@ bool Quiet(const KeychainError& e) {
 bool HasPrefix(const QString& label) {
   const QString& prefix = Storage::kKeychainLabelPrefix;
   return label.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+}
+
+// A record or an erase the keychain refused. Left locked (its unlock cancelled), it was
+// not changed, and the file keeps the passwords: nothing of the program's to report.
+void ReportRefusal(const QString& routine, const KeychainError& e) {
+  if (e.code != KeychainError::Code::Locked) {
+    Storage::ReportFailure(routine, e.message);
+    return;
+  }
+  Fncts::BeepNbT(1);
+  platform::MessageBox(Localisation::Txt_TrousseauVerrouille());
 }
 
 QString WithoutPrefix(const QString& label) {
@@ -41,7 +54,7 @@ QString App::LireAppKey(const QString& serviceName) {
   QString password;
   if (!item.FindPassword(password)) {
     if (Quiet(item.LastError())) return QStringLiteral("#\n");
-    Storage::ReportFailure(QStringLiteral("LireAppKey"), item.LastError().message);
+    // Locked or refused: the start says what follows for the accounts (StartNotices).
     return QStringLiteral("#");
   }
   if (HasPrefix(item.Label))
@@ -73,7 +86,7 @@ QString App::CreerAppKey(const QString& serviceName, const QString& label, const
   item.AccountName = Storage::kKeychainAccount;
   item.Label = Storage::kKeychainLabelPrefix + label;
   if (!item.AddPassword(password)) {
-    Storage::ReportFailure(QStringLiteral("CreerAppKey"), item.LastError().message);
+    ReportRefusal(QStringLiteral("CreerAppKey"), item.LastError());
     return QStringLiteral("#");
   }
   return found ? QStringLiteral("≠") : QStringLiteral("+");
@@ -85,11 +98,11 @@ QString App::EffAppKey(const QString& serviceName) {
   item.ServiceName = serviceName;
   QString password;
   if (!item.FindPassword(password)) {
-    if (!Quiet(item.LastError())) Storage::ReportFailure(QStringLiteral("EffAppKey"), item.LastError().message);
+    if (!Quiet(item.LastError())) ReportRefusal(QStringLiteral("EffAppKey"), item.LastError());
     return QStringLiteral("#");
   }
   if (!item.Remove()) {
-    Storage::ReportFailure(QStringLiteral("EffAppKey"), item.LastError().message);
+    ReportRefusal(QStringLiteral("EffAppKey"), item.LastError());
     return QStringLiteral("#");
   }
   return QStringLiteral("-");

@@ -37,6 +37,9 @@ const QString kPasswordsKey = QStringLiteral("TousLesMdPs");
 // Where the keychain item's passwords stand for the accounts, while the item keeps the
 // places of an earlier table.
 const QString kItemPlacesKey = QStringLiteral("Places Trousseau");
+// Such a line that did not fit, kept as read once the user was told: the item is read
+// only where it reads by place, and nothing is written over it until then.
+const QString kSetAsideKey = QStringLiteral("Places Trousseau ecartees");
 const QString kBetaKey = QStringLiteral("Code Createur Clef");
 const QString kHelpTagPrefix = QStringLiteral("Afficher HelpTag :@: ");
 
@@ -79,6 +82,8 @@ struct Reader {
   QString passwords;
   bool itemPlacesLine = false;
   QString itemPlaces;
+  bool setAsideLine = false;
+  QString setAside;
 };
 
 // State that outlives a reading until the next save.
@@ -110,6 +115,16 @@ struct Pending {
   // read or recorded for the table (itemOwnOrder places); -1 when a file line gave them.
   std::vector<qsizetype> itemPlaces;
   qsizetype itemOwnOrder = 0;
+  // A line of places that did not fit the item and the table, as read: the item's
+  // passwords stand where no line says. Until a start reads it by place, it is not read
+  // and nothing is written over it (as if unread).
+  bool itemSetAside = false;
+  QString setAsideLine;
+  // This start set such a line aside: the accounts whose passwords the item holds, to be
+  // named once.
+  QStringList setAsideAccounts;
+  // The keychain refused to give the item (left locked, or another refusal).
+  bool keychainRefused = false;
   // The file read gave accounts (not a first run).
   bool storedLogins = false;
   // The keychain refused the last record: the file takes the passwords instead, only those
@@ -235,28 +250,55 @@ void ItemWrittenForTheTable() {
   const qsizetype places = qsizetype(TableLogins().size());
   g_pending.itemPlaces = InOrder(places);
   g_pending.itemOwnOrder = places;
+  g_pending.itemSetAside = false;
+  g_pending.setAsideLine.clear();
 }
 
+// One field for each place of the table, the free ones at the end included.
 QString ItemPlacesText() {
   QStringList out;
   for (const qsizetype q : g_pending.itemPlaces) out << QString::number(q);
+  while (out.size() < qsizetype(TableLogins().size())) out << QStringLiteral("-1");
   return out.join(QLatin1Char('\t'));
 }
 
-// The file's line of the item's places: a number (or -1) for each place of the table at
-// most. Anything else is no line of ours: the item is then read as it stands.
+// The file's line of the item's places: one item line for each place of the table, or -1
+// for a place the program freed, no item line twice. Anything else is no line of ours.
 std::optional<std::vector<qsizetype>> ReadItemPlaces(const QString& value, qsizetype places) {
-  std::vector<qsizetype> out;
-  if (value.isEmpty()) return out;
   const QStringList fields = value.split(QLatin1Char('\t'));
-  if (fields.size() > places) return std::nullopt;
+  if (fields.size() != places) return std::nullopt;
+  std::vector<qsizetype> out;
+  QSet<int> named;
   for (const QString& f : fields) {
     bool ok = false;
     const int q = f.toInt(&ok);
-    if (!ok || q < -1) return std::nullopt;
+    if (!ok || q < -1 || (q >= 0 && named.contains(q))) return std::nullopt;
+    named.insert(q);
     out.push_back(q);
   }
   return out;
+}
+
+// Whether such a line fits the item read: each place an item line it has, of the login at
+// that place where the item names one. A place the program freed had its login changed,
+// so an item line of its login that no place takes says the line is not the program's.
+bool PlacesFitTheItem(const std::vector<qsizetype>& places, const QStringList& itemLogins,
+                      const QStringList& tableLogins) {
+  std::vector<bool> taken(size_t(itemLogins.size()));
+  for (size_t p = 0; p < places.size(); ++p) {
+    const qsizetype q = places[p];
+    if (q < 0) continue;
+    if (q >= itemLogins.size()) return false;
+    taken[size_t(q)] = true;
+    if (!itemLogins[q].isEmpty() && !SameLogin(itemLogins[q], tableLogins.value(qsizetype(p)))) return false;
+  }
+  for (size_t p = 0; p < places.size(); ++p) {
+    if (places[p] >= 0) continue;
+    for (qsizetype k = 0; k < itemLogins.size(); ++k)
+      if (!taken[size_t(k)] && !itemLogins[k].isEmpty() && SameLogin(itemLogins[k], tableLogins.value(qsizetype(p))))
+        return false;
+  }
+  return true;
 }
 
 // The table's places moved: the stored lines of the reading and those held go with them
@@ -673,6 +715,10 @@ const QHash<QString, LineHandler>& Handlers() {
       r.itemPlacesLine = true;
       r.itemPlaces = v;
     });
+    h.insert(kSetAsideKey.toCaseFolded(), [](App&, Reader& r, const QString& v) {
+      r.setAsideLine = true;
+      r.setAside = v;
+    });
     h.insert(kSeparatorKey.toCaseFolded(), [](App& a, Reader& r, const QString& v) {
       if (!SameKey(v, kSeparatorValue)) return;
       AppendAccount(a, r.account);
@@ -856,24 +902,43 @@ bool App::PrefsCharger() {
   const bool filePlaced = Storage::LoginsInPlace(LoginsOf(filePairs));
   bool unlisted = !r.passwordLines, expected = false;
   const StoredPairs table = TableLogins();
+  // The accounts whose passwords the keychain item holds.
+  QStringList inItem;
   for (size_t k = 0; k < table.size(); ++k) {
     const StoredPair& p = table[k];
     const bool named = filePlaced ? k < filePairs.size() && SameLogin(filePairs[k].login, p.login)
                                   : listed.contains(p.login.toCaseFolded());
     const bool given = filePlaced ? named && !filePairs[k].field.isEmpty() : inFile.contains(p.login.toCaseFolded());
     if (!r.keys.isEmpty() && !named) unlisted = true;
-    if (!given && !p.login.startsWith(QStringLiteral("§"))) expected = true;
+    if (given || p.login.startsWith(QStringLiteral("§"))) continue;
+    expected = true;
+    const QString account = Storage::Accounts().UserCpte.value(qsizetype(k / 2));
+    if (!inItem.contains(account)) inItem << account;
   }
   expected = expected && keychainHome && !firstRun;
   const bool lacking = unlisted || expected;
   // The item stands at the places of the table it was written for: these accounts, unless
-  // the file says where (they changed while it could not be written).
+  // the file says where (they changed while it could not be written). A line that does
+  // not fit the table, or once read the item, is not followed: it is kept aside as read,
+  // and said once.
   g_pending.itemPlaces = InOrder(qsizetype(table.size()));
   g_pending.itemOwnOrder = qsizetype(table.size());
-  if (!firstRun && r.itemPlacesLine) {
+  bool setAsideNow = false;
+  auto setAside = [&](const QString& line, bool now) {
+    g_pending.itemSetAside = true;
+    g_pending.setAsideLine = line;
+    g_pending.itemPlaces = InOrder(qsizetype(table.size()));
+    g_pending.itemOwnOrder = qsizetype(table.size());
+    setAsideNow = setAsideNow || now;
+  };
+  if (!firstRun && r.setAsideLine) {
+    setAside(r.setAside, false);
+  } else if (!firstRun && r.itemPlacesLine) {
     if (auto places = ReadItemPlaces(r.itemPlaces, qsizetype(table.size()))) {
       g_pending.itemPlaces = std::move(*places);
       g_pending.itemOwnOrder = -1;
+    } else {
+      setAside(r.itemPlaces, true);
     }
   }
   QString itemKeys, itemPasswords;
@@ -889,25 +954,38 @@ bool App::PrefsCharger() {
       // A keychain that refused (not merely empty) must not lose its item at the next save;
       // nor one without the item its logins are stored in (a keyring whose collection is
       // missing, or another one in its place): that item may come back.
-      unread = !item.contains(QLatin1Char('\n')) || expected;
+      g_pending.keychainRefused = !item.contains(QLatin1Char('\n'));
+      unread = g_pending.keychainRefused || expected;
       g_pending.itemMissing = expected && item == QStringLiteral("#\n");
       g_pending.collectionMissing = g_pending.itemMissing && !platform::KeychainItem::HasDefaultCollection();
     } else {
       const QString rest = item.mid(1);
       itemKeys = rest.section(QLatin1Char('\n'), 0, 0);
       itemPasswords = rest.section(QLatin1Char('\n'), 1, 1);
+      const StoredPairs itemRead = PairsOf(itemKeys, itemPasswords);
       if (g_pending.itemOwnOrder < 0) {
-        // Each password goes where its account stands now; unless the item was written
-        // since (its logins would not stand at their places then): it is read as it is.
-        const auto [keys, passwords] = Storage::MoveStoredPlaces(
-            itemKeys, itemPasswords, g_pending.itemPlaces, qsizetype(PairsOf(itemKeys, itemPasswords).size()));
-        if (Storage::LoginsInPlace(LoginsOf(PairsOf(keys, passwords)))) {
-          itemKeys = keys;
-          itemPasswords = passwords;
+        // Each password goes where its account stands now.
+        if (PlacesFitTheItem(g_pending.itemPlaces, LoginsOf(itemRead), LoginsOf(table)))
+          std::tie(itemKeys, itemPasswords) = Storage::MoveStoredPlaces(itemKeys, itemPasswords, g_pending.itemPlaces,
+                                                                        qsizetype(itemRead.size()));
+        else
+          setAside(r.itemPlaces, true);
+      }
+      if (g_pending.itemSetAside) {
+        if (Storage::LoginsInPlace(LoginsOf(itemRead))) {
+          // It reads by place: it stands for the accounts again.
+          ItemWrittenForTheTable();
+        } else {
+          // Its passwords stand where nothing says: read by login, one could reach
+          // another login's server. Not read, and not written over.
+          itemKeys.clear();
+          itemPasswords.clear();
+          unread = true;
         }
       }
     }
   }
+  if (setAsideNow) g_pending.setAsideAccounts = inItem;
   // All that is stored, as read: the file's pairs first, since they win. Where both stand
   // at the places of these accounts, each place keeps its own.
   QString storedKeys = r.keys, storedPasswords = r.passwords;
@@ -941,9 +1019,10 @@ bool App::PrefsCharger() {
     g_pending.heldLaunchLine = r.launchRaw;
     g_pending.heldPlaced = storedPlaced;
   } else {
-    // The file's lines first: they win, but an empty field there stores nothing.
+    // The file's lines first: they win, but an empty field there stores nothing. While the
+    // item is unread, a place they leave empty was not typed: the item may hold its own.
     Storage::UnpackPasswords({{r.keys, r.passwords, true, true}, {itemKeys, itemPasswords, !AppPassW.isEmpty(), false}},
-                             AppPassW);
+                             AppPassW, unread);
   }
   g_pending.readKeys = storedKeys;
   g_pending.readPasswords = storedPasswords;
@@ -1026,6 +1105,16 @@ QStringList StartNotices() {
   QStringList notices;
   if (g_pending.launchLineUnreadable) notices << Localisation::Txt_LancementIllisible();
   if (g_pending.collectionMissing) notices << Localisation::Txt_TrousseauSansElement();
+  if (g_pending.keychainRefused) notices << Localisation::Txt_TrousseauRefuse();
+  if (!g_pending.setAsideAccounts.isEmpty()) {
+    // At most ten names: the message must stay readable.
+    const qsizetype shown = std::min<qsizetype>(g_pending.setAsideAccounts.size(), 10);
+    QString names = QStringLiteral("“") + g_pending.setAsideAccounts.mid(0, shown).join(QStringLiteral("”, “")) +
+                    QStringLiteral("”");
+    if (shown < g_pending.setAsideAccounts.size()) names += QStringLiteral(", …");
+    const QString text = Localisation::Txt_PlacesTrousseauEcartees();
+    notices << Fncts::FracTexte(text, 1) + names + Fncts::FracTexte(text, 2);
+  }
   return notices;
 }
 
@@ -1068,8 +1157,10 @@ bool App::PrefsSauver(bool alsoKeychain) {
 
   // The item keeps the places of an earlier table (it could not be read, or written since
   // the accounts changed): the next start puts its passwords where their accounts stand.
-  if (!ItemInItsOwnOrder() &&
-      (g_pending.unread || (UtilTroussAcces && !portable && platform::KeychainItem::KeychainCount() > 0)))
+  if (g_pending.itemSetAside)
+    w.Line(kSetAsideKey, g_pending.setAsideLine);
+  else if (!ItemInItsOwnOrder() &&
+           (g_pending.unread || (UtilTroussAcces && !portable && platform::KeychainItem::KeychainCount() > 0)))
     w.Line(kItemPlacesKey, ItemPlacesText());
 
   const auto& accountKeys = AccountKeys();

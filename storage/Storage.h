@@ -45,8 +45,9 @@ bool ChoosePrefsFolder();
 // they were until the user types new passwords.
 void HoldStoredPasswords();
 
-// Some stored passwords could not be read at all (keychain refused or out of reach): the
-// keychain item must be neither rewritten nor erased until a start reads it.
+// Some stored passwords could not be read at all (keychain refused or out of reach, or its
+// item set aside: the file's line of its places did not fit): the keychain item must be
+// neither rewritten nor erased until a start reads it.
 bool StoredPasswordsUnread();
 
 // Records the passwords to store in the program's keychain item and gives the keychain's
@@ -87,8 +88,11 @@ bool LoginsInPlace(const QStringList& storedLogins);
 // Gives each login of the account table its stored password: the one at its own place
 // (account and kind) in the first lines that hold one there, else the first of an equal
 // login, else it keeps its own. Lines written for other accounts than these are read by
-// login alone.
-void UnpackPasswords(const std::vector<PasswordLines>& sources, const QString& launchPassword);
+// login alone. ownPlacesOnly: other stored passwords may stand where these lines leave a
+// place empty (the keychain item could not be read), so no login takes an equal one's,
+// and lines read by login serve only a login that no other place of the table has.
+void UnpackPasswords(const std::vector<PasswordLines>& sources, const QString& launchPassword,
+                     bool ownPlacesOnly = false);
 
 // How the places of stored lines move in a change of the account table: place q of the
 // table after it takes what place from[q] held before (-1: nothing, a free place).

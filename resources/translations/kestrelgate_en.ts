@@ -384,6 +384,18 @@ Continue without saving?</translation>
         <translation>The account passwords kept in the keyring could not be read: the keyring answers, but it does not hold the item they are kept in (the keyring that held it is missing or was replaced). The accounts start without a password. That item is neither erased nor replaced; the passwords you type meanwhile are kept in the preferences file, and join the others at the first start where the item is back.</translation>
     </message>
     <message>
+        <source>Txt_TrousseauRefuse</source>
+        <translation>The keyring did not give the account passwords: it stayed locked (its unlocking was cancelled) or it refused to read them. These passwords stay stored in the keyring as they are, nothing is lost; but until then, the accounts cannot log in.&#13;To get them back, quit Kestrelgate, start it again and unlock the keyring when it asks. You can also type an account's password again in the Preferences: it is kept in the preferences file meanwhile, and joins the others at the first start where the keyring is unlocked.</translation>
+    </message>
+    <message>
+        <source>Txt_TrousseauVerrouille</source>
+        <translation>The keyring stayed locked (its unlocking was cancelled): it was not changed. The account passwords are kept in the preferences file meanwhile; nothing is lost.</translation>
+    </message>
+    <message>
+        <source>Txt_PlacesTrousseauEcartees</source>
+        <translation>The line of the preferences file that says where the account passwords stand in the keyring does not fit the accounts (it was edited by hand, or the file comes from an older copy): it is not followed. The keyring is neither erased nor replaced until its passwords can be read at their places.&#13;Check the passwords of these accounts: ¿%. If one of them cannot log in, type its password again in the Preferences.</translation>
+    </message>
+    <message>
         <source>Txt_SelectApplic</source>
         <translation>Select an application:</translation>
     </message>

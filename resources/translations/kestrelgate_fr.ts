@@ -384,6 +384,18 @@ Continuer sans enregistrer ?</translation>
         <translation>Les mots de passe des comptes gardés dans le trousseau de clés n'ont pas pu être lus : le trousseau de clés répond, mais ne contient pas l'élément où ils sont gardés (le trousseau qui le contenait manque ou a été remplacé). Les comptes démarrent sans mot de passe. Cet élément n'est ni effacé ni remplacé ; les mots de passe que vous saisissez d'ici là sont gardés dans le fichier des préférences, et rejoignent les autres au premier démarrage où l'élément est de retour.</translation>
     </message>
     <message>
+        <source>Txt_TrousseauRefuse</source>
+        <translation>Le trousseau de clés n'a pas donné les mots de passe des comptes : il est resté verrouillé (son déverrouillage a été annulé) ou il a refusé de les lire. Ces mots de passe restent enregistrés tels quels dans le trousseau, rien n'est perdu ; mais d'ici là, les comptes ne peuvent pas se connecter.&#13;Pour les retrouver, quittez Kestrelgate, relancez-le et déverrouillez le trousseau de clés quand il le demande. Vous pouvez aussi saisir à nouveau dans les Préférences le mot de passe d'un compte : il est gardé dans le fichier des préférences en attendant, et rejoint les autres au premier démarrage où le trousseau est déverrouillé.</translation>
+    </message>
+    <message>
+        <source>Txt_TrousseauVerrouille</source>
+        <translation>Le trousseau de clés est resté verrouillé (son déverrouillage a été annulé) : il n'a pas été modifié. Les mots de passe des comptes sont gardés dans le fichier des préférences en attendant ; rien n'est perdu.</translation>
+    </message>
+    <message>
+        <source>Txt_PlacesTrousseauEcartees</source>
+        <translation>La ligne du fichier des préférences qui dit où sont les mots de passe des comptes dans le trousseau de clés ne correspond pas aux comptes (elle a été modifiée à la main, ou le fichier vient d'une copie plus ancienne) : elle n'est pas suivie. Le trousseau n'est ni effacé ni remplacé tant que ses mots de passe ne peuvent pas être lus à leur place.&#13;Vérifiez les mots de passe de ces comptes : ¿%. Si l'un d'eux ne peut pas se connecter, saisissez à nouveau son mot de passe dans les Préférences.</translation>
+    </message>
+    <message>
         <source>Txt_SelectApplic</source>
         <translation>Sélectionner une application :</translation>
     </message>

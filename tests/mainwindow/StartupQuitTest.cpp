@@ -438,6 +438,33 @@ TEST_F(KeyringStartTest, AKeyringWithoutItsCollectionIsSaidOnceAtStart) {
   EXPECT_EQ(run.passOut, "smtp-pw");
 }
 
+// The collection left locked (its unlock cancelled) at two starts in a row: each says in
+// the user's words what follows, no report of the program's own, and the item is left
+// alone; unlocked, every password is back.
+TEST_F(KeyringStartTest, ALockedKeyringIsSaidInTheUsersWordsAtEachStart) {
+  ASSERT_TRUE(session.ok()) << session.error().toStdString();
+  const QByteArray prefs =
+      "Date Launch :@: 2026-01-05 10:00:00\nNom Compte :@: Ann\nNom Util :@: ann\nNom Serveur :@: pop.kg.test\n"
+      "Nom Smtp Util :@: ann\nNom Smtp Serveur :@: smtp.kg.test\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
+  ASSERT_EQ(app().CreerAppKey(Storage::kKeychainService, QStringLiteral("ann§pop.kg.test\tann§smtp.kg.test"),
+                              QStringLiteral("pop-pw\tsmtp-pw"), true),
+            "+");
+  const QString stored = app().LireAppKey(Storage::kKeychainService);
+  ASSERT_TRUE(session.lockDefaultCollection());
+  LaunchRun run{.after = prefs};
+  for (const QDate day : {QDate(2026, 2, 10), QDate(2026, 2, 11)}) {
+    run = LaunchAndQuit(run.after, day, {}, {Localisation::Txt_TrousseauRefuse()});
+    EXPECT_TRUE(run.passIn.isEmpty());
+    EXPECT_FALSE(run.after.contains("TousLesMdPs"));
+  }
+  session.stopKeyring();
+  ASSERT_TRUE(session.startKeyring());
+  EXPECT_EQ(app().LireAppKey(Storage::kKeychainService), stored);
+  run = LaunchAndQuit(run.after, QDate(2026, 2, 12), {});
+  EXPECT_EQ(run.passIn, "pop-pw");
+  EXPECT_EQ(run.passOut, "smtp-pw");
+}
+
 // The quit's save waits on the keyring (its answer held back) with the event loop
 // running, the menus still on. An automatic fetch falls due meanwhile, again and again:
 // once the quit has begun it starts nothing, and no POP3 connection is made.

@@ -30,13 +30,11 @@ protected:
     EXPECT_EQ(Storage::Accounts().UserPassIn.value(0), "ann-pw") << step;
     EXPECT_EQ(Storage::Accounts().UserPassOut.value(1), "bob-smtp") << step;
   }
-  // A new run while the keyring cannot give its item: its collection locked (the reading
-  // reports it), or its files moved away while it answers.
+  // A new run while the keyring cannot give its item: its collection locked (the end of
+  // start-up says it), or its files moved away while it answers.
   void RestartWithTheItemAway(bool locked) {
-    ScriptedDialogs dialogs;
     if (locked) {
       ASSERT_TRUE(session.lockDefaultCollection());
-      dialogs.answer(1, [](const auto& r) { EXPECT_TRUE(r.message.contains("LireAppKey")); });
     } else {
       ASSERT_TRUE(session.moveCollectionAway()) << session.error().toStdString();
     }
@@ -101,10 +99,10 @@ TEST_F(PrefsKeychainTest, ARefusedKeychainPutsThePasswordsInTheFile) {
   ResetBeepCount();
   {
     ScriptedDialogs dialogs;
-    dialogs.answer(1, [](const auto& r) { EXPECT_TRUE(r.message.contains("CreerAppKey")); });
+    dialogs.answer(1, [](const auto& r) { EXPECT_EQ(r.message, Localisation::Txt_TrousseauVerrouille()); });
     PressOk(w);
   }
-  EXPECT_GE(BeepCount(), 4) << "three from the keychain report, one from the closing";
+  EXPECT_GE(BeepCount(), 2) << "one with the message, one from the closing";
   EXPECT_TRUE(Read(PrefsFile()).contains("TousLesMdPs"));
   ExpectPasswordsOnDisk("keychain refused");
 }

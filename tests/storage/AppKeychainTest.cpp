@@ -7,6 +7,7 @@
 #include "tests/storage/SecretServiceSession.h"
 #include "tests/storage/StorageTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "texts/Localisation.h"
 
 #include <gtest/gtest.h>
 
@@ -91,17 +92,18 @@ TEST_F(AppKeychain, LabelsWithAndWithoutThePrefix) {
   EXPECT_EQ(app.LireAppKey(kService), "=y\npw") << "the next recording puts the prefix back";
 }
 
+// A collection left locked refuses the write: said in the user's words (the user's own
+// cancel is no fault of the program), the old item kept.
 TEST_F(AppKeychain, RefusedWriteIsReportedAndKeepsTheOldItem) {
   ASSERT_EQ(app.CreerAppKey(kService, "old§login", "old-pw", true), "+");
   ASSERT_TRUE(session.lockDefaultCollection());
 
   kgtest::ScriptedDialogs dialogs;
   dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
-    EXPECT_TRUE(r.message.startsWith("Error ! Please contact the authors.\nCreerAppKey\nError : ")) << r.message.toStdString();
-    EXPECT_FALSE(r.message.contains("new-pw"));
+    EXPECT_EQ(r.message, Localisation::Txt_TrousseauVerrouille());
   });
   EXPECT_EQ(app.CreerAppKey(kService, "new§login", "new-pw", true), "#");
-  EXPECT_EQ(platform::testing::BeepCount(), 3);
+  EXPECT_EQ(platform::testing::BeepCount(), 1);
   EXPECT_EQ(dialogs.pending(), 0);
 
   session.stopKeyring();
@@ -109,15 +111,15 @@ TEST_F(AppKeychain, RefusedWriteIsReportedAndKeepsTheOldItem) {
   EXPECT_EQ(app.LireAppKey(kService), "=old§login\nold-pw");
 }
 
-TEST_F(AppKeychain, LockedItemIsReportedWhenRead) {
+// A locked item read is a refusal ("#" alone), which the start says in the user's words:
+// no report of the program's own here.
+TEST_F(AppKeychain, LockedItemIsARefusalWhenRead) {
   ASSERT_EQ(app.CreerAppKey(kService, "l", "p", true), "+");
   ASSERT_TRUE(session.lockDefaultCollection());
   kgtest::ScriptedDialogs dialogs;
-  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
-    EXPECT_TRUE(r.message.startsWith("Error ! Please contact the authors.\nLireAppKey\nError : "));
-  });
   EXPECT_EQ(app.LireAppKey(kService), "#");
-  EXPECT_EQ(platform::testing::BeepCount(), 3);
+  EXPECT_TRUE(dialogs.seen().empty());
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
 }
 
 }  // namespace

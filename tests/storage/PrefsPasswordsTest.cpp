@@ -445,10 +445,10 @@ TEST_F(PrefsKeychain, RefusedWriteIsReportedTheFileIsWrittenAndThePasswordsWaitI
   ASSERT_TRUE(session.lockDefaultCollection());
   kgtest::ScriptedDialogs dialogs;
   dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
-    EXPECT_TRUE(r.message.startsWith("Error ! Please contact the authors.\nCreerAppKey\n"));
+    EXPECT_EQ(r.message, Localisation::Txt_TrousseauVerrouille());
   });
   app.PrefsSauver(true);
-  EXPECT_EQ(platform::testing::BeepCount(), 3);
+  EXPECT_EQ(platform::testing::BeepCount(), 1);
   EXPECT_TRUE(ReadBack().startsWith("Date Launch")) << "the file is written all the same";
   EXPECT_EQ(PassIn(1), "bob-new");
 
@@ -459,6 +459,8 @@ TEST_F(PrefsKeychain, RefusedWriteIsReportedTheFileIsWrittenAndThePasswordsWaitI
   EXPECT_TRUE(app.LireAppKey(kService).contains("bob-new"));
 }
 
+// A collection left locked (its unlock cancelled) is the user's choice, not the program's
+// fault: the end of start-up says it in the user's words, nothing else does.
 TEST_F(PrefsKeychain, RefusedReadIsReportedAndTheItemIsNotOverwritten) {
   ClearAccounts();
   app.PrefsCharger();
@@ -468,12 +470,10 @@ TEST_F(PrefsKeychain, RefusedReadIsReportedAndTheItemIsNotOverwritten) {
   const QByteArray file = ReadBack();
 
   ASSERT_TRUE(session.lockDefaultCollection());
-  kgtest::ScriptedDialogs dialogs;
-  dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
-    EXPECT_TRUE(r.message.startsWith("Error ! Please contact the authors.\nLireAppKey\n"));
-  });
   Load(file);
   EXPECT_TRUE(PassIn(0).isEmpty());
+  EXPECT_EQ(Storage::StartNotices(), QStringList{Localisation::Txt_TrousseauRefuse()});
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
   session.stopKeyring();
   ASSERT_TRUE(session.startKeyring());
   app.PrefsSauver(true);
@@ -528,10 +528,7 @@ TEST_F(PrefsKeychain, OnePasswordTypedWhileTheItemCannotBeReadJoinsTheStoredOnes
       switch (c.away) {
         case Away::Stopped:
         case Away::StoppedUntilTheSave: session.stopKeyring(); break;
-        case Away::Locked:
-          ASSERT_TRUE(session.lockDefaultCollection());
-          dialogs.answer(1, [](const platform::testing::DialogRequest& r) { EXPECT_TRUE(r.message.contains("LireAppKey")); });
-          break;
+        case Away::Locked: ASSERT_TRUE(session.lockDefaultCollection()); break;
         case Away::CollectionGone:
         case Away::EmptyCollectionInstead:
           ASSERT_TRUE(session.moveCollectionAway(c.away == Away::EmptyCollectionInstead)) << session.error().toStdString();
@@ -541,14 +538,15 @@ TEST_F(PrefsKeychain, OnePasswordTypedWhileTheItemCannotBeReadJoinsTheStoredOnes
       EXPECT_TRUE(PassIn(0).isEmpty());
       EXPECT_TRUE(PassIn(1).isEmpty());
       EXPECT_EQ(dialogs.pending(), 0);
-      // A keyring that answers without any collection is said once the start ends (the
-      // locked one said it already; a new empty collection may simply never have held the
-      // item); a new launch password is refused for what is true.
+      // A keyring that answers without any collection, or refuses, is said once the start
+      // ends (a new empty collection may simply never have held the item; none reachable
+      // is not said); a new launch password is refused for what is true.
       // The launch password follows the same line: refused for a keyring that lost the
       // item, taken where a keyring with its collection may never have had one.
       using Change = Storage::LaunchPasswordChange;
-      EXPECT_EQ(Storage::StartNotices(),
-                c.away == Away::CollectionGone ? QStringList{Localisation::Txt_TrousseauSansElement()} : QStringList());
+      EXPECT_EQ(Storage::StartNotices(), c.away == Away::CollectionGone ? QStringList{Localisation::Txt_TrousseauSansElement()}
+                                         : c.away == Away::Locked       ? QStringList{Localisation::Txt_TrousseauRefuse()}
+                                                                        : QStringList());
       EXPECT_EQ(Storage::LaunchPasswordChangeAllowed(), c.away == Away::CollectionGone           ? Change::KeychainItemMissing
                                                         : c.away == Away::EmptyCollectionInstead ? Change::Allowed
                                                                                                  : Change::KeychainUnread);
@@ -564,7 +562,7 @@ TEST_F(PrefsKeychain, OnePasswordTypedWhileTheItemCannotBeReadJoinsTheStoredOnes
       EXPECT_FALSE(Line("TousLesMdPs").isEmpty());
       app.PrefsSauver(true);
       EXPECT_EQ(Line("TousLesCptes"), "ann§pop.a.org");
-      EXPECT_EQ(dialogs.seen().size(), c.away == Away::Locked ? 1u : 0u);
+      EXPECT_TRUE(dialogs.seen().empty());
     }
     switch (c.away) {
       case Away::StoppedUntilTheSave: break;
@@ -623,23 +621,221 @@ TEST_F(PrefsKeychain, APasswordTypedForAnEqualLoginWhileTheItemIsAwayJoinsTheOth
   ExpectEqualLogins("b-new");
 }
 
+// A password typed for a login other places share, while the item cannot be read, then
+// two more starts with the item still away (its collection locked, or no keyring at all),
+// then the item back. Each held start gives a place only what the file holds at that very
+// place: an empty one there was not typed, its own is in the item. So no account logs in
+// with another place's password, the file names only the typed place, and once the item
+// is read every place has its own, in memory, in the item and on the next start.
+TEST_F(PrefsKeychain, APasswordTypedWhileTheItemIsAwayStaysAtItsOwnPlaceThroughHeldStarts) {
+  const kgtest::AccountValues alpha{"Alpha", "ann@localhost", "localhost", "A-pop", "ann@localhost", "localhost", "A-smtp"};
+  const kgtest::AccountValues beta{"Beta", "bob@localhost", "localhost", "B-pop", "bob@localhost", "localhost", "B-smtp"};
+  const kgtest::AccountValues gamma{"Gamma", "cid@localhost", "localhost", "C-pop", "ann@localhost", "localhost", "C-smtp"};
+  const kgtest::AccountValues delta{"Delta", "ann@localhost", "localhost", "D-pop", "ann@localhost", "localhost", "D-smtp"};
+  enum class Away { Locked, NoKeyring };
+  const struct {
+    const char* what;
+    std::vector<kgtest::AccountValues> accounts;
+    qsizetype place;  // 2i: account i's POP3 login, 2i + 1: its sending login
+    const char* typed;
+    Away second;
+  } cases[] = {
+      {"Alpha's POP3 password, then locked again", {alpha, beta, gamma}, 0, "A-pop2", Away::Locked},
+      {"Alpha's POP3 password, then no keyring", {alpha, beta, gamma}, 0, "A-pop2", Away::NoKeyring},
+      {"Gamma's sending password, Delta as Alpha, then locked again", {alpha, beta, gamma, delta}, 5, "C-smtp2",
+       Away::Locked},
+      {"Gamma's sending password, Delta as Alpha, then no keyring", {alpha, beta, gamma, delta}, 5, "C-smtp2",
+       Away::NoKeyring},
+  };
+  auto passwords = [] {
+    QStringList out;
+    for (qsizetype i = 0; i < Storage::Count(Storage::Accounts().UserCpte); ++i) out << PassIn(int(i)) << PassOut(int(i));
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList own, logins;
+    for (const auto& a : c.accounts) {
+      own << a.passIn << a.passOut;
+      logins << a.userIn + "§" + a.serverIn << a.userOut + "§" + a.serverOut;
+    }
+    QStringList typedOnly(own.size()), expected = own;
+    typedOnly[c.place] = c.typed;
+    expected[c.place] = c.typed;
+    // Only the typed place, the free ones before it left empty.
+    QStringList typedLogins(c.place + 1);
+    typedLogins.last() = logins[c.place];
+
+    ClearAccounts();
+    app.PrefsCharger();
+    ClearAccounts();
+    for (const auto& a : c.accounts) AddAccount(a);
+    app.PrefsSauver(true);
+    const QString stored = app.LireAppKey(kService);
+    ASSERT_TRUE(stored.startsWith('='));
+
+    // The first held start: the password typed in the Preferences, then the quit.
+    ASSERT_TRUE(session.lockDefaultCollection());
+    Load(ReadBack());
+    ASSERT_EQ(passwords(), QStringList(own.size()));
+    auto& typedList = c.place % 2 ? Storage::Accounts().UserPassOut : Storage::Accounts().UserPassIn;
+    typedList[c.place / 2] = c.typed;
+    EXPECT_TRUE(Storage::RecordPasswordsInKeychain().startsWith('#'));
+    app.PrefsSauver(false);
+    app.PrefsSauver(true);
+    EXPECT_EQ(Line("TousLesCptes"), typedLogins.join('\t'));
+
+    // The second: nothing done.
+    session.stopKeyring();
+    if (c.second == Away::Locked) {
+      ASSERT_TRUE(session.startKeyring());
+      ASSERT_TRUE(session.lockDefaultCollection());
+    }
+    Load(ReadBack());
+    EXPECT_EQ(passwords(), typedOnly) << "no place takes another's";
+    app.PrefsSauver(true);
+    EXPECT_EQ(Line("TousLesCptes"), typedLogins.join('\t')) << "only what was typed waits in the file";
+
+    // The item back.
+    if (c.second == Away::Locked) session.stopKeyring();
+    ASSERT_TRUE(session.startKeyring());
+    EXPECT_EQ(app.LireAppKey(kService), stored) << "the item was left alone";
+    Load(ReadBack());
+    EXPECT_EQ(passwords(), expected);
+    app.PrefsSauver(true);
+    EXPECT_FALSE(ReadBack().contains("TousLesMdPs")) << "back in the keychain only";
+    const QString item = app.LireAppKey(kService);
+    EXPECT_EQ(item.mid(1).section('\n', 1), expected.join('\t'));
+    Load(ReadBack());
+    EXPECT_EQ(passwords(), expected);
+  }
+}
+
 // The file says where the item's passwords stand when the accounts changed while it
 // could not be written. A line that does not fit (edited by hand, or an item written since
-// for other places) is not followed, and is no damage: the item is read as it stands.
+// for other places) is not followed, and is no damage: the item, in its own order here,
+// is read by place, said once, and nothing of it is lost or moved.
 TEST_F(PrefsKeychain, AnItemPlacesLineThatDoesNotFitTheItemIsNotFollowed) {
-  for (const char* places : {"2\t3\t0\t1", "1\tx", "0\t1\t2\t3\t4", "-2"}) {
-    SCOPED_TRACE(places);
+  const struct {
+    const char* what;
+    std::vector<kgtest::AccountValues> accounts;
+    std::vector<const char*> lines;
+  } tables[] = {
+      {"distinct logins",
+       {{"A", "ann", "pop.a.org", "ann-pop", "ann", "smtp.a.org", "ann-smtp"},
+        {"B", "bob", "pop.b.org", "bob-pop", "bob", "smtp.b.org", "bob-smtp"}},
+       {"2\t3\t0\t1", "1\tx\t2\t3", "0\t1\t2\t3\t4", "-2\t1\t2\t3", "9\t9", "5\t5", "-1\t-1", "-1", "", "0\t0\t2\t3",
+        "0\t1\t2", "9\t1\t2\t3", "-1\t-1\t-1\t-1", "1\t0\t3\t2 "}},
+      {"equal logins",
+       {{"A", "ann", "mail.a.org", "a-pop", "ann", "mail.a.org", "a-smtp"},
+        {"B", "Ann", "mail.a.org", "b-pop", "ann", "Mail.A.org", "b-smtp"}},
+       {"9\t9", "5\t5", "-1\t-1", "-1", "", "3\t3\t0\t1", "0\t1\t2", "0\t1\t2\t3\t4", "0\t1\t2\tzz", "-1\t-1\t-1\t-1",
+        "-1\t1\t2\t3"}},
+      {"one account, equal logins",
+       {{"A", "ann", "mail.a.org", "a-pop", "ann", "mail.a.org", "a-smtp"}},
+       {"9\t9", "5\t5", "-1\t-1", "-1", "", "1\t1", "0\t-1", "2\t0"}},
+  };
+  for (const auto& t : tables) {
+    QStringList own, names;
+    for (const auto& a : t.accounts) own << a.passIn << a.passOut, names << a.name;
+    for (const char* places : t.lines) {
+      SCOPED_TRACE(std::string(t.what) + ": " + places);
+      ClearAccounts();
+      app.PrefsCharger();
+      ClearAccounts();
+      for (const auto& a : t.accounts) AddAccount(a);
+      app.PrefsSauver(true);
+      const QString stored = app.LireAppKey(kService);
+      QFile::remove(FilePath() + ".bak");
+      QByteArrayList lines = ReadBack().split('\n');
+      lines.insert(1, QByteArray("Places Trousseau :@: ") + places);
+      Load(lines.join('\n'));
+      QStringList read;
+      for (int i = 0; i < int(t.accounts.size()); ++i) read << PassIn(i) << PassOut(i);
+      EXPECT_EQ(read, own);
+      const QString notice = Localisation::Txt_PlacesTrousseauEcartees();
+      EXPECT_EQ(Storage::StartNotices(), QStringList{Fncts::FracTexte(notice, 1) + "“" + names.join("”, “") + "”" +
+                                                     Fncts::FracTexte(notice, 2)});
+      EXPECT_FALSE(QFile::exists(FilePath() + ".bak"));
+      app.PrefsSauver(true);
+      EXPECT_EQ(app.LireAppKey(kService), stored);
+      EXPECT_FALSE(ReadBack().contains("Places Trousseau")) << "the item stands for the accounts";
+      Load(ReadBack());
+      EXPECT_TRUE(Storage::StartNotices().isEmpty()) << "said once";
+      read.clear();
+      for (int i = 0; i < int(t.accounts.size()); ++i) read << PassIn(i) << PassOut(i);
+      EXPECT_EQ(read, own);
+    }
+  }
+}
+
+// A line that does not fit, met while the item does not read by place (the accounts in
+// another order than the item's, distinct logins): nothing is read from the item, which
+// stays as it is through every save, and the line is kept aside as read, said once. A
+// password typed meanwhile waits in the file; the same line met while the collection is
+// locked is said once too. Once a start reads the item by place, each account has its
+// own.
+TEST_F(PrefsKeychain, AnItemSetAsideIsLeftAsItIsUntilAStartReadsItByPlace) {
+  for (const bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "met while the collection is locked" : "met with the item readable");
     ClearAccounts();
     app.PrefsCharger();
     Accounts();
     app.PrefsSauver(true);
-    QFile::remove(FilePath() + ".bak");
-    QByteArrayList lines = ReadBack().split('\n');
-    lines.insert(1, QByteArray("Places Trousseau :@: ") + places);
-    Load(lines.join('\n'));
-    ExpectPasswords("ann-pop", "bob-pop");
+    const QString stored = app.LireAppKey(kService);
+    ASSERT_EQ(stored, kFourStored);
+    // The two blocks swapped, as in a file that comes from an older copy, and a line that
+    // does not fit.
+    const QByteArray file = ReadBack();
+    const qsizetype second = file.indexOf("Nom Compte :@: B");
+    ASSERT_GT(second, 0);
+    const qsizetype first = file.indexOf("Nom Compte :@: A");
+    QByteArray swapped = file.left(first) + file.mid(second) + file.mid(first, second - first);
+    swapped.insert(swapped.indexOf('\n') + 1, "Places Trousseau :@: 0\t1\t2\t3\t4\n");
+
+    if (locked) {
+      ASSERT_TRUE(session.lockDefaultCollection());
+    }
+    Load(swapped);
+    ASSERT_EQ(Storage::Accounts().UserCpte.value(0), "B");
+    EXPECT_TRUE(PassIn(0).isEmpty());
+    EXPECT_TRUE(PassIn(1).isEmpty());
+    const QString notice = Localisation::Txt_PlacesTrousseauEcartees();
+    QStringList said{Fncts::FracTexte(notice, 1) + "“B”, “A”" + Fncts::FracTexte(notice, 2)};
+    if (locked) said.prepend(Localisation::Txt_TrousseauRefuse());
+    EXPECT_EQ(Storage::StartNotices(), said);
+    Storage::Accounts().UserPassIn[0] = QStringLiteral("bob-new");
+    EXPECT_TRUE(Storage::RecordPasswordsInKeychain().startsWith('#'));
+    app.PrefsSauver(true);
+    EXPECT_EQ(Line("Places Trousseau ecartees"), "0\t1\t2\t3\t4");
+    EXPECT_FALSE(ReadBack().contains("Places Trousseau :@:"));
+    EXPECT_EQ(Line("TousLesCptes"), "bob§pop.b.org");
+
+    // The next start, the item readable, still in another order: said no more, not read.
+    if (locked) {
+      session.stopKeyring();
+      ASSERT_TRUE(session.startKeyring());
+    }
+    Load(ReadBack());
+    EXPECT_TRUE(Storage::StartNotices().isEmpty());
+    EXPECT_EQ(PassIn(0), "bob-new");
+    EXPECT_TRUE(PassOut(0).isEmpty());
+    EXPECT_TRUE(PassIn(1).isEmpty());
+    app.PrefsSauver(true);
+    EXPECT_EQ(app.LireAppKey(kService), stored) << "left as it is";
+    EXPECT_EQ(Line("Places Trousseau ecartees"), "0\t1\t2\t3\t4");
+
+    // The accounts back in the item's order (the older copy put away): read by place.
+    QByteArray back = ReadBack();
+    const qsizetype b = back.indexOf("Nom Compte :@: B"), a = back.indexOf("Nom Compte :@: A");
+    back = back.left(b) + back.mid(a) + back.mid(b, a - b);
+    Load(back);
+    EXPECT_TRUE(Storage::StartNotices().isEmpty());
+    ExpectPasswords("ann-pop", "bob-new");
     EXPECT_EQ(PassOut(1), "bob-smtp");
-    EXPECT_FALSE(QFile::exists(FilePath() + ".bak"));
+    app.PrefsSauver(true);
+    EXPECT_FALSE(ReadBack().contains("Places Trousseau"));
+    EXPECT_EQ(app.LireAppKey(kService), QString(kFourStored).replace("\tbob-pop", "\tbob-new"));
   }
 }
 
@@ -726,7 +922,9 @@ TEST_F(PrefsKeychain, ARefusedRecordPutsOnlyTheSetPasswordsInTheFile) {
   ASSERT_TRUE(session.lockDefaultCollection());
   {
     kgtest::ScriptedDialogs dialogs;
-    dialogs.answer(1, [](const platform::testing::DialogRequest& r) { EXPECT_TRUE(r.message.contains("CreerAppKey")); });
+    dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+      EXPECT_EQ(r.message, Localisation::Txt_TrousseauVerrouille());
+    });
     app.PrefsSauver(true);
   }
   EXPECT_EQ(Line("TousLesCptes"), "ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org");
