@@ -94,8 +94,10 @@ struct HeaderField {
 struct HeaderBlock {
   QList<HeaderField> fields;
   qsizetype fieldsEnd = 0;  // where the first line that is no field begins, else the empty line
+  qsizetype headerEnd = 0;  // where the empty line begins, else the end of the text
   qsizetype bodyStart = 0;
   bool emptyLine = false;  // the header ended at an empty line
+  bool noField = false;    // a line of it is no field
 };
 
 // A field starts with a name of printable characters and a colon; lines that start with a
@@ -103,31 +105,36 @@ struct HeaderBlock {
 // line, or to the end of the text when none came. A line that is no field (an mbox "From "
 // line, a field wrapped without a blank, a name with 8-bit bytes) is passed over with the
 // lines that continue it, and the fields after it are read: it must not hide the sender
-// or the recipients; the line itself goes to the text. Where the first such line stands
-// is kept: two reads of one message must hold the same bytes from there on.
+// or the recipients; the line itself goes to the text. An indented line continues no
+// field when it comes first, or after a line of blanks that stands for the empty line:
+// it is text too. Where the first such line stands is kept: two reads of one message
+// must hold the same bytes from there on.
 HeaderBlock splitHeaders(const QByteArray& raw) {
   HeaderBlock block;
   const char* p = raw.constData();
   const qsizetype n = raw.size();
   qsizetype pos = 0;
-  bool sawNoField = false;
+  bool afterBlanks = false;  // the line before was a line of blanks
   while (pos < n) {
     qsizetype nl = raw.indexOf('\n', pos);
     const qsizetype next = nl < 0 ? n : nl + 1;
     qsizetype end = nl < 0 ? n : nl;
     if (end > pos && p[end - 1] == '\r') --end;
     if (end == pos) {  // the empty line
-      if (!sawNoField) block.fieldsEnd = pos;
+      if (!block.noField) block.fieldsEnd = pos;
+      block.headerEnd = pos;
       block.bodyStart = next;
       block.emptyLine = true;
       return block;
     }
-    if (p[pos] == ' ' || p[pos] == '\t') {
-      if (!block.fields.isEmpty()) {
-        HeaderField& f = block.fields.last();
-        f.line = QByteArrayView(f.line.data(), p + end - f.line.data());
-        if (!f.name.isEmpty()) f.text = QByteArrayView(f.text.data(), p + end - f.text.data());
-      }
+    const bool indented = p[pos] == ' ' || p[pos] == '\t';
+    const bool blanks = indented && std::all_of(p + pos, p + end, [](char c) { return c == ' ' || c == '\t'; });
+    const bool continues = indented && !block.fields.isEmpty() && (blanks || !afterBlanks);
+    afterBlanks = blanks;
+    if (continues) {
+      HeaderField& f = block.fields.last();
+      f.line = QByteArrayView(f.line.data(), p + end - f.line.data());
+      if (!f.name.isEmpty()) f.text = QByteArrayView(f.text.data(), p + end - f.text.data());
       pos = next;
       continue;
     }
@@ -139,8 +146,8 @@ HeaderBlock splitHeaders(const QByteArray& raw) {
     qsizetype colon = nameEnd;
     while (colon < end && (p[colon] == ' ' || p[colon] == '\t')) ++colon;  // obsolete "Name :"
     if (nameEnd == pos || colon == end || p[colon] != ':') {
-      if (!sawNoField) block.fieldsEnd = pos;
-      sawNoField = true;
+      if (!block.noField) block.fieldsEnd = pos;
+      block.noField = true;
       if (!block.fields.isEmpty() && block.fields.last().name.isEmpty()) {  // one entry for a run of them
         HeaderField& f = block.fields.last();
         f.line = QByteArrayView(f.line.data(), p + end - f.line.data());
@@ -153,8 +160,8 @@ HeaderBlock splitHeaders(const QByteArray& raw) {
     }
     pos = next;
   }
-  if (!sawNoField) block.fieldsEnd = n;
-  block.bodyStart = n;
+  if (!block.noField) block.fieldsEnd = n;
+  block.headerEnd = block.bodyStart = n;
   return block;
 }
 
@@ -513,10 +520,16 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   // Content fields and the body make. Giving it the whole message would have it build an
   // object for every trace field, which costs as much as the rest of the parse.
   const HeaderBlock block = splitHeaders(raw);
+  // Where no empty line came, where the header ends is unknown: the text from the first
+  // line that is no field on is read as the body, with the message's Content fields, the
+  // fields in it included (they are read as fields too). The same where an empty line
+  // ends the text: a server may add one to a message that is all header to it.
+  const bool textInHeader = block.noField && (!block.emptyLine || block.bodyStart == raw.size());
+  const qsizetype textStart = textInHeader ? block.fieldsEnd : block.bodyStart;
+  const qsizetype textSize = (textInHeader ? block.headerEnd : raw.size()) - textStart;
   // The MIME part is made once, where GMime reads it (the stream takes the array): a large
   // message is not copied again on its way to the parser.
-  const qsizetype bodySize = raw.size() - block.bodyStart;
-  GByteArray* part = g_byte_array_sized_new(guint(bodySize + 256));
+  GByteArray* part = g_byte_array_sized_new(guint(textSize + 256));
   auto appendToPart = [part](const char* data, qsizetype size) {
     g_byte_array_append(part, reinterpret_cast<const guint8*>(data), guint(size));
   };
@@ -525,20 +538,17 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   m.fieldsEnd_ = block.fieldsEnd;
   m.bodyStart_ = block.bodyStart;
   m.fields_.reserve(block.fields.size());
-  // Where no empty line came, where the header ends is unknown: the text from the first
-  // line that is no field on is the message's text, the fields in it included.
-  if (!block.emptyLine) m.nonField_ = raw.mid(block.fieldsEnd);
   for (const HeaderField& f : block.fields) {
-    if (f.name.isEmpty()) {  // no field: the rebuilt source keeps it where it stood
+    if (f.name.isEmpty()) {
+      if (textInHeader) continue;  // it is in the body
+      // The rebuilt source keeps it where it stood; the text, with its line end as received.
       messageFields.append(f.line);
       messageFields.append('\n');
-      if (block.emptyLine) {  // with its line end, as received
-        const qsizetype start = f.line.data() - raw.constData();
-        qsizetype end = start + f.line.size();
-        if (end < raw.size() && raw[end] == '\r') ++end;
-        if (end < raw.size() && raw[end] == '\n') ++end;
-        m.nonField_.append(raw.constData() + start, end - start);
-      }
+      const qsizetype start = f.line.data() - raw.constData();
+      qsizetype end = start + f.line.size();
+      if (end < raw.size() && raw[end] == '\r') ++end;
+      if (end < raw.size() && raw[end] == '\n') ++end;
+      m.nonField_.append(raw.constData() + start, end - start);
       continue;
     }
     m.fields_.append({f.name.toByteArray(), unfolded(f.text)});
@@ -563,7 +573,7 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
     }
   }
   appendToPart("\n", 1);
-  appendToPart(raw.constData() + block.bodyStart, bodySize);
+  appendToPart(raw.constData() + textStart, textSize);
   // Forwarded messages in the body have address fields GMime parses too.
   cutDeepGroupsInFields(reinterpret_cast<char*>(part->data), qsizetype(part->len));
 
@@ -573,11 +583,12 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   g_mime_parser_init_with_stream(parser, stream.get());
   g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
   GPtr<GMimeObject> body(g_mime_parser_construct_part(parser, nullptr));
+  // Text read as the body that gives no text part (a type that is no text, a part that is
+  // a file) stays as it came: no line is lost to the reader.
   if (!body) {
     releaseStream(parser);
-    if (withSource)
-      m.source_ = messageFields.replace("\r\n", "\n") + '\n' +
-                  QByteArray(raw.constData() + block.bodyStart, bodySize).replace("\r\n", "\n");
+    if (textInHeader) m.nonField_ = raw.mid(textStart, textSize);
+    if (withSource) m.source_ = messageFields.replace("\r\n", "\n") + '\n' + raw.mid(textStart, textSize).replace("\r\n", "\n");
     return m;
   }
   PartWalk w;
@@ -587,6 +598,9 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   m.plainInfo_ = w.plainInfo;
   m.htmlInfo_ = w.htmlInfo;
   m.attachments_ = w.attachments;
+  if (textInHeader && !w.havePlain && !w.haveHtml) m.nonField_ = raw.mid(textStart, textSize);
+  if (GMimeContentType* ct = g_mime_object_get_content_type(body.get()))
+    m.charset_ = QString::fromUtf8(g_mime_content_type_get_parameter(ct, "charset")).trimmed();
 
   if (!withSource) {
     releaseStream(parser);

@@ -86,7 +86,8 @@ public:
 
   // Parses a message or the top lines of one. Never fails: the header runs to the first
   // empty line (a text without one is all header), a line in it that is no field does not
-  // end it (NonFieldLines keeps such lines), and RawSource always holds what was given.
+  // end it, and RawSource always holds what was given. Where no empty line came (or one
+  // ends the text), the text from the first line that is no field on is read as the body.
   static EmailMessage Parse(const QByteArray& raw);
 
   // The text as received (fetched), or empty (outgoing).
@@ -106,7 +107,9 @@ public:
   void setSubject(const QString& subject) { subject_ = subject.toUtf8(); }
 
   // Fetched: the first text/plain and text/html parts that are no attachment, in their
-  // transfer encoding as received (soft breaks and codes kept). Outgoing: the plain body,
+  // transfer encoding as received (soft breaks and codes kept); where no empty line came,
+  // of the text from the header's first line that is no field on, read with the message's
+  // Content fields as a body is. Outgoing: the plain body,
   // taken as already in the encoding that a Content-Transfer-Encoding header added with
   // Headers() declares, or as UTF-8 text to encode when none was added.
   QByteArray BodyPlainText() const { return plain_; }
@@ -116,6 +119,9 @@ public:
   // message has no such part).
   const EmailBodyInfo& PlainInfo() const { return plainInfo_; }
   const EmailBodyInfo& HTMLInfo() const { return htmlInfo_; }
+  // Fetched: the charset the message's own Content-Type names, as written; empty when it
+  // names none.
+  QString Charset() const { return charset_; }
 
   // Fetched: the value of the first header field of that name (letter case ignored) in
   // the header block, unfolded and trimmed, undecoded; empty when there is none.
@@ -134,9 +140,9 @@ public:
   QByteArrayView AfterFields() const;
   // Fetched: the header's lines that are no field, each with the lines that continue it,
   // as received: they belong to neither a field nor the body, and are shown and searched
-  // in front of the body text. Where no empty line came, the text from the first of them
-  // on, fields after it included (where the header ends is unknown). Empty when every line
-  // of the header is a field.
+  // in front of the body text. Where no empty line came they are read as the body; only
+  // when that gives no text part, the text from the first of them on, as received. Empty
+  // when every line of the header is a field.
   QByteArray NonFieldLines() const { return nonField_; }
   // Fetched: the body lines as a server counts them (RFC 1939): those after the first
   // empty line; where none came (a header-only message, or a server that leaves the line
@@ -191,6 +197,7 @@ private:
   QByteArray plain_;
   QByteArray html_;
   QByteArray nonField_;
+  QString charset_;
   EmailBodyInfo plainInfo_, htmlInfo_;
   QList<QPair<QByteArray, QByteArray>> fields_;  // fetched header fields: name, raw value
   qsizetype fieldsEnd_ = 0;

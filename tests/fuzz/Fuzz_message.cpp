@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const platform::EmailMessage m = platform::EmailMessage::Parse(raw);
   (void)m.Source();
   (void)m.NonFieldLines().size();
+  (void)m.Charset().size();
   (void)m.SenderAddress();
   (void)m.ToAddress();
   (void)m.CCAddress();

@@ -208,7 +208,9 @@ TEST_F(MessagesTest, TheHeadersLinesThatAreNoFieldStandInFrontOfTheBodyText) {
        fields + "Content-Type: multipart/alternative; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
                 "See you.\r\n--b\r\n" + html + "\r\n--b--\r\n",
        "<friend@example.com>\n\nSee you.", "<friend@example.com>\n\n" + htmlText},
-      {"header only", fields + "\r\n", "<friend@example.com>\n", ""},
+      // An empty line that ends the text may be a server's, added to what is all header to
+      // it: read as where none came.
+      {"header only", fields + "\r\n", "<friend@example.com>\nTo: claire@example.org\nSubject: Lunch\n", ""},
       {"8-bit windows-1252 line", "From: a@example.org\r\nSubject: Caf\xe9\r\nau lait\xa0ou cr\xe8me\r\n\r\nOui.\r\n",
        QString::fromUtf16(u"au lait\u00a0ou crème\n\nOui.\n"), ""},
       {"no empty line", fields + "Hi Claire.\r\nDate: soon\r\nSee you.", "<friend@example.com>\nTo: claire@example.org\n"
@@ -226,6 +228,47 @@ TEST_F(MessagesTest, TheHeadersLinesThatAreNoFieldStandInFrontOfTheBodyText) {
     const QString shown = w().TxtAreaSource()->Text();
     EXPECT_TRUE(shown.endsWith(c.plain.isEmpty() ? c.html : c.plain)) << shown.toStdString();
   }
+}
+
+// Where no empty line came, or a line of blanks stands for it, the text from the first
+// line that is no field on is decoded exactly as the same text after an empty line: the
+// charset, the transfer encoding and the HTML rule of the message's Content fields. A
+// header's line that is no field takes the charset the Content-Type names.
+TEST_F(MessagesTest, TheTextAfterTheFieldsIsDecodedAsTheBodyIs) {
+  const QByteArray from = "From: Club <club@club.test>\r\nTo: claire@example.org\r\nSubject: Lottery night\r\n";
+  const QByteArray koi8 = "\xf0\xd2\xc9\xd7\xc5\xd4, \xc4\xd2\xd5\xd6\xc2\xc1!\r\n";  // Привет, дружба!
+  const struct {
+    const char* name;
+    QByteArray content, text;
+    QString decoded;
+  } cases[] = {
+      {"ascii", "", "Hi Ann, kestrel-ok.\r\n", "Hi Ann, kestrel-ok."},
+      {"utf-8 quoted-printable",
+       "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n",
+       "Hi Ann, kestrel=2Dok =E2=80=94 see=\r\n you.\r\n", QString::fromUtf16(u"Hi Ann, kestrel-ok \u2014 see you.")},
+      {"utf-8 base64", "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n",
+       "SGkgQW5uLCBrZXN0cmVsLW9rIOKAlCBzZWUgeW91Lg0K\r\n", QString::fromUtf16(u"Hi Ann, kestrel-ok \u2014 see you.")},
+      {"html with an entity", "Content-Type: text/html; charset=utf-8\r\n", "<p>Hi Ann, kestrel&#45;ok.</p>\r\n",
+       "Hi Ann, kestrel-ok."},
+      {"koi8-r 8bit", "Content-Type: text/plain; charset=koi8-r\r\nContent-Transfer-Encoding: 8bit\r\n", koi8,
+       QString::fromUtf16(u"\u041f\u0440\u0438\u0432\u0435\u0442, \u0434\u0440\u0443\u0436\u0431\u0430!")},
+  };
+  for (const auto& c : cases) {
+    Add(from + c.content + "\r\n" + c.text);
+    const QString plain = w().EmailPText.last(), html = w().EmailTHtml.last();
+    ASSERT_TRUE((plain + html).contains(c.decoded)) << c.name << ": " << (plain + html).toStdString();
+    for (const QByteArray& instead : {QByteArray(), QByteArray(" \r\n"), QByteArray("\t\r\n")}) {
+      SCOPED_TRACE(std::string(c.name) + ", \"" + instead.toStdString() + "\" for the empty line");
+      Add(from + c.content + instead + c.text);
+      EXPECT_EQ(w().EmailPText.last(), plain);
+      EXPECT_EQ(w().EmailTHtml.last(), html);
+    }
+  }
+  // Before the empty line, a line that is no field takes the charset only.
+  Add(from + "Content-Type: text/plain; charset=koi8-r\r\nContent-Transfer-Encoding: quoted-printable\r\n" + koi8 +
+      "\r\nSee you=2E\r\n");
+  EXPECT_EQ(w().EmailPText.last(), QString::fromUtf16(u"\u041f\u0440\u0438\u0432\u0435\u0442, "
+                                                      u"\u0434\u0440\u0443\u0436\u0431\u0430!\n\nSee you.\n"));
 }
 
 TEST_F(MessagesTest, ResetListeEmptiesTheListButNotTheArrays) {

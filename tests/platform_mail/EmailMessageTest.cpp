@@ -117,15 +117,29 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"two runs of them, one continued, LF line ends",
                   "From: a@b.c\nfirst\nsecond\n continued\nTo: d@e.f\nthird\n\nbody\n", "a@b.c", "", "body\n", "", {},
                   "d@e.f", "first\nsecond\n continued\nthird\n"},
+        // An indented line continues no field when it comes first, or after a line of blanks.
+        ParseCase{"the first line indented", crlf(" first\n\tsecond\nFrom: a@b.c\n\nbody\n"), "a@b.c", "",
+                  crlf("body\n"), "", {}, "", crlf(" first\n\tsecond\n")},
+        ParseCase{"an indented line after a line of blanks",
+                  crlf("From: a@b.c\nContent-Type: text/plain;\n charset=utf-8\n \n\t\n  indented\nTo: d@e.f\n\nbody\n"),
+                  "a@b.c", "", crlf("body\n"), "", {}, "d@e.f", crlf("  indented\n")},
         // Where no empty line came, the header's end is unknown: the text from the first line
-        // that is no field on is kept whole, the fields in it read as fields too.
+        // that is no field on is read as the body, the fields in it read as fields too.
         ParseCase{"no empty line: the text from the line that is no field on",
-                  crlf("From: a@b.c\nSubject: s\nno field here\nTo: d@e.f\nmore text\n"), "a@b.c", "s", "", "", {},
-                  "d@e.f", crlf("no field here\nTo: d@e.f\nmore text\n")},
+                  crlf("From: a@b.c\nSubject: s\nno field here\nTo: d@e.f\nmore text\n"), "a@b.c", "s",
+                  crlf("no field here\nTo: d@e.f\nmore text\n"), "", {}, "d@e.f"},
         ParseCase{"no empty line, a field continued by a blank line", crlf("From: a@b.c\nSubject: s\n \nHi there.\nBye"),
-                  "a@b.c", "s", "", "", {}, "", crlf("Hi there.\nBye")},
-        ParseCase{"no field at all and no empty line", "\x01\x02 garbage without headers", "", "", "", "", {}, "",
-                  "\x01\x02 garbage without headers"},
+                  "a@b.c", "s", crlf("Hi there.\nBye"), "", {}, ""},
+        ParseCase{"no empty line, an indented line after a line of blanks",
+                  crlf("From: a@b.c\nContent-Type: text/html\n\t\n  <p>Hi</p>\n"), "a@b.c", "", "",
+                  crlf("  <p>Hi</p>\n"), {}, ""},
+        ParseCase{"an empty line that ends the text, as a server adds it", crlf("From: a@b.c\nSubject: s\nHi there.\n\n"),
+                  "a@b.c", "s", crlf("Hi there.\n"), "", {}, ""},
+        ParseCase{"no field at all and no empty line", "\x01\x02 garbage without headers", "", "",
+                  "\x01\x02 garbage without headers", "", {}, ""},
+        ParseCase{"no empty line, a type that is no text: the text as it came",
+                  crlf("From: a@b.c\nContent-Type: image/png\nHi there.\n"), "a@b.c", "", "", "", {}, "",
+                  crlf("Hi there.\n")},
         ParseCase{"no field before the empty line", crlf("garbage\n\nbody\n"), "", "", crlf("body\n"), "", {}, "",
                   crlf("garbage\n")},
         ParseCase{"empty", "", "", "", "", "", {}, ""}),
@@ -175,6 +189,35 @@ TEST(EmailMessage, ALineThatIsNoFieldIsPassedOverAndTheFieldsAfterItAreRead) {
     const QByteArray source = m.Source();
     EXPECT_TRUE(source.startsWith(QByteArray(c.before + c.odd + fields).replace("\r\n", "\n"))) << source.toStdString();
   }
+}
+
+// Where no empty line came, the text from the first line that is no field on is the body
+// as the message's Content fields declare it, fields after the line included; the source
+// rebuilt holds that text once.
+TEST(EmailMessage, WithoutAnEmptyLineTheTextIsReadWithTheContentFields) {
+  const QByteArray raw = crlf(
+      "From: a@b.c\nContent-Type: text/plain;\n charset=koi8-r\nContent-Transfer-Encoding: quoted-printable\n"
+      " \n=F0=D2=C9=D7=C5=D4, kestrel=2Dok\nTo: d@e.f\nSubject: s\n");
+  const EmailMessage m = EmailMessage::Parse(raw);
+  EXPECT_EQ(m.BodyPlainText(), crlf("=F0=D2=C9=D7=C5=D4, kestrel=2Dok\nTo: d@e.f\nSubject: s\n"));
+  EXPECT_EQ(m.PlainInfo().ContentType, "text/plain");
+  EXPECT_EQ(m.PlainInfo().Charset, "koi8-r");
+  EXPECT_EQ(m.PlainInfo().TransferEncoding, "quoted-printable");
+  EXPECT_EQ(m.Charset(), "koi8-r");
+  EXPECT_EQ(m.NonFieldLines(), "");
+  EXPECT_EQ(m.ToAddress(), "d@e.f");
+  EXPECT_EQ(m.Subject(), "s");
+  // What two reads compare and the body lines still start at that line.
+  EXPECT_EQ(m.AfterFields(), QByteArrayView(raw).sliced(raw.indexOf("=F0")));
+  EXPECT_EQ(m.BodyLineCount(), 3);
+  EXPECT_EQ(m.Source().count("kestrel=2Dok"), 1) << m.Source().toStdString();
+}
+
+// The charset the message's own Content-Type names, for the header's lines that are no field.
+TEST(EmailMessage, CharsetIsTheMessagesOwn) {
+  EXPECT_EQ(EmailMessage::Parse(crlf("Content-Type: text/html; charset=\"KOI8-R\"\n\nx\n")).Charset(), "KOI8-R");
+  EXPECT_EQ(EmailMessage::Parse(crlf("From: a@b.c\n\nx\n")).Charset(), "");
+  EXPECT_EQ(EmailMessage::Parse(kMultipart).Charset(), "");
 }
 
 TEST(EmailMessage, SourceIsRebuiltWithTheHeaders) {

@@ -1078,18 +1078,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every line the server sent is read for the words, shown and recorded, the header's
 // lines that are no field included: a field wrapped without a blank, a line of one blank
-// where the empty line would be, fields with no empty line after them. Under the automatic
-// purge at 20 lines, the recipient check on, the clean message that such a line lets
-// through is kept, the same shape with a word to block in that line is deleted and its
-// record holds the line, and a line that is no field above the sender, the recipient, the
-// subject, the date or the Message-ID hides none of them. On the scripted server and on
-// dovecot alike.
+// where the empty line would be, fields with no empty line after them, an indented line
+// that continues no field. Where no empty line came, the text is decoded as a body is
+// (charset, transfer encoding, HTML); a header's line that is no field takes the charset.
+// Under the automatic purge at 20 lines, the recipient check on, the clean message that
+// such a line lets through is kept, the same shape with a word to block in that line is
+// deleted and its record holds the line, and a line that is no field above the sender,
+// the recipient, the subject, the date or the Message-ID hides none of them. On the
+// scripted server and on dovecot alike.
 struct Shape {
   std::string name;
   QByteArray mail;
-  QString line;  // the line that is no field, or the text it begins
+  QString line;  // the line that is no field, or the text it begins, decoded
   bool spam;
 };
+
+// "Привет, " and a word, in KOI8-R.
+QByteArray Koi8(QStringView word) {
+  return "\xf0\xd2\xc9\xd7\xc5\xd4, " + platform::TextEncoding(QStringLiteral("KOI8-R")).fromUnicode(word) + '!';
+}
 
 std::vector<Shape> Shapes() {
   std::vector<Shape> out;
@@ -1116,6 +1123,46 @@ std::vector<Shape> Shapes() {
     sender.replace("From: Club <club@club.test>", "From: Friend\r\n" + address);
     out.push_back({kind.toStdString() + "sender_wrapped_without_a_blank", sender + "\r\nSee you.\r\n",
                    QString::fromLatin1(address), spam});
+    // The text after a line of blanks, or with no empty line at all, in the message's
+    // charset and transfer encoding; the word is encoded so that only a decoded text has it.
+    const QString w = QString::fromLatin1(word);
+    const QByteArray utf8 = "Content-Type: text/plain; charset=utf-8\r\n";
+    const struct {
+      const char* name;
+      QByteArray content;  // the Content fields
+      QByteArray blank;    // the line for the empty line
+      QByteArray text;     // as sent
+      QString decoded;
+    } coded[] = {
+        {"quoted_printable", utf8 + "Content-Transfer-Encoding: quoted-printable\r\n", " \r\n",
+         "Hi Ann, " + QByteArray(spam ? "cas=69no" : "kestrel=2Dok") + " =E2=80=94 see you.\r\n",
+         "Hi Ann, " + w + QString::fromUtf16(u" \u2014 see you.")},
+        {"base64", utf8 + "Content-Transfer-Encoding: base64\r\n", " \r\n",
+         ("Hi Bob, " + word + ".\r\n").toBase64() + "\r\n", "Hi Bob, " + w + "."},
+        {"html", "Content-Type: text/html; charset=utf-8\r\n", " \r\n",
+         "<p>Hi Cy, " + QByteArray(spam ? "cas<b></b>ino" : "kestrel&#45;ok") + ".</p>\r\n", "Hi Cy, " + w + "."},
+        {"koi8_r_8bit_no_empty_line", "Content-Type: text/plain; charset=koi8-r\r\nContent-Transfer-Encoding: 8bit\r\n",
+         "", Koi8(spam ? u"казино" : u"дружба") + "\r\n",
+         QString::fromUtf16(spam ? u"Привет, казино!" : u"Привет, дружба!")},
+        // Before an empty line: a header's line that is no field, in the charset named.
+        {"koi8_r_line_above_the_empty_line", "Content-Type: text/plain; charset=koi8-r\r\n", "",
+         Koi8(spam ? u"казино клуб" : u"дружба клуб") + "\r\n\r\nSee you.\r\n",
+         QString::fromUtf16(spam ? u"Привет, казино клуб!" : u"Привет, дружба клуб!")},
+        // An indented line continues no field: the first line, or one after a line of blanks.
+        {"indented_line_after_a_line_of_blanks", utf8, " \r\n", "  Hi Dan, " + word + ".\r\n", "Hi Dan, " + w + "."},
+        {"indented_line_after_a_line_of_a_tab", utf8, "\t\r\n", "\tHi Eve, " + word + ".\r\n", "Hi Eve, " + w + "."},
+        // A server that takes it all for a header adds the empty line.
+        {"quoted_printable_empty_line_added", utf8 + "Content-Transfer-Encoding: quoted-printable\r\n", "",
+         "Hi Fay, " + QByteArray(spam ? "cas=69no" : "kestrel=2Dok") + ".\r\n\r\n", "Hi Fay, " + w + "."},
+    };
+    for (const auto& c : coded) {
+      const QByteArray id = QByteArray("coded-") + c.name;
+      out.push_back({kind.toStdString() + c.name, fields(id.constData()) + c.content + c.blank + c.text,
+                     c.decoded, spam});
+    }
+    out.push_back({kind.toStdString() + "first_line_indented",
+                   "  Note: " + word + " members only\r\n" + fields("e") + "\r\nSee you.\r\n",
+                   "  Note: " + w + " members only", spam});
   }
   // Clean, its sender on the pass list: a hidden recipient would make it spam.
   const QByteArray lunch = "From: Friend <friend@example.com>\r\nTo: Me <me@kg.test>\r\nSubject: Lunch on Friday\r\n" +
@@ -1140,6 +1187,10 @@ std::vector<Shape> Shapes() {
 
 class EveryLineIsRead : public Purge, public ::testing::WithParamInterface<bool> {
 protected:
+  void SetUp() override {
+    Purge::SetUp();
+    app().CreerTabCodes();  // the entities of HTML text, as at the program's start
+  }
   // The text shown once the row is clicked, as the user reads it.
   QString shownAfterAClickOn(int row) {
     QTreeView* view = win().ListBoxMessages()->view();
@@ -1171,8 +1222,8 @@ TEST_P(EveryLineIsRead, TheCleanShapesAreKeptAndTheSpamShapesDeleted) {
   }
   win().UserEmail[0] = QStringLiteral("me@kg.test");
   win().CheckBoxVerifDest()->setValue(true);
-  setLists({QStringLiteral("casino"), QStringLiteral("lottery"), QStringLiteral("viagra")},
-           {QStringLiteral("example.com"), QStringLiteral("kestrel-ok")});
+  setLists({QStringLiteral("casino"), QStringLiteral("lottery"), QStringLiteral("viagra"), QStringLiteral("казино")},
+           {QStringLiteral("example.com"), QStringLiteral("kestrel-ok"), QStringLiteral("дружба")});
   win().EditFieldNbLignCharg()->setText(QStringLiteral("20"));
   ASSERT_TRUE(fetch(0, true));
   ASSERT_EQ(rows(), int(shapes.size()));
@@ -1196,7 +1247,7 @@ TEST_P(EveryLineIsRead, TheCleanShapesAreKeptAndTheSpamShapesDeleted) {
     EXPECT_EQ(scripted.committedDeletions(), spamNumbers);
   }
   const QStringList records = app().HistMessSupp.split(QString(89, QLatin1Char('*')) + "\n", Qt::SkipEmptyParts);
-  ASSERT_EQ(records.size(), 4) << app().HistMessSupp.toStdString();
+  ASSERT_EQ(records.size(), spamNumbers.size()) << app().HistMessSupp.toStdString();
   for (const Shape& s : shapes) {
     if (!s.spam) continue;
     EXPECT_EQ(std::count_if(records.begin(), records.end(), [&](const QString& r) { return r.contains(s.line); }), 1)
