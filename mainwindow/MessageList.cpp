@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
+#include "messages/MessagesShared.h"
 #include "platform/core/System.h"
 
 #include <algorithm>
@@ -74,6 +75,13 @@ void WinMain::ListBoxMessages_Opening(DesktopListBox* list) {
 void WinMain::KeepHeadingsWhole() {
   DesktopListBox* list = ListBoxMessages();
   for (int c = 0; c < kFirstHidden; ++c) list->setColumnMinimumWidthAt(c, std::max(10, list->HeadingWidthAt(c)));
+}
+
+QPixmap WinMain::ListBoxMessages_RowPicture(DesktopListBox* list, int row) {
+  // The dot is the class in effect, the one the purge reads, looked up each time the row
+  // is drawn: no copy of it can be left behind by a change of class, a sort or a new row.
+  const int code = Messages::ClassCode(list->CellTextAt(row, kColClasse));
+  return code < 0 ? QPixmap() : Messages::ClassPicture(code);
 }
 
 bool WinMain::ListBoxMessages_RowComparison(DesktopListBox* list, int row1, int row2, int column, int& result) {

@@ -124,6 +124,7 @@ public:
   void ListBoxMessages_DoublePressed(platform::DesktopListBox* control);
   bool ListBoxMessages_KeyDown(platform::DesktopListBox* control, const QString& key);
   bool ListBoxMessages_CellPressed(platform::DesktopListBox* control, int row, int column, int x, int y);
+  QPixmap ListBoxMessages_RowPicture(platform::DesktopListBox* control, int row);
   bool TxtAreaSource_ConstructContextualMenu(platform::DesktopTextArea* control, platform::DesktopMenuItem* base, int x,
                                              int y);
   bool TxtAreaSource_ContextualMenuItemSelected(platform::DesktopTextArea* control,

@@ -189,6 +189,7 @@ void WinMain::CreateControls() {
   list->CellPressed = [this, list](int row, int column, int x, int y) {
     return ListBoxMessages_CellPressed(list, row, column, x, y);
   };
+  list->RowPicture = [this, list](int row) { return ListBoxMessages_RowPicture(list, row); };
 
   // 7
   auto* source = c_.TxtAreaSource = own(new DesktopTextArea(this, QStringLiteral("TxtAreaSource")));

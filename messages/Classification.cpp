@@ -217,7 +217,6 @@ void WinMain::VerifierMessages() {
   } else {
     list->setRowSelectedAt(m, true);
     PtitRond = std::int16_t(selectedClass);
-    list->setRowImageAt(m, Messages::ClassPicture(selectedClass));
     list->setCellTextAt(m, 10, Messages::ClassName(selectedClass));
   }
   RefreshPtitRond();

@@ -50,8 +50,7 @@ void WinMain::RevertMessages(int rows, const QString& command) {
         endWalk = true;
         i = count - 1;  // the selection step below looks at the last row
       } else {
-        list->setRowImageAt(i, Messages::ClassPicture(Messages::ClassCode(cls)));
-        list->setCellTextAt(i, 10, cls);
+        list->setCellTextAt(i, 10, cls);  // the row's dot follows
       }
     }
     if (list->RowSelectedAt(i)) {

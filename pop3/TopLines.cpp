@@ -2,7 +2,6 @@
 // read again is checked against the listed one before it may be deleted.
 
 #include "app/App.h"
-#include "app/Resources.h"
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/MessageDialog.h"
@@ -88,17 +87,17 @@ void ListFetchedRow(WinMain& w, const FetchedRow& row, const EmailMessage& messa
                       pj.isEmpty() ? QString()
                                    : QStringLiteral("Ԏ ") + QString::number(pj.split(QStringLiteral(", ")).size()));
   w.PtitRond = std::int16_t(w.isSpam(r, true, row.keys.testFlag(Qt::AltModifier), row.keys.testFlag(Qt::MetaModifier)));
-  // The dot, the class in effect and the word lists' class, and the count of that class.
-  const auto mark = [&](const auto& dot, const QString& cls, auto& count) {
-    list->setRowImageAt(r, dot);
+  // The class in effect (the row's dot is drawn from it) and the word lists' class, and
+  // the count of that class.
+  const auto mark = [&](const QString& cls, auto& count) {
     list->setCellTextAt(r, 10, cls);
     list->setCellTextAt(r, 11, cls);
     ++count;
   };
   switch (w.PtitRond) {
-    case 0: mark(PtitPointRouge(), QStringLiteral("spam"), w.NbSpam); break;
-    case 1: mark(PtitPointGris(), QStringLiteral("inco"), w.NbInconnu); break;
-    case 2: mark(PtitPointVert(), QStringLiteral("connu"), w.NbConnu); break;
+    case 0: mark(QStringLiteral("spam"), w.NbSpam); break;
+    case 1: mark(QStringLiteral("inco"), w.NbInconnu); break;
+    case 2: mark(QStringLiteral("connu"), w.NbConnu); break;
     default:
       Fncts::BeepNbT(1);
       MessageBox(QStringLiteral("Error ! Please contact the authors.\nTopLinesRetrieved\nWhich case ? spam or "

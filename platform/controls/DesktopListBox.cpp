@@ -40,9 +40,12 @@ public:
     switch (role) {
       case Qt::DisplayRole:
         return cell(index.row(), index.column());
-      case Qt::DecorationRole:
-        if (index.column() == 0 && !r.picture.isNull()) return r.picture;
+      case Qt::DecorationRole: {
+        if (index.column() != 0) return {};
+        const QPixmap picture = drawsFromCells() ? (*pictureOf_)(index.row()) : r.picture;
+        if (!picture.isNull()) return picture;
         return {};
+      }
       case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(index.column()) | Qt::AlignVCenter);
       default:
@@ -72,7 +75,13 @@ public:
     cells[column] = text;
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i, {Qt::DisplayRole});
+    // The picture drawn from the cells may have changed with this one, hidden or not.
+    if (drawsFromCells() && column != 0) emit dataChanged(index(row, 0), index(row, 0), {Qt::DecorationRole});
   }
+
+  // The list's RowPicture: when the program sets it, the pictures are drawn from the cells.
+  void setPictureSource(const std::function<QPixmap(int)>* source) { pictureOf_ = source; }
+  bool drawsFromCells() const { return pictureOf_ && *pictureOf_; }
 
   void setColumns(int n) {
     alignments_.resize(std::size_t(n), DesktopListBox::Alignments::Default);
@@ -175,6 +184,7 @@ private:
   }
 
   std::vector<Row> rows_;
+  const std::function<QPixmap(int)>* pictureOf_ = nullptr;
   QStringList headings_;
   std::vector<DesktopListBox::Alignments> alignments_{DesktopListBox::Alignments::Default};
   int columns_ = 1;
@@ -339,6 +349,7 @@ DesktopListBox::DesktopListBox(DesktopWindow* window, const QString& name, QWidg
     : DesktopControl(window, name, new detail::ListView(Host(window, parent))),
       model_(std::make_unique<detail::ListModel>()) {
   static_cast<detail::ListView*>(widget())->bind(this, context());
+  model_->setPictureSource(&RowPicture);
   QTreeView* v = view();
   v->setModel(model_.get());
   v->setItemDelegate(new detail::ListDelegate(v));
@@ -619,7 +630,8 @@ void DesktopListBox::setRowTagAt(int row, const QVariant& tag) {
 }
 
 QPixmap DesktopListBox::RowImageAt(int row) const {
-  return (row >= 0 && row < RowCount()) ? model_->row(row).picture : QPixmap();
+  if (row < 0 || row >= RowCount()) return {};
+  return RowPicture ? RowPicture(row) : model_->row(row).picture;
 }
 void DesktopListBox::setRowImageAt(int row, const QPixmap& picture) {
   if (row < 0 || row >= RowCount()) return;

@@ -84,9 +84,14 @@ public:
   void setCellTextAt(int row, int column, const QString& text);
   QVariant RowTagAt(int row) const;
   void setRowTagAt(int row, const QVariant& tag);
-  // The row's picture, drawn in column 0.
+  // The row's picture, drawn in column 0: the one RowPicture gives when it is set, else
+  // the one stored.
   QPixmap RowImageAt(int row) const;
   void setRowImageAt(int row, const QPixmap& picture);
+  // When set, a row's picture is asked of it each time the row is drawn, from the row's
+  // cells as they are then: no stored copy can fall behind a change of a cell, a sort or
+  // an insertion. A change of any cell redraws the picture.
+  std::function<QPixmap(int row)> RowPicture;
 
   // Selection.
   enum class RowSelectionTypes { Single = 0, Multiple = 1 };

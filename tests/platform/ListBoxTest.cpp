@@ -3,6 +3,7 @@
 
 #include "platform/controls/DesktopListBox.h"
 #include "platform/core/DesktopWindow.h"
+#include "tests/support/ScreenPixels.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFontMetrics>
@@ -10,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTest>
+#include <QScrollBar>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -294,4 +296,75 @@ TEST_F(ListBoxTest, MultipleSelection) {
   list.setSelectedRowIndex(-1);
   EXPECT_EQ(list.SelectedRowCount(), 0);
   EXPECT_EQ(list.SelectedRowIndex(), -1);
+}
+
+// With RowPicture set, the picture on screen is drawn from the row's cells as they are
+// when it is painted: a change of a hidden cell, a sort, rows put above or taken from
+// above a scrolled view all leave every shown row with the picture of its own cells.
+TEST_F(ListBoxTest, APictureDrawnFromTheCellsFollowsThemOnScreen) {
+  window.Show();
+  list.setColumnCount(3);
+  list.setColumnWidths("20,*,0");  // the cell the picture follows is hidden, as a class is
+  QPixmap red(10, 10), grey(10, 10);
+  red.fill(QColor(220, 0, 0));
+  grey.fill(QColor(128, 128, 128));
+  list.RowPicture = [&](int row) { return list.CellTextAt(row, 2) == "r" ? red : grey; };
+  for (int i = 0; i < 40; ++i)
+    list.AddRow(QStringList{"", QString("row %1").arg(i, 2, 10, QChar('0')), i % 3 ? "g" : "r"});
+  QTreeView* v = list.view();
+
+  // Every row as the screen shows it at each scroll position, against its cell.
+  auto expectShownAsCells = [&](const char* step) {
+    SCOPED_TRACE(step);
+    QScrollBar* bar = v->verticalScrollBar();
+    const int kept = bar->value();
+    for (int at = bar->minimum();; at = std::min(at + 4, bar->maximum())) {
+      kgtest::DrainEvents();
+      int shown = 0;
+      for (int r = 0; r < list.RowCount(); ++r) {
+        const QRect cell = v->visualRect(list.view()->model()->index(r, 0));
+        if (!v->viewport()->rect().contains(cell)) continue;
+        ++shown;
+        EXPECT_EQ(kgtest::DotColour(kgtest::ScreenColourAt(v->viewport(), cell.center())), list.CellTextAt(r, 2).toLatin1().at(0))
+            << list.CellTextAt(r, 1).toStdString() << " at scroll " << bar->value();
+      }
+      EXPECT_GT(shown, 4);
+      if (at == bar->maximum()) break;
+      bar->setValue(at);
+    }
+    bar->setValue(kept);
+    kgtest::DrainEvents();
+  };
+  expectShownAsCells("added");
+  ASSERT_GT(v->verticalScrollBar()->maximum(), 10) << "the list must scroll";
+
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } steps[] = {
+      {"hidden cells changed in view",
+       [&] {
+         const int top = list.ScrollPosition();
+         for (int r = top; r < top + 5; ++r) list.setCellTextAt(r, 2, list.CellTextAt(r, 2) == "r" ? "g" : "r");
+       }},
+      {"sorted", [&] {
+         list.setSortingColumn(1);
+         list.setColumnSortDirectionAt(1, DesktopListBox::SortDirections::Descending);
+         list.Sort();
+       }},
+      {"a row put above the scrolled view", [&] {
+         list.AddRow(QStringList{"", "new", "r"});
+         list.MoveRow(list.RowCount() - 1, 0);
+       }},
+      {"a row taken from above the scrolled view", [&] { list.RemoveRowAt(1); }},
+      {"a stored picture is not the one drawn", [&] { list.setRowImageAt(list.ScrollPosition() + 1, red); }},
+  };
+  for (const auto& step : steps) {
+    list.setScrollPosition(15);
+    kgtest::DrainEvents();
+    step.change();
+    expectShownAsCells(step.name);
+  }
+  EXPECT_EQ(list.RowImageAt(3).cacheKey(), (list.CellTextAt(3, 2) == "r" ? red : grey).cacheKey())
+      << "the picture asked of the list is the one drawn";
 }
