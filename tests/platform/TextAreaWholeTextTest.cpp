@@ -526,8 +526,10 @@ TEST_F(Area, ALongLineIsCutWhereItMayBreak) {
 // stood in it: the character shown first stays first, and a press on each row shown then
 // takes a place of that row.
 TEST_F(Area, TextAddedKeepsTheViewOnAPlaceOfTheText) {
-  window.setBounds(0, 0, 300, 90);
-  const QString lastLine = QString(950, QChar(u'a')) + u' ' + QString(49, QChar(u'b'));
+  // Narrow and low: the part of the last line after its blank fills more rows than the
+  // view shows, so that the view can stand on a row that the line cut again loses.
+  window.setBounds(0, 0, 120, 60);
+  const QString lastLine = QString(905, QChar(u'a')) + u' ' + QString(94, QChar(u'b'));
   const struct {
     QString text;
     QString added;
