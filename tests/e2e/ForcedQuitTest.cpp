@@ -621,8 +621,14 @@ TEST_F(DragOverTheText, SigtermEndsTheProgramDuringADragAndDrop) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(kgtest::WaitFor([&] { return server.lines().contains("QUIT") && server.openConnections() == 0; }, 60000));
   const int bottom = main.height - 68;
-  display.click(main, 400, bottom - 100);
-  display.keys(main, {QStringLiteral("ctrl+a")});
+  // Once the fetch's end has let the text take the mouse: all of it selected.
+  ASSERT_TRUE(kgtest::WaitFor(
+      [&] {
+        display.click(main, 400, bottom - 100);
+        display.keys(main, {QStringLiteral("ctrl+a")});
+        return display.primarySelection().contains(QStringLiteral("to drag away"));
+      },
+      60000));
   const auto move = [&](int x, int y) {
     display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), main.id, QString::number(x),
                      QString::number(y)});
