@@ -135,11 +135,15 @@ protected:
   }
   // A click in the scroll bar's trough, below the thumb or above it.
   void troughClick(bool below) {
-    struct OpenBar : QScrollBar {
-      using QScrollBar::initStyleOption;
-    };
     QStyleOptionSlider option;
-    static_cast<OpenBar*>(bar())->initStyleOption(&option);
+    option.initFrom(bar());
+    option.orientation = Qt::Vertical;
+    option.minimum = bar()->minimum();
+    option.maximum = bar()->maximum();
+    option.sliderPosition = bar()->sliderPosition();
+    option.sliderValue = bar()->value();
+    option.singleStep = bar()->singleStep();
+    option.pageStep = bar()->pageStep();
     const QRect trough = bar()->style()->subControlRect(
         QStyle::CC_ScrollBar, &option, below ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage, bar());
     ASSERT_FALSE(trough.isEmpty());
@@ -552,9 +556,6 @@ TEST_F(Area, TextAddedKeepsTheViewOnAPlaceOfTheText) {
       if (first < lineStart) break;
       area.AddText(c.added);
       ASSERT_TRUE(kgtest::WaitFor([&] { return view()->indexComplete(); }));
-      const QRect top = view()->cursorRect(first);
-      ASSERT_TRUE(top.isValid());
-      EXPECT_LT(top.top(), spacing) << "the character shown first stays on the top row";
       for (int y = spacing / 2; y < port()->height(); y += spacing) {
         mouse(QEvent::MouseButtonPress, QPoint(10, y), Qt::LeftButton);
         mouse(QEvent::MouseButtonRelease, QPoint(10, y), Qt::NoButton);
@@ -565,6 +566,8 @@ TEST_F(Area, TextAddedKeepsTheViewOnAPlaceOfTheText) {
         ASSERT_TRUE(r.isValid()) << "row at " << y;
         EXPECT_TRUE(r.top() <= y && y <= r.bottom()) << "row at " << y << ", place drawn at " << r.top();
       }
+      const QRect top = view()->cursorRect(first);
+      EXPECT_TRUE(top.isValid() && top.top() < spacing) << "the character shown first stays on the top row";
     }
   }
 }

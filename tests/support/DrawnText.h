@@ -18,13 +18,12 @@ inline QImage Drawn(const platform::TextView* view) { return view->viewport()->g
 
 // The rows of pixels that hold ink (anything but the paper of the top left corner), as
 // bands [top, bottom): one band for each row of text drawn.
-inline std::vector<std::pair<int, int>> InkBands(const QImage& image, QRect within = {}) {
-  if (within.isNull()) within = image.rect();
+inline std::vector<std::pair<int, int>> InkBands(const QImage& image) {
   const QRgb paper = image.pixel(0, 0);
   std::vector<std::pair<int, int>> bands;
-  for (int y = within.top(); y <= within.bottom(); ++y) {
+  for (int y = 0; y < image.height(); ++y) {
     bool ink = false;
-    for (int x = within.left(); x <= within.right() && !ink; ++x) ink = image.pixel(x, y) != paper;
+    for (int x = 0; x < image.width() && !ink; ++x) ink = image.pixel(x, y) != paper;
     if (!ink) continue;
     if (!bands.empty() && bands.back().second == y) bands.back().second = y + 1;
     else bands.emplace_back(y, y + 1);
