@@ -10,6 +10,7 @@
 #include "app/App.h"
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
+#include "platform/controls/LineEnds.h"
 #include "platform/core/System.h"
 
 using platform::DesktopButton;
@@ -25,15 +26,6 @@ bool holds(const QString& a, const QString& b) {
 
 // The Command+Option variant of a button (Ctrl and Alt here).
 bool secondAction() { return Fncts::KbAsyncShCutKey() && platform::OptionKey(); }
-
-// A list's first line: a word is one line, so that the saved list reads back the same.
-QString firstLine(const QString& text) {
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) return text.left(i);
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -62,8 +54,9 @@ void WinMain::WordMinus(const WordList& l) {
 }
 
 void WinMain::AddWord(const WordList& l) {
-  QString w = firstLine(l.field->Text());
-  if (w.isEmpty()) w = firstLine(TxtAreaSource()->SelectedText());
+  // A word is one line, so that the saved list reads back the same.
+  QString w = platform::FirstLine(l.field->Text());
+  if (w.isEmpty()) w = platform::FirstLine(TxtAreaSource()->SelectedText());
   w = w.toLower();
   if (w.isEmpty()) {
     Fncts::BeepNbT(1);

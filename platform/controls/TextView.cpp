@@ -1,5 +1,7 @@
 #include "platform/controls/TextView.h"
 
+#include "platform/controls/LineEnds.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <queue>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -26,10 +29,12 @@ namespace platform {
 
 namespace {
 
-// A line is cut into segments of at most this many characters (after a blank near the
-// end when there is one): a segment is laid out whole each time it comes on screen.
+// A line is cut into segments of at most this many characters (where the line may break
+// near the end, when it may): a segment is laid out whole each time it comes on screen.
 constexpr int kSegmentChars = 1000;
-constexpr int kBlankSearch = 100;
+constexpr int kBreakSearch = 100;
+// Characters around the stretch searched for a break, for the rules that look at them.
+constexpr int kBreakContext = 16;
 // Characters indexed on one pass of the event loop.
 constexpr int kIndexStep = 1 << 20;
 // Space around the text, as a text edit leaves.
@@ -39,12 +44,9 @@ constexpr int kMargin = 4;
 constexpr std::size_t kKeptLayouts = 256;
 constexpr qint64 kKeptLayoutChars = 256 * 1024;
 constexpr int kAutoScrollMs = 50;
-
-// Every mandatory line break of Unicode: LF, VT, FF, CR, NEL, the line and paragraph
-// separators (CR LF counts once).
-inline bool IsBreak(char16_t c) {
-  return char16_t(c - u'\n') <= 3 || c == 0x85 || char16_t(c | 1) == 0x2029;
-}
+// The scroll bar's steps in a segment, at most: a text of one long segment scrolls by the
+// bar too.
+constexpr int kBarSteps = 64;
 
 // Where a cut would split what is drawn as one character.
 inline bool Joins(const QChar* s, int at) {
@@ -63,6 +65,19 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAutoFillBackground(true);
   viewport()->setCursor(Qt::IBeamCursor);
   setAttribute(Qt::WA_InputMethodEnabled, false);
+  // The bar's arrows and trough move by rows, as the keys do, and its wheel is the
+  // text's: a step of the bar is a part of a segment.
+  QScrollBar* bar = verticalScrollBar();
+  connect(bar, &QAbstractSlider::actionTriggered, this, [this](int action) {
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepAdd: scrollRows(1); break;
+      case QAbstractSlider::SliderSingleStepSub: scrollRows(-1); break;
+      case QAbstractSlider::SliderPageStepAdd: scrollRows(pageRows()); break;
+      case QAbstractSlider::SliderPageStepSub: scrollRows(-pageRows()); break;
+      default: break;
+    }
+  });
+  bar->installEventFilter(this);
   syncBar();
 }
 
@@ -96,8 +111,12 @@ void TextView::setText(const QString& text) {
 void TextView::appendText(const QString& text) {
   if (text.isEmpty()) return;
   const bool atEnd = followEnd_;
+  // The last line may be cut again: the view keeps to the character it shows first.
+  int first = firstShown();
   const int old = int(text_.size());
   text_ += text;
+  // A CR shown last and an LF added make one line end: the line after it stays first.
+  if (first == old && old > 0 && text_.at(old - 1) == u'\r' && text_.at(old) == u'\n') ++first;
   if (complete_) {
     // The last line goes on: indexed again from its open segment, or from the segment of
     // a CR that the new text may pair with an LF.
@@ -108,10 +127,8 @@ void TextView::appendText(const QString& text) {
   dropLayoutsFrom(int(segs_.size()) - 1);
   indexStep(kIndexStep);
   if (!complete_) indexTimer_.start(0, this);
-  followEnd_ = atEnd;
-  if (followEnd_) placeTop(endPlace(), true);
-  syncBar();
-  viewport()->update();
+  placeTop(atEnd ? lastPlace() : placeOf(first), atEnd);
+  afterTopChange();
   emit textChanged();
 }
 
@@ -130,8 +147,16 @@ void TextView::resetIndex() {
 int TextView::chooseCut(int start) const {
   const QChar* s = text_.constData();
   int cut = start + kSegmentChars;
-  for (int k = cut - 1; k >= cut - kBlankSearch && k > start; --k)
-    if (s[k] == u' ') return k + 1;
+  // The last place near the bound where the line may break (after a blank, a hyphen, a
+  // semicolon, between two ideographs...), so that no word or number is cut on screen.
+  const int from = std::max(start, cut - kBreakSearch - kBreakContext);
+  const int to = std::min(int(text_.size()), cut + kBreakContext);
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Line, s + from, to - from);
+  finder.setPosition(cut - from);
+  for (qsizetype b = finder.isAtBoundary() ? finder.position() : finder.toPreviousBoundary();
+       b > 0 && from + b >= cut - kBreakSearch; b = finder.toPreviousBoundary())
+    if (from + b > start && !Joins(s, int(from + b))) return int(from + b);
+  // None: in the middle, off what is drawn as one character.
   while (cut > start + kSegmentChars / 2 && Joins(s, cut)) --cut;
   if (s[cut].isLowSurrogate() && s[cut - 1].isHighSurrogate()) --cut;
   return cut;
@@ -146,7 +171,7 @@ void TextView::indexStep(int budget) {
   while (i < limit) {
     const int stop = std::min(n, start + kSegmentChars);
     int j = i;
-    while (j < stop && !IsBreak(s[j].unicode())) ++j;
+    while (j < stop && !IsLineEnd(s[j].unicode())) ++j;
     if (j < stop) {
       int next = j + 1;
       if (s[j] == u'\r' && next < n && s[next] == u'\n') ++next;
@@ -169,7 +194,7 @@ int TextView::contentEnd(int seg) const {
   if (std::size_t(seg) + 1 >= segs_.size()) return complete_ ? int(text_.size()) : scan_;
   int end = segs_[std::size_t(seg) + 1];
   const QChar* s = text_.constData();
-  if (end > segStart(seg) && IsBreak(s[end - 1].unicode())) {
+  if (end > segStart(seg) && IsLineEnd(s[end - 1].unicode())) {
     --end;
     if (s[end] == u'\n' && end > segStart(seg) && s[end - 1] == u'\r') --end;
   }
@@ -254,6 +279,8 @@ qreal TextView::rowTop(int seg, int row) const {
   const QTextLayout* l = shown(seg).layout.get();
   return row > 0 && row < l->lineCount() ? l->lineAt(row).y() : 0;
 }
+
+int TextView::pageRows() const { return std::max(1, rowsPerPage() - 1); }
 
 int TextView::rowsPerPage() const {
   const qreal line = std::max<qreal>(1, QFontMetricsF(font()).lineSpacing());
@@ -372,7 +399,9 @@ void TextView::setPrimary() const {
 
 // ---- Where things are on screen.
 
-int TextView::positionAt(QPoint point) const {
+int TextView::positionAt(QPoint point) const { return hit(point, false); }
+
+int TextView::hit(QPoint point, bool character) const {
   const int count = shownCount();
   const int height = viewport()->height();
   qreal y = kMargin - rowTop(top_.seg, top_.row);
@@ -385,7 +414,11 @@ int TextView::positionAt(QPoint point) const {
       int row = firstRow;
       while (row + 1 < l->lineCount() && point.y() >= y + l->lineAt(row + 1).y()) ++row;
       if (l->lineCount() == 0) return segStart(seg);
-      return segStart(seg) + l->lineAt(row).xToCursor(point.x() - kMargin, QTextLine::CursorBetweenCharacters);
+      const QTextLine line = l->lineAt(row);
+      const int at = line.xToCursor(point.x() - kMargin,
+                                    character ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters);
+      if (!character || line.textLength() == 0) return segStart(seg) + at;
+      return segStart(seg) + std::clamp(at, line.textStart(), line.textStart() + line.textLength() - 1);
     }
     y += s.height;
   }
@@ -406,20 +439,27 @@ QRect TextView::cursorRect(int position) const {
   return QRectF(kMargin + line.cursorToX(local), y + line.y(), 1, line.height()).toAlignedRect();
 }
 
-void TextView::showPosition(int position) {
+TextView::Place TextView::placeOf(int position) const {
   const int seg = segmentAt(std::clamp(position, 0, int(text_.size())));
   const QTextLayout* l = shown(seg).layout.get();
   const QTextLine line = l->lineForTextPosition(std::clamp(position - segStart(seg), 0, int(l->text().size())));
-  placeTop({seg, line.isValid() ? line.lineNumber() : 0}, false);
+  return {seg, line.isValid() ? line.lineNumber() : 0};
+}
+
+int TextView::firstShown() const {
+  const QTextLayout* top = shown(top_.seg).layout.get();
+  return segStart(top_.seg) + (top->lineCount() > top_.row ? top->lineAt(top_.row).textStart() : 0);
+}
+
+void TextView::showPosition(int position) {
+  placeTop(placeOf(position), false);
   afterTopChange();
 }
 
 std::pair<int, int> TextView::shownRange() const {
   const int count = shownCount();
   const int height = viewport()->height();
-  const QTextLayout* top = shown(top_.seg).layout.get();
-  const int first =
-      segStart(top_.seg) + (top->lineCount() > top_.row ? top->lineAt(top_.row).textStart() : 0);
+  const int first = firstShown();
   int last = first;
   qreal y = kMargin - rowTop(top_.seg, top_.row);
   for (int seg = top_.seg; seg < count && y < height; ++seg) {
@@ -478,7 +518,7 @@ void TextView::afterTopChange() {
 void TextView::scrollRows(int n) {
   Place p = top_;
   const int count = shownCount();
-  const Place end = complete_ ? endPlace() : Place{count - 1, 0};
+  const Place end = lastPlace();
   for (; n > 0 && p < end; --n) {
     if (p.row + 1 < rows(p.seg)) ++p.row;
     else if (p.seg + 1 < count) p = {p.seg + 1, 0};
@@ -509,51 +549,78 @@ void TextView::scrollToTop() {
 
 void TextView::scrollToEnd() {
   // Before the index is whole, the view keeps to the end of what is indexed until it is.
-  placeTop(complete_ ? endPlace() : Place{shownCount() - 1, 0}, true);
+  placeTop(lastPlace(), true);
   afterTopChange();
+}
+
+int TextView::barSteps() const {
+  return int(std::clamp<qint64>((std::numeric_limits<int>::max() - 1) / (qint64(segs_.size()) + 1), 1, kBarSteps));
+}
+
+int TextView::barValue(Place p) const {
+  const int steps = barSteps();
+  if (p.row == 0 || p.seg >= shownCount()) return p.seg * steps;
+  return p.seg * steps + int(qint64(p.row) * steps / rows(p.seg));
+}
+
+TextView::Place TextView::barPlace(int value) const {
+  const int steps = barSteps();
+  const int seg = std::clamp(value / steps, 0, shownCount() - 1);
+  // Rounded up, so that the value of a place gives that place back.
+  return {seg, int((qint64(value - seg * steps) * rows(seg) + steps - 1) / steps)};
 }
 
 void TextView::syncBar() {
   QScrollBar* bar = verticalScrollBar();
   syncing_ = true;
-  const int maximum = complete_ ? endPlace().seg : shownCount() - 1;
-  bar->setRange(0, std::max(0, maximum));
-  bar->setPageStep(rowsPerPage());
-  bar->setSingleStep(1);
-  if (!bar->isSliderDown()) bar->setValue(top_.seg);
+  const int count = shownCount();
+  // The bar's page is what one screen shows from the top.
+  Place below = top_;
+  for (int n = rowsPerPage(); n > 0 && below.seg < count;) {
+    const int left = rows(below.seg) - below.row;
+    if (n < left) {
+      below.row += n;
+      break;
+    }
+    n -= left;
+    below = {below.seg + 1, 0};
+  }
+  const int top = barValue(top_);
+  bar->setRange(0, barValue(lastPlace()));
+  bar->setPageStep(std::max(1, barValue(below) - top));
+  bar->setSingleStep(barSteps());
+  if (!bar->isSliderDown()) bar->setValue(top);
   syncing_ = false;
 }
 
 void TextView::scrollContentsBy(int, int) {
   if (syncing_) return;
-  // Moved by the user on the scroll bar: its unit is the segment.
+  // Moved by the user on the scroll bar.
   QScrollBar* bar = verticalScrollBar();
   const int value = bar->value();
   if (value >= bar->maximum() && value > 0) {
-    placeTop(complete_ ? endPlace() : Place{shownCount() - 1, 0}, true);
+    placeTop(lastPlace(), true);
   } else {
-    placeTop({value, 0}, false);
+    placeTop(barPlace(value), false);
   }
   viewport()->update();
 }
 
+bool TextView::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == verticalScrollBar() && e->type() == QEvent::Wheel) {
+    wheelEvent(static_cast<QWheelEvent*>(e));
+    return true;
+  }
+  return QAbstractScrollArea::eventFilter(watched, e);
+}
+
 void TextView::relayoutKeepingTop() {
   // The character first shown stays first; a view at the end stays there.
-  const int count = shownCount();
-  top_.seg = std::clamp(top_.seg, 0, count - 1);
-  int local = 0;
-  if (auto it = cache_.find(top_.seg); it != cache_.end() && top_.row < it->second.layout->lineCount())
-    local = it->second.layout->lineAt(top_.row).textStart();
+  top_.seg = std::clamp(top_.seg, 0, shownCount() - 1);
+  const int first = firstShown();
   dropLayouts();
   cachedWidth_ = layoutWidth();
-  const bool atEnd = followEnd_;
-  if (atEnd) {
-    placeTop(complete_ ? endPlace() : Place{count - 1, 0}, true);
-  } else {
-    const QTextLayout* l = shown(top_.seg).layout.get();
-    const QTextLine line = l->lineForTextPosition(std::min(local, int(l->text().size())));
-    placeTop({top_.seg, line.isValid() ? line.lineNumber() : 0}, false);
-  }
+  placeTop(followEnd_ ? lastPlace() : placeOf(first), followEnd_);
   afterTopChange();
 }
 
@@ -573,7 +640,7 @@ void TextView::timerEvent(QTimerEvent* e) {
   if (e->timerId() == indexTimer_.timerId()) {
     indexStep(kIndexStep);
     if (complete_) indexTimer_.stop();
-    if (followEnd_) placeTop(complete_ ? endPlace() : Place{shownCount() - 1, 0}, true);
+    if (followEnd_) placeTop(lastPlace(), true);
     afterTopChange();
   } else if (e->timerId() == autoScroll_.timerId()) {
     if (press_ != Press::Select) {
@@ -665,11 +732,11 @@ void TextView::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Down: scrollRows(1); return;
     case Qt::Key_Left:
     case Qt::Key_Right: return;  // the lines are wrapped: nothing to the side
-    case Qt::Key_PageUp: scrollRows(-std::max(1, rowsPerPage() - 1)); return;
-    case Qt::Key_PageDown: scrollRows(std::max(1, rowsPerPage() - 1)); return;
+    case Qt::Key_PageUp: scrollRows(-pageRows()); return;
+    case Qt::Key_PageDown: scrollRows(pageRows()); return;
     case Qt::Key_Space:
       if (mods & ~Qt::ShiftModifier) break;
-      scrollRows((mods & Qt::ShiftModifier ? -1 : 1) * std::max(1, rowsPerPage() - 1));
+      scrollRows((mods & Qt::ShiftModifier ? -1 : 1) * pageRows());
       return;
     case Qt::Key_Home:
       if (!plainOrCtrlShift) break;
@@ -705,7 +772,7 @@ std::pair<int, int> TextView::lineAt(int position) const {
   // The whole line of the text with its line end, whatever the segments it is cut in.
   int first = segmentAt(position);
   const QChar* s = text_.constData();
-  while (first > 0 && !IsBreak(s[segStart(first) - 1].unicode())) --first;
+  while (first > 0 && !IsLineEnd(s[segStart(first) - 1].unicode())) --first;
   int last = segmentAt(position);
   while (last + 1 < shownCount() && contentEnd(last) == segStart(last + 1)) ++last;
   const int end = std::size_t(last) + 1 < segs_.size() ? segStart(last + 1) : contentEnd(last);
@@ -713,11 +780,11 @@ std::pair<int, int> TextView::lineAt(int position) const {
 }
 
 void TextView::extendTo(QPoint point) {
-  const int position = positionAt(point);
   if (unit_ == Unit::Chars) {
-    setSelection(anchor_, position);
+    setSelection(anchor_, positionAt(point));
     return;
   }
+  const int position = hit(point, true);
   // By whole words or lines: the first one stays selected, the one under the mouse joins.
   const auto [from, to] = unit_ == Unit::Words ? wordAt(position) : lineAt(position);
   if (from < unitFirst_.first) setSelection(unitFirst_.second, from);
@@ -762,7 +829,7 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   const QPoint at = e->position().toPoint();
   lastMouse_ = at;
-  selectUnit(Unit::Words, positionAt(at));
+  selectUnit(Unit::Words, hit(at, true));
   doubleClickPoint_ = at;
   tripleClick_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
 }

@@ -102,6 +102,7 @@ protected:
   void hideEvent(QHideEvent* e) override;
   void timerEvent(QTimerEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
   // A place in the view: a segment and a row of its layout.
@@ -137,15 +138,28 @@ private:
   qreal rowTop(int seg, int row) const;
   void dropLayouts();
   void dropLayoutsFrom(int seg);
+  // The place under a point of the viewport: between the characters nearest it, or, for
+  // a character, the one it falls on (the row's last one past its end).
+  int hit(QPoint point, bool character) const;
   QList<QTextLayout::FormatRange> formatsFor(int start, int end) const;
   qreal layoutWidth() const;
   int rowsPerPage() const;
+  // What Page Down moves: a screen but its last row.
+  int pageRows() const;
 
   Place endPlace() const;
+  Place placeOf(int position) const;
+  int firstShown() const;
+  // The end, or while the index grows the last line indexed.
+  Place lastPlace() const { return complete_ ? endPlace() : Place{shownCount() - 1, 0}; }
   void placeTop(Place p, bool followEnd);
   void scrollRows(int n);
   void afterTopChange();
   void syncBar();
+  // The scroll bar counts steps of a segment.
+  int barSteps() const;
+  int barValue(Place p) const;
+  Place barPlace(int value) const;
   // The place of the first character shown, kept through a change of width or font.
   void relayoutKeepingTop();
 

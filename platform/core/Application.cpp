@@ -7,6 +7,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDrag>
 #include <QFile>
 #include <QApplication>
 #include <QDialog>
@@ -221,6 +222,8 @@ bool DesktopApplication::CloseModalUp() {
 }
 
 void DesktopApplication::CloseModalDialogs() {
+  // A drag and drop runs a loop of its own until the button comes up.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QDrag::cancel();
   // Each pass puts one away; the bound only guards against a widget that stays.
   for (int i = 0; i < 100 && CloseModalUp(); ++i) {
   }

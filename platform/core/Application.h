@@ -68,9 +68,9 @@ public:
   // process whatever the program is doing. Before start-up has finished no window is
   // asked: the open dialogs close, every event loop ends, and the run ends with exit code
   // 0 without saving anything. A forced quit asked below the main loop (an event's
-  // question or wait is up) puts the questions away at once, as their Cancel, and asks
-  // the windows only once the loops are back at the main one: no window is closed and
-  // freed under its own event.
+  // question, wait or drag and drop is up) puts the questions away at once, as their
+  // Cancel, calls the drag off, and asks the windows only once the loops are back at the
+  // main one: no window is closed and freed under its own event.
   void RequestQuit(bool forced = false);
   // A forced quit was asked during this run (it stays asked).
   bool ForcedQuitAsked() const { return forcedQuit_; }

@@ -606,6 +606,56 @@ TEST_F(DragOverTheText, TheSelectionIsWhatWasDraggedOver) {
   SigtermEndsWithExitZero();
 }
 
+// SIGTERM while the selected text is dragged away (the button held, the drag and drop
+// running a loop of its own): the drag is called off and the program ends with exit code
+// 0 at once, not when the button comes up.
+TEST_F(DragOverTheText, SigtermEndsTheProgramDuringADragAndDrop) {
+  ScriptedPop3Server server;
+  server.messages = {kgtest::Mail("drag", "Friend <friend@example.com>", "Ann <ann@kg.test>", "Dragged",
+                                  "Content-Type: text/plain; charset=utf-8\r\n",
+                                  QByteArray("some words to drag away\r\n").repeated(40))};
+  ASSERT_TRUE(server.listen());
+  // The X drag and drop says when it begins.
+  env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.xdnd.debug=true"));
+  StartWithAnnOn(server);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(kgtest::WaitFor([&] { return server.lines().contains("QUIT") && server.openConnections() == 0; }, 60000));
+  const int bottom = main.height - 68;
+  // Once the fetch's end has let the text take the mouse: all of it selected.
+  ASSERT_TRUE(kgtest::WaitFor(
+      [&] {
+        display.click(main, 400, bottom - 100);
+        display.keys(main, {QStringLiteral("ctrl+a")});
+        return display.primarySelection().contains(QStringLiteral("to drag away"));
+      },
+      60000));
+  const auto move = [&](int x, int y) {
+    display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), main.id, QString::number(x),
+                     QString::number(y)});
+  };
+  move(300, bottom - 120);
+  display.xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+  QString log;
+  int step = 0;
+  const bool dragging = kgtest::WaitFor(
+      [&] {
+        // Small moves until the drag has begun.
+        move(300 + 4 * (++step % 8), bottom - 90);
+        log += QString::fromLocal8Bit(program->readAllStandardError());
+        return log.contains(QStringLiteral("starting drag"));
+      },
+      20000);
+  if (!dragging) display.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+  ASSERT_TRUE(dragging) << log.toStdString();
+  ::kill(pid_t(program->processId()), SIGTERM);
+  const bool ended = kgtest::WaitFor([&] { return !Running(); }, 15000);
+  display.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+  EXPECT_TRUE(ended) << "the program waited for the button to come up";
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !Running(); }, 20000));
+  EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+}
+
 // Two words added to the block list in quick succession: the second one's sound starts
 // while the first still plays, as a copy of it. SIGTERM then: no sound object outlives
 // the program's end, and the words are saved.

@@ -12,6 +12,7 @@
 #include "platform/controls/TextView.h"
 #include "mainwindow/WinMain.h"
 #include "texts/Localisation.h"
+#include "tests/support/DrawnText.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -213,6 +214,27 @@ TEST_F(WinLogTest, OpeningShowsTheHistoryAtItsEndWithTheMainWindowsSettings) {
   EXPECT_EQ(w.PopupEncodSrc()->SelectedRowIndex(), 25);
   EXPECT_EQ(w.PopupEncodSrc()->RowTextAt(0), "UTF8");
   ASSERT_TRUE(kgtest::WaitFor([&] { return w.CanvFocus()->HasFocus(); }, 10000)) << "the focus is on the canvas";
+}
+
+// A record added live is drawn with its text: the window shows what it shows when given the
+// whole history at once, and the record's line holds ink as wide as its words.
+TEST_F(WinLogTest, ARecordAddedLiveIsDrawnWithItsText) {
+  app().HistMessSupp = Records(20);
+  WinLog& w = open();
+  platform::TextView* view = w.EditFieldLog()->textView();
+  ASSERT_TRUE(kgtest::WaitFor([&] { return endShown(w); }, 10000));
+  const QString line = QStringLiteral("Objet : the live record WWWW");
+  w.AjouterHist(line + "\ntexte\n" + kSep);
+  const QImage live = kgtest::Drawn(view);
+
+  const QString whole = view->text();
+  view->setText(whole);
+  view->scrollToEnd();
+  EXPECT_TRUE(kgtest::Drawn(view) == live) << "drawn as the whole history given at once";
+  const QRect at = view->cursorRect(int(whole.lastIndexOf(line)));
+  ASSERT_TRUE(at.isValid());
+  const int right = at.left() + QFontMetrics(view->font()).horizontalAdvance(line);
+  EXPECT_NEAR(kgtest::InkRight(live, at.top(), at.bottom() + 1), right, 3);
 }
 
 TEST_F(WinLogTest, SliderRangeAndLimitsFromThePreferences) {

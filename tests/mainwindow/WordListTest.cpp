@@ -166,6 +166,22 @@ TEST_F(WordListTest, EditingCases) {
   }
 }
 
+// A word taken from the message stops at the first line end the message view draws,
+// whichever of them it is.
+TEST_F(WordListTest, AWordFromTheMessageStopsAtTheFirstLineEndDrawn) {
+  WinMain& w = window();
+  const QString ends[] = {"\n", "\r", "\r\n", QString(QChar(0x0B)), QString(QChar(0x0C)),
+                          QString(QChar(0x85)), QString(QChar(0x2028)), QString(QChar(0x2029))};
+  for (const QString& end : ends) {
+    SCOPED_TRACE(QString::number(end.back().unicode(), 16).toStdString());
+    load(kSides[1], {});
+    w.TxtAreaSource()->setText("Start VT" + end.repeated(3) + "More");
+    w.TxtAreaSource()->SelectAll();
+    click(w.PushButtBloquerPlus(), Qt::NoModifier);
+    EXPECT_EQ(rowsOf(w.ListBoxMotsBloquer()), QStringList{"start vt"});
+  }
+}
+
 TEST_F(WordListTest, ALongListScrollsToTheNewWordOrToTheHighestOverlap) {
   WinMain& w = window();
   QStringList rows;

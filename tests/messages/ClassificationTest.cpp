@@ -4,6 +4,7 @@
 #include "tests/messages/MessagesFixture.h"
 
 #include "messages/WordMatcher.h"
+#include "tests/support/DrawnText.h"
 #include "texts/Localisation.h"
 
 #include <QTest>
@@ -172,6 +173,15 @@ TEST_F(MessagesTest, DisplayColoursEveryHit) {
   ASSERT_GE(a, 0);
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(ColourAt(edit, a + i), QColor(0xFF, 0, 0)) << i;
   EXPECT_EQ(ColourAt(edit, a), QColor(0, 0, 0));
+  {
+    // And so they are drawn.
+    platform::TextView* view = w().TxtAreaSource()->textView();
+    view->showPosition(a);
+    const QImage drawn = kgtest::Drawn(view);
+    EXPECT_GT(kgtest::PixelsOf(drawn, kgtest::CharactersBox(view, a + 1, a + 5), QColor(0xFF, 0, 0)), 10);
+    EXPECT_EQ(kgtest::PixelsOf(drawn, kgtest::CharactersBox(view, a, a + 1), QColor(0xFF, 0, 0)), 0);
+    EXPECT_GT(kgtest::InkIn(drawn, kgtest::CharactersBox(view, a, a + 1)), 5);
+  }
   const int d = int(text.indexOf(QLatin1String("deals@")));
   EXPECT_EQ(ColourAt(edit, d), QColor(0, 0xC8, 0));
   // The To value is red when no own address is in To or Cc.

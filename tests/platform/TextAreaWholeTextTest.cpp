@@ -7,6 +7,7 @@
 #include "platform/controls/DesktopTextArea.h"
 #include "platform/controls/TextView.h"
 #include "platform/core/DesktopWindow.h"
+#include "tests/support/DrawnText.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TextShapes.h"
 
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -130,6 +132,22 @@ protected:
   }
   bool endShown() {
     return view()->indexComplete() && view()->shownRange().second == view()->text().size();
+  }
+  // A click in the scroll bar's trough, below the thumb or above it.
+  void troughClick(bool below) {
+    QStyleOptionSlider option;
+    option.initFrom(bar());
+    option.orientation = Qt::Vertical;
+    option.minimum = bar()->minimum();
+    option.maximum = bar()->maximum();
+    option.sliderPosition = bar()->sliderPosition();
+    option.sliderValue = bar()->value();
+    option.singleStep = bar()->singleStep();
+    option.pageStep = bar()->pageStep();
+    const QRect trough = bar()->style()->subControlRect(
+        QStyle::CC_ScrollBar, &option, below ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage, bar());
+    ASSERT_FALSE(trough.isEmpty());
+    QTest::mouseClick(bar(), Qt::LeftButton, Qt::NoModifier, trough.center());
   }
 
   Watchdog dog;
@@ -319,7 +337,7 @@ TEST_F(Area, ClicksSelectWordsLinesAndRanges) {
   area.setText(text);
   const int inWord = int(first.size()) + 12;  // in "word2"
   view()->showPosition(inWord);
-  const QPoint at = view()->cursorRect(inWord).center();
+  const QPoint at = view()->cursorRect(inWord).center() + QPoint(2, 0);
   QTest::mouseDClick(port(), Qt::LeftButton, Qt::NoModifier, at);
   EXPECT_EQ(area.SelectedText(), "word2");
   QTest::mouseClick(port(), Qt::LeftButton, Qt::NoModifier, at);
@@ -370,6 +388,232 @@ TEST_F(Area, ADragPastTheEdgeStopsWithIt) {
     EXPECT_EQ(view()->topLine(), stopped);
     EXPECT_EQ(area.SelectionLength(), selected);
   }
+}
+
+// A click in the scroll bar's trough moves what Page Down moves, whatever the shape of the
+// lines (a line is cut in segments of up to 1,000 characters, a row is a part of one): no
+// text is skipped. A text whose end lies in its first segment scrolls by the bar too; the
+// wheel over the bar moves as over the text, and the thumb dragged goes with it.
+TEST_F(Area, ATroughClickMovesWhatPageDownMoves) {
+  window.setBounds(0, 0, 300, 120);
+  QString paragraphs;
+  for (int i = 0; i < 60; ++i) paragraphs += QStringLiteral("P%1 ").arg(i, 2, 10, QChar(u'0')) + Words(496) + u'\n';
+  const struct {
+    const char* name;
+    QString text;
+  } cases[] = {
+      {"paragraphs of 500 characters", paragraphs},
+      {"lines of 150 kB", LongLines(2, 150 * 1000)},
+      {"short lines", ShortLines(20 * 1000)},
+      {"one segment", Words(900)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    area.setText(c.text);
+    ASSERT_TRUE(view()->indexComplete());
+    ASSERT_GT(bar()->maximum(), 0) << "the bar scrolls the text";
+    QTest::keyClick(view(), Qt::Key_PageDown);
+    const auto pageDown = view()->shownRange();
+    view()->scrollToTop();
+    troughClick(true);
+    EXPECT_EQ(view()->shownRange(), pageDown);
+    // Up from the middle, where there is trough above the thumb.
+    bar()->setValue(bar()->maximum() / 2);
+    const auto middle = view()->shownRange();
+    QTest::keyClick(view(), Qt::Key_PageUp);
+    const auto pageUp = view()->shownRange();
+    QTest::keyClick(view(), Qt::Key_PageDown);
+    ASSERT_EQ(view()->shownRange(), middle);
+    troughClick(false);
+    EXPECT_EQ(view()->shownRange(), pageUp);
+
+    // Click by click: each screen begins on the last row of the one before.
+    view()->scrollToTop();
+    for (int clicks = 0; clicks < 30 && !endShown(); ++clicks) {
+      const auto before = view()->shownRange();
+      troughClick(true);
+      ASSERT_GT(view()->shownRange().first, before.first) << clicks;
+      ASSERT_LE(view()->shownRange().first, before.second) << "text skipped at click " << clicks;
+    }
+
+    // The wheel over the bar and over the text.
+    const auto wheel = [&](QWidget* on) {
+      view()->scrollToTop();
+      QWheelEvent e(QPointF(5, 5), on->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(on, &e);
+      return view()->shownRange();
+    };
+    const auto overText = wheel(port());
+    EXPECT_GT(overText.first, 0);
+    EXPECT_EQ(wheel(bar()), overText);
+
+    // The thumb dragged half way shows the middle.
+    view()->scrollToTop();
+    bar()->setSliderDown(true);
+    bar()->setSliderPosition(bar()->maximum() / 2);
+    bar()->setSliderDown(false);
+    EXPECT_GT(view()->shownRange().first, c.text.size() / 4);
+    EXPECT_LT(view()->shownRange().first, c.text.size() * 3 / 4);
+  }
+}
+
+// A double click selects the word under the mouse, on either half of any of its letters;
+// on the blank between two words, that blank; past the end of a line, its last word.
+TEST_F(Area, ADoubleClickSelectsTheWordUnderTheMouse) {
+  const QString text = QStringLiteral("one wordtwo three\nfour");
+  area.setText(text);
+  const auto doubleClick = [&](QPoint at) {
+    QTest::mouseDClick(port(), Qt::LeftButton, Qt::NoModifier, at);
+    return area.SelectedText();
+  };
+  // The first or the last column of pixels wholly over the character at p.
+  const auto onHalf = [&](int p, bool right) {
+    const QRect a = view()->cursorRect(p);
+    const QRect b = view()->cursorRect(p + 1);
+    EXPECT_GE(b.x() - a.x(), 3);
+    return QPoint(right ? b.x() - 1 : a.x() + 1, a.center().y());
+  };
+  for (const QString word : {"one", "wordtwo", "three", "four"}) {
+    const int at = int(text.indexOf(word));
+    for (int k = 0; k < word.size(); ++k)
+      for (const bool right : {false, true})
+        EXPECT_EQ(doubleClick(onHalf(at + k, right)), word) << k << (right ? " right" : " left");
+  }
+  for (const int blank : {3, 11})
+    for (const bool right : {false, true}) EXPECT_EQ(doubleClick(onHalf(blank, right)), " ") << blank;
+  EXPECT_EQ(doubleClick(view()->cursorRect(int(text.indexOf(u'\n'))).center() + QPoint(30, 0)), "three");
+}
+
+// A long line is cut on screen where it may break near the bound (after a blank, after a
+// hyphen, ...), not in a word or a number while such a place is near; a line without any
+// is cut at the bound. The text stays whole.
+TEST_F(Area, ALongLineIsCutWhereItMayBreak) {
+  QString cells;
+  for (int i = 0; cells.size() < 13000; ++i)
+    cells += QStringLiteral("%1-%2;").arg(1000 + i, 5, 10, QChar(u'0')).arg(QChar(i % 2 ? 0xE9 : 0xE0));
+  const struct {
+    const char* name;
+    QString line;
+    bool breaks;
+  } cases[] = {
+      {"cells of an export", cells, true},
+      {"words", Words(5000), true},
+      {"one number", QString(3500, QChar(u'7')), false},
+  };
+  // Lines after it, so that every segment of the long line can be shown first.
+  const QString after = u'\n' + ShortLines(4000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString text = c.line + after;
+    area.setText(text);
+    ASSERT_TRUE(area.Text() == text);
+    int previous = 0;
+    for (int seg = 1; previous + 1000 < c.line.size(); ++seg) {
+      view()->setTopLine(seg);
+      const int cut = view()->shownRange().first;
+      ASSERT_LE(cut - previous, 1000);
+      if (c.breaks) {
+        EXPECT_GE(cut - previous, 900) << "near the bound";
+        EXPECT_FALSE(text.at(cut - 1).isLetterOrNumber() && text.at(cut).isLetterOrNumber())
+            << "cut in " << text.mid(cut - 5, 10).toStdString();
+      } else {
+        EXPECT_EQ(cut - previous, 1000);
+      }
+      previous = cut;
+    }
+  }
+}
+
+// Text added at the end leaves the view on a place of the text, whatever its last line
+// becomes (cut again after a blank, paired with a CR, cut many times) and wherever the view
+// stood in it: the character shown first stays first, and a press on each row shown then
+// takes a place of that row.
+TEST_F(Area, TextAddedKeepsTheViewOnAPlaceOfTheText) {
+  // Narrow and low: the part of the last line after its blank fills more rows than the
+  // view shows, so that the view can stand on a row that the line cut again loses.
+  window.setBounds(0, 0, 120, 60);
+  const QString lastLine = QString(905, QChar(u'a')) + u' ' + QString(94, QChar(u'b'));
+  const struct {
+    QString text;
+    QString added;
+  } cases[] = {
+      {ShortLines(2000) + lastLine, QStringLiteral("zzzz")},
+      {ShortLines(2000) + lastLine, QStringLiteral(" zz\nmore")},
+      {ShortLines(2000) + lastLine, Words(3000)},
+      {ShortLines(2000) + lastLine + u'\r', QStringLiteral("\nafter")},
+      {ShortLines(2000) + Words(600) + u'\r', QStringLiteral("\n")},
+  };
+  const int spacing = QFontMetrics(view()->font()).lineSpacing();
+  for (const auto& c : cases) {
+    const int lineStart = int(c.text.lastIndexOf(u'\n')) + 1;
+    for (int up = 1;; ++up) {
+      SCOPED_TRACE(QStringLiteral("%1 + %2, %3 rows up").arg(c.text.right(3), c.added.left(5)).arg(up).toStdString());
+      area.setText(c.text);
+      QTest::keyClick(view(), Qt::Key_End);
+      for (int k = 0; k < up; ++k) QTest::keyClick(view(), Qt::Key_Up);
+      const int first = view()->shownRange().first;
+      if (first < lineStart) break;
+      area.AddText(c.added);
+      ASSERT_TRUE(kgtest::WaitFor([&] { return view()->indexComplete(); }));
+      for (int y = spacing / 2; y < port()->height(); y += spacing) {
+        mouse(QEvent::MouseButtonPress, QPoint(10, y), Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, QPoint(10, y), Qt::NoButton);
+        const int at = area.SelectionStart();
+        ASSERT_GE(at, 0);
+        ASSERT_LE(at, area.Text().size());
+        const QRect r = view()->cursorRect(at);
+        ASSERT_TRUE(r.isValid()) << "row at " << y;
+        EXPECT_TRUE(r.top() <= y && y <= r.bottom()) << "row at " << y << ", place drawn at " << r.top();
+      }
+      const QRect top = view()->cursorRect(first);
+      EXPECT_TRUE(top.isValid() && top.top() < spacing) << "the character shown first stays on the top row";
+    }
+  }
+}
+
+// Every line end is drawn as one: lines parted by any of them show as the rows that LF
+// parts them into.
+TEST_F(Area, EveryLineEndIsDrawnAsOne) {
+  const QString line = QStringLiteral("MMMMMMMM");
+  area.setText(line + u'\n' + line + u'\n' + line);
+  const QImage byLf = kgtest::Drawn(view());
+  ASSERT_EQ(kgtest::InkBands(byLf).size(), 3u);
+  const struct {
+    const char* name;
+    QString end;
+  } ends[] = {{"CR", "\r"},
+              {"CR LF", "\r\n"},
+              {"VT", QString(QChar(0x0B))},
+              {"FF", QString(QChar(0x0C))},
+              {"NEL", QString(QChar(0x85))},
+              {"U+2028", QString(QChar(0x2028))},
+              {"U+2029", QString(QChar(0x2029))}};
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.name);
+    area.setText(line + e.end + line + e.end + line);
+    const QImage drawn = kgtest::Drawn(view());
+    EXPECT_EQ(kgtest::InkBands(drawn).size(), 3u);
+    EXPECT_TRUE(drawn == byLf);
+  }
+}
+
+// Coloured runs are drawn in their colours, on their characters and nowhere else.
+TEST_F(Area, RunsAreDrawnInTheirColours) {
+  const QString text = QStringLiteral("plain SPAM plain PASS plain");
+  const QColor red(0xFF, 0, 0), green(0, 0xC8, 0);
+  area.setText(text);
+  area.StyleRuns({{6, 4, red, true}, {17, 4, green, true}});
+  const QImage drawn = kgtest::Drawn(view());
+  const QRect spam = kgtest::CharactersBox(view(), 6, 10);
+  const QRect pass = kgtest::CharactersBox(view(), 17, 21);
+  EXPECT_GT(kgtest::PixelsOf(drawn, spam, red), 10);
+  EXPECT_GT(kgtest::PixelsOf(drawn, pass, green), 10);
+  EXPECT_EQ(kgtest::PixelsOf(drawn, spam, green), 0);
+  EXPECT_EQ(kgtest::PixelsOf(drawn, pass, red), 0);
+  const QRect plain = kgtest::CharactersBox(view(), 0, 5);
+  EXPECT_EQ(kgtest::PixelsOf(drawn, plain, red) + kgtest::PixelsOf(drawn, plain, green), 0);
+  EXPECT_GT(kgtest::InkIn(drawn, plain), 10);
 }
 
 // Records added to a text shown at its end come on screen; a view the user took up stays
