@@ -2,7 +2,7 @@
 // The texts of the messages shown lately, each with the places of the list words in it:
 // showing a message again hands the view the same text, and colours the same places,
 // without copying or searching its body again. A text stays while its message is listed,
-// within a bound in characters (the one shown last always).
+// among the last ones shown and within a bound in characters (the one shown last always).
 
 #include "messages/WordMatcher.h"
 
