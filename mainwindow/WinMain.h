@@ -407,4 +407,7 @@ private:
 
   std::vector<std::unique_ptr<platform::DesktopControl>> owned_;
   std::vector<std::unique_ptr<platform::Thread>> threads_;
+  // The texts of the messages shown lately (isSpam, messages/); made at the first.
+  struct ShownTexts;
+  std::shared_ptr<ShownTexts> shownTexts_;
 };

@@ -9,6 +9,7 @@
 #include "mainwindow/WinMain.h"
 #include "messages/MailText.h"
 #include "messages/MessagesShared.h"
+#include "messages/ShownTexts.h"
 #include "messages/WordMatcher.h"
 #include "platform/core/MessageDialog.h"
 #include "platform/mail/EmailMessage.h"
@@ -22,27 +23,13 @@ namespace {
 const QColor kBlockColour(0xFF, 0x00, 0x00);
 const QColor kPassColour(0x00, 0xC8, 0x00);
 
-// The text of a message as searched and shown, with the spans that hold the message's
-// own data: only those are searched, never the labels of the summary.
-struct Composed {
-  QString text;
-  QList<QPair<int, int>> data;  // start, end
-  QString to, cc;
-  int toPos = 0, ccPos = 0;
+using Messages::ShownText;
 
-  void label(const QString& l) { text += l; }
-  int value(const QString& v) {
-    const int start = int(text.size());
-    text += v;
-    data.append({start, int(text.size())});
-    return start;
-  }
-  bool inData(int pos, int length) const {
-    for (const auto& [s, e] : data)
-      if (pos >= s && pos + length <= e) return true;
-    return false;
-  }
-};
+bool InData(const ShownText& t, int pos, int length) {
+  for (const auto& [s, e] : t.data)
+    if (pos >= s && pos + length <= e) return true;
+  return false;
+}
 
 // A header field of the text's header block, at a line start ("Name:" then the value up
 // to the line end); position of its value, -1 when there is none.
@@ -65,82 +52,120 @@ int headerValue(const QString& text, const QString& name, QString& value) {
   return -1;
 }
 
+// The source form: the message as received, in the default mail charset, with its
+// line ends made LF; To and Cc from its header block.
+void ComposeSource(ShownText& c, const platform::EmailMessage& msg, bool raw) {
+  QString t = MailText::ToText(raw ? msg.RawSource() : msg.Source(), QString());
+  t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  t.replace(u'\r', u'\n');
+  c.value(t);
+  const int toAt = headerValue(c.text, QStringLiteral("To"), c.to);
+  c.toPos = toAt < 0 ? 0 : toAt;
+  const int ccAt = headerValue(c.text, QStringLiteral("Cc"), c.cc);
+  c.ccPos = ccAt < 0 ? 0 : ccAt;
+}
+
+// The summary form up to its body (the head), and the body that follows it.
+void ComposeHead(ShownText& c, QString& body, WinMain& w, int row, int k, bool raw) {
+  auto* list = w.ListBoxMessages();
+  const QString& html = w.EmailTHtml.value(k);
+  const QString& plain = w.EmailPText.value(k);
+  body = (plain.isEmpty() || (raw && !html.isEmpty())) ? html : plain;
+  c.to = w.EmailDestA.value(k);
+  c.cc = w.EmailDestCC.value(k);
+  const QString eol = QStringLiteral("\n");
+  c.label(Localisation::Txt_Date());
+  c.value(w.Date_ft(w.EmailDate.value(k), true, true));
+  c.label(eol + Localisation::StText_Exped());
+  c.value(list->CellTextAt(row, 4));
+  c.label(eol + Localisation::StText_Destinat());
+  c.toPos = c.value(c.to);
+  if (!c.cc.isEmpty()) {
+    c.label(eol + Localisation::StText_DestCc());
+    c.ccPos = c.value(c.cc);
+  }
+  c.label(eol + Localisation::StText_Objet());
+  c.value(list->CellTextAt(row, 5));
+  c.label(eol + Localisation::Txt_Taille());
+  c.value(w.EmailTaille.value(k));
+  c.label(Localisation::Txt_octets() + eol + Localisation::Txt_PiecesJointes());
+  const QString& names = w.EmailPJ.value(k);
+  if (names.isEmpty()) c.label(Localisation::Txt_Aucune());
+  else c.value(names);
+  c.label(eol + eol);
+}
+
+void AddBody(ShownText& c, const QString& body) {
+  c.text.reserve(c.text.size() + body.size());
+  c.value(body);
+}
+
+// The word search: 2 when a pass entry occurs in the message's data, else 0 when a block
+// entry does, else 1; with the hits in the order they are coloured (list order, block
+// entry j before pass entry j, each in text order, so that where hits overlap the later
+// one shows).
+void Search(ShownText& c, const Messages::WordMatcher& matcher, bool forShow) {
+  c.hits = matcher.findAll(c.text);
+  c.hits.erase(std::remove_if(c.hits.begin(), c.hits.end(), [&](const auto& h) { return !InData(c, h.pos, h.length); }),
+               c.hits.end());
+  c.wordClass = 1;
+  for (const auto& h : c.hits) {
+    if (h.pass) c.wordClass = 2;
+    else if (c.wordClass != 2) c.wordClass = 0;
+  }
+  if (forShow)
+    std::stable_sort(c.hits.begin(), c.hits.end(), [](const auto& a, const auto& b) {
+      if (a.index != b.index) return a.index < b.index;
+      if (a.pass != b.pass) return !a.pass;
+      return a.pos < b.pos;
+    });
+  c.words = matcher.generation();
+}
+
 }  // namespace
+
+struct WinMain::ShownTexts : Messages::ShownTexts {};
 
 int WinMain::isSpam(int row, bool display, bool source, bool raw) {
   auto* list = ListBoxMessages();
   const int k = list->CellTextAt(row, 1).trimmed().toInt() - 1;
   if (k < 0 || k >= EmailNo.size() || !EmailNo[k]) return 1;
   const platform::EmailMessage& msg = *EmailNo[k];
+  const Messages::WordMatcher& matcher = Messages::SharedWordMatcher(*this);
 
-  Composed c;
-  if (source) {
-    QByteArray bytes = raw ? msg.RawSource() : msg.Source();
-    QString t = MailText::ToText(bytes, QString());
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(u'\r', u'\n');
-    c.value(t);
-    const int toAt = headerValue(c.text, QStringLiteral("To"), c.to);
-    c.toPos = toAt < 0 ? 0 : toAt;
-    const int ccAt = headerValue(c.text, QStringLiteral("Cc"), c.cc);
-    c.ccPos = ccAt < 0 ? 0 : ccAt;
-  } else {
-    const QString& html = EmailTHtml.value(k);
-    const QString& plain = EmailPText.value(k);
-    const QString body = (plain.isEmpty() || (raw && !html.isEmpty())) ? html : plain;
-    c.to = EmailDestA.value(k);
-    c.cc = EmailDestCC.value(k);
-    const QString eol = QStringLiteral("\n");
-    c.label(Localisation::Txt_Date());
-    c.value(Date_ft(EmailDate.value(k), true, true));
-    c.label(eol + Localisation::StText_Exped());
-    c.value(list->CellTextAt(row, 4));
-    c.label(eol + Localisation::StText_Destinat());
-    c.toPos = c.value(c.to);
-    if (!c.cc.isEmpty()) {
-      c.label(eol + Localisation::StText_DestCc());
-      c.ccPos = c.value(c.cc);
-    }
-    c.label(eol + Localisation::StText_Objet());
-    c.value(list->CellTextAt(row, 5));
-    c.label(eol + Localisation::Txt_Taille());
-    c.value(EmailTaille.value(k));
-    c.label(Localisation::Txt_octets() + eol + Localisation::Txt_PiecesJointes());
-    const QString& names = EmailPJ.value(k);
-    if (names.isEmpty()) c.label(Localisation::Txt_Aucune());
-    else c.value(names);
-    c.label(eol + eol);
-    c.value(body);
+  // Shown, the text and the words' places are those kept from the last showing of the
+  // message while they still hold: the body is neither copied nor searched again.
+  ShownText composed;
+  QString body;
+  if (!source) ComposeHead(composed, body, *this, row, k, raw);
+  ShownText* c = &composed;
+  if (display) {
+    if (!shownTexts_) shownTexts_ = std::make_shared<ShownTexts>();
+    c = shownTexts_->find(EmailNo, k, source, raw, composed.text, body);
   }
+  if (!c || c == &composed) {
+    if (source) ComposeSource(composed, msg, raw);
+    else AddBody(composed, body);
+    c = &composed;
+    if (display) {
+      Messages::CountComposed();
+      c = &shownTexts_->keep(EmailNo, k, source, raw, std::move(composed), body);
+    }
+  }
+  if (c->words != matcher.generation() || c->words == 0) {
+    Search(*c, matcher, display);
+    if (display) Messages::CountSearched();
+  }
+  int result = c->wordClass;
 
   auto* area = TxtAreaSource();
   const bool bold = App::instance().MotsGras;
   std::vector<platform::DesktopTextArea::Run> runs;  // the colouring, applied in one pass
   if (display) {
     area->setVerticalScrollPosition(0);
-    area->setText(c.text);
-  }
-
-  // The word search: 2 when a pass entry occurs, else 0 when a block entry occurs, else 1.
-  int result = 1;
-  Messages::WordMatcher& matcher = Messages::SharedWordMatcher(*this);
-  std::vector<Messages::WordMatcher::Hit> hits = matcher.findAll(c.text);
-  hits.erase(std::remove_if(hits.begin(), hits.end(), [&](const auto& h) { return !c.inData(h.pos, h.length); }),
-             hits.end());
-  for (const auto& h : hits) {
-    if (h.pass) result = 2;
-    else if (result != 2) result = 0;
-  }
-  if (display && !hits.empty()) {
-    // Coloured in list order, block entry j before pass entry j, each in text order, so
-    // that where hits overlap the later one shows.
-    std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
-      if (a.index != b.index) return a.index < b.index;
-      if (a.pass != b.pass) return !a.pass;
-      return a.pos < b.pos;
-    });
-    runs.reserve(hits.size() + 1);
-    for (const auto& h : hits) runs.push_back({h.pos, h.length, h.pass ? kPassColour : kBlockColour, bold});
+    area->setText(c->text);
+    runs.reserve(c->hits.size() + 1);
+    for (const auto& h : c->hits) runs.push_back({h.pos, h.length, h.pass ? kPassColour : kBlockColour, bold});
   }
 
   // The recipient check: one of the account's own addresses in To or Cc. A header cut
@@ -151,11 +176,11 @@ int WinMain::isSpam(int row, bool display, bool source, bool raw) {
     bool found = false;
     for (const QString& field : fields) {
       if (field.isEmpty()) continue;  // an empty field matches nothing
-      qsizetype at = Decodage::ChercheSansCasse(c.to, field, 0);
-      int base = c.toPos;
+      qsizetype at = Decodage::ChercheSansCasse(c->to, field, 0);
+      int base = c->toPos;
       if (at < 0) {
-        at = Decodage::ChercheSansCasse(c.cc, field, 0);
-        base = c.ccPos;
+        at = Decodage::ChercheSansCasse(c->cc, field, 0);
+        base = c->ccPos;
       }
       if (at >= 0) {
         if (display) runs.push_back({base + int(at), int(field.size()), kPassColour, bold});
@@ -165,7 +190,7 @@ int WinMain::isSpam(int row, bool display, bool source, bool raw) {
     }
     if (!found) {
       result = 0;
-      if (display && !c.to.isEmpty()) runs.push_back({c.toPos, int(c.to.size()), kBlockColour, bold});
+      if (display && !c->to.isEmpty()) runs.push_back({c->toPos, int(c->to.size()), kBlockColour, bold});
     }
   }
   if (display) {

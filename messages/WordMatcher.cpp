@@ -88,6 +88,8 @@ void WordMatcher::build() {
   }
   buildTable(order);
   built_ = true;
+  static std::uint64_t builds = 0;
+  generation_ = ++builds;
 }
 
 void WordMatcher::buildTable(const std::vector<std::int32_t>& order) {

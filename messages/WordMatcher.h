@@ -22,6 +22,8 @@ public:
 
   // Rebuilds only when the lists differ from those of the last call.
   void setWords(const QStringList& block, const QStringList& pass);
+  // Tells the lists apart: another number after each rebuild, of any matcher (0: none yet).
+  std::uint64_t generation() const { return generation_; }
   // Every occurrence, overlapping ones included, in text order (by end position). Each
   // unit of the text is folded as it is read: no folded copy of a long text is made.
   std::vector<Hit> findAll(QStringView text) const;
@@ -46,6 +48,7 @@ private:
 
   QStringList block_, pass_;
   bool built_ = false;
+  std::uint64_t generation_ = 0;
   std::vector<Node> nodes_;
   std::vector<Word> words_;
   std::vector<std::int32_t> root_;  // the root's children, one slot per UTF-16 unit

@@ -1,11 +1,21 @@
 // The main thread's longest hold for each act a user takes on a read-only text area placed
-// as the message text is, for texts of every shape, and the memory the text costs.
+// as the message text is, for texts of every shape, and the memory the text costs; then
+// the main window's own act of selecting the row of a message with that text as its body,
+// by a click and by the down arrow.
 // An act's hold is the longest of its own call and of every pass of the event loop after
-// it, until the loop has been idle a while. A hold past a minute ends the run.
+// it, until the loop has been idle a while. A hold past a minute ends the run. A hold of
+// 100 ms or more misses the goal: its cell is marked and the run exits with 1.
 // Run: build/bench/mainwindow/bench_text_area [first shape] [last shape] [one act alone]
 
+#include "app/App.h"
+#include "app/MenuBar1.h"
+#include "common/Fncts.h"
+#include "mainwindow/WinMain.h"
 #include "platform/controls/DesktopTextArea.h"
 #include "platform/core/DesktopWindow.h"
+#include "platform/mail/EmailMessage.h"
+#include "platform/system/FolderItem.h"
+#include "tests/support/ProgramHome.h"
 #include "tests/support/TextShapes.h"
 
 #include <QApplication>
@@ -15,7 +25,9 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <atomic>
 #include <chrono>
@@ -92,10 +104,70 @@ void Mouse(QWidget* port, QEvent::Type type, QPoint at, Qt::MouseButtons buttons
   QApplication::sendEvent(port, &e);
 }
 
+constexpr qint64 kGoalMs = 100;
+
+// The main window as the program has it after start-up, idle, with the word lists a new
+// user starts with.
+WinMain& MainWindow(const QString& dataFolder) {
+  App::instance().CreerTabCodes();
+  WinMain& w = WinMain::instance();
+  // Only the acts are measured: the end of start-up (its dialogs) never runs here.
+  w.TimerThr()->setRunMode(platform::Timer::RunModes::Off);
+  w.CreerTabDecHor();
+  w.NbLignChargees = 1000;
+  w.UserCpte = QStringList{QStringLiteral("Home")};
+  w.UserEmail = QStringList{QStringLiteral("claire@example.org")};
+  w.NbMessage = QList<int>{0};
+  Fncts::DossierPref = platform::FolderItem(dataFolder);
+  w.DicosCharger();
+  w.setBounds(0, 0, 800, 660);
+  w.Show();
+  Fncts::DrapMenu = true;
+  return w;
+}
+
+// The list holds an ordinary message and one whose text is body, as a fetch lists them
+// (the last one fetched is shown).
+void ListMessages(WinMain& w, const QString& body) {
+  auto* list = w.ListBoxMessages();
+  list->RemoveAllRows();
+  for (auto* a : {&w.EmailTHtml, &w.EmailPText, &w.EmailDestA, &w.EmailDestCC, &w.EmailTaille, &w.EmailPJ}) a->clear();
+  w.EmailNo.clear();
+  w.EmailDate.clear();
+  const QByteArray head = "Date: Mon, 14 Dec 2026 10:00:00 +0000\r\nFrom: Ann <ann@example.com>\r\n"
+                          "To: Claire <claire@example.org>\r\nMIME-Version: 1.0\r\n"
+                          "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n";
+  const QByteArray messages[] = {head + "Subject: hello\r\n\r\nAn ordinary message.\r\n",
+                                 head + "Subject: the text\r\n\r\n" + body.toUtf8()};
+  int no = 0;
+  for (const QByteArray& raw : messages) {
+    const platform::EmailMessage msg = platform::EmailMessage::Parse(raw);
+    ++no;
+    list->AddRow(QStringList{QString(), QString::number(no), QString::number(no), QStringLiteral("Home"),
+                             platform::DecodeHeaderText(msg.FromAddress()), platform::DecodeHeaderText(msg.Subject()),
+                             QString(), QString(), QString(), QStringLiteral("0"), QString(), QString(), QString()});
+    const int row = list->LastAddedRowIndex();
+    w.CreerTabEmail(msg, false);
+    list->setCellTextAt(row, 6, w.Date_ft(w.EmailDate.last(), false, true));
+    list->setCellTextAt(row, 7, w.EmailTaille.last());
+    const QString cls = w.isSpam(row, true, false, false) == 0 ? QStringLiteral("spam") : QStringLiteral("inco");
+    list->setCellTextAt(row, 10, cls);
+    list->setCellTextAt(row, 11, cls);
+  }
+  w.NbTousMess = no;
+  w.NbMessage = QList<int>{no};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  // The main window reads and makes its data folder: a home of its own, never the user's.
+  QTemporaryDir home;
+  if (!home.isValid()) return 2;
+  kgtest::UseHome(home.path());
+  QApplication qt(argc, argv);
+  App app;
+  app.setMenuBar(&MenuBar1::instance());
   std::thread([] {
     for (;;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -127,14 +199,22 @@ int main(int argc, char** argv) {
   // One act alone (after the text is shown), each in a process of its own: an act that
   // never returns then leaves the others measured.
   const int only = argc > 3 ? std::atoi(argv[3]) : -1;
-  const char* const names[] = {"show", "end", "home", "c-end", "pgdn", "bar", "drag", "ctrl-a",
-                               "ctrl-c", "menu", "resize", "size", "colour", "link", "switch"};
+  const char* const names[] = {"show", "end",    "home", "c-end", "pgdn", "bar",    "drag",  "ctrl-a", "ctrl-c",
+                               "menu", "resize", "size", "colour", "link", "switch", "row", "down"};
   constexpr int kActs = int(std::size(names));
+  // The last two are the main window's: a click on the row, the down arrow onto it.
+  constexpr int kRowActs = 2;
+  WinMain& main = MainWindow(home.path());
+  QTreeView* rows = main.ListBoxMessages()->view();
   std::printf("%-22s", "shape (ms)");
-  for (const char* n : names) std::printf(" %6s", n);
-  std::printf(" | %7s %7s %7s %7s\n", "MB text", "MB shown", "MB peak", "MB after");
-  std::printf("(MB shown, peak and after: the process's memory beside the text the program holds; after: once a short\n"
-              " text has taken its place)\n");
+  for (int a = 0; a < kActs - kRowActs; ++a) std::printf(" %6s", names[a]);
+  std::printf(" | %7s %7s %7s %7s |", "MB text", "MB shown", "MB peak", "MB after");
+  for (int a = kActs - kRowActs; a < kActs; ++a) std::printf(" %6s", names[a]);
+  std::printf("\n(MB shown, peak and after: the process's memory beside the text the program holds; after: once a short\n"
+              " text has taken its place. row, down: the main window selecting the row of a message of that text by a\n"
+              " click and by the down arrow. * : %lld ms or more, the goal missed)\n",
+              kGoalMs);
+  bool missed = false;
   for (int i = first; i <= last && i < int(shapes.size()); ++i) {
     const Shape& s = shapes[std::size_t(i)];
     current = s.name;
@@ -163,7 +243,7 @@ int main(int argc, char** argv) {
     bool copiedWhole = true;
     std::vector<platform::DesktopTextArea::Run> runs;
     for (int p = 0; p + 5 < text.size(); p += 1000) runs.push_back({p, 5, QColor(0xFF, 0, 0), true});
-    for (int a = 1; a < kActs; ++a) {
+    for (int a = 1; a < kActs - kRowActs; ++a) {
       if (only >= 0 && a != only) continue;
       // What the act needs first (not measured).
       switch (a) {
@@ -249,13 +329,46 @@ int main(int argc, char** argv) {
     area.setText(QStringLiteral("another message"));
     Hold("settle", [] {});
     const double after = RssMb() - base;
-    std::printf("%-22s", s.name);
-    for (const qint64 h : held) {
-      if (h < 0) std::printf(" %6s", "-");
-      else std::printf(" %6lld", h);
+
+    if (only < 0 || only >= kActs - kRowActs) {
+      ListMessages(main, text);
+      const auto rowPoint = [&](int row) { return rows->visualRect(rows->model()->index(row, 4)).center(); };
+      const auto click = [&](int row) { QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(row)); };
+      for (int a = kActs - kRowActs; a < kActs; ++a) {
+        if (only >= 0 && a != only) continue;
+        // From the ordinary message, selected and shown, onto the row of the text.
+        click(0);
+        Hold("settle", [] {});
+        rows->setFocus();
+        held[a] = a == kActs - 2 ? Hold("a click on the row", [&] { click(1); })
+                                 : Hold("the down arrow", [&] { QTest::keyClick(rows, Qt::Key_Down); });
+        if (main.ListBoxMessages()->SelectedRowIndex() != 1 ||
+            !QStringView(main.TxtAreaSource()->Text()).left(1000).contains(QLatin1String("the text")))
+          std::printf("%s: %s did not show the message\n", s.name, names[a]);
+      }
+      ListMessages(main, QString());
+      main.TxtAreaSource()->setText(QString());
+      Hold("settle", [] {});
     }
-    std::printf(" | %7.1f %7.1f %7.1f %7.1f%s\n", textMb, shownMb, peak, after, copiedWhole ? "" : "  (copy NOT whole)");
+
+    std::printf("%-22s", s.name);
+    const auto cell = [&](int a) {
+      const qint64 h = held[std::size_t(a)];
+      if (h < 0) {
+        std::printf(" %6s", "-");
+        return;
+      }
+      const bool miss = h >= kGoalMs;
+      missed = missed || miss;
+      std::printf(miss ? " %5lld*" : " %6lld", h);
+    };
+    for (int a = 0; a < kActs - kRowActs; ++a) cell(a);
+    std::printf(" | %7.1f %7.1f %7.1f %7.1f |", textMb, shownMb, peak, after);
+    for (int a = kActs - kRowActs; a < kActs; ++a) cell(a);
+    std::printf("%s\n", copiedWhole ? "" : "  (copy NOT whole)");
     std::fflush(stdout);
   }
-  std::_Exit(0);
+  if (missed) std::printf("* the goal of under %lld ms missed\n", kGoalMs);
+  std::fflush(stdout);
+  std::_Exit(missed ? 1 : 0);
 }

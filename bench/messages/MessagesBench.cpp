@@ -6,6 +6,7 @@
 #include "app/MenuBar1.h"
 #include "mainwindow/WinMain.h"
 #include "platform/mail/EmailMessage.h"
+#include "tests/support/ProgramHome.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -233,13 +234,7 @@ int main(int argc, char** argv) {
   // The window reads and makes its data folder: a home of its own, never the user's.
   QTemporaryDir home;
   if (!home.isValid()) return 2;
-  setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-  for (const char* sub : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-    const QString path = home.path() + QLatin1Char('/') + QString::fromLatin1(sub).toLower();
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setenv(sub, path.toLocal8Bit().constData(), 1);
-  }
+  kgtest::UseHome(home.path());
   QApplication qt(argc, argv);
   App app;
   app.setMenuBar(&MenuBar1::instance());

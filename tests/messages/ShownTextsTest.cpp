@@ -1,0 +1,222 @@
+// Selecting the row of a message shown before takes its kept text and the places of the
+// list words in it: the body is neither composed nor searched again, and the colours on
+// screen stay those of the words found, through a change of the lists, of the own
+// addresses, of the class in effect and of the messages listed.
+
+#include "tests/messages/MessagesFixture.h"
+
+#include "messages/ShownTexts.h"
+#include "platform/core/Testing.h"
+#include "texts/Localisation.h"
+
+#include <QTest>
+#include <QTreeView>
+
+namespace pt = platform::testing;
+
+namespace {
+
+const QColor kRed(0xFF, 0, 0);
+const QColor kGreen(0, 0xC8, 0);
+const QColor kBlack(0, 0, 0);
+
+class ShownTextsTest : public MessagesTest {
+protected:
+  void SetUp() override {
+    MessagesTest::SetUp();
+    App::instance().MotsGras = true;
+    w().CheckBoxVerifDest()->setValue(true);
+    Fncts::DrapMenu = true;
+    view()->resize(756, 215);
+  }
+  void TearDown() override {
+    pt::SetModifiers(std::nullopt);
+    MessagesTest::TearDown();
+  }
+
+  QTreeView* view() { return w().ListBoxMessages()->view(); }
+  int rowOf(int number) {
+    for (int r = 0; r < w().ListBoxMessages()->RowCount(); ++r)
+      if (w().ListBoxMessages()->CellTextAt(r, 1).toInt() == number) return r;
+    return -1;
+  }
+  void click(int number) {
+    const QPoint p = view()->visualRect(view()->model()->index(rowOf(number), 4)).center();
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    ASSERT_EQ(w().ListBoxMessages()->SelectedRowIndex(), rowOf(number));
+  }
+  void key(Qt::Key k) {
+    pt::SetModifiers(Qt::NoModifier);
+    QTest::keyClick(view(), k);
+    pt::SetModifiers(std::nullopt);
+  }
+  QString shown() { return w().TxtAreaSource()->Text(); }
+
+  // Every character of the shown text has the colour of the words over it, then of the
+  // whole To value when it is red, everything else none; what is coloured is bold. The
+  // words occur in no label of the summary.
+  void expectColours(const std::vector<std::pair<QString, QColor>>& words, const QString& redTo = {}) {
+    const QString text = shown();
+    std::vector<QColor> expected(size_t(text.size()), kBlack);
+    for (const auto& [word, colour] : words)
+      for (qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+           at = text.indexOf(word, at + 1, Qt::CaseInsensitive))
+        std::fill_n(expected.begin() + at, word.size(), colour);
+    if (!redTo.isEmpty()) {
+      const qsizetype toAt = text.indexOf(Localisation::StText_Destinat() + redTo);
+      ASSERT_GE(toAt, 0);
+      std::fill_n(expected.begin() + toAt + Localisation::StText_Destinat().size(), redTo.size(), kRed);
+    }
+    for (int p = 0; p < text.size(); ++p) {
+      ASSERT_EQ(ColourAt(w().TxtAreaSource(), p), expected[size_t(p)]) << "at " << p << " of " << text.toStdString();
+      ASSERT_EQ(w().TxtAreaSource()->StyleAt(p).bold, expected[size_t(p)] != kBlack) << "at " << p;
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(ShownTextsTest, ARowSelectedAgainShowsItsKeptTextAndColours) {
+  SetLists({"casino"}, {"minutes"});
+  const QByteArray to = "To: Claire <claire@example.org>\r\n";
+  Add(Message("From: a@shop.example\r\n" + to + "Subject: tonight", "casino tonight, Casino tomorrow\r\n"));
+  Add(Message("From: b@work.example\r\n" + to + "Subject: meeting", "the minutes of the meeting\r\n"));
+  const QString toValue = QStringLiteral("Claire <claire@example.org>");
+  const std::vector<std::pair<QString, QColor>> first = {{"casino", kRed}, {"claire@example.org", kGreen}};
+  const std::vector<std::pair<QString, QColor>> second = {{"minutes", kGreen}, {"claire@example.org", kGreen}};
+
+  const int composed = Messages::TextsComposed();
+  const int searched = Messages::TextsSearched();
+  click(1);
+  const QString text1 = shown();
+  expectColours(first);
+  click(2);
+  const QString text2 = shown();
+  expectColours(second);
+  EXPECT_EQ(Messages::TextsComposed() - composed, 2);
+  EXPECT_EQ(Messages::TextsSearched() - searched, 2);
+
+  // By click and by the arrows, each message shows as it did, its body neither composed
+  // nor searched again.
+  click(1);
+  EXPECT_EQ(shown(), text1);
+  expectColours(first);
+  EXPECT_EQ(w().PtitRond, 0);
+  key(Qt::Key_Down);
+  EXPECT_EQ(shown(), text2);
+  expectColours(second);
+  EXPECT_EQ(w().PtitRond, 2);
+  key(Qt::Key_Up);
+  EXPECT_EQ(shown(), text1);
+  expectColours(first);
+  EXPECT_EQ(Messages::TextsComposed() - composed, 2);
+  EXPECT_EQ(Messages::TextsSearched() - searched, 2);
+
+  // A word added to a list: the selected message is searched again at once, the other at
+  // its next showing; neither is composed again.
+  w().TabPanelMessFiltr()->setSelectedPanelIndex(1);
+  w().EditFieldBloquer()->setText(QStringLiteral("tomorrow"));
+  QTest::mouseClick(w().PushButtBloquerPlus()->widget(), Qt::LeftButton);
+  w().TabPanelMessFiltr()->setSelectedPanelIndex(0);
+  ASSERT_EQ(w().NbBloquer, 2);
+  std::vector<std::pair<QString, QColor>> withTomorrow = first;
+  withTomorrow.push_back({"tomorrow", kRed});
+  EXPECT_EQ(shown(), text1);
+  expectColours(withTomorrow);
+  EXPECT_EQ(Messages::TextsSearched() - searched, 3);
+  click(2);
+  click(1);
+  expectColours(withTomorrow);
+  EXPECT_EQ(Messages::TextsSearched() - searched, 4);
+  EXPECT_EQ(Messages::TextsComposed() - composed, 2);
+
+  // The own addresses change: the To value takes the colour of the check at once.
+  w().UserEmail = QStringList{QStringLiteral("nobody@example.net")};
+  click(2);
+  expectColours({{"minutes", kGreen}}, toValue);
+  EXPECT_EQ(w().isSpam(rowOf(2), false, false, false), 0);
+  w().UserEmail = QStringList{QStringLiteral("claire@example.org")};
+  click(1);
+  expectColours(withTomorrow);
+
+  // The user reclassifies the message: the dot follows the class in effect, the colours
+  // stay those of the words.
+  key(Qt::Key_Space);
+  ASSERT_EQ(w().ListBoxMessages()->CellTextAt(rowOf(1), 10), QStringLiteral("inco"));
+  click(2);
+  click(1);
+  EXPECT_EQ(w().PtitRond, 1);
+  expectColours(withTomorrow);
+  EXPECT_EQ(Messages::TextsComposed() - composed, 2);
+  EXPECT_EQ(Messages::TextsSearched() - searched, 4);
+}
+
+// A new fetch lists other messages under the same numbers: each shows its own text, and
+// the texts kept for those no longer listed are let go.
+TEST_F(ShownTextsTest, AMessageListedAnewUnderTheSameNumberShowsItsOwnText) {
+  SetLists({"aaaa"}, {});
+  const QByteArray head = "From: a@shop.example\r\nTo: claire@example.org\r\nSubject: s";
+  Add(Message(head, "aaaa bbbb\r\n"));
+  Add(Message(head, "cccc dddd\r\n"));
+  click(2);
+  click(1);
+  ASSERT_TRUE(shown().contains(QLatin1String("aaaa bbbb")));
+  const QStringList oldBodies = w().EmailPText;
+  for (const QString& body : oldBodies) ASSERT_FALSE(body.isDetached());
+
+  // As a fetch starts: the arrays emptied, the list reset; one message, with the same
+  // header and a body of the same length.
+  for (auto* a : {&w().EmailTHtml, &w().EmailPText, &w().EmailDestA, &w().EmailDestCC, &w().EmailTaille, &w().EmailPJ})
+    a->clear();
+  w().EmailNo.clear();
+  w().EmailDate.clear();
+  w().ResetListe(true);
+  Add(Message(head, "bbbb aaaa\r\n"));
+  click(1);
+  EXPECT_TRUE(shown().contains(QLatin1String("bbbb aaaa")));
+  EXPECT_FALSE(shown().contains(QLatin1String("aaaa bbbb")));
+  expectColours({{"aaaa", kRed}, {"claire@example.org", kGreen}});
+  for (const QString& body : oldBodies) EXPECT_TRUE(body.isDetached()) << "the text of a message no longer listed is kept";
+
+  // The source form is kept apart from the summary.
+  w().ClicMessage(rowOf(1), true, false);
+  EXPECT_TRUE(shown().startsWith(QLatin1String("From: a@shop.example")));
+  EXPECT_TRUE(shown().contains(QLatin1String("bbbb aaaa")));
+  w().ClicMessage(rowOf(1), false, false);
+  EXPECT_TRUE(shown().startsWith(Localisation::Txt_Date()));
+
+  // The summary's labels in another language: the text is composed with them.
+  const QString language = Localisation::CurrentLanguage();
+  for (const char* other : {"en", "fr"}) {
+    SCOPED_TRACE(other);
+    Localisation::SetLanguage(QString::fromLatin1(other));
+    click(1);
+    EXPECT_TRUE(shown().startsWith(Localisation::Txt_Date()));
+    EXPECT_TRUE(shown().contains(Localisation::StText_Exped() + QStringLiteral("a@shop.example")));
+    expectColours({{"aaaa", kRed}, {"claire@example.org", kGreen}});
+  }
+  Localisation::SetLanguage(language);
+}
+
+// However many messages are shown, only the last ones stay kept: the others' texts and
+// bodies are let go.
+TEST(ShownTexts, KeepsOnlyTheTextsShownLast) {
+  Messages::MessageTable table;
+  QStringList bodies;
+  Messages::ShownTexts kept;
+  for (int k = 0; k < 100; ++k) {
+    table.append(std::make_shared<platform::EmailMessage>());
+    bodies.append(QStringLiteral("body %1").arg(k));
+    Messages::ShownText t;
+    t.label(QStringLiteral("head "));
+    t.value(bodies[k]);
+    kept.keep(table, k, false, false, std::move(t), bodies[k]);
+  }
+  EXPECT_TRUE(bodies[0].isDetached()) << "the first shown is kept still";
+  EXPECT_FALSE(bodies[99].isDetached());
+  ASSERT_NE(kept.find(table, 99, false, false, QStringLiteral("head "), bodies[99]), nullptr);
+  EXPECT_EQ(kept.find(table, 0, false, false, QStringLiteral("head "), bodies[0]), nullptr);
+  // Another body or head is another text.
+  EXPECT_EQ(kept.find(table, 99, false, false, QStringLiteral("head "), QStringLiteral("body 99")), nullptr);
+  EXPECT_EQ(kept.find(table, 99, false, false, QStringLiteral("Head "), bodies[99]), nullptr);
+}
