@@ -419,16 +419,22 @@ TEST_F(LaunchPasswordTest, ADamagedLaunchLineIsSaidAtEachStartUntilEveryPassword
 class KeyringStartTest : public LaunchPasswordTest {
 protected:
   kgtest::SecretServiceSession session;  // made before the fixture's first run
+
+  // One account whose two passwords are in the keyring item.
+  const QByteArray prefs =
+      "Date Launch :@: 2026-01-05 10:00:00\nNom Compte :@: Ann\nNom Util :@: ann\nNom Serveur :@: pop.kg.test\n"
+      "Nom Smtp Util :@: ann\nNom Smtp Serveur :@: smtp.kg.test\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
+  void storeAnnsPasswords() {
+    ASSERT_EQ(app().CreerAppKey(Storage::kKeychainService, QStringLiteral("ann§pop.kg.test\tann§smtp.kg.test"),
+                                QStringLiteral("pop-pw\tsmtp-pw"), true),
+              "+");
+  }
 };
 
 TEST_F(KeyringStartTest, AKeyringWithoutItsCollectionIsSaidOnceAtStart) {
   ASSERT_TRUE(session.ok()) << session.error().toStdString();
-  const QByteArray prefs =
-      "Date Launch :@: 2026-01-05 10:00:00\nNom Compte :@: Ann\nNom Util :@: ann\nNom Serveur :@: pop.kg.test\n"
-      "Nom Smtp Util :@: ann\nNom Smtp Serveur :@: smtp.kg.test\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
-  ASSERT_EQ(app().CreerAppKey(Storage::kKeychainService, QStringLiteral("ann§pop.kg.test\tann§smtp.kg.test"),
-                              QStringLiteral("pop-pw\tsmtp-pw"), true),
-            "+");
+  storeAnnsPasswords();
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(session.moveCollectionAway()) << session.error().toStdString();
   LaunchRun run = LaunchAndQuit(prefs, QDate(2026, 2, 10), {}, {Localisation::Txt_TrousseauSansElement()});
   EXPECT_TRUE(run.passIn.isEmpty());
@@ -443,15 +449,12 @@ TEST_F(KeyringStartTest, AKeyringWithoutItsCollectionIsSaidOnceAtStart) {
 // alone; unlocked, every password is back.
 TEST_F(KeyringStartTest, ALockedKeyringIsSaidInTheUsersWordsAtEachStart) {
   ASSERT_TRUE(session.ok()) << session.error().toStdString();
-  const QByteArray prefs =
-      "Date Launch :@: 2026-01-05 10:00:00\nNom Compte :@: Ann\nNom Util :@: ann\nNom Serveur :@: pop.kg.test\n"
-      "Nom Smtp Util :@: ann\nNom Smtp Serveur :@: smtp.kg.test\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
-  ASSERT_EQ(app().CreerAppKey(Storage::kKeychainService, QStringLiteral("ann§pop.kg.test\tann§smtp.kg.test"),
-                              QStringLiteral("pop-pw\tsmtp-pw"), true),
-            "+");
+  storeAnnsPasswords();
+  ASSERT_FALSE(HasFatalFailure());
   const QString stored = app().LireAppKey(Storage::kKeychainService);
   ASSERT_TRUE(session.lockDefaultCollection());
-  LaunchRun run{.after = prefs};
+  LaunchRun run;
+  run.after = prefs;
   for (const QDate day : {QDate(2026, 2, 10), QDate(2026, 2, 11)}) {
     run = LaunchAndQuit(run.after, day, {}, {Localisation::Txt_TrousseauRefuse()});
     EXPECT_TRUE(run.passIn.isEmpty());
