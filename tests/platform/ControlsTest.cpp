@@ -218,7 +218,7 @@ TEST(TextArea, AReadOnlyAreaCountsInTheCharactersOfItsText) {
     EXPECT_FALSE(area.StyleAt(at - 1).colour.isValid());
     // A position inside a surrogate pair is none: the selection keeps the pair whole.
     area.setSelectionStart(int(text.size()) - 1);
-    if (text.endsWith(QString::fromUtf8("\xF0\x9F\x98\x80"))) EXPECT_EQ(area.SelectionStart(), text.size() - 2);
+    if (text.endsWith(QString::fromUtf8("\xF0\x9F\x98\x80"))) { EXPECT_EQ(area.SelectionStart(), text.size() - 2); }
     area.setSelectionStart(int(text.size()) + 10);
     EXPECT_EQ(area.SelectionStart(), text.size()) << "a start past the end goes to the end";
     area.SelectAll();

@@ -216,8 +216,9 @@ TEST_P(EveryAct, OnTheWholeTextWithoutHoldingTheProgram) {
     clipboard->clear();
     QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(clipboard->text() == text.mid(std::min(start, end), std::abs(end - start)));
-    if (clipboard->supportsSelection())
+    if (clipboard->supportsSelection()) {
       EXPECT_TRUE(clipboard->text(QClipboard::Selection) == text.mid(std::min(start, end), std::abs(end - start)));
+    }
   }
   {
     SCOPED_TRACE("Select All and Copy");
@@ -342,8 +343,9 @@ TEST_F(Area, ClicksSelectWordsLinesAndRanges) {
   EXPECT_EQ(area.SelectedText(), "word2");
   QTest::mouseClick(port(), Qt::LeftButton, Qt::NoModifier, at);
   EXPECT_TRUE(area.SelectedText() == line + QStringLiteral("\r\n")) << area.SelectionLength();
-  if (QGuiApplication::clipboard()->supportsSelection())
+  if (QGuiApplication::clipboard()->supportsSelection()) {
     EXPECT_TRUE(QGuiApplication::clipboard()->text(QClipboard::Selection) == area.SelectedText());
+  }
 
   // Shift and a click further on extends from the caret.
   view()->scrollToTop();
