@@ -124,6 +124,7 @@ void SMTPSecureSocket::drop() {
   queueTimer_->stop();
   queued_ = -1;
   handedOver_ = false;
+  peerFirst_ = false;
   endTaken_ = false;
   socket_ = nullptr;
   step_ = Step::Idle;
@@ -294,6 +295,11 @@ void SMTPSecureSocket::handleReply(int code, const QByteArray& text) {
         step_ = Step::Body;
         socket_->write(dataBlock(current_.Source()));
         if (testBodyHook && testing::Enabled()) testBodyHook(held_, qtHolds());
+        // Handed to the kernel here, not at Qt's next turn, so that a server that ended the
+        // session or spoke before it is known to have done it before any of the message left.
+        notePeerFirst();
+        socket_->flush();
+        if (!socket_) return;  // the kernel refused it: the server had reset the connection
         watchQueue();
         // Preparing a large message is our own time, not the server's silence.
         if (Progress) Progress();
@@ -372,6 +378,7 @@ void SMTPSecureSocket::nextMessage() {
   while (!queue_.isEmpty()) {
     current_ = queue_.takeFirst();
     handedOver_ = false;
+    peerFirst_ = false;
     endTaken_ = false;
     recipients_ = current_.AllRecipients();
     nextRecipient_ = 0;
@@ -475,6 +482,7 @@ void SMTPSecureSocket::sampleQueue() {
     return;
   }
   if (queued == 0 && step_ == Step::Body && testAckLost && testing::Enabled()) queued = 1;
+  if (qtHolds() > 0) notePeerFirst();
   const bool taken = queued_ >= 0 && queued < queued_;
   queued_ = queued;
   if (queued == 0 && qtHolds() == 0) {
@@ -502,14 +510,22 @@ void SMTPSecureSocket::noteHandedOver() {
   if (step_ != Step::Body || !socket_) return;
   const qint64 held = qtHolds();
   if (held == 0) handedOver_ = true;
+  else notePeerFirst();
   if (testBodyHook && testing::Enabled()) testBodyHook(held_, held);
+}
+
+// Looked at only while some of the message is still to be handed over: once the last of it
+// is in the kernel, a fast server may read it and close before we look.
+void SMTPSecureSocket::notePeerFirst() {
+  if (step_ != Step::Body || !socket_ || peerFirst_) return;
+  peerFirst_ = PeerEndedOrSpoke(held_) || socket_->bytesAvailable() > 0 || socket_->encryptedBytesAvailable() > 0;
 }
 
 // With the whole message handed to the kernel, Qt's buffers empty still (looked at again,
 // not trusted from the hand-over alone), and none of it left in the kernel's count (unsent,
 // or unacknowledged), its final dot has left our side.
 void SMTPSecureSocket::noteEndTaken(qint64 left) {
-  if (step_ != Step::Body || endTaken_ || !handedOver_ || qtHolds() != 0 || left != 0) return;
+  if (step_ != Step::Body || endTaken_ || !handedOver_ || peerFirst_ || qtHolds() != 0 || left != 0) return;
   endTaken_ = true;
   if (EndOfDataTaken) EndOfDataTaken(current_);
 }

@@ -128,6 +128,7 @@ private:
   void sampleQueue();
   qint64 qtHolds() const;
   void noteHandedOver();
+  void notePeerFirst();
   void noteEndTaken(qint64 left);
   QByteArray helloName() const;
 
@@ -149,6 +150,9 @@ private:
   int held_ = -1;  // our own descriptor on the connection (HoldConnection)
   qint64 queued_ = -1;  // at the last sample; -1: none yet
   bool handedOver_ = false;  // Qt has handed the whole current message, as encrypted, to the kernel
+  // The server ended the session, or spoke, before the whole current message was in the
+  // kernel: it did not wait for the message, which it cannot hold, whatever left afterwards.
+  bool peerFirst_ = false;
   bool endTaken_ = false;  // EndOfDataTaken told for the current message
   Step step_ = Step::Idle;
   bool started_ = false;  // connected (and encrypted when TLS comes first)
