@@ -463,6 +463,15 @@ protected:
     app().WmessPJ = {platform::FolderItem(file("big.bin", big_))};
     return &open(0, "bob@example.org", "", "Re: big", "text");
   }
+  // A server that never answers the final dot within the test, and a 300 KB reply whose
+  // connection's descriptor is kept in connection once its body goes out.
+  WinMessage* openUnansweredReply(SmtpServer& server, int& connection) {
+    SmtpServer::Options options;
+    options.answerDelay = 600;
+    WinMessage* opened = openBigReply(server, options, 300 * 1024);
+    pt::SetBodyHandOverHook([&connection](int descriptor, qint64) { connection = descriptor; });
+    return opened;
+  }
   // Waits, with the event loop held so that the client cannot move on, until the kernel
   // has the server's end of our connection (a close or a reset), which stays there once
   // it has come, whatever Qt has read.
@@ -836,13 +845,10 @@ TEST_P(SlowServer, SendGivenUpBeforeTheWholeMessageWasAcknowledgedIsAFailure) {
   for (const bool stop : {false, true}) {
     SCOPED_TRACE(stop ? "stopped by the user" : "timed out");
     SmtpServer server;
-    SmtpServer::Options options;
-    options.answerDelay = 600;  // never answered within the test
-    WinMessage* opened = openBigReply(server, options, 300 * 1024);
+    int connection = -1;
+    WinMessage* opened = openUnansweredReply(server, connection);
     ASSERT_TRUE(opened);
     WinMessage& w = *opened;
-    int connection = -1;
-    pt::SetBodyHandOverHook([&](int descriptor, qint64) { connection = descriptor; });
     kgtest::ScriptedDialogs dialogs;  // none expected
     pt::ClearSoundPlays();
     w.PushButtonSend()->Press();
@@ -872,14 +878,11 @@ TEST_P(SlowServer, StopOnceTheWholeMessageIsAcknowledgedSaysTheServerMayHaveIt) 
   } restore;
   pt::SetQueueSampleInterval(24 * 3600 * 1000);
   SmtpServer server;
-  SmtpServer::Options options;
-  options.answerDelay = 600;  // never answered within the test
-  WinMessage* opened = openBigReply(server, options, 300 * 1024);
+  int connection = -1;
+  WinMessage* opened = openUnansweredReply(server, connection);
   ASSERT_TRUE(opened);
   WinMessage& w = *opened;
   app().BatchTmOutEml = 60;  // with no looks, no progress after the hand-over: room for a busy machine
-  int connection = -1;
-  pt::SetBodyHandOverHook([&](int descriptor, qint64) { connection = descriptor; });
   kgtest::ScriptedDialogs dialogs;
   Told said;
   KeepWhatIsTold(dialogs, said);
