@@ -20,6 +20,7 @@ constexpr int kQueueSampleMs = 250;
 int testSampleMs = 0;
 bool testAckLost = false;
 std::function<void(int, qint64)> testBodyHook;
+bool testBodyAtOnce = false;
 
 bool hasLineBreak(const QString& s) {
   return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')) || s.contains(QChar(0));
@@ -295,11 +296,12 @@ void SMTPSecureSocket::handleReply(int code, const QByteArray& text) {
         step_ = Step::Body;
         socket_->write(dataBlock(current_.Source()));
         if (testBodyHook && testing::Enabled()) testBodyHook(held_, qtHolds());
-        // Handed to the kernel here, not at Qt's next turn, so that a server that ended the
-        // session or spoke before it is known to have done it before any of the message left.
+        // A server's end or word that came with its 354: it did not wait for the message.
         notePeerFirst();
-        socket_->flush();
-        if (!socket_) return;  // the kernel refused it: the server had reset the connection
+        if (testBodyAtOnce && testing::Enabled()) {
+          socket_->flush();
+          if (!socket_) return;  // refused by the kernel: the server had reset the connection
+        }
         watchQueue();
         // Preparing a large message is our own time, not the server's silence.
         if (Progress) Progress();
@@ -509,13 +511,14 @@ qint64 SMTPSecureSocket::qtHolds() const {
 void SMTPSecureSocket::noteHandedOver() {
   if (step_ != Step::Body || !socket_) return;
   const qint64 held = qtHolds();
+  notePeerFirst();
   if (held == 0) handedOver_ = true;
-  else notePeerFirst();
   if (testBodyHook && testing::Enabled()) testBodyHook(held_, held);
 }
 
-// Looked at only while some of the message is still to be handed over: once the last of it
-// is in the kernel, a fast server may read it and close before we look.
+// Looked at while some of the message is still to be handed over, and once more right as
+// the last of it reaches the kernel: Qt may write it there before it reads the server's end
+// that came first.
 void SMTPSecureSocket::notePeerFirst() {
   if (step_ != Step::Body || !socket_ || peerFirst_) return;
   peerFirst_ = PeerEndedOrSpoke(held_) || socket_->bytesAvailable() > 0 || socket_->encryptedBytesAvailable() > 0;
@@ -542,6 +545,7 @@ namespace testing {
 void SetQueueSampleInterval(int milliseconds) { testSampleMs = milliseconds; }
 void LoseLastAcknowledgement(bool lost) { testAckLost = lost; }
 void SetBodyHandOverHook(std::function<void(int descriptor, qint64 held)> hook) { testBodyHook = std::move(hook); }
+void HandBodyOverAtOnce(bool atOnce) { testBodyAtOnce = atOnce; }
 }  // namespace testing
 
 }  // namespace platform

@@ -179,6 +179,10 @@ void LoseLastAcknowledgement(bool lost);
 // descriptor on the connection and what Qt still holds of it. A test breaks the session
 // there, at an instant no event can pass. Empty: none.
 void SetBodyHandOverHook(std::function<void(int descriptor, qint64 held)> hook);
+// While set, a message's body goes to the kernel as it is written, after the hook's first
+// call, before Qt reads anything more: the order Qt itself takes on some timing, where a
+// server's end that came before is read only once the message has gone.
+void HandBodyOverAtOnce(bool atOnce);
 }  // namespace testing
 
 }  // namespace platform

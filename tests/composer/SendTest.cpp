@@ -774,8 +774,8 @@ TEST_P(SlowServer, SessionBrokenInTheMiddleOfTheMessageIsAFailure) {
 // had it whole: right after its 354, before it reads any of it (a close, a reset), or once
 // our kernel has sent all it was given while Qt still holds the rest. The break comes at
 // that instant, the event loop held in the client's hand-over hook until the kernel has
-// heard it; a short message then reaches the kernel before Qt has read the break, so that
-// nothing unsent is found when the session ends. The send failed and is said so, with the
+// heard it; a short message is then handed to the kernel before Qt reads the break, so
+// that nothing unsent is found when the session ends. The send failed and is said so, with the
 // error sound; the server has nothing, and Send again delivers one copy.
 TEST_P(SlowServer, SessionBrokenWhileSomeOfTheMessageIsOnOurSideIsAFailure) {
   const struct {
@@ -783,10 +783,14 @@ TEST_P(SlowServer, SessionBrokenWhileSomeOfTheMessageIsOnOurSideIsAFailure) {
     const char* afterData;  // the server's own break right after its 354; empty: the test's
     int size;               // of the attachment
   } cases[] = {{"closed right after 354", "close", 4 * 1024},
+               {"dropped right after 354", "drop", 4 * 1024},
                {"reset right after 354", "reset", 4 * 1024},
                {"reset with the rest in Qt's hands", "", 3 * 1024 * 1024}};
   struct Restore {
-    ~Restore() { pt::SetBodyHandOverHook({}); }
+    ~Restore() {
+      pt::SetBodyHandOverHook({});
+      pt::HandBodyOverAtOnce(false);
+    }
   } restore;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -794,6 +798,7 @@ TEST_P(SlowServer, SessionBrokenWhileSomeOfTheMessageIsOnOurSideIsAFailure) {
     SmtpServer::Options options;
     options.afterData = QString::fromLatin1(c.afterData);
     options.resetOnResume = options.afterData.isEmpty();
+    pt::HandBodyOverAtOnce(!options.resetOnResume);
     WinMessage* opened = openBigReply(server, options, c.size);
     ASSERT_TRUE(opened);
     WinMessage& w = *opened;

@@ -39,8 +39,9 @@ public:
     QString afterEnd;
     double afterEndDelay = 0;
     bool dropStalled = false;  // resume() drops a stalled connection instead (a reset)
-    // "close" or "reset": the first DATA is answered 354, then its connection closed or
-    // reset at once, none of the message read. Empty: none.
+    // "close", "drop" or "reset": the first DATA is answered 354, then its connection
+    // closed (under TLS with a close alert), dropped (no alert) or reset at once, none of
+    // the message read. Empty: none.
     QString afterData;
     bool resetOnResume = false;  // resume() resets every open connection
   };

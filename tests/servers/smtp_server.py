@@ -18,8 +18,9 @@ a zero linger: what its kernel has not yet acknowledged stays unacknowledged), -
 garbage stores it and answers outside the protocol; --after-end-delay puts that many
 seconds between the stored message and the action.
 --drop-stalled: on SIGUSR1 a connection stalled by --stall-after is dropped instead of
-reading again. --after-data close or reset answers the first DATA with 354 and at once
-closes or resets that connection, before it reads any of the message. --reset-on-resume:
+reading again. --after-data close, drop or reset answers the first DATA with 354 and at
+once closes (under TLS with its close alert), drops (no alert, as a server that died) or
+resets that connection, before it reads any of the message. --reset-on-resume:
 on SIGUSR1 every open connection is reset, wherever it stands.
 """
 
@@ -59,7 +60,7 @@ def main():
     ap.add_argument("--after-end", choices=["drop", "reset", "garbage"])
     ap.add_argument("--after-end-delay", type=float, default=0)
     ap.add_argument("--drop-stalled", action="store_true")
-    ap.add_argument("--after-data", choices=["close", "reset"])
+    ap.add_argument("--after-data", choices=["close", "drop", "reset"])
     ap.add_argument("--reset-on-resume", action="store_true")
     args = ap.parse_args()
 
@@ -239,6 +240,11 @@ def main():
                 await self.push("354 End data with <CR><LF>.<CR><LF>")
                 if args.after_data == "reset":
                     reset(self.transport)
+                elif args.after_data == "drop":
+                    sock = self.transport.get_extra_info("socket")
+                    if sock is not None:
+                        sock.shutdown(socket.SHUT_WR)
+                    self.transport.abort()
                 else:
                     # Under TLS, its close alert, then the end of the connection at once,
                     # not once the client has answered the alert.
