@@ -511,14 +511,13 @@ qint64 SMTPSecureSocket::qtHolds() const {
 void SMTPSecureSocket::noteHandedOver() {
   if (step_ != Step::Body || !socket_) return;
   const qint64 held = qtHolds();
-  notePeerFirst();
   if (held == 0) handedOver_ = true;
+  else notePeerFirst();
   if (testBodyHook && testing::Enabled()) testBodyHook(held_, held);
 }
 
-// Looked at while some of the message is still to be handed over, and once more right as
-// the last of it reaches the kernel: Qt may write it there before it reads the server's end
-// that came first.
+// Looked at only while some of the message is still to be handed over: once the last of it
+// is in the kernel, a fast server may read it and end the session before we look.
 void SMTPSecureSocket::notePeerFirst() {
   if (step_ != Step::Body || !socket_ || peerFirst_) return;
   peerFirst_ = PeerEndedOrSpoke(held_) || socket_->bytesAvailable() > 0 || socket_->encryptedBytesAvailable() > 0;
