@@ -771,12 +771,13 @@ TEST_P(SlowServer, SessionBrokenInTheMiddleOfTheMessageIsAFailure) {
 }
 
 // A server that breaks the session while some of the message is still on our side never
-// had it whole: right after its 354, before it reads any of it (a close, a reset), or once
-// our kernel has sent all it was given while Qt still holds the rest. The break comes at
-// that instant, the event loop held in the client's hand-over hook until the kernel has
-// heard it; a short message is then handed to the kernel before Qt reads the break, so
-// that nothing unsent is found when the session ends. The send failed and is said so, with the
-// error sound; the server has nothing, and Send again delivers one copy.
+// had it whole: right after its 354, before it reads any of it (a close with or without a
+// TLS close alert, a reset), or once our kernel has sent all it was given while Qt still
+// holds the rest. The break comes at that instant, the event loop held in the client's
+// hand-over hook until the kernel has heard it; a short message is then handed to the
+// kernel before Qt reads the break, so that nothing unsent is found when the session ends.
+// The send failed and is said so, with the error sound; the server has nothing, and Send
+// again delivers one copy.
 TEST_P(SlowServer, SessionBrokenWhileSomeOfTheMessageIsOnOurSideIsAFailure) {
   const struct {
     const char* what;
