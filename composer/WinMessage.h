@@ -39,9 +39,10 @@ public:
   // One entry per message handed to the client and not yet confirmed: To TAB Cc TAB Bcc.
   QStringList TabDestEmlErr;
   QStringList TabDestNomErr;
-  // The server has taken the whole message, final dot included: from then on it may
-  // have stored it, so its silence is awaited for the standard's time and no end of the
-  // send without its answer is said to have failed.
+  // The server's kernel has acknowledged the whole message, final dot included, or the
+  // server broke the session once all of it had left our side: from then on it may have
+  // stored it, so its silence is awaited for the standard's time and no end of the send
+  // without its answer is said to have failed.
   bool FinTransmise = false;
   // How long the server's answer to a whole message is awaited, in ms: RFC 5321's ten
   // minutes (section 4.5.3.2.6). Tests shorten it.

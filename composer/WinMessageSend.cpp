@@ -86,6 +86,8 @@ void WinMessage::PushButtonSend_Pressed(DesktopButton*) {
 }
 
 void WinMessage::PushButtonCancel_Pressed(DesktopButton*) {
+  // What the server has taken up to the press counts, not only up to the client's last look.
+  if (DrapEnvMail) WM_SocketSMTP()->Poll();
   if (TimerTimeOut()->RunMode() != Timer::RunModes::Off) TimerTimeOut()->setRunMode(Timer::RunModes::Off);
   if (DrapEnvMail) {
     const bool peutEtreRecu = FinTransmise;
@@ -248,8 +250,8 @@ void WinMessage::WM_SocketSMTP_MessageSent(SMTPSecureSocket*, const EmailMessage
 
 void WinMessage::WM_SocketSMTP_EndOfDataTaken(SMTPSecureSocket*, const EmailMessage& message) {
   if (!DrapEnvMail || TimerTimeOut()->RunMode() == Timer::RunModes::Off || !TabDestEmlErr.contains(cle(message))) return;
-  // A server that holds the whole message may take minutes to answer (a filter, a virus
-  // scan): a time-out now would make the user send a second copy.
+  // A server whose kernel holds the whole message may take minutes to answer (a filter, a
+  // virus scan): a time-out now would make the user send a second copy.
   FinTransmise = true;
   TimerTimeOut()->setPeriod(AttenteReponseFin);
 }

@@ -18,6 +18,9 @@ namespace {
 constexpr qsizetype kMaxReplyLine = 64 * 1024;
 constexpr int kQueueSampleMs = 250;
 int testSampleMs = 0;
+bool testAckLost = false;
+std::function<void(int, qint64)> testBodyHook;
+bool testBodyAtOnce = false;
 
 bool hasLineBreak(const QString& s) {
   return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')) || s.contains(QChar(0));
@@ -92,12 +95,16 @@ void SMTPSecureSocket::SendMail() {
   connect(socket_, &QSslSocket::disconnected, this, &SMTPSecureSocket::onDisconnected);
   connect(socket_, &QSslSocket::errorOccurred, this, &SMTPSecureSocket::onError);
   connect(socket_, &QSslSocket::sslErrors, this, &SMTPSecureSocket::onSslErrors);
-  const auto written = [this] {
+  // Under TLS, bytesWritten tells that the TLS layer has the text, before Qt has written it
+  // on to the kernel: only encryptedBytesWritten tells what reached the kernel.
+  connect(socket_, &QSslSocket::encryptedBytesWritten, this, [this] {
     noteHandedOver();
     if (Progress) Progress();
-  };
-  connect(socket_, &QSslSocket::encryptedBytesWritten, this, written);
-  connect(socket_, &QSslSocket::bytesWritten, this, written);
+  });
+  connect(socket_, &QSslSocket::bytesWritten, this, [this] {
+    if (socket_ && socket_->mode() == QSslSocket::UnencryptedMode) noteHandedOver();
+    if (Progress) Progress();
+  });
   step_ = Step::Connecting;
   if (sslEnabled_ && mode_ == 1) {
     socket_->connectToHostEncrypted(address_.trimmed(), quint16(port_));
@@ -118,6 +125,7 @@ void SMTPSecureSocket::drop() {
   queueTimer_->stop();
   queued_ = -1;
   handedOver_ = false;
+  peerFirst_ = false;
   endTaken_ = false;
   socket_ = nullptr;
   step_ = Step::Idle;
@@ -287,6 +295,13 @@ void SMTPSecureSocket::handleReply(int code, const QByteArray& text) {
       if (code == 354) {
         step_ = Step::Body;
         socket_->write(dataBlock(current_.Source()));
+        if (testBodyHook && testing::Enabled()) testBodyHook(held_, qtHolds());
+        // A server's end or word that came with its 354: it did not wait for the message.
+        notePeerFirst();
+        if (testBodyAtOnce && testing::Enabled()) {
+          socket_->flush();
+          if (!socket_) return;  // refused by the kernel: the server had reset the connection
+        }
         watchQueue();
         // Preparing a large message is our own time, not the server's silence.
         if (Progress) Progress();
@@ -365,6 +380,7 @@ void SMTPSecureSocket::nextMessage() {
   while (!queue_.isEmpty()) {
     current_ = queue_.takeFirst();
     handedOver_ = false;
+    peerFirst_ = false;
     endTaken_ = false;
     recipients_ = current_.AllRecipients();
     nextRecipient_ = 0;
@@ -457,41 +473,61 @@ void SMTPSecureSocket::watchQueue() {
     queueTimer_->start(testSampleMs > 0 && testing::Enabled() ? testSampleMs : kQueueSampleMs);
 }
 
+void SMTPSecureSocket::Poll() {
+  if (socket_) sampleQueue();
+}
+
 void SMTPSecureSocket::sampleQueue() {
-  const qint64 queued = UnacknowledgedBytes(held_);
+  qint64 queued = UnacknowledgedBytes(held_);
   if (queued < 0) {  // no connection (yet): Qt's own writes are all there is to see
     if (!socket_) queueTimer_->stop();
     return;
   }
+  if (queued == 0 && step_ == Step::Body && testAckLost && testing::Enabled()) queued = 1;
+  if (qtHolds() > 0) notePeerFirst();
   const bool taken = queued_ >= 0 && queued < queued_;
   queued_ = queued;
-  if (nothingLeft(queued)) {
+  if (queued == 0 && qtHolds() == 0) {
     queueTimer_->stop();
     queued_ = -1;
   }
   if (taken && Progress) Progress();
-  noteHandedOver();
-  noteEndTaken(UnsentBytes(held_));
+  // Only the server's acknowledgement of the whole message starts the long wait for its
+  // answer: bytes sent may still be lost on the way.
+  noteEndTaken(queued);
 }
 
-// Qt has handed every byte written to the kernel, TLS layer included, and the peer's
-// kernel has acknowledged them all.
-bool SMTPSecureSocket::nothingLeft(qint64 queued) const {
-  return socket_ && queued == 0 && socket_->bytesToWrite() == 0 && socket_->encryptedBytesToWrite() == 0;
+// What Qt holds of what was written, in the socket's buffer and, under TLS, encrypted in
+// the plain socket's. The TLS layer itself never keeps any between two events: Qt moves
+// what it encrypts on to the plain socket at once.
+qint64 SMTPSecureSocket::qtHolds() const {
+  return socket_ ? socket_->bytesToWrite() + socket_->encryptedBytesToWrite() : 0;
 }
 
-// The whole message goes in one write once DATA is answered: once Qt's buffers are empty
-// after it, the kernel has all of it. Looked at as Qt hands bytes over, not when the
-// session breaks, so that what Qt's buffers say once it has given up on them never counts.
+// The whole message goes in one write once DATA is answered: once a write to the kernel
+// leaves Qt's buffers empty after it, the kernel has all of it. Looked at as Qt hands bytes
+// over, not when the session breaks, so that what Qt's buffers say once it has given up on
+// them never counts.
 void SMTPSecureSocket::noteHandedOver() {
-  if (step_ == Step::Body && socket_ && socket_->bytesToWrite() == 0 && socket_->encryptedBytesToWrite() == 0)
-    handedOver_ = true;
+  if (step_ != Step::Body || !socket_) return;
+  const qint64 held = qtHolds();
+  if (held == 0) handedOver_ = true;
+  else notePeerFirst();
+  if (testBodyHook && testing::Enabled()) testBodyHook(held_, held);
 }
 
-// With the whole message in the kernel's hands and none of it left unsent there, its
-// final dot has left our side.
-void SMTPSecureSocket::noteEndTaken(qint64 unsent) {
-  if (step_ != Step::Body || endTaken_ || !handedOver_ || unsent != 0) return;
+// Looked at only while some of the message is still to be handed over: once the last of it
+// is in the kernel, a fast server may read it and end the session before we look.
+void SMTPSecureSocket::notePeerFirst() {
+  if (step_ != Step::Body || !socket_ || peerFirst_) return;
+  peerFirst_ = PeerEndedOrSpoke(held_) || socket_->bytesAvailable() > 0 || socket_->encryptedBytesAvailable() > 0;
+}
+
+// With the whole message handed to the kernel, Qt's buffers empty still (looked at again,
+// not trusted from the hand-over alone), and none of it left in the kernel's count (unsent,
+// or unacknowledged), its final dot has left our side.
+void SMTPSecureSocket::noteEndTaken(qint64 left) {
+  if (step_ != Step::Body || endTaken_ || !handedOver_ || peerFirst_ || qtHolds() != 0 || left != 0) return;
   endTaken_ = true;
   if (EndOfDataTaken) EndOfDataTaken(current_);
 }
@@ -506,6 +542,9 @@ QByteArray SMTPSecureSocket::helloName() const {
 
 namespace testing {
 void SetQueueSampleInterval(int milliseconds) { testSampleMs = milliseconds; }
+void LoseLastAcknowledgement(bool lost) { testAckLost = lost; }
+void SetBodyHandOverHook(std::function<void(int descriptor, qint64 held)> hook) { testBodyHook = std::move(hook); }
+void HandBodyOverAtOnce(bool atOnce) { testBodyAtOnce = atOnce; }
 }  // namespace testing
 
 }  // namespace platform

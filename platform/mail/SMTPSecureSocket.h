@@ -13,9 +13,9 @@
 // is reported once and counts as a refusal of every queued message. A connection that
 // cannot go on is reported by Error, with no MailSent. Events come later from the event
 // loop on the main thread, never inside the asking call. No time-out of its own: the
-// composer has one, fed by Progress and told by EndOfDataTaken when the whole of a message
-// has left our side. A session dropped before its QUIT ends with a reset, so that nothing
-// of it reaches the server afterwards.
+// composer has one, fed by Progress and told by EndOfDataTaken when the server may hold
+// the whole of a message. A session dropped before its QUIT ends with a reset, so that
+// nothing of it reaches the server afterwards.
 
 #include "platform/mail/EmailMessage.h"
 
@@ -77,6 +77,10 @@ public:
   void RemoveAllMessages() { queue_.clear(); }
   // Discards what is not yet sent: the session is dropped at once, without an event.
   void Purge();
+  // Looks at the kernel's queue at once, as the client does every 250 ms while written
+  // bytes wait there, and tells what it finds (Progress, EndOfDataTaken) before it returns:
+  // a send given up goes by what the server has taken until that instant.
+  void Poll();
   // Closes the connection, without an event.
   void Close();
 
@@ -89,11 +93,11 @@ public:
   // The session moved on: bytes went out, the server took some of those waiting in the
   // kernel's queue, or it answered. A watcher of silence restarts its count on it.
   std::function<void()> Progress;
-  // Every byte of the message being sent, its final dot included, has left our side:
-  // nothing of it in Qt's or the TLS layer's buffers, none of it unsent in the kernel's
-  // queue. From here the server may store it whatever becomes of the session (its
-  // acknowledgement may be late, or lost in a reset), and its answer may take minutes
-  // (RFC 5321 4.5.3.2.6). A session that breaks from then on tells it before its Error.
+  // The server may hold the whole of the message being sent, its final dot included, and
+  // its answer may take minutes (RFC 5321 4.5.3.2.6): its kernel has acknowledged every
+  // byte of it. A session broken by the server tells it before its Error once the message
+  // has left our side (every byte of it as it goes on the wire in the kernel, none of it
+  // unsent there): its last acknowledgement may be late, or lost in a reset.
   std::function<void(const EmailMessage& message)> EndOfDataTaken;
 
 private:
@@ -122,9 +126,10 @@ private:
   void send(const QByteArray& line);
   void watchQueue();
   void sampleQueue();
-  bool nothingLeft(qint64 queued) const;
+  qint64 qtHolds() const;
   void noteHandedOver();
-  void noteEndTaken(qint64 unsent);
+  void notePeerFirst();
+  void noteEndTaken(qint64 left);
   QByteArray helloName() const;
 
   QString address_;
@@ -144,7 +149,10 @@ private:
   QTimer* queueTimer_ = nullptr;
   int held_ = -1;  // our own descriptor on the connection (HoldConnection)
   qint64 queued_ = -1;  // at the last sample; -1: none yet
-  bool handedOver_ = false;  // Qt has handed the whole current message to the kernel
+  bool handedOver_ = false;  // Qt has handed the whole current message, as encrypted, to the kernel
+  // The server ended the session, or spoke, before the whole current message was in the
+  // kernel: it did not wait for the message, which it cannot hold, whatever left afterwards.
+  bool peerFirst_ = false;
   bool endTaken_ = false;  // EndOfDataTaken told for the current message
   Step step_ = Step::Idle;
   bool started_ = false;  // connected (and encrypted when TLS comes first)
@@ -163,6 +171,18 @@ namespace testing {
 // (0: its own 250). Only with the test seams enabled: a long one leaves any instant after
 // a message's end between two looks.
 void SetQueueSampleInterval(int milliseconds);
+// While set, the kernel's acknowledgement of a message's last bytes is never seen, as when
+// the line goes down once they have left.
+void LoseLastAcknowledgement(bool lost);
+// Called while a message's body goes out, before the event loop moves on: once as it is
+// written to the socket, then each time Qt hands some of it to the kernel; with our own
+// descriptor on the connection and what Qt still holds of it. A test breaks the session
+// there, at an instant no event can pass. Empty: none.
+void SetBodyHandOverHook(std::function<void(int descriptor, qint64 held)> hook);
+// While set, a message's body goes to the kernel as it is written, after the hook's first
+// call, before Qt reads anything more: the order Qt itself takes on some timing, where a
+// server's end that came before is read only once the message has gone.
+void HandBodyOverAtOnce(bool atOnce);
 }  // namespace testing
 
 }  // namespace platform

@@ -8,6 +8,8 @@
 
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -92,6 +94,15 @@ qint64 UnsentBytes(int held) {
   int unsent = 0;
   if (::ioctl(held, SIOCOUTQNSD, &unsent) != 0) return -1;
   return unsent;
+}
+
+bool PeerEndedOrSpoke(int held) {
+  if (held < 0) return false;
+  tcp_info info{};
+  socklen_t size = sizeof info;
+  if (::getsockopt(held, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state != TCP_ESTABLISHED) return true;
+  int unread = 0;
+  return ::ioctl(held, SIOCINQ, &unread) == 0 && unread > 0;
 }
 
 QString CertificateErrorsText(const QList<QSslError>& errors) {

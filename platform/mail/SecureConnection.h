@@ -45,6 +45,9 @@ qint64 UnacknowledgedBytes(int held);
 // peer may have read bytes sent yet unacknowledged: its acknowledgement may be delayed,
 // and a reset it sends meanwhile never brings it.
 qint64 UnsentBytes(int held);
+// Whether the kernel has the peer's end of a held connection (a close or a reset), or
+// bytes from it that Qt has not read yet.
+bool PeerEndedOrSpoke(int held);
 
 // A readable text for the failures of a TLS handshake.
 QString CertificateErrorsText(const QList<QSslError>& errors);

@@ -11,6 +11,7 @@
 #include "tests/servers/TestCertificates.h"
 #include "texts/Localisation.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -21,7 +22,10 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
+
+#include <poll.h>
 
 namespace pt = platform::testing;
 using kgtest::SmtpServer;
@@ -459,6 +463,36 @@ protected:
     app().WmessPJ = {platform::FolderItem(file("big.bin", big_))};
     return &open(0, "bob@example.org", "", "Re: big", "text");
   }
+  // A server that never answers the final dot within the test, and a 300 KB reply whose
+  // connection's descriptor is kept in connection once its body goes out.
+  WinMessage* openUnansweredReply(SmtpServer& server, int& connection) {
+    SmtpServer::Options options;
+    options.answerDelay = 600;
+    WinMessage* opened = openBigReply(server, options, 300 * 1024);
+    pt::SetBodyHandOverHook([&connection](int descriptor, qint64) { connection = descriptor; });
+    return opened;
+  }
+  // Waits, with the event loop held so that the client cannot move on, until the kernel
+  // has the server's end of our connection (a close or a reset), which stays there once
+  // it has come, whatever Qt has read.
+  static bool serverEndedOn(int descriptor) {
+    pollfd p{descriptor, POLLRDHUP, 0};
+    return ::poll(&p, 1, 30000) > 0;
+  }
+  // Likewise until the kernel has sent all it was given on it.
+  static bool kernelSentAll(int descriptor) {
+    QDeadlineTimer deadline(30000);
+    while (platform::UnsentBytes(descriptor) != 0) {
+      if (deadline.hasExpired()) return false;
+      QThread::msleep(1);
+    }
+    return true;
+  }
+  static bool played(const char* sound) {
+    for (const pt::SoundPlay& p : pt::SoundPlays())
+      if (p.name == QLatin1String(sound)) return true;
+    return false;
+  }
   QByteArray big_;
 };
 
@@ -559,7 +593,7 @@ TEST_P(SlowServer, AnswerToTheWholeMessageIsAwaitedPastTheSilenceLimit) {
     ASSERT_TRUE(closed()) << "said sent, not timed out, after " << clock.elapsed() << " ms";
     EXPECT_GE(clock.elapsed(), 12000) << "the answer came before the silence limit";
     EXPECT_EQ(server.received().size(), 1);
-    for (const pt::SoundPlay& p : pt::SoundPlays()) EXPECT_NE(p.name, "ErreurDG");
+    EXPECT_FALSE(played("ErreurDG"));
   }
 }
 
@@ -636,7 +670,7 @@ TEST_P(SlowServer, SendEndedOnceTheServerHadTheWholeMessageSaysItMayHaveIt) {
     if (c.end == End::Dropped) {
       EXPECT_TRUE(detail.startsWith(QString::fromUtf8("Err-Ex n° "))) << detail.toStdString();
     }
-    for (const pt::SoundPlay& p : pt::SoundPlays()) EXPECT_NE(p.name, "ErreurDG") << "the error sound says failed";
+    EXPECT_FALSE(played("ErreurDG")) << "the error sound says failed";
     // Open on the message, which the user may send again knowingly.
     EXPECT_FALSE(w.IsClosed());
     EXPECT_TRUE(w.PushButtonSend()->Enabled());
@@ -697,7 +731,7 @@ TEST_P(SlowServer, SessionBrokenRightAfterTheWholeMessageSaysTheServerMayHaveIt)
     ASSERT_TRUE(WaitFor([&] { return dialogs.pending() == 0; }, 10000)) << "nothing said";
     EXPECT_EQ(told.toStdString(), Localisation::Txt_Smtp_PeutEtreRecu().toStdString()) << detail.toStdString();
     EXPECT_TRUE(detail.startsWith(QString::fromUtf8("Err-Ex n° "))) << detail.toStdString();
-    for (const pt::SoundPlay& p : pt::SoundPlays()) EXPECT_NE(p.name, "ErreurDG") << "the error sound says failed";
+    EXPECT_FALSE(played("ErreurDG")) << "the error sound says failed";
     EXPECT_EQ(server.received().size(), 1);
     EXPECT_FALSE(w.IsClosed());
     EXPECT_TRUE(w.PushButtonSend()->Enabled());
@@ -731,15 +765,150 @@ TEST_P(SlowServer, SessionBrokenInTheMiddleOfTheMessageIsAFailure) {
   EXPECT_EQ(dialogs.pending(), 0);
   EXPECT_EQ(told.toStdString(), (Localisation::Txt_Erreur() + "WM_SocketSMTP").toStdString()) << detail.toStdString();
   EXPECT_TRUE(detail.startsWith(QString::fromUtf8("Err-Ex n° "))) << detail.toStdString();
-  bool errorSound = false;
-  for (const pt::SoundPlay& p : pt::SoundPlays()) errorSound = errorSound || p.name == "ErreurDG";
-  EXPECT_TRUE(errorSound);
+  EXPECT_TRUE(played("ErreurDG"));
   EXPECT_TRUE(w.PushButtonSend()->Enabled());
   EXPECT_TRUE(server.received().isEmpty());
 }
 
+// A server that breaks the session while some of the message is still on our side never
+// had it whole: right after its 354, before it reads any of it (a close with or without a
+// TLS close alert, a reset), or once our kernel has sent all it was given while Qt still
+// holds the rest. The break comes at that instant, the event loop held in the client's
+// hand-over hook until the kernel has heard it; a short message is then handed to the
+// kernel before Qt reads the break, so that nothing unsent is found when the session ends.
+// The send failed and is said so, with the error sound; the server has nothing, and Send
+// again delivers one copy.
+TEST_P(SlowServer, SessionBrokenWhileSomeOfTheMessageIsOnOurSideIsAFailure) {
+  const struct {
+    const char* what;
+    const char* afterData;  // the server's own break right after its 354; empty: the test's
+    int size;               // of the attachment
+  } cases[] = {{"closed right after 354", "close", 4 * 1024},
+               {"dropped right after 354", "drop", 4 * 1024},
+               {"reset right after 354", "reset", 4 * 1024},
+               {"reset with the rest in Qt's hands", "", 3 * 1024 * 1024}};
+  struct Restore {
+    ~Restore() {
+      pt::SetBodyHandOverHook({});
+      pt::HandBodyOverAtOnce(false);
+    }
+  } restore;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmtpServer server;
+    SmtpServer::Options options;
+    options.afterData = QString::fromLatin1(c.afterData);
+    options.resetOnResume = options.afterData.isEmpty();
+    pt::HandBodyOverAtOnce(!options.resetOnResume);
+    WinMessage* opened = openBigReply(server, options, c.size);
+    ASSERT_TRUE(opened);
+    WinMessage& w = *opened;
+    qint64 whole = -1;  // as written to the socket, all in Qt's hands
+    bool broken = false;
+    pt::SetBodyHandOverHook([&](int descriptor, qint64 held) {
+      if (broken) return;
+      if (whole < 0) whole = held;
+      if (options.resetOnResume) {
+        if (held == 0 || held >= whole) return;  // not yet a write that left some with Qt
+        EXPECT_TRUE(kernelSentAll(descriptor));
+        server.resume();
+      }
+      broken = true;
+      EXPECT_TRUE(serverEndedOn(descriptor)) << "the server's break never came";
+    });
+    kgtest::ScriptedDialogs dialogs;
+    Told said;
+    KeepWhatIsTold(dialogs, said);
+    pt::ClearSoundPlays();
+    w.PushButtonSend()->Press();
+    ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 60000));
+    ASSERT_TRUE(broken) << "no write left part of the message with Qt";
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(said.message.toStdString(), (Localisation::Txt_Erreur() + "WM_SocketSMTP").toStdString())
+        << said.explanation.toStdString();
+    EXPECT_TRUE(said.explanation.startsWith(QString::fromUtf8("Err-Ex n° "))) << said.explanation.toStdString();
+    EXPECT_TRUE(played("ErreurDG"));
+    EXPECT_TRUE(server.received().isEmpty());
+
+    pt::SetBodyHandOverHook({});
+    w.PushButtonSend()->Press();
+    ASSERT_TRUE(sentAndClosed()) << "Send again";
+    EXPECT_EQ(server.received().size(), 1);
+  }
+}
+
+// A message that has all left our side but whose end the server's kernel never
+// acknowledged (the line went down): the wait for the answer has not begun, the silence
+// limit holds, and the time-out or a Stop is a failure like any other.
+TEST_P(SlowServer, SendGivenUpBeforeTheWholeMessageWasAcknowledgedIsAFailure) {
+  struct Restore {
+    ~Restore() {
+      pt::LoseLastAcknowledgement(false);
+      pt::SetBodyHandOverHook({});
+    }
+  } restore;
+  pt::LoseLastAcknowledgement(true);
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped by the user" : "timed out");
+    SmtpServer server;
+    int connection = -1;
+    WinMessage* opened = openUnansweredReply(server, connection);
+    ASSERT_TRUE(opened);
+    WinMessage& w = *opened;
+    kgtest::ScriptedDialogs dialogs;  // none expected
+    pt::ClearSoundPlays();
+    w.PushButtonSend()->Press();
+    if (stop) {
+      ASSERT_TRUE(WaitFor(
+          [&] { return server.received().size() == 1 && connection >= 0 && platform::UnsentBytes(connection) == 0; },
+          60000));
+      w.PushButtonCancel()->Press();
+    }
+    ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 60000)) << "the wait for the answer began";
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(played(stop ? "Zoum" : "ErreurDG"));
+    EXPECT_TRUE(w.PushButtonSend()->Enabled());
+    delete &w;
+  }
+}
+
+// A Stop once the server's kernel has acknowledged the whole message, before the client's
+// next look at its queue (held off here): what the server had at the press counts, so it
+// may have the message and is said to.
+TEST_P(SlowServer, StopOnceTheWholeMessageIsAcknowledgedSaysTheServerMayHaveIt) {
+  struct Restore {
+    ~Restore() {
+      pt::SetQueueSampleInterval(0);
+      pt::SetBodyHandOverHook({});
+    }
+  } restore;
+  pt::SetQueueSampleInterval(24 * 3600 * 1000);
+  SmtpServer server;
+  int connection = -1;
+  WinMessage* opened = openUnansweredReply(server, connection);
+  ASSERT_TRUE(opened);
+  WinMessage& w = *opened;
+  app().BatchTmOutEml = 60;  // with no looks, no progress after the hand-over: room for a busy machine
+  kgtest::ScriptedDialogs dialogs;
+  Told said;
+  KeepWhatIsTold(dialogs, said);
+  w.PushButtonSend()->Press();
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return server.received().size() == 1 && connection >= 0 && platform::UnacknowledgedBytes(connection) == 0;
+      },
+      60000));
+  ASSERT_TRUE(w.DrapEnvMail);
+  EXPECT_FALSE(w.FinTransmise) << "the client looked at its queue";
+  w.PushButtonCancel()->Press();
+  ASSERT_TRUE(WaitFor([&] { return dialogs.pending() == 0; }, 10000)) << "nothing said";
+  EXPECT_EQ(said.message.toStdString(), Localisation::Txt_Smtp_PeutEtreRecu().toStdString());
+  EXPECT_EQ(server.received().size(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Connections, SlowServer,
                          ::testing::Values(ServerCase{"plain", SmtpServer::Tls::None, 0, false},
+                                           ServerCase{"starttls", SmtpServer::Tls::StartTls, 0, false},
                                            ServerCase{"direct_tls", SmtpServer::Tls::Direct, 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

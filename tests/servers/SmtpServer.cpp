@@ -42,6 +42,8 @@ bool SmtpServer::start(const Options& options) {
   if (!options.afterEnd.isEmpty()) args << QStringLiteral("--after-end") << options.afterEnd;
   if (options.afterEndDelay > 0) args << QStringLiteral("--after-end-delay") << QString::number(options.afterEndDelay);
   if (options.dropStalled) args << QStringLiteral("--drop-stalled");
+  if (!options.afterData.isEmpty()) args << QStringLiteral("--after-data") << options.afterData;
+  if (options.resetOnResume) args << QStringLiteral("--reset-on-resume");
 
   process_ = StartPythonServer(args, QStringLiteral("SMTP"), port_, error_);
   return process_ != nullptr;

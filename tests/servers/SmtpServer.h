@@ -39,6 +39,11 @@ public:
     QString afterEnd;
     double afterEndDelay = 0;
     bool dropStalled = false;  // resume() drops a stalled connection instead (a reset)
+    // "close", "drop" or "reset": the first DATA is answered 354, then its connection
+    // closed (under TLS with a close alert), dropped (no alert) or reset at once, none of
+    // the message read. Empty: none.
+    QString afterData;
+    bool resetOnResume = false;  // resume() resets every open connection
   };
   struct Received {
     QString sender;
@@ -60,7 +65,8 @@ public:
   // ", message end seen" when a final dot came in on it.
   QStringList connectionEnds() const;
   // A connection has stopped reading (stallAfter), or holds a stored message unanswered
-  // (dropAfterEnd); resume() makes it read again, or close (dropStalled, dropAfterEnd).
+  // (dropAfterEnd); resume() makes it read again, or close (dropStalled, dropAfterEnd,
+  // resetOnResume).
   bool stalled() const;
   void resume();
 

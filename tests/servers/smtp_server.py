@@ -18,7 +18,10 @@ a zero linger: what its kernel has not yet acknowledged stays unacknowledged), -
 garbage stores it and answers outside the protocol; --after-end-delay puts that many
 seconds between the stored message and the action.
 --drop-stalled: on SIGUSR1 a connection stalled by --stall-after is dropped instead of
-reading again.
+reading again. --after-data close, drop or reset answers the first DATA with 354 and at
+once closes (under TLS with its close alert), drops (no alert, as a server that died) or
+resets that connection, before it reads any of the message. --reset-on-resume:
+on SIGUSR1 every open connection is reset, wherever it stands.
 """
 
 import argparse
@@ -57,6 +60,8 @@ def main():
     ap.add_argument("--after-end", choices=["drop", "reset", "garbage"])
     ap.add_argument("--after-end-delay", type=float, default=0)
     ap.add_argument("--drop-stalled", action="store_true")
+    ap.add_argument("--after-data", choices=["close", "drop", "reset"])
+    ap.add_argument("--reset-on-resume", action="store_true")
     args = ap.parse_args()
 
     commands = open(os.path.join(args.out, "commands.log"), "a", buffering=1)
@@ -105,14 +110,19 @@ def main():
             if args.after_end == "drop":
                 server.transport.close()
             if args.after_end == "reset":
-                sock = server.transport.get_extra_info("socket")
-                sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-                server.transport.abort()
+                reset(server.transport)
             if args.after_end == "garbage":
                 return "Thank you, come again"
             if args.answer_delay:
                 await asyncio.sleep(args.answer_delay)
             return "250 Message accepted for delivery"
+
+    def reset(transport):
+        # A close with a zero linger: what the kernel has not yet acknowledged stays so.
+        sock = transport.get_extra_info("socket")
+        if sock is not None:
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        transport.abort()
 
     def authenticator(server, session, envelope, mechanism, auth_data):
         ok = (isinstance(auth_data, LoginPassword)
@@ -133,6 +143,7 @@ def main():
         excluded = [m for m in excluded if args.mechanism and m != args.mechanism]
 
     stalled = []
+    data_broken = [False]
 
     class Held:
         # The connection's transport, whose reading the rate can hold: the stream reader's
@@ -192,9 +203,10 @@ def main():
     class Throttled(SMTP):
         # A server that reads slowly, as one behind a slow line: the kernel holds little
         # in front of it (a small receive buffer), and reading is held whenever it is
-        # ahead of the rate.
+        # ahead of the rate. A server reset on the test's word has the small buffer too,
+        # so that the client's kernel cannot take the whole of a large message at once.
         def connection_made(self, transport):
-            if args.read_rate or args.stall_after or args.hold_end:
+            if args.read_rate or args.stall_after or args.hold_end or args.reset_on_resume:
                 sock = transport.get_extra_info("socket")
                 if sock is not None:
                     sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 64 * 1024)
@@ -205,7 +217,14 @@ def main():
             self._tail = b""
             self._dot = False
             self._end_held = False
+            if args.reset_on_resume and not getattr(self, "_reset_told", False):
+                self._reset_told = True  # once, not again when STARTTLS makes it anew
+                stalled.append(self._reset)
             super().connection_made(transport)
+
+        def _reset(self):
+            if self.transport is not None and not self.transport.is_closing():
+                reset(self.transport)
 
         def connection_lost(self, exc):
             how = "reset" if isinstance(exc, ConnectionResetError) else "closed"
@@ -216,6 +235,24 @@ def main():
         async def smtp_DATA(self, arg):
             if args.data_delay:
                 await asyncio.sleep(args.data_delay)
+            if args.after_data and self.envelope.rcpt_tos and not arg and not data_broken[0]:
+                data_broken[0] = True
+                await self.push("354 End data with <CR><LF>.<CR><LF>")
+                if args.after_data == "reset":
+                    reset(self.transport)
+                elif args.after_data == "drop":
+                    sock = self.transport.get_extra_info("socket")
+                    if sock is not None:
+                        sock.shutdown(socket.SHUT_WR)
+                    self.transport.abort()
+                else:
+                    # Under TLS, its close alert, then the end of the connection at once,
+                    # not once the client has answered the alert.
+                    sock = self.transport.get_extra_info("socket")
+                    self.transport.close()
+                    if sock is not None:
+                        sock.shutdown(socket.SHUT_WR)
+                return
             await super().smtp_DATA(arg)
 
         def data_received(self, data):
