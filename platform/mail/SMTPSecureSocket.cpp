@@ -20,7 +20,6 @@ constexpr int kQueueSampleMs = 250;
 int testSampleMs = 0;
 bool testAckLost = false;
 std::function<void(int, qint64)> testBodyHook;
-bool testBodyAtOnce = false;
 
 bool hasLineBreak(const QString& s) {
   return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')) || s.contains(QChar(0));
@@ -294,16 +293,12 @@ void SMTPSecureSocket::handleReply(int code, const QByteArray& text) {
     case Step::Data:
       if (code == 354) {
         step_ = Step::Body;
-        socket_->write(dataBlock(current_.Source()));
-        if (testBodyHook && testing::Enabled()) testBodyHook(held_, qtHolds());
-        // A server's end or word that came with its 354: it did not wait for the message.
-        notePeerFirst();
-        if (testBodyAtOnce && testing::Enabled()) {
-          socket_->flush();
-          if (!socket_) return;  // refused by the kernel: the server had reset the connection
-        }
-        watchQueue();
-        // Preparing a large message is our own time, not the server's silence.
+        if (testBodyHook && testing::Enabled()) testBodyHook(held_, 0);
+        // At the next turn: a server that ends the session at once after its 354 has its end
+        // read first, as before any of the message went.
+        QTimer::singleShot(0, this, [this, socket = socket_] {
+          if (socket_ == socket && step_ == Step::Body) writeBody();
+        });
         if (Progress) Progress();
       } else {
         refuseMessage(code, QString::fromUtf8(text));
@@ -332,6 +327,19 @@ void SMTPSecureSocket::handleReply(int code, const QByteArray& text) {
     default:
       break;
   }
+}
+
+void SMTPSecureSocket::writeBody() {
+  socket_->write(dataBlock(current_.Source()));
+  if (testBodyHook && testing::Enabled()) testBodyHook(held_, qtHolds());
+  // Handed to the kernel right after a look for the server's end or word: one that came
+  // before did not wait for the message.
+  notePeerFirst();
+  socket_->flush();
+  if (!socket_) return;  // refused by the kernel: the server had reset the connection
+  watchQueue();
+  // Preparing a large message is our own time, not the server's silence.
+  if (Progress) Progress();
 }
 
 void SMTPSecureSocket::afterHello(const QByteArray& text, bool extended) {
@@ -544,7 +552,6 @@ namespace testing {
 void SetQueueSampleInterval(int milliseconds) { testSampleMs = milliseconds; }
 void LoseLastAcknowledgement(bool lost) { testAckLost = lost; }
 void SetBodyHandOverHook(std::function<void(int descriptor, qint64 held)> hook) { testBodyHook = std::move(hook); }
-void HandBodyOverAtOnce(bool atOnce) { testBodyAtOnce = atOnce; }
 }  // namespace testing
 
 }  // namespace platform

@@ -114,6 +114,7 @@ private:
   void onSslErrors(const QList<QSslError>& errors);
 
   void handleReply(int code, const QByteArray& text);
+  void writeBody();
   void afterHello(const QByteArray& text, bool extended);
   void startLogin();
   void nextMessage();
@@ -174,15 +175,12 @@ void SetQueueSampleInterval(int milliseconds);
 // While set, the kernel's acknowledgement of a message's last bytes is never seen, as when
 // the line goes down once they have left.
 void LoseLastAcknowledgement(bool lost);
-// Called while a message's body goes out, before the event loop moves on: once as it is
-// written to the socket, then each time Qt hands some of it to the kernel; with our own
-// descriptor on the connection and what Qt still holds of it. A test breaks the session
-// there, at an instant no event can pass. Empty: none.
+// Called while a message's body goes out, before the event loop moves on: once as DATA is
+// answered (none of it written yet), once as it is written to the socket, then each time
+// Qt hands some of it to the kernel; with our own descriptor on the connection and what Qt
+// still holds of it. A test breaks the session there, at an instant no event can pass.
+// Empty: none.
 void SetBodyHandOverHook(std::function<void(int descriptor, qint64 held)> hook);
-// While set, a message's body goes to the kernel as it is written, after the hook's first
-// call, before Qt reads anything more: the order Qt itself takes on some timing, where a
-// server's end that came before is read only once the message has gone.
-void HandBodyOverAtOnce(bool atOnce);
 }  // namespace testing
 
 }  // namespace platform

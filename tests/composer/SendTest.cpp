@@ -774,9 +774,9 @@ TEST_P(SlowServer, SessionBrokenInTheMiddleOfTheMessageIsAFailure) {
 // had it whole: right after its 354, before it reads any of it (a close with or without a
 // TLS close alert, a reset), or once our kernel has sent all it was given while Qt still
 // holds the rest. The break comes at that instant, the event loop held in the client's
-// hand-over hook until the kernel has heard it; a short message is then handed to the
-// kernel before Qt reads the break, so that nothing unsent is found when the session ends.
-// The send failed and is said so, with the error sound; the server has nothing, and Send
+// hand-over hook until the kernel has heard it; after a 354, a short message is then handed
+// to the kernel before Qt reads the break, so that nothing unsent is found when the session
+// ends. The send failed and is said so, with the error sound; the server has nothing, and Send
 // again delivers one copy.
 TEST_P(SlowServer, SessionBrokenWhileSomeOfTheMessageIsOnOurSideIsAFailure) {
   const struct {
@@ -788,10 +788,7 @@ TEST_P(SlowServer, SessionBrokenWhileSomeOfTheMessageIsOnOurSideIsAFailure) {
                {"reset right after 354", "reset", 4 * 1024},
                {"reset with the rest in Qt's hands", "", 3 * 1024 * 1024}};
   struct Restore {
-    ~Restore() {
-      pt::SetBodyHandOverHook({});
-      pt::HandBodyOverAtOnce(false);
-    }
+    ~Restore() { pt::SetBodyHandOverHook({}); }
   } restore;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -799,7 +796,6 @@ TEST_P(SlowServer, SessionBrokenWhileSomeOfTheMessageIsOnOurSideIsAFailure) {
     SmtpServer::Options options;
     options.afterData = QString::fromLatin1(c.afterData);
     options.resetOnResume = options.afterData.isEmpty();
-    pt::HandBodyOverAtOnce(!options.resetOnResume);
     WinMessage* opened = openBigReply(server, options, c.size);
     ASSERT_TRUE(opened);
     WinMessage& w = *opened;
@@ -807,7 +803,7 @@ TEST_P(SlowServer, SessionBrokenWhileSomeOfTheMessageIsOnOurSideIsAFailure) {
     bool broken = false;
     pt::SetBodyHandOverHook([&](int descriptor, qint64 held) {
       if (broken) return;
-      if (whole < 0) whole = held;
+      if (whole < 0 && held > 0) whole = held;  // the first call, at the 354, has none written
       if (options.resetOnResume) {
         if (held == 0 || held >= whole) return;  // not yet a write that left some with Qt
         EXPECT_TRUE(kernelSentAll(descriptor));
