@@ -1630,6 +1630,7 @@ TEST_F(UpdateCheckTest, AnOversizedReplyIsMalformedAndLongNotesAreShownCut) {
     // times; Qt's own failure or ours.
     QByteArray repeatedLine = {};
     qint64 repeatedTo = 0;
+    bool qtMayFailFirst = false;
   };
   const QString impossible = Localisation::Txt_Ver_MaJ_impo();
   // Letters that compress little: the compressed reply is past the limit too.
@@ -1641,8 +1642,9 @@ TEST_F(UpdateCheckTest, AnOversizedReplyIsMalformedAndLongNotesAreShownCut) {
       {"one byte past 64 KB", head + QByteArray(64 * 1024 + 1 - head.size(), 'n'), false, impossible, tooLongError},
       {"60 KB of notes on one line", head + QByteArray(60000, 'n'), false, Localisation::Txt_Ver_Nouv(), {}},
       {"60 KB of notes in short lines", head + QByteArray("n\n").repeated(30000), false, Localisation::Txt_Ver_Nouv(), {}},
-      // Past the 10 MB Qt decompresses at most: Qt's own failure.
-      {"10 MB compressed", head + QByteArray(10 << 20, 'n'), true, impossible, "Server Error 299 "},
+      // Past the 10 MB Qt decompresses at most: Qt's own failure, or ours when the first
+      // 64 KB reach us before Qt gives up (the pace of its reads decides).
+      {"10 MB compressed", head + QByteArray(10 << 20, 'n'), true, impossible, tooLongError, {}, 0, true},
       {"100 KB compressed", head + QByteArray(100000, 'n'), true, impossible, tooLongError},
       {"one byte past 64 KB compressed", head + QByteArray(64 * 1024 + 1 - head.size(), 'n'), true, impossible,
        tooLongError},
@@ -1667,7 +1669,7 @@ TEST_F(UpdateCheckTest, AnOversizedReplyIsMalformedAndLongNotesAreShownCut) {
         EXPECT_EQ(r.message, c.message);
         if (!c.error.isEmpty()) {
           EXPECT_TRUE(r.explanation.startsWith(c.error) ||
-                      (c.repeatedTo > 0 && r.explanation.startsWith(QStringLiteral("Server Error 299 "))))
+                      ((c.repeatedTo > 0 || c.qtMayFailFirst) && r.explanation.startsWith(QStringLiteral("Server Error 299 "))))
               << r.explanation.toStdString();
         } else {
           EXPECT_TRUE(r.explanation.startsWith(QString::fromUtf8("v.3.4.0\n• n"))) << r.explanation.left(40).toStdString();
