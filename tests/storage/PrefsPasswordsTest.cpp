@@ -364,6 +364,17 @@ protected:
     ASSERT_TRUE(session.ok()) << session.error().toStdString();
   }
   kgtest::SecretServiceSession session;
+
+  // Saves only these accounts (the preferences read first, as at a start) and answers
+  // the keychain item written.
+  QString StoreOnly(const std::vector<kgtest::AccountValues>& accounts) {
+    ClearAccounts();
+    app.PrefsCharger();
+    ClearAccounts();
+    for (const auto& a : accounts) AddAccount(a);
+    app.PrefsSauver(true);
+    return app.LireAppKey(kService);
+  }
 };
 
 TEST_F(PrefsKeychain, InTheKeychainPlainUnlessALaunchPasswordIsSet) {
@@ -666,12 +677,7 @@ TEST_F(PrefsKeychain, APasswordTypedWhileTheItemIsAwayStaysAtItsOwnPlaceThroughH
     QStringList typedLogins(c.place + 1);
     typedLogins.last() = logins[c.place];
 
-    ClearAccounts();
-    app.PrefsCharger();
-    ClearAccounts();
-    for (const auto& a : c.accounts) AddAccount(a);
-    app.PrefsSauver(true);
-    const QString stored = app.LireAppKey(kService);
+    const QString stored = StoreOnly(c.accounts);
     ASSERT_TRUE(stored.startsWith('='));
 
     // The first held start: the password typed in the Preferences, then the quit.
@@ -740,12 +746,7 @@ TEST_F(PrefsKeychain, AnItemPlacesLineThatDoesNotFitTheItemIsNotFollowed) {
     for (const auto& a : t.accounts) own << a.passIn << a.passOut, names << a.name;
     for (const char* places : t.lines) {
       SCOPED_TRACE(std::string(t.what) + ": " + places);
-      ClearAccounts();
-      app.PrefsCharger();
-      ClearAccounts();
-      for (const auto& a : t.accounts) AddAccount(a);
-      app.PrefsSauver(true);
-      const QString stored = app.LireAppKey(kService);
+      const QString stored = StoreOnly(t.accounts);
       QFile::remove(FilePath() + ".bak");
       QByteArrayList lines = ReadBack().split('\n');
       lines.insert(1, QByteArray("Places Trousseau :@: ") + places);
