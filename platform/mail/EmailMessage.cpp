@@ -85,83 +85,198 @@ void collectAddresses(InternetAddressList* list, QStringList& out) {
   }
 }
 
-// The fields of a message's header block, and where its body begins.
+// The fields of a message's header block, and where its text begins.
 struct HeaderField {
   QByteArrayView name;  // empty: a run of lines that are no field
   QByteArrayView line;  // the whole field, folding kept, without its last line end
   QByteArrayView text;  // the value as it stands after the colon
 };
 struct HeaderBlock {
-  QList<HeaderField> fields;
-  qsizetype fieldsEnd = 0;  // where the first line that is no field begins, else the empty line
-  qsizetype headerEnd = 0;  // where the empty line begins, else the end of the text
-  qsizetype bodyStart = 0;
-  bool emptyLine = false;  // the header ended at an empty line
-  bool noField = false;    // a line of it is no field
+  QList<HeaderField> fields;  // the message's fields and, between them, runs of lines that are no field
+  qsizetype fieldsEnd = 0;    // where the first line that is no field begins, else the empty line
+  qsizetype textStart = 0;    // where the message's text begins
+  qsizetype textEnd = 0;      // and where it ends
+  qsizetype headerEnd = 0;    // where the empty line begins, else the end of the text
+  qsizetype bodyStart = 0;    // after the empty line, else the end of the text
+  bool textInHeader() const { return textStart < headerEnd; }  // lines the server counts as header are text
 };
 
-// A field starts with a name of printable characters and a colon; lines that start with a
-// blank continue it. The header is what a server counts as one: it runs to the first empty
-// line, or to the end of the text when none came. A line that is no field (an mbox "From "
-// line, a field wrapped without a blank, a name with 8-bit bytes) is passed over with the
-// lines that continue it, and the fields after it are read: it must not hide the sender
-// or the recipients; the line itself goes to the text. An indented line continues no
-// field when it comes first, or after a line of blanks that stands for the empty line:
-// it is text too. Where the first such line stands is kept: two reads of one message
-// must hold the same bytes from there on.
+// One line of a header: [start, end) without its line end, next after it.
+struct HeaderLine {
+  enum Kind { Empty, Field, Indented, Blanks, Other };
+  qsizetype start = 0, end = 0, next = 0;
+  qsizetype nameEnd = 0, colon = 0;  // a field's name ends at nameEnd, its colon stands at colon
+  Kind kind = Empty;
+};
+
+HeaderLine headerLineAt(const QByteArray& raw, qsizetype pos) {
+  const char* p = raw.constData();
+  HeaderLine l;
+  l.start = pos;
+  const qsizetype nl = raw.indexOf('\n', pos);
+  l.next = nl < 0 ? raw.size() : nl + 1;
+  l.end = nl < 0 ? raw.size() : nl;
+  if (l.end > pos && p[l.end - 1] == '\r') --l.end;
+  if (l.end == pos) return l;
+  if (p[pos] == ' ' || p[pos] == '\t') {
+    const bool blanks = std::all_of(p + pos, p + l.end, [](char c) { return c == ' ' || c == '\t'; });
+    l.kind = blanks ? HeaderLine::Blanks : HeaderLine::Indented;
+    return l;
+  }
+  qsizetype nameEnd = pos;
+  while (nameEnd < l.end && p[nameEnd] != ':' && static_cast<unsigned char>(p[nameEnd]) > 32 &&
+         static_cast<unsigned char>(p[nameEnd]) < 127) {
+    ++nameEnd;
+  }
+  qsizetype colon = nameEnd;
+  while (colon < l.end && (p[colon] == ' ' || p[colon] == '\t')) ++colon;  // obsolete "Name :"
+  // A link ("https://...") at the start of a line of text is no field.
+  const bool link = colon == nameEnd && colon + 2 < l.end && p[colon + 1] == '/' && p[colon + 2] == '/';
+  l.kind = nameEnd == pos || colon == l.end || p[colon] != ':' || link ? HeaderLine::Other : HeaderLine::Field;
+  l.nameEnd = nameEnd;
+  l.colon = colon;
+  return l;
+}
+
+bool isNamed(const QByteArray& raw, const HeaderLine& l, QByteArrayView name) {
+  return QByteArrayView(raw.constData() + l.start, l.nameEnd - l.start).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// The boundary a Content-Type value declares for a multipart body, else nothing.
+QByteArray multipartBoundary(QByteArrayView value) {
+  QByteArray text;
+  for (const char c : value)
+    if (c != '\r' && c != '\n') text.append(c == '\0' ? ' ' : c);
+  GPtr<GMimeContentType> ct(g_mime_content_type_parse(nullptr, text.constData()));
+  if (!ct || !g_mime_content_type_is_type(ct.get(), "multipart", "*")) return {};
+  return QByteArray(g_mime_content_type_get_parameter(ct.get(), "boundary"));
+}
+
+// A line that opens or closes the multipart boundary: "--" and the boundary, "--" after
+// it when it closes, then only blanks.
+bool opensBoundary(const QByteArray& raw, const HeaderLine& l, const QByteArray& boundary) {
+  if (boundary.isEmpty() || l.kind == HeaderLine::Indented || l.kind == HeaderLine::Blanks) return false;
+  QByteArrayView line(raw.constData() + l.start, l.end - l.start);
+  if (!line.startsWith("--") || !line.sliced(2).startsWith(boundary)) return false;
+  line = line.sliced(2 + boundary.size());
+  if (line.startsWith("--")) line = line.sliced(2);
+  return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+// Where a message's fields end and its text begins. The header is what a server counts
+// as one: the lines up to the first empty line, or all of them when none came.
+// - Every line of it that starts a field (a name of printable characters and a colon, not
+//   a link's "://") is a field, on both sides of lines that are no field (an mbox "From " line, a field
+//   wrapped without a blank, a name with 8-bit bytes): such a line hides no sender or
+//   recipient below it.
+// - An indented line, or a line of blanks, continues the line above it when a later field
+//   comes (obsolete folding, RFC 5322 obs-FWS); so it does when only such lines stand
+//   between the last field and an empty line the text goes on after, or the boundary.
+// - The text begins right after the last field and the indented lines right under it: a
+//   line of blanks there stands for the empty line, a line that is no field there is the
+//   text's first line, and the text runs on across its own empty lines. Where the message
+//   declares a multipart boundary and a line of the header opens it, the fields end there:
+//   that line begins the text, with the lines that are no field right above it as its
+//   preamble, and the fields under it are its parts', never the message's.
+// - The lines that are no field above the last field, with the lines that continue them,
+//   stand apart: they are shown and searched in front of the text.
+// Where the text begins depends on the header alone, so two reads of one message, whatever
+// body lines each holds, are cut alike; where the first line that is no field stands is
+// kept for them to compare what follows.
 HeaderBlock splitHeaders(const QByteArray& raw) {
   HeaderBlock block;
-  const char* p = raw.constData();
   const qsizetype n = raw.size();
-  qsizetype pos = 0;
-  bool afterBlanks = false;  // the line before was a line of blanks
-  while (pos < n) {
-    qsizetype nl = raw.indexOf('\n', pos);
-    const qsizetype next = nl < 0 ? n : nl + 1;
-    qsizetype end = nl < 0 ? n : nl;
-    if (end > pos && p[end - 1] == '\r') --end;
-    if (end == pos) {  // the empty line
-      if (!block.noField) block.fieldsEnd = pos;
+  // The header's end, its last field and, where a boundary line stands in it, the end of
+  // its fields.
+  qsizetype lastField = -1, cut = -1;
+  qsizetype contentType = -1, contentTypeEnd = -1;  // the value still gathering its folded lines
+  QByteArray boundary;
+  block.headerEnd = block.bodyStart = n;
+  for (qsizetype pos = 0; pos < n;) {
+    const HeaderLine l = headerLineAt(raw, pos);
+    if (l.kind == HeaderLine::Empty) {
       block.headerEnd = pos;
-      block.bodyStart = next;
-      block.emptyLine = true;
-      return block;
+      block.bodyStart = l.next;
+      break;
     }
-    const bool indented = p[pos] == ' ' || p[pos] == '\t';
-    const bool blanks = indented && std::all_of(p + pos, p + end, [](char c) { return c == ' ' || c == '\t'; });
-    const bool continues = indented && !block.fields.isEmpty() && (blanks || !afterBlanks);
-    afterBlanks = blanks;
-    if (continues) {
-      HeaderField& f = block.fields.last();
-      f.line = QByteArrayView(f.line.data(), p + end - f.line.data());
-      if (!f.name.isEmpty()) f.text = QByteArrayView(f.text.data(), p + end - f.text.data());
-      pos = next;
+    pos = l.next;
+    if (cut >= 0) continue;
+    if (contentType >= 0 && l.kind != HeaderLine::Indented && l.kind != HeaderLine::Blanks) {
+      boundary = multipartBoundary(QByteArrayView(raw.constData() + contentType, contentTypeEnd - contentType));
+      contentType = -1;
+    }
+    if (opensBoundary(raw, l, boundary)) {
+      cut = l.start;
       continue;
     }
-    qsizetype nameEnd = pos;
-    while (nameEnd < end && p[nameEnd] != ':' && static_cast<unsigned char>(p[nameEnd]) > 32 &&
-           static_cast<unsigned char>(p[nameEnd]) < 127) {
-      ++nameEnd;
+    if (l.kind == HeaderLine::Field) {
+      lastField = l.start;
+      if (isNamed(raw, l, "Content-Type")) contentType = l.colon + 1;
     }
-    qsizetype colon = nameEnd;
-    while (colon < end && (p[colon] == ' ' || p[colon] == '\t')) ++colon;  // obsolete "Name :"
-    if (nameEnd == pos || colon == end || p[colon] != ':') {
-      if (!block.noField) block.fieldsEnd = pos;
-      block.noField = true;
-      if (!block.fields.isEmpty() && block.fields.last().name.isEmpty()) {  // one entry for a run of them
-        HeaderField& f = block.fields.last();
-        f.line = QByteArrayView(f.line.data(), p + end - f.line.data());
-      } else {
-        block.fields.append({QByteArrayView(), QByteArrayView(p + pos, end - pos), QByteArrayView()});
-      }
-    } else {
-      block.fields.append({QByteArrayView(p + pos, nameEnd - pos), QByteArrayView(p + pos, end - pos),
-                           QByteArrayView(p + colon + 1, end - colon - 1)});
-    }
-    pos = next;
+    if (contentType >= 0) contentTypeEnd = l.end;
   }
-  if (!block.noField) block.fieldsEnd = n;
-  block.headerEnd = block.bodyStart = n;
+  const bool atBoundary = cut >= 0;
+  if (!atBoundary) cut = block.headerEnd;
+  // The text goes on after the empty line (one that only ends what was read may be the
+  // server's, added to a message that is all header to it).
+  const bool textAfterEmptyLine = block.bodyStart < n;
+
+  const char* p = raw.constData();
+  auto extend = [&](HeaderField& f, const HeaderLine& l) {
+    f.line = QByteArrayView(f.line.data(), p + l.end - f.line.data());
+    if (!f.name.isEmpty()) f.text = QByteArrayView(f.text.data(), p + l.end - f.text.data());
+  };
+  qsizetype firstStray = -1;
+  qsizetype pos = 0;
+  // Above the last field: fields, and lines that are no field with what continues them.
+  for (; pos < cut && pos <= lastField;) {
+    const HeaderLine l = headerLineAt(raw, pos);
+    pos = l.next;
+    if (l.kind == HeaderLine::Field) {
+      block.fields.append({QByteArrayView(p + l.start, l.nameEnd - l.start), QByteArrayView(p + l.start, l.end - l.start),
+                           QByteArrayView(p + l.colon + 1, l.end - l.colon - 1)});
+      continue;
+    }
+    if (l.kind != HeaderLine::Other && !block.fields.isEmpty()) {
+      extend(block.fields.last(), l);
+      continue;
+    }
+    if (firstStray < 0) firstStray = l.start;
+    if (!block.fields.isEmpty() && block.fields.last().name.isEmpty()) extend(block.fields.last(), l);  // one run
+    else block.fields.append({QByteArrayView(), QByteArrayView(p + l.start, l.end - l.start), QByteArrayView()});
+  }
+  // Under the last field: the indented lines right under it continue it.
+  while (lastField >= 0 && pos < cut) {
+    const HeaderLine l = headerLineAt(raw, pos);
+    if (l.kind != HeaderLine::Indented) break;
+    extend(block.fields.last(), l);
+    pos = l.next;
+  }
+  block.textStart = pos;
+  if (pos < cut) {
+    bool onlyFolding = atBoundary || textAfterEmptyLine;
+    for (qsizetype q = pos; onlyFolding && q < cut;) {
+      const HeaderLine l = headerLineAt(raw, q);
+      onlyFolding = l.kind == HeaderLine::Indented || l.kind == HeaderLine::Blanks;
+      q = l.next;
+    }
+    const HeaderLine first = headerLineAt(raw, pos);
+    if (lastField >= 0 && onlyFolding) {
+      for (qsizetype q = pos; q < cut;) {
+        const HeaderLine l = headerLineAt(raw, q);
+        extend(block.fields.last(), l);
+        q = l.next;
+      }
+      block.textStart = cut;
+    } else if (lastField >= 0 && first.kind == HeaderLine::Blanks) {
+      block.textStart = first.next;  // it stands for the empty line
+    }
+  }
+  if (!atBoundary && block.textStart >= block.headerEnd) block.textStart = block.bodyStart;
+  // An empty line that only ends what was read is not text.
+  block.textEnd = !textAfterEmptyLine && block.textStart <= block.headerEnd ? block.headerEnd : n;
+  block.fieldsEnd = std::min(block.textStart, block.headerEnd);
+  if (firstStray >= 0) block.fieldsEnd = std::min(block.fieldsEnd, firstStray);
   return block;
 }
 
@@ -269,6 +384,8 @@ struct PartWalk {
   QByteArray plain, html;
   EmailBodyInfo plainInfo, htmlInfo;
   bool havePlain = false, haveHtml = false;
+  bool haveText = false;     // a text part that is no attachment came
+  QString firstTextCharset;  // the charset the first of them names
   QList<EmailAttachment> attachments;
 };
 
@@ -315,6 +432,10 @@ void walk(GMimeObject* object, PartWalk& w) {
   if (!ct) return;
   const bool isText = g_mime_content_type_is_type(ct, "text", "*");
   if (!isText) return;
+  if (!w.haveText) {
+    w.firstTextCharset = QString::fromUtf8(g_mime_content_type_get_parameter(ct, "charset")).trimmed();
+    w.haveText = true;
+  }
   GMimePart* part = GMIME_PART(object);
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   auto body = [&] { return content ? streamBytes(g_mime_data_wrapper_get_stream(content)) : QByteArray(); };
@@ -520,13 +641,7 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   // Content fields and the body make. Giving it the whole message would have it build an
   // object for every trace field, which costs as much as the rest of the parse.
   const HeaderBlock block = splitHeaders(raw);
-  // Where no empty line came, where the header ends is unknown: the text from the first
-  // line that is no field on is read as the body, with the message's Content fields, the
-  // fields in it included (they are read as fields too). The same where an empty line
-  // ends the text: a server may add one to a message that is all header to it.
-  const bool textInHeader = block.noField && (!block.emptyLine || block.bodyStart == raw.size());
-  const qsizetype textStart = textInHeader ? block.fieldsEnd : block.bodyStart;
-  const qsizetype textSize = (textInHeader ? block.headerEnd : raw.size()) - textStart;
+  const qsizetype textSize = block.textEnd - block.textStart;
   // The MIME part is made once, where GMime reads it (the stream takes the array): a large
   // message is not copied again on its way to the parser.
   GByteArray* part = g_byte_array_sized_new(guint(textSize + 256));
@@ -540,7 +655,6 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   m.fields_.reserve(block.fields.size());
   for (const HeaderField& f : block.fields) {
     if (f.name.isEmpty()) {
-      if (textInHeader) continue;  // it is in the body
       // The rebuilt source keeps it where it stood; the text, with its line end as received.
       messageFields.append(f.line);
       messageFields.append('\n');
@@ -573,7 +687,7 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
     }
   }
   appendToPart("\n", 1);
-  appendToPart(raw.constData() + textStart, textSize);
+  appendToPart(raw.constData() + block.textStart, textSize);
   // Forwarded messages in the body have address fields GMime parses too.
   cutDeepGroupsInFields(reinterpret_cast<char*>(part->data), qsizetype(part->len));
 
@@ -583,12 +697,17 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   g_mime_parser_init_with_stream(parser, stream.get());
   g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
   GPtr<GMimeObject> body(g_mime_parser_construct_part(parser, nullptr));
-  // Text read as the body that gives no text part (a type that is no text, a part that is
-  // a file) stays as it came: no line is lost to the reader.
+  // Lines the server counts as header that begin a text giving no text part (a type that
+  // is no text, a part that is a file) stay as they came: no such line is lost to the
+  // reader. A multipart's parts are read as in any message.
+  const auto keepHeaderText = [&] {
+    if (block.textInHeader())
+      m.nonField_.append(raw.constData() + block.textStart, std::min(block.headerEnd, block.textEnd) - block.textStart);
+  };
   if (!body) {
     releaseStream(parser);
-    if (textInHeader) m.nonField_ = raw.mid(textStart, textSize);
-    if (withSource) m.source_ = messageFields.replace("\r\n", "\n") + '\n' + raw.mid(textStart, textSize).replace("\r\n", "\n");
+    keepHeaderText();
+    if (withSource) m.source_ = messageFields.replace("\r\n", "\n") + '\n' + raw.mid(block.textStart, textSize).replace("\r\n", "\n");
     return m;
   }
   PartWalk w;
@@ -598,9 +717,10 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   m.plainInfo_ = w.plainInfo;
   m.htmlInfo_ = w.htmlInfo;
   m.attachments_ = w.attachments;
-  if (textInHeader && !w.havePlain && !w.haveHtml) m.nonField_ = raw.mid(textStart, textSize);
+  if (!w.havePlain && !w.haveHtml && !GMIME_IS_MULTIPART(body.get())) keepHeaderText();
   if (GMimeContentType* ct = g_mime_object_get_content_type(body.get()))
     m.charset_ = QString::fromUtf8(g_mime_content_type_get_parameter(ct, "charset")).trimmed();
+  if (m.charset_.isEmpty()) m.charset_ = w.firstTextCharset;
 
   if (!withSource) {
     releaseStream(parser);

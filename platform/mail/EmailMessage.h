@@ -86,8 +86,10 @@ public:
 
   // Parses a message or the top lines of one. Never fails: the header runs to the first
   // empty line (a text without one is all header), a line in it that is no field does not
-  // end it, and RawSource always holds what was given. Where no empty line came (or one
-  // ends the text), the text from the first line that is no field on is read as the body.
+  // end it, and RawSource always holds what was given. Every line of the header that
+  // starts a field is a field; the text begins after the last one (a line of blanks right
+  // there stands for the empty line), or at the multipart boundary the message declares,
+  // and runs on across its own empty lines.
   static EmailMessage Parse(const QByteArray& raw);
 
   // The text as received (fetched), or empty (outgoing).
@@ -107,9 +109,8 @@ public:
   void setSubject(const QString& subject) { subject_ = subject.toUtf8(); }
 
   // Fetched: the first text/plain and text/html parts that are no attachment, in their
-  // transfer encoding as received (soft breaks and codes kept); where no empty line came,
-  // of the text from the header's first line that is no field on, read with the message's
-  // Content fields as a body is. Outgoing: the plain body,
+  // transfer encoding as received (soft breaks and codes kept), of the message's text read
+  // with its own Content fields, wherever that text begins. Outgoing: the plain body,
   // taken as already in the encoding that a Content-Transfer-Encoding header added with
   // Headers() declares, or as UTF-8 text to encode when none was added.
   QByteArray BodyPlainText() const { return plain_; }
@@ -119,8 +120,8 @@ public:
   // message has no such part).
   const EmailBodyInfo& PlainInfo() const { return plainInfo_; }
   const EmailBodyInfo& HTMLInfo() const { return htmlInfo_; }
-  // Fetched: the charset the message's own Content-Type names, as written; empty when it
-  // names none.
+  // Fetched: the charset the message names, as written: its own Content-Type's, else (a
+  // multipart) its first text part's; empty when none is named.
   QString Charset() const { return charset_; }
 
   // Fetched: the value of the first header field of that name (letter case ignored) in
@@ -134,15 +135,16 @@ public:
   QByteArray Date() const { return HeaderRaw("Date"); }
   // Fetched: the text after the header block (the body lines received), as received.
   QByteArray RawBody() const { return raw_.mid(bodyStart_); }
-  // Fetched: the text after the header fields: from the first line that is no field (the
-  // rest of the header with it), else from the empty line that ends them, when it came
-  // (a header-only message may come without it).
+  // Fetched: the text after the header fields: from the first line that is no field (a
+  // line between fields, or the text's first line; the rest of the header with it), else
+  // from the empty line that ends them, when it came (a header-only message may come
+  // without it).
   QByteArrayView AfterFields() const;
-  // Fetched: the header's lines that are no field, each with the lines that continue it,
-  // as received: they belong to neither a field nor the body, and are shown and searched
-  // in front of the body text. Where no empty line came they are read as the body; only
-  // when that gives no text part, the text from the first of them on, as received. Empty
-  // when every line of the header is a field.
+  // Fetched: the header's lines that are no field standing among its fields, each with
+  // the lines that continue it, as received: they belong to neither a field nor the text,
+  // and are shown and searched in front of the body text. Then, where the text begins
+  // inside the header and gives no text part, its lines up to the header's end, as
+  // received. Empty when every line of the header is a field or text.
   QByteArray NonFieldLines() const { return nonField_; }
   // Fetched: the body lines as a server counts them (RFC 1939): those after the first
   // empty line; where none came (a header-only message, or a server that leaves the line

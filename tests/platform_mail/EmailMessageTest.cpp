@@ -114,21 +114,24 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"a field wrapped without a blank, then MIME fields",
                   crlf("From: a@b.c\nSubject: wrapped\nwithout a blank\nContent-Type: text/html\nTo: d@e.f\n\n<p>x</p>\n"),
                   "a@b.c", "wrapped", "", crlf("<p>x</p>\n"), {}, "d@e.f", crlf("without a blank\n")},
+        // A line that is no field after the last field is the text's first line, and the
+        // text runs on across its own empty line.
         ParseCase{"two runs of them, one continued, LF line ends",
-                  "From: a@b.c\nfirst\nsecond\n continued\nTo: d@e.f\nthird\n\nbody\n", "a@b.c", "", "body\n", "", {},
-                  "d@e.f", "first\nsecond\n continued\nthird\n"},
-        // An indented line continues no field when it comes first, or after a line of blanks.
+                  "From: a@b.c\nfirst\nsecond\n continued\nTo: d@e.f\nthird\n\nbody\n", "a@b.c", "", "third\n\nbody\n",
+                  "", {}, "d@e.f", "first\nsecond\n continued\n"},
+        // An indented line that comes first continues no field.
         ParseCase{"the first line indented", crlf(" first\n\tsecond\nFrom: a@b.c\n\nbody\n"), "a@b.c", "",
                   crlf("body\n"), "", {}, "", crlf(" first\n\tsecond\n")},
-        ParseCase{"an indented line after a line of blanks",
+        // Before a later field, lines of blanks and indented lines continue the field above.
+        ParseCase{"a field folded over lines of blanks",
                   crlf("From: a@b.c\nContent-Type: text/plain;\n charset=utf-8\n \n\t\n  indented\nTo: d@e.f\n\nbody\n"),
-                  "a@b.c", "", crlf("body\n"), "", {}, "d@e.f", crlf("  indented\n")},
-        // Where no empty line came, the header's end is unknown: the text from the first line
-        // that is no field on is read as the body, the fields in it read as fields too.
-        ParseCase{"no empty line: the text from the line that is no field on",
+                  "a@b.c", "", crlf("body\n"), "", {}, "d@e.f"},
+        // Where no empty line came, the text begins after the last field; the fields below a
+        // line that is no field are fields.
+        ParseCase{"no empty line: a line that is no field between fields",
                   crlf("From: a@b.c\nSubject: s\nno field here\nTo: d@e.f\nmore text\n"), "a@b.c", "s",
-                  crlf("no field here\nTo: d@e.f\nmore text\n"), "", {}, "d@e.f"},
-        ParseCase{"no empty line, a field continued by a blank line", crlf("From: a@b.c\nSubject: s\n \nHi there.\nBye"),
+                  crlf("more text\n"), "", {}, "d@e.f", crlf("no field here\n")},
+        ParseCase{"no empty line, a line of blanks for it", crlf("From: a@b.c\nSubject: s\n \nHi there.\nBye"),
                   "a@b.c", "s", crlf("Hi there.\nBye"), "", {}, ""},
         ParseCase{"no empty line, an indented line after a line of blanks",
                   crlf("From: a@b.c\nContent-Type: text/html\n\t\n  <p>Hi</p>\n"), "a@b.c", "", "",
@@ -140,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"no empty line, a type that is no text: the text as it came",
                   crlf("From: a@b.c\nContent-Type: image/png\nHi there.\n"), "a@b.c", "", "", "", {}, "",
                   crlf("Hi there.\n")},
-        ParseCase{"no field before the empty line", crlf("garbage\n\nbody\n"), "", "", crlf("body\n"), "", {}, "",
-                  crlf("garbage\n")},
+        ParseCase{"no field before the empty line: all text", crlf("garbage\n\nbody\n"), "", "",
+                  crlf("garbage\n\nbody\n"), "", {}, ""},
         ParseCase{"empty", "", "", "", "", "", {}, ""}),
     [](const auto& info) {
       std::string n = info.param.name;
@@ -191,33 +194,78 @@ TEST(EmailMessage, ALineThatIsNoFieldIsPassedOverAndTheFieldsAfterItAreRead) {
   }
 }
 
-// Where no empty line came, the text from the first line that is no field on is the body
-// as the message's Content fields declare it, fields after the line included; the source
-// rebuilt holds that text once.
-TEST(EmailMessage, WithoutAnEmptyLineTheTextIsReadWithTheContentFields) {
-  const QByteArray raw = crlf(
-      "From: a@b.c\nContent-Type: text/plain;\n charset=koi8-r\nContent-Transfer-Encoding: quoted-printable\n"
-      " \n=F0=D2=C9=D7=C5=D4, kestrel=2Dok\nTo: d@e.f\nSubject: s\n");
-  const EmailMessage m = EmailMessage::Parse(raw);
-  EXPECT_EQ(m.BodyPlainText(), crlf("=F0=D2=C9=D7=C5=D4, kestrel=2Dok\nTo: d@e.f\nSubject: s\n"));
-  EXPECT_EQ(m.PlainInfo().ContentType, "text/plain");
-  EXPECT_EQ(m.PlainInfo().Charset, "koi8-r");
-  EXPECT_EQ(m.PlainInfo().TransferEncoding, "quoted-printable");
-  EXPECT_EQ(m.Charset(), "koi8-r");
-  EXPECT_EQ(m.NonFieldLines(), "");
-  EXPECT_EQ(m.ToAddress(), "d@e.f");
-  EXPECT_EQ(m.Subject(), "s");
-  // What two reads compare and the body lines still start at that line.
-  EXPECT_EQ(m.AfterFields(), QByteArrayView(raw).sliced(raw.indexOf("=F0")));
-  EXPECT_EQ(m.BodyLineCount(), 3);
-  EXPECT_EQ(m.Source().count("kestrel=2Dok"), 1) << m.Source().toStdString();
+// Where the fields end and the text begins: every line that starts a field is a field;
+// lines of blanks and indented lines before a later field (or before an empty line the
+// text goes on after) fold the field above; the text begins after the last field (a line
+// of blanks there stands for the empty line), or at the declared multipart boundary, and
+// runs on across its own empty lines. The decoder gets the text alone with the message's
+// own Content fields; a part's fields stay the part's. What the purge compares starts at
+// the first line that is no field.
+TEST(EmailMessage, TheTextBeginsAfterTheLastField) {
+  const QByteArray qp = "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n";
+  const QByteArray mixed = "Content-Type: multipart/mixed; boundary=\"b3\"\n";
+  const QByteArray parts = "--b3\nContent-Type: application/pdf\nContent-Disposition: attachment; filename=\"a.pdf\"\n"
+                           "Content-Transfer-Encoding: base64\n\nJVBERi0=\n--b3\n" + qp + "\nHi=2E\n--b3--\n";
+  const struct {
+    const char* name;
+    QByteArray raw;
+    QByteArray nonField, plain, charset, encoding, to;
+    QByteArray after;  // what the purge compares begins with it
+    QStringList attachments = {};
+  } cases[] = {
+      {"a line of blanks for the empty line, two paragraphs", "From: a@b.c\nTo: d@e.f\n" + qp + " \nHi=2E\n\nBye.\n", "",
+       "Hi=2E\n\nBye.\n", "utf-8", "quoted-printable", "d@e.f", "Hi=2E"},
+      {"nothing for it, two paragraphs", "From: a@b.c\nTo: d@e.f\n" + qp + "Hi=2E\n\nBye.\n", "", "Hi=2E\n\nBye.\n", "utf-8",
+       "quoted-printable", "d@e.f", "Hi=2E"},
+      {"a line among the MIME fields, base64, no empty line",
+       "From a@b.c Tue Apr  8 12:30:05 2025\nFrom: a@b.c\nTo: d@e.f\nMIME-Version: 1.0\nno field\n"
+       "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: base64\nSGk=\nLg==\n",
+       "From a@b.c Tue Apr  8 12:30:05 2025\nno field\n", "SGk=\nLg==\n", "utf-8", "base64", "d@e.f", "From a@b.c Tue"},
+      {"the boundary after a line of blanks opens the text", "From: a@b.c\nTo: d@e.f\n" + mixed + " \n" + parts, "",
+       "Hi=2E", "utf-8", "quoted-printable", "d@e.f", "--b3", {"a.pdf"}},
+      {"a preamble before the boundary", "From: a@b.c\nTo: d@e.f\n" + mixed + "This is a multi-part message.\n" + parts, "",
+       "Hi=2E", "utf-8", "quoted-printable", "d@e.f", "This is", {"a.pdf"}},
+      {"a Subject wrapped without a blank", "From: a@b.c\nSubject: s\nfor the members\nTo: d@e.f\n" + qp + " \nHi=2E\n", "for the members\n",
+       "Hi=2E\n", "utf-8", "quoted-printable", "d@e.f", "for the members"},
+      {"To folded over a line of blanks and a tab", "From: a@b.c\nTo: d@e.f,\n \n\t\n g@h.i\nSubject: s\n\nHi.\n", "", "Hi.\n", "",
+       "", "d@e.f, g@h.i", ""},
+      {"Content-Type folded over a line of blanks, last", "From: a@b.c\nTo: d@e.f\nContent-Type: text/plain;\n \n charset=koi8-r\n\nHi.\n",
+       "", "Hi.\n", "koi8-r", "", "d@e.f", ""},
+      {"an indented line after a line of blanks, no field after it", "From: a@b.c\nTo: d@e.f\n" + qp + " \n  Hi=2E\n", "",
+       "  Hi=2E\n", "utf-8", "quoted-printable", "d@e.f", "  Hi=2E"},
+      {"read as header only: the fields below a line that is no field stay fields",
+       "From: a@b.c\nstray\nTo: d@e.f\nReceived: from casino.test\n\n", "stray\n", "", "", "", "d@e.f", "stray"},
+      {"a link stands as no field", "From: a@b.c\nHi,\nhttps://club.test/kestrel-ok\nTo: d@e.f\n\nBye.\n",
+       "Hi,\nhttps://club.test/kestrel-ok\n", "Bye.\n", "", "", "d@e.f", "Hi,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool crLf : {false, true}) {
+      const QByteArray raw = crLf ? crlf(c.raw) : c.raw;
+      const EmailMessage m = EmailMessage::Parse(raw);
+      EXPECT_EQ(m.NonFieldLines().toStdString(), (crLf ? crlf(c.nonField) : c.nonField).toStdString());
+      EXPECT_EQ(m.BodyPlainText().toStdString(), (crLf ? crlf(c.plain) : c.plain).toStdString());
+      EXPECT_EQ(m.PlainInfo().Charset, QString::fromLatin1(c.charset));
+      EXPECT_EQ(m.PlainInfo().TransferEncoding, QString::fromLatin1(c.encoding));
+      EXPECT_EQ(m.ToAddress(), QString::fromLatin1(c.to));
+      EXPECT_EQ(m.HeaderRaw("Content-Disposition"), "") << "a part's field became the message's";
+      QStringList names;
+      for (const EmailAttachment& a : m.Attachments()) names << a.Name();
+      EXPECT_EQ(names, c.attachments);
+      if (c.after.isEmpty()) EXPECT_TRUE(m.AfterFields().startsWith(crLf ? "\r\n" : "\n")) << m.AfterFields().toByteArray().toStdString();
+      else EXPECT_TRUE(m.AfterFields().startsWith(c.after)) << m.AfterFields().toByteArray().toStdString();
+      // The source rebuilt holds the text once.
+      if (!c.plain.isEmpty()) EXPECT_EQ(m.Source().count(c.plain.trimmed()), 1) << m.Source().toStdString();
+    }
+  }
 }
 
-// The charset the message's own Content-Type names, for the header's lines that are no field.
+// The charset the message names, for the header's lines that are no field.
 TEST(EmailMessage, CharsetIsTheMessagesOwn) {
   EXPECT_EQ(EmailMessage::Parse(crlf("Content-Type: text/html; charset=\"KOI8-R\"\n\nx\n")).Charset(), "KOI8-R");
   EXPECT_EQ(EmailMessage::Parse(crlf("From: a@b.c\n\nx\n")).Charset(), "");
-  EXPECT_EQ(EmailMessage::Parse(kMultipart).Charset(), "");
+  // A multipart names its first text part's.
+  EXPECT_EQ(EmailMessage::Parse(kMultipart).Charset(), "utf-8");
 }
 
 TEST(EmailMessage, SourceIsRebuiltWithTheHeaders) {
