@@ -50,6 +50,37 @@ QString PartText(const QByteArray& body, const platform::EmailBodyInfo& info, bo
   return normalisedLineEnds(ToText(bytes, charset));
 }
 
+namespace {
+
+// Whether the encoding reads the letters, digits, blanks and common signs of ASCII as
+// themselves (not so UTF-16, UTF-32, UTF-7 or EBCDIC): a header line is mostly those.
+bool readsAsciiAsAscii(const platform::TextEncoding& e) {
+  QByteArray probe = "\t";
+  for (char c = ' '; c < 127; ++c)
+    if (c != '\\' && c != '~') probe += c;  // the two some Japanese tables give other signs
+  return e.isValid(probe) && e.toUnicode(probe) == QLatin1String(probe);
+}
+
+}  // namespace
+
+QString HeaderLinesText(const QByteArray& lines, const QString& charset) {
+  if (lines.isEmpty()) return {};
+  const platform::TextEncoding utf8 = platform::TextEncoding::UTF8();
+  platform::TextEncoding named = EncodingOf(charset);
+  if (!named.isNull() && !readsAsciiAsAscii(named)) named = {};
+  QString out;
+  for (qsizetype start = 0; start < lines.size();) {
+    const qsizetype nl = lines.indexOf('\n', start);
+    const qsizetype end = nl < 0 ? lines.size() : nl + 1;
+    const QByteArrayView line = QByteArrayView(lines).sliced(start, end - start);
+    const bool utf8Line = utf8.isValid(line) && !(line.contains('\x1b') && named != utf8);
+    if (!utf8Line && !named.isNull() && named.isValid(line)) out += named.toUnicode(line);
+    else out += platform::UndeclaredText(line);
+    start = end;
+  }
+  return normalisedLineEnds(out);
+}
+
 QString GroupedNumber(qint64 n) {
   const bool negative = n < 0;
   QString digits = QString::number(negative ? -n : n);

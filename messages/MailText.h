@@ -27,6 +27,13 @@ QByteArray Undo(const QByteArray& body, const QString& transferEncoding);
 // charset, the charset of its own <meta>). Line ends are normalised to LF.
 QString PartText(const QByteArray& body, const platform::EmailBodyInfo& info, bool html);
 
+// The header's lines that are no field (EmailMessage::NonFieldLines), each line read on
+// its own: as UTF-8 where it is valid UTF-8 (plain ASCII included, whatever the message
+// declares), else in the charset the message names when that charset reads ASCII as
+// ASCII and reads the line without fault, else as windows-1252. A 7-bit line holding an
+// escape is ISO-2022 text: the charset named reads it first. Line ends are normalised to LF.
+QString HeaderLinesText(const QByteArray& lines, const QString& charset);
+
 // "1 234 567": the decimal digits in groups of three separated by single spaces.
 QString GroupedNumber(qint64 n);
 

@@ -40,9 +40,9 @@ void WinMain::CreerTabEmail(const platform::EmailMessage& msg, bool) {
   QString html = htmlText(app, msg);
   QString plain = plainText(app, msg);
   // The header's lines that are no field stand in front of the body text as they came
-  // (the message's charset only, no tag or entity rule), so that whichever text is shown,
+  // (each line's charset only, no tag or entity rule), so that whichever text is shown,
   // searched for the words or recorded holds them; without a body they are the text.
-  const QString nonField = MailText::PartText(msg.NonFieldLines(), {{}, msg.Charset(), {}}, false);
+  const QString nonField = MailText::HeaderLinesText(msg.NonFieldLines(), msg.Charset());
   if (!nonField.isEmpty()) {
     const QString front = nonField.endsWith(u'\n') ? nonField : nonField + u'\n';
     if (!html.isEmpty()) html.prepend(front + u'\n');

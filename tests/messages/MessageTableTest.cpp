@@ -51,6 +51,12 @@ bool SameButWindows1252(const QString& ours, const QString& python) {
   return true;
 }
 
+// A literal's bytes, NULs included.
+template <qsizetype N>
+QByteArray Bytes(const char (&s)[N]) {
+  return QByteArray(s, N - 1);
+}
+
 QString TrimmedLines(QString s) {
   s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   QStringList lines = s.split(u'\n');
@@ -187,8 +193,7 @@ TEST_F(MessagesTest, SizeShowsCutOnlyWhenTheBodyLinesReachTheAskedCount) {
 
 // The header's lines that are no field stand in front of every body text, as they came
 // (no tag rule takes "<friend@example.com>" away, no transfer encoding is undone on them);
-// where no empty line came, the text from the first of them on is the text. The text
-// shown holds them.
+// the text begins after the last field. The text shown holds them.
 TEST_F(MessagesTest, TheHeadersLinesThatAreNoFieldStandInFrontOfTheBodyText) {
   const QByteArray fields = "From: Friend\r\n<friend@example.com>\r\nTo: claire@example.org\r\nSubject: Lunch\r\n";
   const QByteArray html = "Content-Type: text/html\r\n\r\n<p>See <b>you</b>.</p>\r\n";
@@ -208,13 +213,12 @@ TEST_F(MessagesTest, TheHeadersLinesThatAreNoFieldStandInFrontOfTheBodyText) {
        fields + "Content-Type: multipart/alternative; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
                 "See you.\r\n--b\r\n" + html + "\r\n--b--\r\n",
        "<friend@example.com>\n\nSee you.", "<friend@example.com>\n\n" + htmlText},
-      // An empty line that ends the text may be a server's, added to what is all header to
-      // it: read as where none came.
-      {"header only", fields + "\r\n", "<friend@example.com>\nTo: claire@example.org\nSubject: Lunch\n", ""},
+      // Read as header only: the fields below the line stay fields.
+      {"header only", fields + "\r\n", "<friend@example.com>\n", ""},
       {"8-bit windows-1252 line", "From: a@example.org\r\nSubject: Caf\xe9\r\nau lait\xa0ou cr\xe8me\r\n\r\nOui.\r\n",
        QString::fromUtf16(u"au lait\u00a0ou crème\n\nOui.\n"), ""},
-      {"no empty line", fields + "Hi Claire.\r\nDate: soon\r\nSee you.", "<friend@example.com>\nTo: claire@example.org\n"
-                                                                        "Subject: Lunch\nHi Claire.\nDate: soon\nSee you.", ""},
+      // No empty line: a line between fields stands apart, the text begins after the last.
+      {"no empty line", fields + "Hi Claire.\r\nDate: soon\r\nSee you.", "<friend@example.com>\nHi Claire.\n\nSee you.", ""},
       {"a blank line for the empty line", "From: a@example.org\r\nSubject: s\r\n \r\nHi Claire.\r\nSee you.\r\n",
        "Hi Claire.\nSee you.\n", ""},
   };
@@ -269,6 +273,150 @@ TEST_F(MessagesTest, TheTextAfterTheFieldsIsDecodedAsTheBodyIs) {
       "\r\nSee you=2E\r\n");
   EXPECT_EQ(w().EmailPText.last(), QString::fromUtf16(u"\u041f\u0440\u0438\u0432\u0435\u0442, "
                                                       u"\u0434\u0440\u0443\u0436\u0431\u0430!\n\nSee you.\n"));
+}
+
+// Where the fields end, on the neighbours of every shape: each text encoding and charset,
+// the empty line, a line of blanks, a tab or nothing in its place, a line that is no field
+// in each place among the fields, and To, Cc and Content-Type folded every legal way
+// (over lines of blanks too). The recipient is read, the text is decoded as a body is,
+// and the line that is no field is in front of it, decoded on its own.
+TEST_F(MessagesTest, TheTextBeginsAfterTheLastFieldOnEveryShapeOfTheHeader) {
+  const platform::TextEncoding koi8r(QStringLiteral("KOI8-R"));
+  const QString koi8Text = QStringLiteral("Привет, дружба!");
+  const QByteArray story = "Hi Ann, kestrel-ok. The club meets on Friday at eight; bring a friend.\r\n\r\nBye.\r\n";
+  auto lines76 = [](const QByteArray& bytes) {
+    QByteArray b64 = bytes.toBase64(), out;
+    for (qsizetype i = 0; i < b64.size(); i += 76) out += b64.mid(i, 76) + "\r\n";
+    return out;
+  };
+  const struct {
+    const char* name;
+    QByteArray content, text;
+    QString decoded;
+  } texts[] = {
+      {"7bit", "", "Hi Ann, kestrel-ok.\r\n\r\nBye.\r\n", "Hi Ann, kestrel-ok.\n\nBye."},
+      {"utf-8 quoted-printable",
+       "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n",
+       "Hi Ann, kest=\r\nrel=2Dok =E2=80=94 amiti=C3=A9.\r\n\r\nBye.\r\n", QStringLiteral("Hi Ann, kestrel-ok — amitié.\n\nBye.")},
+      {"utf-8 base64", "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n", lines76(story),
+       "Hi Ann, kestrel-ok. The club meets on Friday at eight; bring a friend.\n\nBye."},
+      {"utf-16 base64", "Content-Type: text/plain; charset=utf-16\r\nContent-Transfer-Encoding: base64\r\n",
+       lines76(platform::TextEncoding(QStringLiteral("UTF-16")).fromUnicode(QString::fromLatin1(story))),
+       "Hi Ann, kestrel-ok. The club meets on Friday at eight; bring a friend.\n\nBye."},
+      {"koi8-r 8bit", "Content-Type: text/plain; charset=koi8-r\r\nContent-Transfer-Encoding: 8bit\r\n",
+       koi8r.fromUnicode(koi8Text) + "\r\n\r\nBye.\r\n", koi8Text + "\n\nBye."},
+      {"iso-8859-1 8bit", "Content-Type: text/plain; charset=iso-8859-1\r\n", "Caf\xe9 au lait.\r\n\r\nBye.\r\n",
+       QStringLiteral("Café au lait.\n\nBye.")},
+      {"html", "Content-Type: text/html; charset=utf-8\r\n", "<p>Hi Ann, kestrel&#45;ok.</p>\r\n\r\n<p>Bye.</p>\r\n",
+       "Hi Ann, kestrel-ok."},
+      // The text part of a multipart, behind a file part; the boundary opens the text.
+      {"multipart", "Content-Type: multipart/mixed; boundary=\"b3\"\r\n",
+       "--b3\r\nContent-Type: application/pdf\r\nContent-Transfer-Encoding: base64\r\n\r\nJVBERi0=\r\n--b3\r\n"
+       "Content-Type: text/plain; charset=koi8-r\r\n\r\n" + koi8r.fromUnicode(koi8Text) + "\r\n--b3--\r\n",
+       koi8Text},
+  };
+  const struct {
+    const char* name;
+    QByteArray line;
+  } ends[] = {{"the empty line", "\r\n"}, {"a blank", " \r\n"}, {"a tab", "\t\r\n"}, {"blanks", " \t  \r\n"}, {"nothing", ""}};
+  const struct {
+    const char* name;
+    QByteArray line;
+    QString decoded;
+  } strays[] = {{"none", "", ""},
+                {"an mbox line first", "From club@club.test Tue Apr  8 12:30:05 2025\r\n", "From club@club.test"},
+                {"a utf-8 line under the Subject", "for the amiti\xc3\xa9 members\r\n", QStringLiteral("for the amitié members")},
+                {"a Received field wrapped above To", "by mx.kg.test; Tue, 8 Apr 2025\r\n", "by mx.kg.test"},
+                {"a line above the MIME fields", "this line is no field\r\n", "this line is no field"}};
+  const struct {
+    const char* name;
+    QByteArray fields;
+    bool cc;
+  } recipients[] = {
+      {"To", "To: me@kg.test\r\n", false},
+      {"To folded", "To: Club <club@club.test>,\r\n Ann <me@kg.test>\r\n", false},
+      {"To folded over a blank", "To: Club <club@club.test>,\r\n \r\n Ann <me@kg.test>\r\n", false},
+      {"To folded over a tab", "To: Club <club@club.test>,\r\n\t\r\n\tAnn <me@kg.test>\r\n", false},
+      {"To folded over two lines of blanks", "To: Club <club@club.test>,\r\n  \t\r\n \r\n Ann <me@kg.test>\r\n", false},
+      {"Cc folded over a blank", "To: club@club.test\r\nCc: Club <x@club.test>,\r\n \r\n Ann <me@kg.test>\r\n", true},
+  };
+  for (const auto& t : texts)
+    for (const auto& e : ends)
+      for (const auto& x : strays)
+        for (const auto& r : recipients) {
+          SCOPED_TRACE(std::string(t.name) + ", " + e.name + " for the empty line, stray: " + x.name + ", " + r.name);
+          QByteArray raw = "From: Club <club@club.test>\r\n" + r.fields + "Subject: Lottery night\r\n" +
+                           "Date: Tue, 8 Apr 2025 12:30:00 +0000\r\nMIME-Version: 1.0\r\n" + t.content + e.line + t.text;
+          const std::string where = x.name;
+          const qsizetype at = where == "an mbox line first"                   ? 0
+                               : where == "a utf-8 line under the Subject"    ? raw.indexOf("Date:")
+                               : where == "a Received field wrapped above To" ? raw.indexOf("To:")
+                                                                              : raw.indexOf("MIME-Version:");
+          raw.insert(at, where == "a Received field wrapped above To" ? "Received: from relay.example.net\r\n" + x.line : x.line);
+          w().CreerTabEmail(platform::EmailMessage::Parse(raw), false);
+          EXPECT_TRUE((r.cc ? w().EmailDestCC : w().EmailDestA).last().contains(QLatin1String("me@kg.test")))
+              << (r.cc ? w().EmailDestCC : w().EmailDestA).last().toStdString();
+          const QString text = w().EmailPText.last() + w().EmailTHtml.last();
+          EXPECT_TRUE(text.contains(t.decoded)) << text.toStdString();
+          EXPECT_TRUE(text.startsWith(x.decoded)) << text.toStdString();
+          EXPECT_FALSE(text.contains(QLatin1String("Content-"))) << "a field went to the text: " << text.toStdString();
+        }
+  // Content-Type folded every legal way, in the middle or last before the empty line.
+  for (const QByteArray& folded :
+       {QByteArray("Content-Type: text/plain;\r\n charset=koi8-r\r\n"), QByteArray("Content-Type:\r\n text/plain; charset=koi8-r\r\n"),
+        QByteArray("Content-Type: text/plain;\r\n \r\n charset=koi8-r\r\n"),
+        QByteArray("Content-Type: text/plain;\r\n\t\r\n\tcharset=\"koi8-r\"\r\n"),
+        QByteArray("Content-Type: text/plain;\r\n \r\n\t\r\n charset=koi8-r\r\n")})
+    for (const bool last : {false, true}) {
+      SCOPED_TRACE(folded.toStdString() + (last ? "last" : "in the middle"));
+      const QByteArray head = "From: Club <club@club.test>\r\nTo: me@kg.test\r\n";
+      const QByteArray cte = "Content-Transfer-Encoding: 8bit\r\n";
+      w().CreerTabEmail(platform::EmailMessage::Parse(head + (last ? cte + folded : folded + cte) + "\r\n" +
+                                                      koi8r.fromUnicode(koi8Text) + "\r\n"),
+                        false);
+      EXPECT_EQ(w().EmailPText.last(), koi8Text + "\n");
+    }
+}
+
+// A header's line that is no field, between fields, is read on its own: as UTF-8 where it
+// is valid UTF-8 (plain ASCII included, whatever the message declares), else in the
+// charset the message names (a multipart: its first text part) where that charset reads
+// ASCII as ASCII and reads the line, else as windows-1252.
+TEST_F(MessagesTest, AHeadersLineThatIsNoFieldIsReadOnItsOwn) {
+  const struct {
+    const char* name;
+    QByteArray line;
+    QByteArray content;  // the Content fields and the body after them
+    QString shown;
+  } cases[] = {
+      {"ascii, utf-16 text", "for the club", Bytes("Content-Type: text/plain; charset=utf-16\r\n\r\n\xfe\xff\x00O\x00k\r\n"), "for the club"},
+      {"ascii, utf-32 text", "for the club", Bytes("Content-Type: text/plain; charset=utf-32\r\n\r\n\x00\x00\x00O\r\n"), "for the club"},
+      {"ascii, ebcdic text", "for the club", "Content-Type: text/plain; charset=ibm037\r\n\r\n\xd6\x92\r\n", "for the club"},
+      {"utf-8, latin-1 text", "for the amiti\xc3\xa9 club", "Content-Type: text/plain; charset=iso-8859-1\r\n\r\nOk\r\n",
+       QStringLiteral("for the amitié club")},
+      {"utf-8, koi8-r text", "for the \xd0\xb4\xd1\x80\xd1\x83\xd0\xb6\xd0\xb1\xd0\xb0 club",
+       "Content-Type: text/plain; charset=koi8-r\r\n\r\nOk\r\n", QStringLiteral("for the дружба club")},
+      {"utf-8, gb18030 text", "for the \xe5\x8f\x8b club", "Content-Type: text/plain; charset=gb18030\r\n\r\nOk\r\n",
+       QStringLiteral("for the 友 club")},
+      {"latin-1, utf-8 text", "for the amiti\xe9 club", "Content-Type: text/plain; charset=utf-8\r\n\r\nOk\r\n",
+       QStringLiteral("for the amitié club")},
+      {"koi8-r, koi8-r text", "for the \xc4\xd2\xd5\xd6\xc2\xc1 club", "Content-Type: text/plain; charset=koi8-r\r\n\r\nOk\r\n",
+       QStringLiteral("for the дружба club")},
+      {"koi8-r, koi8-r multipart",
+       "for the \xc4\xd2\xd5\xd6\xc2\xc1 club",
+       "Content-Type: multipart/alternative; boundary=k\r\n\r\n--k\r\nContent-Type: text/plain; charset=koi8-r\r\n\r\nOk\r\n--k--\r\n",
+       QStringLiteral("for the дружба club")},
+      {"windows-1252, utf-16 text", "for the amiti\xe9 club", Bytes("Content-Type: text/plain; charset=utf-16\r\n\r\n\xfe\xff\x00O\r\n"),
+       QStringLiteral("for the amitié club")},
+      {"windows-1252, no charset", "for the amiti\xe9 club\x85", "\r\nOk\r\n", QStringLiteral("for the amitié club…")},
+      {"iso-2022-jp, iso-2022-jp text", "for the \x1b$B%/%i%V\x1b(B members",
+       "Content-Type: text/plain; charset=iso-2022-jp\r\n\r\nOk\r\n", QStringLiteral("for the クラブ members")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Add("From: Club <club@club.test>\r\nSubject: s\r\n" + c.line + "\r\nTo: claire@example.org\r\n" + c.content);
+    EXPECT_TRUE(w().EmailPText.last().startsWith(c.shown + "\n\n")) << w().EmailPText.last().toStdString();
+  }
 }
 
 TEST_F(MessagesTest, ResetListeEmptiesTheListButNotTheArrays) {
