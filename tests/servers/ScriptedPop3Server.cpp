@@ -147,6 +147,7 @@ ScriptedPop3Server::Reply ScriptedPop3Server::standardReply(const QByteArray& li
       if (l.startsWith('.')) l.prepend('.');
       out += l + "\r\n";
     }
+    if (addsEmptyLine && !inBody) out += "\r\n";
     return Reply::Send(out + ".\r\n");
   }
   if (verb == "DELE") {

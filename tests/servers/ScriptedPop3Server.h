@@ -55,6 +55,9 @@ public:
   bool offersUidl = true;
   // TOP sends the whole message, whatever count it asks, as a server that ignores it.
   bool topIgnoresCount = false;
+  // TOP of a message without an empty line sends one after it, as a server that takes
+  // all of it for the header.
+  bool addsEmptyLine = false;
   Handler handler;
   // Called after each part of a dripped reply is sent.
   std::function<void()> dripped;

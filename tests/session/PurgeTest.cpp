@@ -1091,11 +1091,172 @@ struct Shape {
   QByteArray mail;
   QString line;  // the line that is no field, or the text it begins, decoded
   bool spam;
+  bool known = true;  // a clean message has a word of the pass list
 };
 
 // "Привет, " and a word, in KOI8-R.
 QByteArray Koi8(QStringView word) {
   return "\xf0\xd2\xc9\xd7\xc5\xd4, " + platform::TextEncoding(QStringLiteral("KOI8-R")).fromUnicode(word) + '!';
+}
+
+// Every byte as a quoted-printable code: only a decoded text holds the word.
+QByteArray AllCoded(const QString& text) {
+  QByteArray out;
+  for (const char c : text.toUtf8()) out += '=' + QByteArray::number(uchar(c), 16).toUpper().rightJustified(2, '0');
+  return out;
+}
+
+// Base64 on lines of that many columns.
+QByteArray Base64Lines(const QByteArray& bytes, int columns) {
+  const QByteArray all = bytes.toBase64();
+  QByteArray out;
+  for (qsizetype i = 0; i < all.size(); i += columns) out += all.mid(i, columns) + "\r\n";
+  return out;
+}
+
+// Where the text begins, as a reader sees it: right after the last field, a line of
+// blanks, a tab or nothing standing for the empty line, across its own empty lines, or at
+// the multipart boundary the message declares; the fields below a line that is no field
+// are fields, a part's are the part's; a field folds over a line of blanks; a line that is
+// no field reads as UTF-8 where it is, else in the message's charset. Ordinary mail beside.
+void TextShapes(std::vector<Shape>& out, bool spam, const QByteArray& date) {
+  const QByteArray kind = spam ? "spam_" : "clean_";
+  const QString word = spam ? QStringLiteral("casino") : QStringLiteral("kestrel-ok");
+  const QString french = spam ? QStringLiteral("gagné") : QStringLiteral("amitié");
+  const QString cyrillic = spam ? QStringLiteral("казино") : QStringLiteral("дружба");
+  const QByteArray subject = "Subject: " + QByteArray(spam ? "Weekly note" : "Lottery night at the club") + "\r\n";
+  const QByteArray to = "To: me@kg.test\r\n";
+  auto fields = [&](const std::string& id) {
+    return "From: Club <club@club.test>\r\n" + to + subject + date + "Message-ID: <" + kind + id.c_str() + "@club.test>\r\n";
+  };
+  auto add = [&](const std::string& id, const QByteArray& header, const QByteArray& rest, const QString& line) {
+    out.push_back({kind.toStdString() + id, header + rest, line, spam});
+  };
+  const QByteArray mime = "MIME-Version: 1.0\r\n";
+  const QByteArray utf8 = "Content-Type: text/plain; charset=utf-8\r\n";
+  const QByteArray qp = utf8 + "Content-Transfer-Encoding: quoted-printable\r\n";
+  const QByteArray base64 = utf8 + "Content-Transfer-Encoding: base64\r\n";
+  const QByteArray html = "Content-Type: text/html; charset=utf-8\r\n";
+  const QString dash = QStringLiteral(" \u2014 see you.\n\nBye.");
+  const struct {
+    const char* name;
+    QByteArray blank;
+  } empties[] = {{"a_blank", " \r\n"}, {"a_tab", "\t\r\n"}, {"nothing", ""}};
+  for (const auto& e : empties) {
+    const std::string id = "qp1_" + std::string(e.name);
+    add(id, fields(id) + qp + e.blank, "Hi " + QByteArray(id.c_str()) + ", " + AllCoded(word) + " =E2=80=94 see you.\r\n\r\nBye.\r\n",
+        "Hi " + QString::fromStdString(id) + ", " + word + dash);
+    const std::string hid = "html1_" + std::string(e.name);
+    add(hid, fields(hid) + html + e.blank,
+        "<p>Hi " + QByteArray(hid.c_str()) + ", " + QByteArray(spam ? "cas<b></b>ino" : "kestrel&#45;ok") +
+            ".</p>\r\n\r\n<p>Bye.</p>\r\n",
+        "Hi " + QString::fromStdString(hid) + ", " + word + ".");
+  }
+  add("qp2_soft_break", fields("qp2") + qp + " \r\n",
+      "Hi qp2, " + AllCoded(word.left(4)) + "=\r\n" + AllCoded(word.mid(4)) + " =E2=80=94 see you.\r\n\r\nBye.\r\n",
+      "Hi qp2, " + word + dash);
+  add("qp3_french", fields("qp3") + qp + " \r\n", "Hi qp3, " + AllCoded(french) + ".\r\n\r\nBye.\r\n",
+      "Hi qp3, " + french + ".\n\nBye.");
+  add("qp4_cyrillic", fields("qp4") + qp + " \r\n", "Hi qp4, " + AllCoded(cyrillic) + ".\r\n\r\nBye.\r\n",
+      "Hi qp4, " + cyrillic + ".\n\nBye.");
+  // A multipart: the text part second, behind a file; the boundary right after a line of
+  // blanks, or after a preamble.
+  auto parts = [&](const QByteArray& id) {
+    return "--b3\r\nContent-Type: application/pdf; name=\"a.pdf\"\r\nContent-Disposition: attachment; filename=\"a.pdf\"\r\n"
+           "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQK\r\n--b3\r\n" + qp + "\r\nHi " + id + ", " + AllCoded(word) +
+           ".\r\n--b3--\r\n";
+  };
+  const QByteArray mixed = mime + "Content-Type: multipart/mixed; boundary=\"b3\"\r\n";
+  add("mp1_blank_then_boundary", fields("mp1") + mixed + " \r\n", parts("mp1"), "Hi mp1, " + word + ".");
+  add("mp2_preamble", fields("mp2") + mixed + "This is a multi-part message in MIME format.\r\n", parts("mp2"),
+      "Hi mp2, " + word + ".");
+  // Base64 text under a Subject wrapped without a blank, a Received field wrapped without a
+  // blank, or a line that is no field among the MIME fields.
+  for (const auto& e : {empties[0], empties[2]}) {
+    const std::string id = "b64_1_" + std::string(e.name);
+    QByteArray header = fields(id);
+    header.insert(header.indexOf(date), "for the members\r\n");
+    add(id, header + mime + base64 + e.blank, Base64Lines("Hi " + QByteArray(id.c_str()) + ", " + word.toUtf8() + ".\r\n", 76),
+        "Hi " + QString::fromStdString(id) + ", " + word + ".");
+  }
+  {
+    QByteArray header = fields("b64_2");
+    header.insert(header.indexOf(to), "Received: from relay.example.net\r\nby mx.kg.test; Tue, 8 Apr 2025 12:30:05 +0000\r\n");
+    add("b64_2_received_wrapped", header + mime + base64, Base64Lines("Hi b64_2, " + word.toUtf8() + ".\r\n", 76),
+        "Hi b64_2, " + word + ".");
+  }
+  const QByteArray longer = ", " + word.toUtf8() + ". The club meets on Friday at eight; bring a friend and a smile.\r\n";
+  const struct {
+    const char* id;
+    QByteArray charset;
+    int columns;
+    QByteArray text;
+  } among[] = {{"b64_3", "utf-8", 76, "Hi b64_3" + longer},
+               {"b64_4", "utf-8", 8, "Hi b64_4" + longer},
+               {"b64_5", "utf-16", 76, platform::TextEncoding(QStringLiteral("UTF-16")).fromUnicode(QString::fromUtf8("Hi b64_5" + longer))}};
+  for (const auto& c : among) {
+    const QByteArray header = "From club@club.test Tue Apr  8 12:30:05 2025\r\n" + fields(c.id) + mime + "line " + c.id +
+                              " is no field\r\nContent-Type: text/plain; charset=" + c.charset +
+                              "\r\nContent-Transfer-Encoding: base64\r\n";
+    add(std::string(c.id) + "_line_among_the_mime_fields_" + c.charset.toStdString() + "_" + std::to_string(c.columns), header,
+        Base64Lines(c.text, c.columns), QString::fromLatin1(c.id) + ", " + word + ". The club meets");
+  }
+  // A field folded over a line of blanks or of a tab (obs-FWS): the own address below it.
+  {
+    QByteArray header = fields("fold1");
+    header.replace(to, "To: Club <club@club.test>,\r\n \r\n Ann <me@kg.test>\r\n");
+    add("fold1_to_over_a_blank", header, "\r\nHi fold1, " + word.toUtf8() + ".\r\n", "Hi fold1, " + word + ".");
+    header = fields("fold2");
+    header.replace(to, "To: Club <club@club.test>\r\nCc: Club <x@club.test>,\r\n\t\r\n Ann <me@kg.test>\r\n");
+    add("fold2_cc_over_a_tab", header, "\r\nHi fold2, " + word.toUtf8() + ".\r\n", "Hi fold2, " + word + ".");
+    header = fields("fold3");
+    header.replace(to, "");
+    add("fold3_to_over_a_blank_last", header + "To: Club <club@club.test>,\r\n \r\n Ann <me@kg.test>\r\n",
+        "\r\nHi fold3, " + word.toUtf8() + ".\r\n", "Hi fold3, " + word + ".");
+    add("fold4_content_type_over_a_blank",
+        fields("fold4") + "Content-Type: text/plain;\r\n \r\n charset=koi8-r\r\nContent-Transfer-Encoding: 8bit\r\n",
+        "\r\n" + Koi8(cyrillic + " fold4") + "\r\n", QStringLiteral("Привет, ") + cyrillic + " fold4!");
+    add("fold5_content_type_over_a_tab_last",
+        fields("fold5") + "Content-Transfer-Encoding: 8bit\r\nContent-Type: text/plain;\r\n\t\r\n charset=koi8-r\r\n",
+        "\r\n" + Koi8(cyrillic + " fold5") + "\r\n", QStringLiteral("Привет, ") + cyrillic + " fold5!");
+  }
+  // A line that is no field between fields: UTF-8 where it is, else the charset named.
+  {
+    QByteArray header = fields("cs1");
+    header.insert(header.indexOf(date), "for the " + french.toUtf8() + " members\r\n");
+    add("cs1_utf8_line_latin1_text", header + "Content-Type: text/plain; charset=iso-8859-1\r\n", "\r\nSee you, caf\xe9.\r\n",
+        "for the " + french + " members");
+    header = fields("cs2");
+    header.insert(header.indexOf(date), Koi8(cyrillic + " cs2") + "\r\n");
+    add("cs2_koi8_line_koi8_multipart", header + mime + "Content-Type: multipart/alternative; boundary=\"k8\"\r\n",
+        "\r\n--k8\r\nContent-Type: text/plain; charset=koi8-r\r\n\r\n" + Koi8(u"пока") + "\r\n--k8--\r\n",
+        QStringLiteral("Привет, ") + cyrillic + " cs2!");
+    header = fields("cs3");
+    header.insert(header.indexOf(date), "for the " + word.toUtf8() + " cs3 members\r\n");
+    add("cs3_ascii_line_utf16_text", header + "Content-Type: text/plain; charset=utf-16\r\nContent-Transfer-Encoding: base64\r\n",
+        "\r\n" + Base64Lines(platform::TextEncoding(QStringLiteral("UTF-16")).fromUnicode(u"See you."), 76),
+        "for the " + word + " cs3 members");
+  }
+  // Read as header only: the fields below a line that is no field stay fields, whatever
+  // word a trace field holds; the spam's subject is on the block list.
+  {
+    QByteArray header = fields("ho1");
+    header.replace(subject, spam ? "Subject: Lottery night at the club\r\n" : "Subject: Weekly note\r\n");
+    header.insert(header.indexOf(to), "line ho1 is no field\r\n");
+    out.push_back({kind.toStdString() + "ho1_header_only",
+                   header + "Received: from " + (spam ? "example.com" : "casino.test") + "\r\n\r\n",
+                   QStringLiteral("line ho1 is no field"), spam, false});
+  }
+  // Ordinary mail: an empty line, a multipart with the text first, base64 text cut by the read.
+  add("od1_empty_line", fields("od1"), "\r\nHi od1, " + word.toUtf8() + ".\r\n\r\nBye.\r\n",
+      "Hi od1, " + word + ".\n\nBye.");
+  add("od2_multipart_text_first", fields("od2") + mime + "Content-Type: multipart/mixed; boundary=\"o2\"\r\n",
+      "\r\n--o2\r\n" + qp + "\r\nHi od2, " + AllCoded(word) + ".\r\n--o2\r\nContent-Type: application/pdf\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQK\r\n--o2--\r\n",
+      "Hi od2, " + word + ".");
+  QByteArray story = "Hi od3, " + word.toUtf8() + ".\r\n";
+  while (story.size() < 30 * 57) story += "The club meets on Friday at eight, " + word.toUtf8() + " or not.\r\n";
+  add("od3_base64_cut_by_the_read", fields("od3") + base64, "\r\n" + Base64Lines(story, 76), "Hi od3, " + word + ".");
 }
 
 std::vector<Shape> Shapes() {
@@ -1163,6 +1324,7 @@ std::vector<Shape> Shapes() {
     out.push_back({kind.toStdString() + "first_line_indented",
                    "  Note: " + word + " members only\r\n" + fields("e") + "\r\nSee you.\r\n",
                    "  Note: " + w + " members only", spam});
+    TextShapes(out, spam, date);
   }
   // Clean, its sender on the pass list: a hidden recipient would make it spam.
   const QByteArray lunch = "From: Friend <friend@example.com>\r\nTo: Me <me@kg.test>\r\nSubject: Lunch on Friday\r\n" +
@@ -1185,7 +1347,10 @@ std::vector<Shape> Shapes() {
   return out;
 }
 
-class EveryLineIsRead : public Purge, public ::testing::WithParamInterface<bool> {
+// The servers: ours, ours adding an empty line to a message that has none, dovecot.
+enum class Pop3Kind { Scripted, AddsEmptyLine, Dovecot };
+
+class EveryLineIsRead : public Purge, public ::testing::WithParamInterface<Pop3Kind> {
 protected:
   void SetUp() override {
     Purge::SetUp();
@@ -1202,8 +1367,11 @@ protected:
 };
 
 TEST_P(EveryLineIsRead, TheCleanShapesAreKeptAndTheSpamShapesDeleted) {
-  const bool dovecot = GetParam();
-  const std::vector<Shape> shapes = Shapes();
+  const bool dovecot = GetParam() == Pop3Kind::Dovecot;
+  std::vector<Shape> shapes = Shapes();
+  // The server that adds an empty line changes only the messages that have none.
+  if (GetParam() == Pop3Kind::AddsEmptyLine)
+    std::erase_if(shapes, [](const Shape& s) { return s.mail.contains("\r\n\r\n"); });
   QList<QByteArray> mails, clean;
   for (const Shape& s : shapes) {
     mails << s.mail;
@@ -1217,13 +1385,15 @@ TEST_P(EveryLineIsRead, TheCleanShapesAreKeptAndTheSpamShapesDeleted) {
     addAccount({.name = QStringLiteral("Dove"), .port = server.pop3Port(), .user = QStringLiteral("ann"), .include = true});
   } else {
     scripted.messages = mails;
+    scripted.addsEmptyLine = GetParam() == Pop3Kind::AddsEmptyLine;
     ASSERT_TRUE(scripted.listen());
     addAccount({.name = QStringLiteral("Box"), .port = scripted.port(), .include = true});
   }
   win().UserEmail[0] = QStringLiteral("me@kg.test");
   win().CheckBoxVerifDest()->setValue(true);
-  setLists({QStringLiteral("casino"), QStringLiteral("lottery"), QStringLiteral("viagra"), QStringLiteral("казино")},
-           {QStringLiteral("example.com"), QStringLiteral("kestrel-ok"), QStringLiteral("дружба")});
+  setLists({QStringLiteral("casino"), QStringLiteral("lottery"), QStringLiteral("viagra"), QStringLiteral("казино"),
+            QStringLiteral("gagné")},
+           {QStringLiteral("example.com"), QStringLiteral("kestrel-ok"), QStringLiteral("дружба"), QStringLiteral("amitié")});
   win().EditFieldNbLignCharg()->setText(QStringLiteral("20"));
   ASSERT_TRUE(fetch(0, true));
   ASSERT_EQ(rows(), int(shapes.size()));
@@ -1231,7 +1401,7 @@ TEST_P(EveryLineIsRead, TheCleanShapesAreKeptAndTheSpamShapesDeleted) {
   for (int r = 0; r < rows(); ++r) {
     const Shape& s = shapes[size_t(r)];
     SCOPED_TRACE(s.name);
-    EXPECT_EQ(cell(r, 10), QString(s.spam ? "spam" : "connu"));
+    EXPECT_EQ(cell(r, 10), QString(s.spam ? "spam" : s.known ? "connu" : "inco"));
     const QString shown = shownAfterAClickOn(r);
     EXPECT_TRUE(shown.contains(s.line)) << shown.toStdString();
     if (s.spam) spamNumbers.prepend(r + 1);
@@ -1255,8 +1425,13 @@ TEST_P(EveryLineIsRead, TheCleanShapesAreKeptAndTheSpamShapesDeleted) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, EveryLineIsRead, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "dovecot" : "scripted"); });
+INSTANTIATE_TEST_SUITE_P(Servers, EveryLineIsRead,
+                         ::testing::Values(Pop3Kind::Scripted, Pop3Kind::AddsEmptyLine, Pop3Kind::Dovecot),
+                         [](const auto& info) {
+                           return std::string(info.param == Pop3Kind::Dovecot         ? "dovecot"
+                                              : info.param == Pop3Kind::AddsEmptyLine ? "adding_an_empty_line"
+                                                                                      : "scripted");
+                         });
 
 // Two accounts of the purge, each with a spam row.
 class TwoAccounts : public Purge {
