@@ -142,10 +142,11 @@ bool isNamed(const QByteArray& raw, const HeaderLine& l, QByteArrayView name) {
   return QByteArrayView(raw.constData() + l.start, l.nameEnd - l.start).compare(name, Qt::CaseInsensitive) == 0;
 }
 
-// The boundary a Content-Type value declares for a multipart body, else nothing.
+// The boundary a Content-Type value declares for a multipart body, else nothing. Only its
+// first 64 KB are read: no real value is longer, and a hostile one is not parsed twice.
 QByteArray multipartBoundary(QByteArrayView value) {
   QByteArray text;
-  for (const char c : value)
+  for (const char c : value.first(std::min<qsizetype>(value.size(), 64 * 1024)))
     if (c != '\r' && c != '\n') text.append(c == '\0' ? ' ' : c);
   GPtr<GMimeContentType> ct(g_mime_content_type_parse(nullptr, text.constData()));
   if (!ct || !g_mime_content_type_is_type(ct.get(), "multipart", "*")) return {};
@@ -698,8 +699,8 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
   GPtr<GMimeObject> body(g_mime_parser_construct_part(parser, nullptr));
   // Lines the server counts as header that begin a text giving no text part (a type that
-  // is no text, a part that is a file) stay as they came: no such line is lost to the
-  // reader. A multipart's parts are read as in any message.
+  // is no text, a part that is a file, a multipart without a part) stay as they came: no
+  // such line is lost to the reader. A multipart's parts are read as in any message.
   const auto keepHeaderText = [&] {
     if (block.textInHeader())
       m.nonField_.append(raw.constData() + block.textStart, std::min(block.headerEnd, block.textEnd) - block.textStart);
@@ -717,7 +718,8 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   m.plainInfo_ = w.plainInfo;
   m.htmlInfo_ = w.htmlInfo;
   m.attachments_ = w.attachments;
-  if (!w.havePlain && !w.haveHtml && !GMIME_IS_MULTIPART(body.get())) keepHeaderText();
+  const bool parts = GMIME_IS_MULTIPART(body.get()) && g_mime_multipart_get_count(GMIME_MULTIPART(body.get())) > 0;
+  if (!w.havePlain && !w.haveHtml && !parts) keepHeaderText();
   if (GMimeContentType* ct = g_mime_object_get_content_type(body.get()))
     m.charset_ = QString::fromUtf8(g_mime_content_type_get_parameter(ct, "charset")).trimmed();
   if (m.charset_.isEmpty()) m.charset_ = w.firstTextCharset;

@@ -235,6 +235,8 @@ TEST(EmailMessage, TheTextBeginsAfterTheLastField) {
        "  Hi=2E\n", "utf-8", "quoted-printable", "d@e.f", "  Hi=2E"},
       {"read as header only: the fields below a line that is no field stay fields",
        "From: a@b.c\nstray\nTo: d@e.f\nReceived: from casino.test\n\n", "stray\n", "", "", "", "d@e.f", "stray"},
+      {"a multipart without a part: the text as it came", "From: a@b.c\nTo: d@e.f\n" + mixed + "Hi, kestrel-ok.\n",
+       "Hi, kestrel-ok.\n", "", "", "", "d@e.f", "Hi,"},
       {"a link stands as no field", "From: a@b.c\nHi,\nhttps://club.test/kestrel-ok\nTo: d@e.f\n\nBye.\n",
        "Hi,\nhttps://club.test/kestrel-ok\n", "Bye.\n", "", "", "d@e.f", "Hi,"},
   };
