@@ -2,9 +2,12 @@
 // One generic password item of the desktop keychain (the Secret Service: gnome-keyring,
 // KWallet, KeePassXC), found by its service name in the default collection.
 //
-// Every call returns when the keychain has answered; a locked collection is unlocked
-// through the desktop's own prompt. Failures are kept as a code and a text for the caller
-// to report; secrets never appear in them.
+// Every call returns when the keychain has answered, or gives up at its time limit or a
+// quit; a locked collection is unlocked through the desktop's own prompt, and what is read
+// is read after the unlock. A call given up is left to the keychain, never cancelled: the
+// prompt it may have up stays the user's. Failures are kept as a code and a text for the
+// caller to report (a call given up is Locked, as a cancelled unlock); secrets never
+// appear in them.
 
 #include <QString>
 #include <memory>

@@ -191,6 +191,15 @@ bool SecretServiceSession::startKeyring(bool unlock) {
   return true;
 }
 
+bool SecretServiceSession::keyringRunning() const {
+  if (!keyring_ || keyring_->state() != QProcess::Running) return false;
+  // A daemon that aborted leaves the bus at once; its process object hears of it later.
+  QDBusConnection bus(QString::fromLatin1(kConnection));
+  return bus.interface()->isServiceRegistered(QString::fromLatin1(kSecrets)).value();
+}
+
+QByteArray SecretServiceSession::KeyringPassword() { return kTestPassword; }
+
 bool SecretServiceSession::holdAnswers() {
   return keyring_ && keyring_->state() == QProcess::Running && ::kill(pid_t(keyring_->processId()), SIGSTOP) == 0;
 }
