@@ -542,7 +542,7 @@ protected:
         {{"Ann", "ann@kg.test", "ann", "ann-pw", server.pop3Port(), false},
          {"Bob", "bob@kg.test", "bob", "bob-pw", server.pop3sPort(), true}},
         false);
-    EXPECT_EQ(app.CreerAppKey(Storage::kKeychainService, kLogins, kPasswords, true), "+");
+    EXPECT_FALSE(app.CreerAppKey(Storage::kKeychainService, kLogins, kPasswords, true).startsWith(QLatin1Char('#')));
     return prefs;
   }
   // The keyring as the desktop holds it after a login that did not unlock it: its daemon

@@ -513,7 +513,9 @@ TEST_F(KeyringStartTest, AnUnlockAtTheStartsPromptGivesEveryPassword) {
     EXPECT_EQ(run.passIn, start.given ? "pop-pw" : "");
     EXPECT_EQ(run.passOut, start.given ? "smtp-pw" : "");
     EXPECT_FALSE(run.after.contains("TousLesMdPs"));
-    if (start.prompts >= 0) EXPECT_EQ(prompter.shown() - before, start.prompts);
+    if (start.prompts >= 0) {
+      EXPECT_EQ(prompter.shown() - before, start.prompts);
+    }
     EXPECT_EQ(prompter.dismissed(), 0);
     EXPECT_TRUE(session.keyringRunning()) << "the keyring died";
   }
