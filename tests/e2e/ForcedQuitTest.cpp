@@ -100,14 +100,8 @@ public:
       return;
     }
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(qgetenv("DBUS_SESSION_BUS_ADDRESS")));
-    QProcess store;
-    store.start(QStringLiteral("secret-tool"), {QStringLiteral("store"), QStringLiteral("--label=Ann"), QStringLiteral("user"),
-                                                QStringLiteral("ann"), QStringLiteral("server"), QStringLiteral("localhost"),
-                                                QStringLiteral("port"), QStringLiteral("110")});
-    store.write("ann-keyring-pw");
-    store.closeWriteChannel();
-    if (!store.waitForFinished(10000) || store.exitCode() != 0) {
-      error = QStringLiteral("secret-tool could not store: ") + QString::fromUtf8(store.readAllStandardError());
+    if (!session.storeNetworkPassword(QStringLiteral("ann"), QStringLiteral("localhost"), 110, "ann-keyring-pw")) {
+      error = session.error();
       return;
     }
     if (!session.lockDefaultCollection()) {

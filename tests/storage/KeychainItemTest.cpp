@@ -5,7 +5,6 @@
 #include "tests/storage/SecretServiceSession.h"
 #include "tests/support/TestSupport.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -179,13 +178,16 @@ protected:
 // what an unlocked keyring gives: the label and secret as stored, read after the unlock.
 TEST_F(KeychainPromptTest, AKeyringUnlockedAtItsPromptGivesWhatAnUnlockedOneGives) {
   const QString label = QStringLiteral("Kestrelgate\tann§pop.example.org\tann§smtp");
-  QProcess store;
-  store.start(QStringLiteral("secret-tool"), {QStringLiteral("store"), QStringLiteral("--label=Ann"), QStringLiteral("user"),
-                                              QStringLiteral("ann"), QStringLiteral("server"), QStringLiteral("localhost"),
-                                              QStringLiteral("port"), QStringLiteral("110")});
-  store.write("ann-network-pw");
-  store.closeWriteChannel();
-  ASSERT_TRUE(store.waitForFinished(10000) && store.exitCode() == 0) << store.readAllStandardError().toStdString();
+  ASSERT_TRUE(session.storeNetworkPassword(QStringLiteral("ann"), QStringLiteral("localhost"), 110, "ann-network-pw"))
+      << session.error().toStdString();
+  // Reads the item as stored.
+  const auto read = [&](KeychainItem& item) {
+    item.ServiceName = kService;
+    QString password;
+    ASSERT_TRUE(item.FindPassword(password)) << item.LastError().message.toStdString();
+    EXPECT_EQ(item.Label, label);
+    EXPECT_EQ(password, QStringLiteral("pw1\tpw2"));
+  };
 
   const struct {
     const char* road;
@@ -194,11 +196,7 @@ TEST_F(KeychainPromptTest, AKeyringUnlockedAtItsPromptGivesWhatAnUnlockedOneGive
       {"read",
        [&] {
          KeychainItem item;
-         item.ServiceName = kService;
-         QString password;
-         ASSERT_TRUE(item.FindPassword(password)) << item.LastError().message.toStdString();
-         EXPECT_EQ(item.Label, label);
-         EXPECT_EQ(password, QStringLiteral("pw1\tpw2"));
+         read(item);
          EXPECT_EQ(item.AccountName, QStringLiteral("org.example.account"));
        }},
       {"network password",
@@ -221,10 +219,8 @@ TEST_F(KeychainPromptTest, AKeyringUnlockedAtItsPromptGivesWhatAnUnlockedOneGive
       {"erase",
        [&] {
          KeychainItem item;
-         item.ServiceName = kService;
-         QString password;
-         ASSERT_TRUE(item.FindPassword(password)) << item.LastError().message.toStdString();
-         EXPECT_EQ(item.Label, label);
+         read(item);
+         if (HasFatalFailure()) return;
          EXPECT_TRUE(item.Remove()) << item.LastError().message.toStdString();
        }},
   };

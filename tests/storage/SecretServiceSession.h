@@ -26,6 +26,8 @@ public:
   // unlocks the keyring: it knows nothing of the items but that they are there.
   bool startKeyring(bool unlock = true);
   void stopKeyring();
+  // A network password as the desktop's mail and web programs store it (secret-tool).
+  bool storeNetworkPassword(const QString& user, const QString& server, int port, const QByteArray& password);
   // The daemon still runs (it did not abort).
   bool keyringRunning() const;
   // The password its keyring is locked with.
