@@ -19,7 +19,7 @@ struct KeychainError {
     None,
     NoKeychain,  // no Secret Service reachable
     NotFound,    // no item of that service name
-    Locked,      // the collection stayed locked (prompt dismissed or impossible)
+    Locked,      // the collection stayed locked (prompt dismissed, impossible or given up)
     Failed,      // any other refusal of the keychain
   };
   Code code = Code::None;
@@ -50,9 +50,11 @@ public:
   // none or the keychain refused (LastError says which).
   bool FindPassword(QString& password);
 
-  // Stores an item with ServiceName, AccountName, Label and the password. When this
-  // description is bound to a stored item, the new item is written first and the old one
-  // is removed only once that succeeded, so a refused write leaves the old item in place.
+  // Stores an item with ServiceName, AccountName, Label and the password, in the default
+  // collection, made first (the desktop's prompt for a new keyring) or unlocked first
+  // when it has to be: nothing is stored until then. When this description is bound to a
+  // stored item, the new item is written first and the old one is removed only once that
+  // succeeded, so a refused write leaves the old item in place.
   bool AddPassword(const QString& password);
 
   // Removes the stored item this description is bound to.
