@@ -23,9 +23,11 @@ bool HasPrefix(const QString& label) {
   return label.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
 }
 
-// A record or an erase the keychain refused. Left locked (its unlock cancelled), it was
-// not changed, and the file keeps the passwords: nothing of the program's to report.
+// A record or an erase the keychain refused. Left locked (its unlock cancelled or given
+// up), it was not changed, and the file keeps the passwords: nothing of the program's to
+// report. A keychain gone meanwhile is as quiet as one that was never there.
 void ReportRefusal(const QString& routine, const KeychainError& e) {
+  if (e.code == KeychainError::Code::NoKeychain) return;
   if (e.code != KeychainError::Code::Locked) {
     Storage::ReportFailure(routine, e.message);
     return;
@@ -69,12 +71,16 @@ QString App::CreerAppKey(const QString& serviceName, const QString& label, const
   KeychainItem item;
   item.ServiceName = serviceName;
   QString stored;
-  // A search the keychain refuses counts as no item; the write below reports the refusal.
   const bool found = item.FindPassword(stored);
+  // An item that could not be read (its unlock cancelled, given up or refused) may hold
+  // what this write would replace: it stays as it is, and the user is asked only once.
+  if (!found && item.LastError().code != KeychainError::Code::NotFound) {
+    ReportRefusal(QStringLiteral("CreerAppKey"), item.LastError());
+    return QStringLiteral("#");
+  }
   // No item and nothing worth keeping (only separators): the keychain is left alone, so
   // a desktop without a keyring yet is not asked to make one.
-  if (!found && item.LastError().code == KeychainError::Code::NotFound &&
-      QString(password).remove(QLatin1Char('\t')).isEmpty())
+  if (!found && QString(password).remove(QLatin1Char('\t')).isEmpty())
     return QStringLiteral("=");
   if (found) {
     // Logins ignore letter case like their look-up; a password is compared exactly.

@@ -63,32 +63,28 @@ bool IsStale(const GError* e) {
 bool IsLocked(const GError* e) { return e && e->domain == SECRET_ERROR && e->code == SECRET_ERROR_IS_LOCKED; }
 
 // How long a call that may put up the keychain's own prompt (unlock, a new keyring) may
-// take before it is given up. KESTRELGATE_KEYCHAIN_TIMEOUT (seconds) sets it for tests.
+// take before it is given up. KESTRELGATE_KEYCHAIN_TIMEOUT (seconds) sets it for tests,
+// read at each call.
 guint PromptLimitSeconds() {
-  static const guint limit = [] {
-    const char* value = std::getenv("KESTRELGATE_KEYCHAIN_TIMEOUT");
-    const long seconds = value ? std::strtol(value, nullptr, 10) : 0;
-    return seconds > 0 ? guint(seconds) : guint(120);
-  }();
+  const char* value = std::getenv("KESTRELGATE_KEYCHAIN_TIMEOUT");
+  const long seconds = value ? std::strtol(value, nullptr, 10) : 0;
+  const guint limit = seconds > 0 ? guint(seconds) : guint(120);
   // Once SIGTERM or the end of the session asked the program to quit, nobody is there to
   // answer a prompt: the quit must end soon.
   if (DesktopApplication::InForcedQuit()) return std::min<guint>(limit, 5);
   return limit;
 }
 
-// How long a call given up (time limit or quit) may take to come back once cancelled: one
-// whose service does not answer even that (its prompt hangs) is left behind.
-constexpr guint kGiveUpMs = 1000;
-
-// One keychain call under way: its result, and the loop that waits for it.
+// One keychain call under way: its answer, and the loop that waits for it. A call that is
+// given up is left to run: cancelling it would make libsecret dismiss the prompt it may
+// have up, and gnome-keyring aborts on that, taking the desktop's keyring down with it.
+// Its answer, if one ever comes, only frees this; the process's end closes its
+// connection, which the keyring takes as a caller gone.
 struct Pending {
   GAsyncResult* result = nullptr;
   QEventLoop* loop = nullptr;
-  GCancellable* cancellable = nullptr;
-  GMainContext* context = nullptr;
-  GSource* grace = nullptr;
-  bool overdue = false;    // cancelled, and its grace is over
-  bool abandoned = false;  // nobody waits any more: its answer, if ever, frees it
+  bool givenUp = false;
+  bool abandoned = false;  // nobody waits any more
 };
 
 void Finished(GObject*, GAsyncResult* r, gpointer data) {
@@ -101,25 +97,15 @@ void Finished(GObject*, GAsyncResult* r, gpointer data) {
   if (pending->loop) pending->loop->quit();
 }
 
-gboolean GraceOver(gpointer data) {
-  auto* pending = static_cast<Pending*>(data);
-  pending->overdue = true;
-  if (pending->loop) pending->loop->quit();
-  return G_SOURCE_REMOVE;
-}
-
 void GiveUp(Pending* pending) {
-  if (pending->grace) return;
-  g_cancellable_cancel(pending->cancellable);
-  pending->grace = g_timeout_source_new(kGiveUpMs);
-  g_source_set_callback(pending->grace, GraceOver, pending, nullptr);
-  g_source_attach(pending->grace, pending->context);
+  pending->givenUp = true;
+  if (pending->loop) pending->loop->quit();
 }
-gboolean CancelNow(gpointer pending) {
+gboolean GiveUpNow(gpointer pending) {
   GiveUp(static_cast<Pending*>(pending));
   return G_SOURCE_REMOVE;
 }
-gboolean CancelOnQuit(gint, GIOCondition, gpointer pending) { return CancelNow(pending); }
+gboolean GiveUpOnQuit(gint, GIOCondition, gpointer pending) { return GiveUpNow(pending); }
 
 void DestroySource(GSource* source) {
   if (!source) return;
@@ -139,10 +125,10 @@ bool LoopRunsGLib() {
 }
 
 // Runs one asynchronous keychain call to its end, or gives it up: a prompt of the
-// keychain can stay up for ever, so the call is cancelled after the time limit, or at once
-// when a quit signal arrives during it, and left behind when even the cancel brings no
-// answer. Meanwhile the event loop runs (user input excluded), so the windows repaint and
-// a quit signal is taken; without a GLib event loop the call's own context is turned.
+// keychain can stay up for ever, so the wait ends at the time limit, or at once when a
+// quit signal arrives during it, and the call is left behind, never cancelled.
+// Meanwhile the event loop runs (user input excluded), so the windows repaint and a quit
+// signal is taken; without a GLib event loop the call's own context is turned.
 // nullptr: given up.
 template <class Start>
 GAsyncResult* AwaitBounded(Start&& start) {
@@ -150,16 +136,14 @@ GAsyncResult* AwaitBounded(Start&& start) {
   GMainContext* context = runLoop ? g_main_context_ref(g_main_context_default()) : g_main_context_new();
   if (!runLoop) g_main_context_push_thread_default(context);
   auto* pending = new Pending;
-  pending->cancellable = g_cancellable_new();
-  pending->context = context;
-  start(pending->cancellable, &Finished, pending);
+  start(&Finished, pending);
   GSource* timer = g_timeout_source_new_seconds(PromptLimitSeconds());
-  g_source_set_callback(timer, CancelNow, pending, nullptr);
+  g_source_set_callback(timer, GiveUpNow, pending, nullptr);
   g_source_attach(timer, context);
   GSource* quit = nullptr;
   if (const int fd = DesktopApplication::QuitSignalFd(); fd >= 0) {
     quit = g_unix_fd_source_new(fd, G_IO_IN);
-    g_source_set_callback(quit, G_SOURCE_FUNC(CancelOnQuit), pending, nullptr);
+    g_source_set_callback(quit, G_SOURCE_FUNC(GiveUpOnQuit), pending, nullptr);
     g_source_attach(quit, context);
   }
   if (runLoop) {
@@ -173,18 +157,14 @@ GAsyncResult* AwaitBounded(Start&& start) {
                      [forcedBefore, pending] {
                        if (!forcedBefore && DesktopApplication::InForcedQuit()) GiveUp(pending);
                      });
-    if (!pending->result) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // A loop that ends without the answer (every loop is being ended) gives the call up.
+    if (!pending->result && !pending->givenUp) loop.exec(QEventLoop::ExcludeUserInputEvents);
     pending->loop = nullptr;
-    // The loop ended without the answer (every loop is being ended): the call is given up
-    // and its answer awaited on the context itself.
-    if (!pending->result) GiveUp(pending);
+  } else {
+    while (!pending->result && !pending->givenUp) g_main_context_iteration(context, TRUE);
   }
-  while (!pending->result && !pending->overdue) g_main_context_iteration(context, TRUE);
   DestroySource(timer);
   DestroySource(quit);
-  DestroySource(pending->grace);
-  pending->grace = nullptr;
-  g_object_unref(pending->cancellable);
   GAsyncResult* result = pending->result;
   if (result)
     delete pending;
@@ -197,8 +177,8 @@ GAsyncResult* AwaitBounded(Start&& start) {
 
 GList* SearchBounded(SecretService* service, const SecretSchema* schema, GHashTable* attrs, SecretSearchFlags flags,
                      GError** e) {
-  GAsyncResult* r = AwaitBounded([&](GCancellable* c, GAsyncReadyCallback done, gpointer out) {
-    secret_service_search(service, schema, attrs, flags, c, done, out);
+  GAsyncResult* r = AwaitBounded([&](GAsyncReadyCallback done, gpointer out) {
+    secret_service_search(service, schema, attrs, flags, nullptr, done, out);
   });
   if (!r) {
     SetGivenUp(e);
@@ -209,10 +189,25 @@ GList* SearchBounded(SecretService* service, const SecretSchema* schema, GHashTa
   return items;
 }
 
+// Unlocks items or collections through the desktop's prompt. The number unlocked: 0 when
+// the prompt was cancelled.
+gint UnlockBounded(SecretService* service, GList* objects, GError** e) {
+  GAsyncResult* r = AwaitBounded([&](GAsyncReadyCallback done, gpointer out) {
+    secret_service_unlock(service, objects, nullptr, done, out);
+  });
+  if (!r) {
+    SetGivenUp(e);
+    return 0;
+  }
+  const gint unlocked = secret_service_unlock_finish(service, r, nullptr, e);
+  g_object_unref(r);
+  return unlocked;
+}
+
 // Deleting an item may put up the keychain's prompt too.
 bool DeleteBounded(SecretItem* item, GError** e) {
-  GAsyncResult* r = AwaitBounded([&](GCancellable* c, GAsyncReadyCallback done, gpointer out) {
-    secret_item_delete(item, c, done, out);
+  GAsyncResult* r = AwaitBounded([&](GAsyncReadyCallback done, gpointer out) {
+    secret_item_delete(item, nullptr, done, out);
   });
   if (!r) {
     SetGivenUp(e);
@@ -221,6 +216,60 @@ bool DeleteBounded(SecretItem* item, GError** e) {
   const gboolean deleted = secret_item_delete_finish(item, r, e);
   g_object_unref(r);
   return deleted;
+}
+
+// The items found, with their secrets, as an unlocked keychain gives them. Locked ones
+// are unlocked through the desktop's prompt (asked once), then looked up again: an item
+// read while its collection was locked keeps what the keychain showed of it then (an
+// empty label). nullptr and no error: none found, or *locked when the unlock was refused.
+GList* SearchReadable(SecretService* service, const SecretSchema* schema, GHashTable* attrs, bool* locked, GError** e) {
+  *locked = false;
+  const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS);
+  GList* items = SearchBounded(service, schema, attrs, flags, e);
+  GList* lockedItems = nullptr;
+  for (GList* l = items; l; l = l->next)
+    if (secret_item_get_locked(SECRET_ITEM(l->data))) lockedItems = g_list_prepend(lockedItems, l->data);
+  if (!lockedItems) return items;
+  const gint unlocked = UnlockBounded(service, lockedItems, e);
+  g_list_free(lockedItems);
+  g_list_free_full(items, g_object_unref);
+  if (*e) return nullptr;
+  if (unlocked == 0) {
+    *locked = true;
+    return nullptr;
+  }
+  return SearchBounded(service, schema, attrs, flags, e);
+}
+
+// The default collection, unlocked: made first when there is none (the keychain's prompt
+// for a new keyring), unlocked through its prompt when locked. Nothing is stored until it
+// is there, so a prompt given up and answered later stores nothing. nullptr and no error
+// when a prompt was cancelled.
+SecretCollection* WritableCollection(SecretService* service, GError** e) {
+  SecretCollection* collection =
+      secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, e);
+  if (*e) return nullptr;
+  if (!collection) {
+    GAsyncResult* r = AwaitBounded([&](GAsyncReadyCallback done, gpointer out) {
+      secret_collection_create(service, "Default keyring", SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_CREATE_NONE,
+                               nullptr, done, out);
+    });
+    if (!r) {
+      SetGivenUp(e);
+      return nullptr;
+    }
+    collection = secret_collection_create_finish(r, e);
+    g_object_unref(r);
+    if (!collection) return nullptr;
+  }
+  if (secret_collection_get_locked(collection)) {
+    GList one{collection, nullptr, nullptr};
+    if (UnlockBounded(service, &one, e) == 0) {
+      g_object_unref(collection);
+      return nullptr;
+    }
+  }
+  return collection;
 }
 
 // Network passwords as the desktop's mail and web programs store them.
@@ -256,6 +305,37 @@ SecretItem* Newest(GList* items) {
   return best;
 }
 
+// The newest of the items found and its secret, read as an unlocked keychain gives them;
+// false with error set (or *e) when there is none or it stays locked. *found is the
+// caller's to unref.
+bool ReadNewest(SecretService* service, const SecretSchema* schema, GHashTable* attrs, const QString& none,
+                KeychainError& error, SecretItem** found, QString& password, GError** e) {
+  bool locked = false;
+  GList* items = SearchReadable(service, schema, attrs, &locked, e);
+  if (*e) return false;
+  if (locked) {
+    error = {KeychainError::Code::Locked, QStringLiteral("the keychain stayed locked")};
+    return false;
+  }
+  if (!items) {
+    error = {KeychainError::Code::NotFound, none};
+    return false;
+  }
+  SecretItem* item = Newest(items);
+  SecretValue* value = secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item);
+  if (value) {
+    gsize length = 0;
+    const gchar* data = secret_value_get(value, &length);
+    password = QString::fromUtf8(data, qsizetype(length));
+    secret_value_unref(value);
+    *found = SECRET_ITEM(g_object_ref(item));
+  } else {
+    error = {KeychainError::Code::Locked, QStringLiteral("the keychain item is locked")};
+  }
+  g_list_free_full(items, g_object_unref);
+  return value != nullptr;
+}
+
 // The Secret Service runs on the bus now, or the bus can start it.
 bool BusKnows(GDBusConnection* bus) {
   auto ask = [bus](const char* method, GVariant* args) -> GVariant* {
@@ -289,8 +369,8 @@ bool WithService(KeychainError& error, Op&& op) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     ErrorSlot e;
     // Reaching the service can hang as long as a prompt (a daemon being started): bounded too.
-    GAsyncResult* r = AwaitBounded([](GCancellable* c, GAsyncReadyCallback done, gpointer out) {
-      secret_service_get(SECRET_SERVICE_OPEN_SESSION, c, done, out);
+    GAsyncResult* r = AwaitBounded([](GAsyncReadyCallback done, gpointer out) {
+      secret_service_get(SECRET_SERVICE_OPEN_SESSION, nullptr, done, out);
     });
     SecretService* service = r ? secret_service_get_finish(r, &e) : nullptr;
     if (r)
@@ -311,12 +391,14 @@ bool WithService(KeychainError& error, Op&& op) {
       secret_service_disconnect();
       continue;
     }
-    const auto code = !service        ? KeychainError::Code::NoKeychain
-                      : IsLocked(e.e) ? KeychainError::Code::Locked
-                                      : KeychainError::Code::Failed;
-    const bool cancelled = g_error_matches(e.e, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    error = {code, cancelled ? QStringLiteral("the keychain gave no answer (prompt dismissed, time limit or quit)")
-                             : e.text()};
+    // A call given up (its prompt left up, or the quit) leaves the keychain as it was,
+    // locked as far as the program knows, as a cancelled prompt does.
+    const bool givenUp = g_error_matches(e.e, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    const auto code = !service                  ? KeychainError::Code::NoKeychain
+                      : IsLocked(e.e) || givenUp ? KeychainError::Code::Locked
+                                                 : KeychainError::Code::Failed;
+    error = {code, givenUp ? QStringLiteral("the keychain gave no answer (its prompt left up, or the quit came)")
+                           : e.text()};
     return false;
   }
   return false;
@@ -368,35 +450,20 @@ bool KeychainItem::FindPassword(QString& password) {
   }
   return WithService(error_, [&](SecretService* service, GError** e) {
     GHashTable* attrs = Attributes(ServiceName, nullptr);
-    const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
-    GList* items = SearchBounded(service, Schema(), attrs, flags, e);
+    SecretItem* item = nullptr;
+    const bool ok = ReadNewest(service, Schema(), attrs, QStringLiteral("no item of service \"%1\"").arg(ServiceName),
+                               error_, &item, password, e);
     g_hash_table_unref(attrs);
-    if (*e) return false;
-    if (!items) {
-      error_ = {KeychainError::Code::NotFound, QStringLiteral("no item of service \"%1\"").arg(ServiceName)};
-      return false;
-    }
-    SecretItem* item = Newest(items);
-    SecretValue* value = secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item);
-    bool ok = false;
-    if (!value) {
-      error_ = {KeychainError::Code::Locked, QStringLiteral("the keychain item is locked")};
-    } else {
-      gsize length = 0;
-      const gchar* data = secret_value_get(value, &length);
-      password = QString::fromUtf8(data, qsizetype(length));
-      secret_value_unref(value);
-      gchar* label = secret_item_get_label(item);
-      Label = QString::fromUtf8(label);
-      g_free(label);
-      GHashTable* stored = secret_item_get_attributes(item);
-      AccountName = QString::fromUtf8(static_cast<const char*>(g_hash_table_lookup(stored, "account")));
-      g_hash_table_unref(stored);
-      bound_ = std::make_unique<Bound>(item);
-      ok = true;
-    }
-    g_list_free_full(items, g_object_unref);
-    return ok;
+    if (!ok) return false;
+    gchar* label = secret_item_get_label(item);
+    Label = QString::fromUtf8(label);
+    g_free(label);
+    GHashTable* stored = secret_item_get_attributes(item);
+    AccountName = QString::fromUtf8(static_cast<const char*>(g_hash_table_lookup(stored, "account")));
+    g_hash_table_unref(stored);
+    bound_ = std::make_unique<Bound>(item);
+    g_object_unref(item);
+    return true;
   });
 }
 
@@ -406,37 +473,20 @@ bool KeychainItem::AddPassword(const QString& password) {
     return false;
   }
   return WithService(error_, [&](SecretService* service, GError** e) {
-    // A locked default collection is unlocked through the desktop's prompt first.
-    SecretCollection* collection =
-        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, e);
-    if (*e) return false;
-    if (collection && secret_collection_get_locked(collection)) {
-      GList one{collection, nullptr, nullptr};
-      GAsyncResult* r = AwaitBounded([&](GCancellable* c, GAsyncReadyCallback done, gpointer out) {
-        secret_service_unlock(service, &one, c, done, out);
-      });
-      const gint unlocked = r ? secret_service_unlock_finish(service, r, nullptr, e) : 0;
-      if (r)
-        g_object_unref(r);
-      else
-        SetGivenUp(e);
-      g_object_unref(collection);
-      if (*e) return false;
-      if (unlocked == 0) {
-        error_ = {KeychainError::Code::Locked, QStringLiteral("the keychain stayed locked")};
-        return false;
-      }
-    } else if (collection) {
-      g_object_unref(collection);
+    SecretCollection* collection = WritableCollection(service, e);
+    if (!collection) {
+      if (!*e) error_ = {KeychainError::Code::Locked, QStringLiteral("the keychain stayed locked")};
+      return false;
     }
+    const QByteArray where = g_dbus_proxy_get_object_path(G_DBUS_PROXY(collection));
+    g_object_unref(collection);
 
     GHashTable* attrs = Attributes(ServiceName, &AccountName);
     const QByteArray secret = password.toUtf8();
     SecretValue* value = secret_value_new(secret.constData(), secret.size(), "text/plain");
     const QByteArray label = Label.toUtf8();
-    // Storing into a keyring not made yet puts up the keychain's prompt for a new one.
-    GAsyncResult* r = AwaitBounded([&](GCancellable* c, GAsyncReadyCallback done, gpointer out) {
-      secret_service_store(service, Schema(), attrs, SECRET_COLLECTION_DEFAULT, label.constData(), value, c, done, out);
+    GAsyncResult* r = AwaitBounded([&](GAsyncReadyCallback done, gpointer out) {
+      secret_service_store(service, Schema(), attrs, where.constData(), label.constData(), value, nullptr, done, out);
     });
     const gboolean stored = r ? secret_service_store_finish(service, r, e) : FALSE;
     if (r)
@@ -499,27 +549,11 @@ bool KeychainItem::FindNetworkPassword(const QString& user, const QString& serve
     g_hash_table_insert(attrs, g_strdup("user"), g_strdup(user.toUtf8().constData()));
     if (!server.isEmpty()) g_hash_table_insert(attrs, g_strdup("server"), g_strdup(server.toUtf8().constData()));
     if (port != 0) g_hash_table_insert(attrs, g_strdup("port"), g_strdup(QByteArray::number(port).constData()));
-    const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
-    GList* items = SearchBounded(service, NetworkSchema(), attrs, flags, e);
+    SecretItem* item = nullptr;
+    const bool ok =
+        ReadNewest(service, NetworkSchema(), attrs, QStringLiteral("no network password"), error, &item, password, e);
     g_hash_table_unref(attrs);
-    if (*e) return false;
-    if (!items) {
-      error = {KeychainError::Code::NotFound, QStringLiteral("no network password")};
-      return false;
-    }
-    SecretItem* item = Newest(items);
-    SecretValue* value = secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item);
-    bool ok = false;
-    if (!value) {
-      error = {KeychainError::Code::Locked, QStringLiteral("the keychain item is locked")};
-    } else {
-      gsize length = 0;
-      const gchar* data = secret_value_get(value, &length);
-      password = QString::fromUtf8(data, qsizetype(length));
-      secret_value_unref(value);
-      ok = true;
-    }
-    g_list_free_full(items, g_object_unref);
+    if (ok) g_object_unref(item);
     return ok;
   });
 }

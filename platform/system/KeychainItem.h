@@ -2,9 +2,12 @@
 // One generic password item of the desktop keychain (the Secret Service: gnome-keyring,
 // KWallet, KeePassXC), found by its service name in the default collection.
 //
-// Every call returns when the keychain has answered; a locked collection is unlocked
-// through the desktop's own prompt. Failures are kept as a code and a text for the caller
-// to report; secrets never appear in them.
+// Every call returns when the keychain has answered, or gives up at its time limit or a
+// quit; a locked collection is unlocked through the desktop's own prompt, and what is read
+// is read after the unlock. A call given up is left to the keychain, never cancelled: the
+// prompt it may have up stays the user's. Failures are kept as a code and a text for the
+// caller to report (a call given up is Locked, as a cancelled unlock); secrets never
+// appear in them.
 
 #include <QString>
 #include <memory>
@@ -16,7 +19,7 @@ struct KeychainError {
     None,
     NoKeychain,  // no Secret Service reachable
     NotFound,    // no item of that service name
-    Locked,      // the collection stayed locked (prompt dismissed or impossible)
+    Locked,      // the collection stayed locked (prompt dismissed, impossible or given up)
     Failed,      // any other refusal of the keychain
   };
   Code code = Code::None;
@@ -47,9 +50,11 @@ public:
   // none or the keychain refused (LastError says which).
   bool FindPassword(QString& password);
 
-  // Stores an item with ServiceName, AccountName, Label and the password. When this
-  // description is bound to a stored item, the new item is written first and the old one
-  // is removed only once that succeeded, so a refused write leaves the old item in place.
+  // Stores an item with ServiceName, AccountName, Label and the password, in the default
+  // collection, made first (the desktop's prompt for a new keyring) or unlocked first
+  // when it has to be: nothing is stored until then. When this description is bound to a
+  // stored item, the new item is written first and the old one is removed only once that
+  // succeeded, so a refused write leaves the old item in place.
   bool AddPassword(const QString& password);
 
   // Removes the stored item this description is bound to.

@@ -9,6 +9,7 @@
 #include "tests/e2e/ProgramRun.h"
 #include "tests/e2e/XDisplay.h"
 #include "tests/servers/DovecotServer.h"
+#include "tests/servers/KeyringPrompter.h"
 #include "tests/servers/Pop3Relay.h"
 #include "tests/servers/ScriptedPop3Server.h"
 #include "tests/servers/SmtpServer.h"
@@ -531,24 +532,87 @@ protected:
     EndToEnd::SetUp();
   }
   App app;
+
+  // Ann's and Bob's accounts, their passwords in the keychain item only.
+  QByteArray KeychainPrefs() {
+    const QByteArray base = Bootstrap();
+    EXPECT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
+    const QByteArray prefs = kgtest::WithAccounts(
+        base, AutoSettings(true),
+        {{"Ann", "ann@kg.test", "ann", "ann-pw", server.pop3Port(), false},
+         {"Bob", "bob@kg.test", "bob", "bob-pw", server.pop3sPort(), true}},
+        false);
+    EXPECT_FALSE(app.CreerAppKey(Storage::kKeychainService, kLogins, kPasswords, true).startsWith(QLatin1Char('#')));
+    return prefs;
+  }
+  // The keyring as the desktop holds it after a login that did not unlock it: its daemon
+  // read its files, locked.
+  void LockTheKeyring() {
+    bus().session->stopKeyring();
+    ASSERT_TRUE(bus().session->startKeyring(false)) << bus().session->error().toStdString();
+  }
+  void ExpectThePasswordsStayInTheKeychain(const QByteArray& prefs, const QByteArray& after) {
+    EXPECT_EQ(Stable(after), Stable(prefs));
+    EXPECT_FALSE(after.contains("TousLesMdPs")) << "no password in the file";
+    EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), QLatin1Char('=') + kLogins + QLatin1Char('\n') + kPasswords);
+  }
+
+  const QString kLogins = QString::fromUtf8("ann§localhost\tann§smtp.kg.test\tbob§localhost\tbob§smtp.kg.test");
+  const QString kPasswords = QStringLiteral("ann-pw\tsmtp-pw\tbob-pw\tsmtp-pw");
 };
 
 TEST_F(EndToEndKeychain, PasswordsComeFromTheKeychainAndStayThere) {
-  const QByteArray base = Bootstrap();
-  ASSERT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
-  const QByteArray prefs = kgtest::WithAccounts(
-      base, AutoSettings(true),
-      {{"Ann", "ann@kg.test", "ann", "ann-pw", server.pop3Port(), false},
-       {"Bob", "bob@kg.test", "bob", "bob-pw", server.pop3sPort(), true}},
-      false);
-  const QString logins = QString::fromUtf8("ann§localhost\tann§smtp.kg.test\tbob§localhost\tbob§smtp.kg.test");
-  const QString passwords = QStringLiteral("ann-pw\tsmtp-pw\tbob-pw\tsmtp-pw");
-  ASSERT_EQ(app.CreerAppKey(Storage::kKeychainService, logins, passwords, true), "+");
+  const QByteArray prefs = KeychainPrefs();
+  ASSERT_FALSE(HasFailure());
   const QByteArray after = RunOverBothMailboxes(prefs);
   if (HasFatalFailure()) return;
-  EXPECT_EQ(Stable(after), Stable(prefs));
-  EXPECT_FALSE(after.contains("TousLesMdPs")) << "no password in the file";
-  EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), QLatin1Char('=') + logins + QLatin1Char('\n') + passwords);
+  ExpectThePasswordsStayInTheKeychain(prefs, after);
+}
+
+// The keyring locked at the start: its prompt comes up once, the user types the keyring's
+// password, and the fetch and the purge log in with the passwords it holds, as from a
+// keyring unlocked before.
+TEST_F(EndToEndKeychain, AnUnlockAtTheStartsPromptGivesThePasswordsToTheFetch) {
+  const QByteArray prefs = KeychainPrefs();
+  ASSERT_FALSE(HasFailure());
+  LockTheKeyring();
+  kgtest::KeyringPrompter prompter;
+  ASSERT_TRUE(prompter.ok()) << prompter.error().toStdString();
+  prompter.answerWith(kgtest::KeyringPrompter::Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+  const QByteArray after = RunOverBothMailboxes(prefs);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(prompter.shown(), 1);
+  ExpectThePasswordsStayInTheKeychain(prefs, after);
+}
+
+// SIGTERM while the start's unlock prompt is up: the program ends with exit code 0 within
+// seconds, saving nothing (its start-up did not finish), and leaves the prompt to the user,
+// never dismissed (gnome-keyring aborts on that): the keyring lives on, and typed into
+// later, it gives the passwords as they were.
+TEST_F(EndToEndKeychain, SigtermUnderTheStartsUnlockPromptEndsAndTheKeyringLivesOn) {
+  const QByteArray prefs = KeychainPrefs();
+  ASSERT_FALSE(HasFailure());
+  Write(PrefsPath(), prefs);
+  LockTheKeyring();
+  kgtest::KeyringPrompter prompter;
+  ASSERT_TRUE(prompter.ok()) << prompter.error().toStdString();
+  program = std::make_unique<QProcess>();
+  program->setProcessEnvironment(env);
+  program->start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
+  ASSERT_TRUE(program->waitForStarted(10000));
+  ASSERT_TRUE(kgtest::WaitFor([&] { return prompter.up() || !Running(); })) << "no prompt";
+  ASSERT_TRUE(prompter.up()) << program->readAllStandardError().toStdString();
+  QElapsedTimer quit;
+  quit.start();
+  Terminate();
+  EXPECT_LT(quit.elapsed(), 10000) << "the quit waited on the prompt";
+  EXPECT_EQ(Read(PrefsPath()), prefs);
+  EXPECT_EQ(prompter.dismissed(), 0);
+  EXPECT_TRUE(bus().session->keyringRunning()) << "the keyring died";
+  prompter.answerNow(kgtest::KeyringPrompter::Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !prompter.busy(); })) << "the prompt did not end";
+  EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), QLatin1Char('=') + kLogins + QLatin1Char('\n') + kPasswords);
+  EXPECT_TRUE(bus().session->keyringRunning()) << "the keyring died";
 }
 
 // ---- The same program against a server that fails at the worst moments.

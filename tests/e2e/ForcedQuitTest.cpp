@@ -33,11 +33,10 @@
 
 #include "tests/e2e/ProgramRun.h"
 #include "tests/e2e/XDisplay.h"
+#include "tests/servers/KeyringPrompter.h"
 #include "tests/servers/ScriptedPop3Server.h"
 #include "tests/storage/SecretServiceSession.h"
 
-#include <QDBusConnection>
-#include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStandardPaths>
@@ -92,53 +91,30 @@ protected:
 
 // The desktop's keyring (gnome-keyring on a bus of the test's own) holding Ann's network
 // password in its login collection, locked: a look-up puts up its unlock prompt, and the
-// prompter, which never answers, keeps it up. The program given env reaches it.
-class LockedKeyring : public QDBusVirtualObject {
+// prompter, whose user walked away, keeps it up. The program given env reaches it.
+class LockedKeyring {
 public:
   explicit LockedKeyring(QProcessEnvironment& env) {
     if (!session.ok()) {
       error = session.error();
       return;
     }
-    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address));
-    QProcess store;
-    store.start(QStringLiteral("secret-tool"), {QStringLiteral("store"), QStringLiteral("--label=Ann"), QStringLiteral("user"),
-                                                QStringLiteral("ann"), QStringLiteral("server"), QStringLiteral("localhost"),
-                                                QStringLiteral("port"), QStringLiteral("110")});
-    store.write("ann-keyring-pw");
-    store.closeWriteChannel();
-    if (!store.waitForFinished(10000) || store.exitCode() != 0) {
-      error = QStringLiteral("secret-tool could not store: ") + QString::fromUtf8(store.readAllStandardError());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(qgetenv("DBUS_SESSION_BUS_ADDRESS")));
+    if (!session.storeNetworkPassword(QStringLiteral("ann"), QStringLiteral("localhost"), 110, "ann-keyring-pw")) {
+      error = session.error();
       return;
     }
     if (!session.lockDefaultCollection()) {
       error = QStringLiteral("the login collection did not lock");
       return;
     }
-    prompter = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("kgtest-prompter"));
-    if (!prompter.registerService(QStringLiteral("org.gnome.keyring.SystemPrompter")) ||
-        !prompter.registerVirtualObject(QStringLiteral("/org/gnome/keyring/Prompter"), this, QDBusConnection::SubPath))
-      error = QStringLiteral("the prompter did not take its name");
-  }
-  ~LockedKeyring() override {
-    prompter.unregisterObject(QStringLiteral("/org/gnome/keyring/Prompter"), QDBusConnection::UnregisterTree);
-    prompter.unregisterService(QStringLiteral("org.gnome.keyring.SystemPrompter"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("kgtest-prompter"));
-  }
-  // Calls the keyring made to put up a prompt; none is answered.
-  int prompts = 0;
-  QString error;
-
-  QString introspect(const QString&) const override { return {}; }
-  bool handleMessage(const QDBusMessage&, const QDBusConnection&) override {
-    ++prompts;
-    return true;
+    prompter = std::make_unique<kgtest::KeyringPrompter>();
+    if (!prompter->ok()) error = prompter->error();
   }
 
-private:
   kgtest::SecretServiceSession session;
-  QDBusConnection prompter{QString()};
+  std::unique_ptr<kgtest::KeyringPrompter> prompter;
+  QString error;
 };
 
 // ---- A question up that a control's own event asked.
@@ -317,7 +293,7 @@ TEST_P(QuestionUp, SigtermEndsWithExitZeroAndKeepsWhatOkCommitted) {
   EXPECT_EQ(accounts, (QList<QByteArray>{"Ann", "Bob"})) << saved.toStdString();
   EXPECT_FALSE(saved.contains("Zed")) << saved.toStdString();
   if (keyring) {
-    EXPECT_EQ(keyring->prompts, 0) << "the keyring was asked";
+    EXPECT_EQ(keyring->prompter->shown(), 0) << "the keyring was asked";
   }
 }
 
@@ -336,7 +312,7 @@ TEST_F(KeyringPromptUp, SigtermEndsTheLookUpWithExitZero) {
   const Window notice = display.waitWindow([&](const Window& w) { return w.id != main.id && w.id != prefs.id && w.height >= 60; });
   ASSERT_TRUE(Shown(notice)) << "no keychain notice";
   display.keys(notice, {QStringLiteral("Return")});
-  ASSERT_TRUE(kgtest::WaitFor([&] { return keyring.prompts > 0; })) << "the keyring put up no prompt";
+  ASSERT_TRUE(kgtest::WaitFor([&] { return keyring.prompter->up(); })) << "the keyring put up no prompt";
   // The notice has gone and the Preferences window is drawn again while the look-up waits.
   ASSERT_TRUE(kgtest::WaitFor([&] { return display.window([&](const Window& w) { return w.id == notice.id; }).id.isEmpty(); }))
       << "the notice stayed";
@@ -346,6 +322,13 @@ TEST_F(KeyringPromptUp, SigtermEndsTheLookUpWithExitZero) {
   SigtermEndsWithExitZero();
   EXPECT_LT(quit.elapsed(), 10000) << "the quit waited on the prompt";
   EXPECT_TRUE(Read(PrefsPath()).contains("\nAuto Check Update :@: True\n")) << "what OK committed was not saved";
+  // The look-up was left to the keyring, never cancelled (gnome-keyring aborts on a
+  // dismissed prompt): the keyring lives on, its prompt still up for the user.
+  EXPECT_EQ(keyring.prompter->dismissed(), 0);
+  EXPECT_TRUE(keyring.session.keyringRunning()) << "the keyring died";
+  keyring.prompter->answerNow(kgtest::KeyringPrompter::Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+  EXPECT_TRUE(kgtest::WaitFor([&] { return !keyring.prompter->busy(); })) << "the prompt did not end";
+  EXPECT_TRUE(keyring.session.keyringRunning()) << "the keyring died";
 }
 
 INSTANTIATE_TEST_SUITE_P(Questions, QuestionUp,

@@ -26,6 +26,7 @@
 #include "platform/core/Testing.h"
 #include "storage/Storage.h"
 #include "tests/servers/HttpsServer.h"
+#include "tests/servers/KeyringPrompter.h"
 #include "tests/servers/ScriptedPop3Server.h"
 #include "tests/servers/TestCertificates.h"
 #include "tests/storage/SecretServiceSession.h"
@@ -466,6 +467,59 @@ TEST_F(KeyringStartTest, ALockedKeyringIsSaidInTheUsersWordsAtEachStart) {
   run = LaunchAndQuit(run.after, QDate(2026, 2, 12), {});
   EXPECT_EQ(run.passIn, "pop-pw");
   EXPECT_EQ(run.passOut, "smtp-pw");
+}
+
+// The keyring locked as the desktop holds it after a login that did not unlock it (its
+// daemon read its files, locked): each start puts up its prompt once. Cancelled, or left
+// up until the time limit, the start says so in the user's words; typed into, at the
+// start after a cancelled one or into the prompt still up from the last start, every
+// password is given as from a keyring unlocked before the start, and nothing else is said.
+TEST_F(KeyringStartTest, AnUnlockAtTheStartsPromptGivesEveryPassword) {
+  using Answer = kgtest::KeyringPrompter::Answer;
+  ASSERT_TRUE(session.ok()) << session.error().toStdString();
+  storeAnnsPasswords();
+  ASSERT_FALSE(HasFatalFailure());
+  kgtest::KeyringPrompter prompter;
+  ASSERT_TRUE(prompter.ok()) << prompter.error().toStdString();
+  const QByteArray keyringPassword = kgtest::SecretServiceSession::KeyringPassword();
+  const kgtest::KeychainPromptLimit limit(2);
+  const struct {
+    const char* what;
+    bool lockedAgain;  // the keyring restarted locked before it
+    Answer answer;
+    bool given;
+    int prompts;  // put up by this start (-1: the last one's may serve)
+  } starts[] = {
+      {"cancelled", true, Answer::Cancel, false, 1},
+      {"typed, the start after a cancelled one", false, Answer::Type, true, 1},
+      {"left up", true, Answer::Leave, false, 1},
+      {"typed into the prompt still up from the last start", false, Answer::Type, true, -1},
+  };
+  LaunchRun run;
+  run.after = prefs;
+  QDate day(2026, 2, 10);
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.what);
+    if (start.lockedAgain) {
+      session.stopKeyring();
+      ASSERT_TRUE(session.startKeyring(false)) << session.error().toStdString();
+    }
+    prompter.answerWith(start.answer, keyringPassword);
+    prompter.answerNow(start.answer, keyringPassword);
+    const int before = prompter.shown();
+    const QStringList said = start.given ? QStringList() : QStringList{Localisation::Txt_TrousseauRefuse()};
+    run = LaunchAndQuit(run.after, day, {}, said);
+    day = day.addDays(1);
+    EXPECT_EQ(run.passIn, start.given ? "pop-pw" : "");
+    EXPECT_EQ(run.passOut, start.given ? "smtp-pw" : "");
+    EXPECT_FALSE(run.after.contains("TousLesMdPs"));
+    if (start.prompts >= 0) {
+      EXPECT_EQ(prompter.shown() - before, start.prompts);
+    }
+    EXPECT_EQ(prompter.dismissed(), 0);
+    EXPECT_TRUE(session.keyringRunning()) << "the keyring died";
+  }
+  EXPECT_EQ(app().LireAppKey(Storage::kKeychainService), QStringLiteral("=ann§pop.kg.test\tann§smtp.kg.test\npop-pw\tsmtp-pw"));
 }
 
 // The quit's save waits on the keyring (its answer held back) with the event loop

@@ -4,6 +4,7 @@
 #include "platform/system/KeychainItem.h"
 #include "platform/core/Testing.h"
 #include "storage/Storage.h"
+#include "tests/servers/KeyringPrompter.h"
 #include "tests/storage/SecretServiceSession.h"
 #include "tests/storage/StorageTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -120,6 +121,61 @@ TEST_F(AppKeychain, LockedItemIsARefusalWhenRead) {
   EXPECT_EQ(app.LireAppKey(kService), "#");
   EXPECT_TRUE(dialogs.seen().empty());
   EXPECT_EQ(platform::testing::BeepCount(), 0);
+}
+
+// The keyring locked as the desktop holds it before the user unlocks it (its daemon read
+// its files, locked): a read and a save each put up its prompt once, whatever the user
+// answers. Typed into, the item reads as stored and the save replaces it; cancelled, or
+// left up until the time limit, the item stays as it is, said in the user's words at a
+// save, quietly at a read (the start says it), and the keyring lives on.
+TEST_F(AppKeychain, TheLockedKeyringIsAskedOnceAtAReadAndAtASave) {
+  using Answer = kgtest::KeyringPrompter::Answer;
+  kgtest::KeyringPrompter prompter;
+  ASSERT_TRUE(prompter.ok()) << prompter.error().toStdString();
+  const QByteArray keyringPassword = kgtest::SecretServiceSession::KeyringPassword();
+  const struct {
+    const char* what;
+    bool save;
+    Answer answer;
+    const char* status;
+  } cases[] = {
+      {"read, unlocked", false, Answer::Type, "=old§login\nold-pw"},
+      {"read, cancelled", false, Answer::Cancel, "#"},
+      {"read, left up", false, Answer::Leave, "#"},
+      {"save, unlocked", true, Answer::Type, "≠"},
+      {"save, cancelled", true, Answer::Cancel, "#"},
+      {"save, left up", true, Answer::Leave, "#"},
+  };
+  const kgtest::KeychainPromptLimit limit(2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(app.CreerAppKey(kService, "old§login", "old-pw", true), "+");
+    session.stopKeyring();
+    ASSERT_TRUE(session.startKeyring(false)) << session.error().toStdString();
+    prompter.answerWith(c.answer, keyringPassword);
+    platform::testing::ResetBeepCount();
+    const int before = prompter.shown();
+    const bool refusedSave = c.save && c.answer != Answer::Type;
+    kgtest::ScriptedDialogs dialogs;
+    if (refusedSave)
+      dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+        EXPECT_EQ(r.message, Localisation::Txt_TrousseauVerrouille());
+      });
+    const QString status = c.save ? app.CreerAppKey(kService, "new§login", "new-pw", true) : app.LireAppKey(kService);
+    EXPECT_EQ(status, QString::fromUtf8(c.status));
+    EXPECT_EQ(prompter.shown() - before, 1) << "one prompt";
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(platform::testing::BeepCount(), refusedSave ? 1 : 0);
+
+    // The prompt left up is the user's still: typed into now, it unlocks the keyring.
+    prompter.answerWith(Answer::Type, keyringPassword);
+    prompter.answerNow(Answer::Type, keyringPassword);
+    ASSERT_TRUE(kgtest::WaitFor([&] { return !prompter.busy(); })) << "the prompts did not end";
+    EXPECT_EQ(app.LireAppKey(kService), c.save && !refusedSave ? "=new§login\nnew-pw" : "=old§login\nold-pw");
+    EXPECT_EQ(prompter.dismissed(), 0);
+    EXPECT_TRUE(session.keyringRunning()) << "the keyring died";
+    ASSERT_EQ(app.EffAppKey(kService), "-");
+  }
 }
 
 }  // namespace

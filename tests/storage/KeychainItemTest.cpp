@@ -1,9 +1,13 @@
 // The keychain wrapper against a real gnome-keyring on a private session bus.
 
 #include "platform/system/KeychainItem.h"
+#include "tests/servers/KeyringPrompter.h"
 #include "tests/storage/SecretServiceSession.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using platform::KeychainError;
 using platform::KeychainItem;
@@ -133,6 +137,159 @@ TEST_F(KeychainItemTest, StoppedDaemonIsNoKeychainAndARestartIsFoundAgain) {
   again.ServiceName = kService;
   ASSERT_TRUE(again.FindPassword(password)) << again.LastError().message.toStdString();
   EXPECT_EQ(password, QStringLiteral("secret"));
+}
+
+// ---- The keyring's own unlock prompt, answered by the test's prompter
+
+using Answer = kgtest::KeyringPrompter::Answer;
+
+class KeychainPromptTest : public KeychainItemTest {
+protected:
+  void SetUp() override {
+    KeychainItemTest::SetUp();
+    ASSERT_TRUE(prompter.ok()) << prompter.error().toStdString();
+  }
+  // The keyring as the desktop holds it before the user unlocks it: read from its files,
+  // locked, knowing nothing of the items but that they are there (not even their labels).
+  void RestartLocked() {
+    session.stopKeyring();
+    ASSERT_TRUE(session.startKeyring(false)) << session.error().toStdString();
+  }
+  // The user types the keyring's password into the prompt up now, and every later one.
+  void Unlock() {
+    prompter.answerWith(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+    prompter.answerNow(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+    ASSERT_TRUE(kgtest::WaitFor([&] { return !prompter.busy(); })) << "the prompts did not end";
+  }
+  static bool ReadsAs(const QString& label, const QString& secret) {
+    KeychainItem item;
+    item.ServiceName = kService;
+    QString password;
+    if (!item.FindPassword(password)) return false;
+    EXPECT_EQ(item.Label, label);
+    EXPECT_EQ(password, secret);
+    return item.Label == label && password == secret;
+  }
+
+  kgtest::KeyringPrompter prompter;
+};
+
+// Every road that meets the locked keyring puts up its prompt once; typed into, it gives
+// what an unlocked keyring gives: the label and secret as stored, read after the unlock.
+TEST_F(KeychainPromptTest, AKeyringUnlockedAtItsPromptGivesWhatAnUnlockedOneGives) {
+  const QString label = QStringLiteral("Kestrelgate\tann§pop.example.org\tann§smtp");
+  ASSERT_TRUE(session.storeNetworkPassword(QStringLiteral("ann"), QStringLiteral("localhost"), 110, "ann-network-pw"))
+      << session.error().toStdString();
+  // Reads the item as stored.
+  const auto read = [&](KeychainItem& item) {
+    item.ServiceName = kService;
+    QString password;
+    ASSERT_TRUE(item.FindPassword(password)) << item.LastError().message.toStdString();
+    EXPECT_EQ(item.Label, label);
+    EXPECT_EQ(password, QStringLiteral("pw1\tpw2"));
+  };
+
+  const struct {
+    const char* road;
+    std::function<void()> act;
+  } roads[] = {
+      {"read",
+       [&] {
+         KeychainItem item;
+         read(item);
+         EXPECT_EQ(item.AccountName, QStringLiteral("org.example.account"));
+       }},
+      {"network password",
+       [&] {
+         QString password;
+         KeychainError error;
+         ASSERT_TRUE(KeychainItem::FindNetworkPassword(QStringLiteral("ann"), QStringLiteral("localhost"), 110, password,
+                                                       error))
+             << error.message.toStdString();
+         EXPECT_EQ(password, QStringLiteral("ann-network-pw"));
+       }},
+      {"write",
+       [&] {
+         KeychainItem item;
+         item.ServiceName = kService;
+         item.AccountName = QStringLiteral("org.example.account");
+         item.Label = label;
+         ASSERT_TRUE(item.AddPassword(QStringLiteral("pw1\tpw2"))) << item.LastError().message.toStdString();
+       }},
+      {"erase",
+       [&] {
+         KeychainItem item;
+         read(item);
+         if (HasFatalFailure()) return;
+         EXPECT_TRUE(item.Remove()) << item.LastError().message.toStdString();
+       }},
+  };
+  for (const auto& r : roads) {
+    SCOPED_TRACE(r.road);
+    ASSERT_TRUE(Store(label, QStringLiteral("pw1\tpw2")));
+    RestartLocked();
+    prompter.answerWith(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+    const int before = prompter.shown();
+    r.act();
+    EXPECT_EQ(prompter.shown() - before, 1) << "one prompt";
+  }
+  EXPECT_EQ(prompter.dismissed(), 0);
+}
+
+// A call given up at its time limit is left to the keyring, its prompt up for the user:
+// the keyring lives on, and the user's late answer unlocks it without writing anything.
+TEST_F(KeychainPromptTest, ACallGivenUpLeavesItsPromptToTheUserAndAPromptAnsweredLaterWritesNothing) {
+  ASSERT_TRUE(Store(QStringLiteral("old label"), QStringLiteral("old secret")));
+  RestartLocked();
+  prompter.answerWith(Answer::Leave);
+  {
+    const kgtest::KeychainPromptLimit limit(2);
+    KeychainItem reader;
+    reader.ServiceName = kService;
+    QString password;
+    EXPECT_FALSE(reader.FindPassword(password));
+    EXPECT_EQ(reader.LastError().code, KeychainError::Code::Locked);
+    // A save meanwhile: its unlock waits behind the prompt up, and is given up too.
+    KeychainItem writer;
+    writer.ServiceName = kService;
+    writer.Label = QStringLiteral("new label");
+    EXPECT_FALSE(writer.AddPassword(QStringLiteral("new secret")));
+    EXPECT_EQ(writer.LastError().code, KeychainError::Code::Locked);
+  }
+  EXPECT_TRUE(kgtest::WaitFor([&] { return prompter.up(); })) << "the prompt was taken down";
+  EXPECT_EQ(prompter.dismissed(), 0);
+  EXPECT_TRUE(session.keyringRunning()) << "the keyring died";
+
+  Unlock();
+  EXPECT_TRUE(ReadsAs(QStringLiteral("old label"), QStringLiteral("old secret"))) << "the given-up save was written";
+  EXPECT_EQ(prompter.dismissed(), 0);
+  EXPECT_TRUE(session.keyringRunning());
+}
+
+// A new user's keyring: a save makes it through the prompt for its password. Given up
+// there and answered later, it is made, and holds no item: nothing was stored into it.
+TEST_F(KeychainPromptTest, AKeyringMadeAtAPromptGivenUpHoldsNothingOfTheSave) {
+  ASSERT_TRUE(session.restartWithoutKeyring()) << session.error().toStdString();
+  prompter.answerWith(Answer::Leave);
+  {
+    const kgtest::KeychainPromptLimit limit(2);
+    KeychainItem writer;
+    writer.ServiceName = kService;
+    writer.Label = QStringLiteral("label");
+    EXPECT_FALSE(writer.AddPassword(QStringLiteral("secret")));
+    EXPECT_EQ(writer.LastError().code, KeychainError::Code::Locked);
+  }
+  ASSERT_TRUE(kgtest::WaitFor([&] { return prompter.up(); })) << "no prompt for a new keyring";
+  EXPECT_TRUE(prompter.prompts().last().value(QStringLiteral("password-new")).toBool());
+  Unlock();
+  EXPECT_TRUE(KeychainItem::HasDefaultCollection());
+  KeychainItem reader;
+  reader.ServiceName = kService;
+  QString password;
+  EXPECT_FALSE(reader.FindPassword(password)) << "stored after all: " << password.toStdString();
+  EXPECT_EQ(reader.LastError().code, KeychainError::Code::NotFound);
+  EXPECT_EQ(prompter.dismissed(), 0);
+  EXPECT_TRUE(session.keyringRunning());
 }
 
 }  // namespace

@@ -191,6 +191,28 @@ bool SecretServiceSession::startKeyring(bool unlock) {
   return true;
 }
 
+bool SecretServiceSession::storeNetworkPassword(const QString& user, const QString& server, int port,
+                                                const QByteArray& password) {
+  QProcess store;
+  store.start(QStringLiteral("secret-tool"),
+              {QStringLiteral("store"), QStringLiteral("--label=") + user, QStringLiteral("user"), user,
+               QStringLiteral("server"), server, QStringLiteral("port"), QString::number(port)});
+  store.write(password);
+  store.closeWriteChannel();
+  if (store.waitForFinished(10000) && store.exitStatus() == QProcess::NormalExit && store.exitCode() == 0) return true;
+  error_ = QStringLiteral("secret-tool could not store: ") + QString::fromUtf8(store.readAllStandardError());
+  return false;
+}
+
+bool SecretServiceSession::keyringRunning() const {
+  if (!keyring_ || keyring_->state() != QProcess::Running) return false;
+  // A daemon that aborted leaves the bus at once; its process object hears of it later.
+  QDBusConnection bus(QString::fromLatin1(kConnection));
+  return bus.interface()->isServiceRegistered(QString::fromLatin1(kSecrets)).value();
+}
+
+QByteArray SecretServiceSession::KeyringPassword() { return kTestPassword; }
+
 bool SecretServiceSession::holdAnswers() {
   return keyring_ && keyring_->state() == QProcess::Running && ::kill(pid_t(keyring_->processId()), SIGSTOP) == 0;
 }

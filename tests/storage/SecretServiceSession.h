@@ -8,6 +8,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 
 namespace kgtest {
@@ -21,8 +22,16 @@ public:
   const QString& error() const { return error_; }
 
   // The keyring daemon alone; its keyring files stay, so a restart finds the items again.
+  // Started without unlocking, it holds them locked as a desktop does before the user
+  // unlocks the keyring: it knows nothing of the items but that they are there.
   bool startKeyring(bool unlock = true);
   void stopKeyring();
+  // A network password as the desktop's mail and web programs store it (secret-tool).
+  bool storeNetworkPassword(const QString& user, const QString& server, int port, const QByteArray& password);
+  // The daemon still runs (it did not abort).
+  bool keyringRunning() const;
+  // The password its keyring is locked with.
+  static QByteArray KeyringPassword();
 
   // A new user's keyring: the daemon restarted with no keyring at all, so a store must
   // first make one, through the desktop's prompt.
@@ -34,8 +43,8 @@ public:
   bool moveCollectionAway(bool replacement = false);
   bool bringCollectionBack();
 
-  // Locks the default collection: writes are refused until the daemon is restarted
-  // (there is no prompt to unlock it in a test session).
+  // Locks the default collection: writes are refused until the daemon is restarted, or
+  // its prompt is answered (a KeyringPrompter on the bus).
   bool lockDefaultCollection();
 
   // Holds the keyring's answers back (the daemon stopped where it is: every call waits),
@@ -51,6 +60,15 @@ private:
   QString address_;
   QString error_;
   std::unique_ptr<QProcess> keyring_;
+};
+
+// The time limit of a keychain call that has a prompt up, in this process, while it lives.
+class KeychainPromptLimit {
+public:
+  explicit KeychainPromptLimit(int seconds) { qputenv("KESTRELGATE_KEYCHAIN_TIMEOUT", QByteArray::number(seconds)); }
+  ~KeychainPromptLimit() { qunsetenv("KESTRELGATE_KEYCHAIN_TIMEOUT"); }
+  KeychainPromptLimit(const KeychainPromptLimit&) = delete;
+  KeychainPromptLimit& operator=(const KeychainPromptLimit&) = delete;
 };
 
 }  // namespace kgtest
