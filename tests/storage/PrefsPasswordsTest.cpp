@@ -365,6 +365,21 @@ TEST_F(PrefsPasswords, ADamagedLaunchLineWaitsOnlyForThePasswordsInUse) {
   EXPECT_EQ(PassIn(1), "bob-new");
 }
 
+// Alpha; Beta with a sending login of its own; Gamma sending with Alpha's login; Delta with
+// Alpha's very logins (each at its own ports, so each its own password); and Gamma and
+// Delta with logins no other account holds.
+struct FourAccounts {
+  kgtest::AccountValues alpha{"Alpha", "ann@localhost", "localhost", "A-pop", "ann@localhost", "localhost", "A-smtp"};
+  kgtest::AccountValues beta{"Beta", "bob@localhost", "localhost", "B-pop", "bob-out@localhost", "localhost", "B-smtp"};
+  kgtest::AccountValues gamma{"Gamma", "carol@localhost", "localhost", "C-pop", "ann@localhost", "localhost", "C-smtp"};
+  kgtest::AccountValues delta{"Delta", "ann@localhost", "localhost", "D-pop", "ann@localhost", "localhost", "D-smtp"};
+  kgtest::AccountValues gammaAlone{"Gamma", "carol@localhost", "localhost", "C-pop", "carol-out@localhost", "localhost",
+                                   "C-smtp"};
+  kgtest::AccountValues deltaAlone{"Delta", "dan@localhost", "localhost", "D-pop", "dan-out@localhost", "localhost",
+                                   "D-smtp"};
+};
+const FourAccounts kFour;
+
 class PrefsKeychain : public PrefsPasswords {
 protected:
   void SetUp() override {
@@ -791,11 +806,7 @@ TEST_F(PrefsKeychain, AnItemPlacesLineThatDoesNotFitTheItemIsNotFollowed) {
 // the item by place. Meanwhile nothing is written over the item, and what is typed waits
 // in the file. Met while the collection is locked, nothing is read.
 TEST_F(PrefsKeychain, AnItemSetAsideGivesOnlyLoginsOfOneAccountUntilTypedOrReadByPlace) {
-  const kgtest::AccountValues alpha{"Alpha", "ann@localhost", "localhost", "A-pop", "ann@localhost", "localhost", "A-smtp"};
-  const kgtest::AccountValues beta{"Beta", "bob@localhost", "localhost", "B-pop", "bob-out@localhost", "localhost", "B-smtp"};
-  const kgtest::AccountValues gamma{"Gamma", "carol@localhost", "localhost", "C-pop", "ann@localhost", "localhost", "C-smtp"};
-  kgtest::AccountValues gammaAlone = gamma;
-  gammaAlone.userOut = "carol-out@localhost";
+  const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
   const QString notice = Localisation::Txt_MotsDePasseARessaisir();
   const QStringList missing{Fncts::FracTexte(notice, 1) + "“Alpha” (POP3, SMTP), “Gamma” (SMTP)" + Fncts::FracTexte(notice, 2)};
   enum class End { Typed, ByPlace };
@@ -895,14 +906,7 @@ TEST_F(PrefsKeychain, AnItemSetAsideGivesOnlyLoginsOfOneAccountUntilTypedOrReadB
 // meanwhile too). With the blocks back in their order, or the passwords typed again,
 // every account has its own, and the lines are written again in the accounts' order.
 TEST_F(PrefsKeychain, StoredLinesOutOfTheAccountsOrderGiveOnlyLoginsOfOneAccount) {
-  const kgtest::AccountValues alpha{"Alpha", "ann@localhost", "localhost", "A-pop", "ann@localhost", "localhost", "A-smtp"};
-  const kgtest::AccountValues beta{"Beta", "bob@localhost", "localhost", "B-pop", "bob-out@localhost", "localhost", "B-smtp"};
-  const kgtest::AccountValues gamma{"Gamma", "carol@localhost", "localhost", "C-pop", "ann@localhost", "localhost", "C-smtp"};
-  const kgtest::AccountValues delta{"Delta", "ann@localhost", "localhost", "D-pop", "ann@localhost", "localhost", "D-smtp"};
-  kgtest::AccountValues gammaAlone = gamma, deltaAlone = delta;
-  gammaAlone.userOut = "carol-out@localhost";
-  deltaAlone.userIn = "dan@localhost";
-  deltaAlone.userOut = "dan-out@localhost";
+  const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
   const QString notice = Localisation::Txt_MotsDePasseARessaisir();
   enum class End { Typed, ByPlace };
   const struct {
@@ -974,14 +978,20 @@ TEST_F(PrefsKeychain, StoredLinesOutOfTheAccountsOrderGiveOnlyLoginsOfOneAccount
       EXPECT_EQ(Passwords(), (QStringList{"A-pop", "A-smtp", "B-pop", "B-smtp", "C-pop", "C-smtp", "D-pop", "D-smtp"}));
       app.PrefsSauver(true);
       EXPECT_FALSE(ReadBack().contains("ecartes"));
-      if (!c.inFile) EXPECT_EQ(app.LireAppKey(kService), stored);
+      if (!c.inFile) {
+        EXPECT_EQ(app.LireAppKey(kService), stored);
+      }
     } else {
       auto& t = Storage::Accounts();
       t.UserPassIn[0] = "D-pop2", t.UserPassOut[0] = "D-smtp2", t.UserPassOut[1] = "C-smtp2";
       t.UserPassIn[2] = "A-pop2", t.UserPassOut[2] = "A-smtp2";
-      if (!c.inFile) EXPECT_TRUE(Storage::RecordPasswordsInKeychain().startsWith('#'));
+      if (!c.inFile) {
+        EXPECT_TRUE(Storage::RecordPasswordsInKeychain().startsWith('#'));
+      }
       app.PrefsSauver(true);
-      if (!c.inFile) EXPECT_EQ(app.LireAppKey(kService), stored) << "left as it is";
+      if (!c.inFile) {
+        EXPECT_EQ(app.LireAppKey(kService), stored) << "left as it is";
+      }
       Load(ReadBack());
       EXPECT_TRUE(Storage::StartNotices().isEmpty());
       EXPECT_EQ(Passwords(),
@@ -1008,9 +1018,7 @@ TEST_F(PrefsKeychain, StoredLinesOutOfTheAccountsOrderGiveOnlyLoginsOfOneAccount
 // again meanwhile, stores nothing for Delta that would pass for its password. Once Delta's
 // are typed again, the lines go.
 TEST_F(PrefsKeychain, LinesKeptAsideStayUntilTheAccountsTheyMayHoldHaveTheirPasswords) {
-  const kgtest::AccountValues alpha{"Alpha", "ann@localhost", "localhost", "A-pop", "ann@localhost", "localhost", "A-smtp"};
-  const kgtest::AccountValues beta{"Beta", "bob@localhost", "localhost", "B-pop", "bob-out@localhost", "localhost", "B-smtp"};
-  const kgtest::AccountValues delta{"Delta", "ann@localhost", "localhost", "", "ann@localhost", "localhost", ""};
+  const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
   ASSERT_TRUE(StoreOnly({alpha, beta}).startsWith('='));
   ClearAccounts();
   for (auto a : {alpha, beta, delta}) AddAccount((a.passIn.clear(), a.passOut.clear(), a));
@@ -1051,12 +1059,7 @@ TEST_F(PrefsKeychain, LinesKeptAsideStayUntilTheAccountsTheyMayHoldHaveTheirPass
 // erasure: over distinct logins it reads each by login; over logins several accounts
 // hold, those go to none, and the item is left as it is.
 TEST_F(PrefsKeychain, PlacesLinesWithAPlaceLeftFreeForItsOwnLineFit) {
-  const kgtest::AccountValues alpha{"Alpha", "ann@localhost", "localhost", "A-pop", "ann@localhost", "localhost", "A-smtp"};
-  const kgtest::AccountValues beta{"Beta", "bob@localhost", "localhost", "B-pop", "bob-out@localhost", "localhost", "B-smtp"};
-  const kgtest::AccountValues gamma{"Gamma", "carol@localhost", "localhost", "C-pop", "ann@localhost", "localhost", "C-smtp"};
-  const kgtest::AccountValues delta{"Delta", "ann@localhost", "localhost", "D-pop", "ann@localhost", "localhost", "D-smtp"};
-  kgtest::AccountValues gammaAlone = gamma;
-  gammaAlone.userOut = "carol-out@localhost";
+  const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
   const QString notice = Localisation::Txt_MotsDePasseARessaisir();
   const struct {
     const char* what;
@@ -1067,13 +1070,13 @@ TEST_F(PrefsKeychain, PlacesLinesWithAPlaceLeftFreeForItsOwnLineFit) {
     QStringList said;
   } cases[] = {
       {"Beta removed and added again", {alpha, beta, gamma, delta}, {alpha, gamma, delta, beta},
-       "0\t1\t4\t5\t6\t7\t-1\t-1", {{6, "B-pop"}}},
+       "0\t1\t4\t5\t6\t7\t-1\t-1", {{6, "B-pop"}}, {}, {}},
       {"Beta's sending login edited and back, Delta dragged to the top", {alpha, beta, gamma, delta},
-       {delta, alpha, beta, gamma}, "6\t7\t0\t1\t2\t-1\t4\t5", {{4, "B-pop"}}},
+       {delta, alpha, beta, gamma}, "6\t7\t0\t1\t2\t-1\t4\t5", {{4, "B-pop"}}, {}, {}},
       {"three accounts, no shared login, Beta removed and added again", {alpha, beta, gammaAlone},
-       {alpha, gammaAlone, beta}, "0\t1\t4\t5\t-1\t-1", {{4, "B-pop"}, {5, "B-smtp"}}},
+       {alpha, gammaAlone, beta}, "0\t1\t4\t5\t-1\t-1", {{4, "B-pop"}, {5, "B-smtp"}}, {}, {}},
       {"every place at -1 by hand, distinct logins", {alpha, beta, gammaAlone}, {alpha, beta, gammaAlone},
-       "-1\t-1\t-1\t-1\t-1\t-1", {}},
+       "-1\t-1\t-1\t-1\t-1\t-1", {}, {}, {}},
       // Not followed: the item, in the accounts' order, is read by place.
       {"every place at -1 by hand, shared logins", {alpha, beta, gamma, delta}, {alpha, beta, gamma, delta},
        "-1\t-1\t-1\t-1\t-1\t-1\t-1\t-1", {}, {}, {Localisation::Txt_PlacesTrousseauEcartees()}},
@@ -1132,12 +1135,7 @@ TEST_F(PrefsKeychain, PlacesLinesWithAPlaceLeftFreeForItsOwnLineFit) {
 // start after, in memory and in the item, which stands for the accounts again.
 TEST_F(PrefsKeychain, AccountsChangedWhileTheItemIsUnreadFindTheirPasswordsOnceItIsRead) {
   using Values = kgtest::AccountValues;
-  const Values alpha{"Alpha", "ann@localhost", "localhost", "A-pop", "ann@localhost", "localhost", "A-smtp"};
-  const Values beta{"Beta", "bob@localhost", "localhost", "B-pop", "bob-out@localhost", "localhost", "B-smtp"};
-  const Values gamma{"Gamma", "carol@localhost", "localhost", "C-pop", "ann@localhost", "localhost", "C-smtp"};
-  const Values delta{"Delta", "ann@localhost", "localhost", "D-pop", "ann@localhost", "localhost", "D-smtp"};
-  Values gammaAlone = gamma;
-  gammaAlone.userOut = "carol-out@localhost";
+  const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
   const struct {
     const char* what;
     std::vector<Values> accounts;
@@ -1276,7 +1274,9 @@ TEST_F(PrefsKeychain, AccountsChangedWhileTheItemIsUnreadFindTheirPasswordsOnceI
         road.change();
         okAndQuit();
         // Each freed place given back is named again: an earlier version reads the line too.
-        if (three && keyring != Keyring::Unlocked) EXPECT_EQ(Line("Places Trousseau"), road.places);
+        if (three && keyring != Keyring::Unlocked) {
+          EXPECT_EQ(Line("Places Trousseau"), road.places);
+        }
         if (keyring != Keyring::Unlocked) {
           if (keyring == Keyring::Locked) session.stopKeyring();
           ASSERT_TRUE(session.startKeyring());
