@@ -150,9 +150,10 @@ struct PlacedLines {
   // A place without a line (an account added, a login edited back) takes a line that no
   // place takes any more and that holds its login, one of its kind first.
   void Retake(const QStringList& table) {
+    std::vector<bool> taken;
     for (qsizetype p = 0; p < table.size(); ++p) {
       if (LineAt(p) >= 0) continue;
-      const std::vector<bool> taken = Taken();
+      if (taken.empty()) taken = Taken();
       qsizetype found = -1;
       for (const bool sameKind : {true, false}) {
         for (qsizetype k = 0; k < qsizetype(lines.size()) && found < 0; ++k) {
@@ -165,6 +166,7 @@ struct PlacedLines {
       if (found < 0) continue;
       if (qsizetype(at.size()) <= p) at.resize(size_t(p + 1), -1);
       at[size_t(p)] = found;
+      taken[size_t(found)] = true;
     }
   }
   // The lines in the table's order, a place without one left free (none at the end).
