@@ -45,9 +45,10 @@ bool ChoosePrefsFolder();
 // they were until the user types new passwords.
 void HoldStoredPasswords();
 
-// Some stored passwords could not be read at all (keychain refused or out of reach, or its
-// item set aside: the file's line of its places did not fit): the keychain item must be
-// neither rewritten nor erased until a start reads it.
+// Some stored passwords could not be read at all (keychain refused or out of reach), or the
+// item holds passwords whose accounts cannot be told (its lines stand where nothing says,
+// and several accounts share their logins): the keychain item must be neither rewritten
+// nor erased until a start reads it.
 bool StoredPasswordsUnread();
 
 // Records the passwords to store in the program's keychain item and gives the keychain's
@@ -85,12 +86,13 @@ struct PasswordLines {
 // place left free, stands for any. Lines shorter or longer than the table may be so.
 bool LoginsInPlace(const QStringList& storedLogins);
 
-// Gives each login of the account table its stored password: the one at its own place
-// (account and kind) in the first lines that hold one there, else the first of an equal
-// login, else it keeps its own. Lines written for other accounts than these are read by
-// login alone. ownPlacesOnly: other stored passwords may stand where these lines leave a
-// place empty (the keychain item could not be read), so no login takes an equal one's,
-// and lines read by login serve only a login that no other place of the table has.
+// Gives each login of the account table its stored password, by the rule stated at the
+// top of PasswordPlaces.cpp: the one at its own place (account and kind) in the first
+// lines that hold one there; from lines written for other accounts than these, the one
+// line of its login and kind, when no other account holds that login; else the first of
+// an equal login in lines that stand at their places; else it keeps its own.
+// ownPlacesOnly: other stored passwords may stand where these lines leave a place empty
+// (the keychain item could not be read), so no login takes an equal one's.
 void UnpackPasswords(const std::vector<PasswordLines>& sources, const QString& launchPassword,
                      bool ownPlacesOnly = false);
 
@@ -107,12 +109,12 @@ std::pair<QString, QString> MoveStoredPlaces(const QString& keys, const QString&
 // from[i] of the table before, which had `before` accounts (-1: one that is new). Stored
 // passwords held back, and the places of the keychain item's (which may be unread), go
 // with their accounts, so that no login is left to take an equal one's at the next start;
-// a removed account's go with it.
+// a removed account's are freed, and taken again by an account given the same login.
 void AccountsMoved(const std::vector<qsizetype>& from, qsizetype before);
 
 // The logins of an account were edited: those given are the ones before. A password held
 // back or kept in the item for a login that changed was typed for the other one: its place
-// becomes free.
+// becomes free, until a login edited back takes it again.
 void LoginsEdited(qsizetype account, const QString& userIn, const QString& serverIn, const QString& userOut,
                   const QString& serverOut);
 

@@ -393,7 +393,11 @@ Continue without saving?</translation>
     </message>
     <message>
         <source>Txt_PlacesTrousseauEcartees</source>
-        <translation>The line of the preferences file that says where the account passwords stand in the keyring does not fit the accounts (it was edited by hand, or the file comes from an older copy): it is not followed. The keyring is neither erased nor replaced until its passwords can be read at their places.&#13;Check the passwords of these accounts: ¿%. If one of them cannot log in, type its password again in the Preferences.</translation>
+        <translation>The line of the preferences file that says where the account passwords stand in the keyring does not fit the accounts (it was edited by hand, or the file comes from an older copy): it is not followed. Each account got the password the keyring keeps for its login, where it keeps only one; nothing is erased or replaced.</translation>
+    </message>
+    <message>
+        <source>Txt_MotsDePasseARessaisir</source>
+        <translation>The stored passwords of these accounts could not be given back to them: ¿%. The preferences file does not say where they stand (it was edited by hand, or it comes from an older copy), and these accounts have the same login as another account: the password of one could go to the server of the other. They stay stored as they are, nothing is erased; but these accounts start without a password.&#13;Type their passwords again in the Preferences: the incoming one (POP3) and the outgoing one (SMTP), as shown after each name. This message comes back at each start until then.</translation>
     </message>
     <message>
         <source>Txt_SelectApplic</source>

@@ -393,7 +393,11 @@ Continuer sans enregistrer ?</translation>
     </message>
     <message>
         <source>Txt_PlacesTrousseauEcartees</source>
-        <translation>La ligne du fichier des préférences qui dit où sont les mots de passe des comptes dans le trousseau de clés ne correspond pas aux comptes (elle a été modifiée à la main, ou le fichier vient d'une copie plus ancienne) : elle n'est pas suivie. Le trousseau n'est ni effacé ni remplacé tant que ses mots de passe ne peuvent pas être lus à leur place.&#13;Vérifiez les mots de passe de ces comptes : ¿%. Si l'un d'eux ne peut pas se connecter, saisissez à nouveau son mot de passe dans les Préférences.</translation>
+        <translation>La ligne du fichier des préférences qui dit où sont les mots de passe des comptes dans le trousseau de clés ne correspond pas aux comptes (elle a été modifiée à la main, ou le fichier vient d'une copie plus ancienne) : elle n'est pas suivie. Chaque compte a reçu le mot de passe que le trousseau garde pour son identifiant, quand il n'y en a qu'un ; rien n'est effacé ni remplacé.</translation>
+    </message>
+    <message>
+        <source>Txt_MotsDePasseARessaisir</source>
+        <translation>Les mots de passe enregistrés de ces comptes n'ont pas pu leur être rendus : ¿%. Le fichier des préférences ne dit pas où ils sont (il a été modifié à la main, ou il vient d'une copie plus ancienne), et ces comptes ont le même identifiant qu'un autre compte : le mot de passe de l'un pourrait aller au serveur de l'autre. Ils restent enregistrés tels quels, rien n'est effacé ; mais ces comptes démarrent sans mot de passe.&#13;Saisissez à nouveau leurs mots de passe dans les Préférences : celui de réception (POP3) et celui d'envoi (SMTP), comme indiqué après chaque nom. Ce message revient à chaque démarrage jusque-là.</translation>
     </message>
     <message>
         <source>Txt_SelectApplic</source>

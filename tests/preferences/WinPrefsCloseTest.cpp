@@ -4,6 +4,7 @@
 // preferences folder moved or copied between the data folder and the portable folder.
 
 #include "platform/system/KeychainItem.h"
+#include "preferences/WinNomCpte.h"
 #include "preferences/WinReordCpte.h"
 #include "preferences/WinSMTP.h"
 #include "tests/preferences/PrefsFixture.h"
@@ -250,9 +251,10 @@ TEST_F(PrefsKeychainTest, ANewLaunchPasswordWhileTheItemIsUnreadIsRefused) {
 
 // The stored passwords held back at start (the keyring's collection locked, or three wrong
 // launch passwords with the keychain on or off) while the accounts change in the
-// Preferences: their order, one removed, a sending login edited. At the next start and the
-// one after, each login has its own password, in memory and where it is stored; none goes
-// to another login, equal or not. Alpha sends with its POP3 login and Gamma with Alpha's;
+// Preferences: their order, one removed (and added again), a sending login edited (and
+// edited back). At the next start and the one after, each login has its own password, in
+// memory and where it is stored, and nothing is said; none goes to another login, equal or
+// not. Alpha sends with its POP3 login and Gamma with Alpha's; Delta has Alpha's logins;
 // Xavier and Yann have the same two logins.
 TEST_F(PrefsKeychainTest, HeldPasswordsFollowEveryChangeOfTheAccounts) {
   enum class Hold { KeyringLocked, LaunchPasswordKeychain, LaunchPasswordFile };
@@ -267,6 +269,8 @@ TEST_F(PrefsKeychainTest, HeldPasswordsFollowEveryChangeOfTheAccounts) {
   const AccountValues gamma{"Gamma", "cid@localhost", "localhost", "C-pop", "ann@localhost", "localhost", "C-smtp"};
   const AccountValues xavier{"Xavier", "ann@localhost", "localhost", "X-pop", "ann@localhost", "localhost", "X-smtp"};
   const AccountValues yann{"Yann", "ann@localhost", "localhost", "Y-pop", "ann@localhost", "localhost", "Y-smtp"};
+  // Delta has Alpha's very logins (at its own ports).
+  const AccountValues delta{"Delta", "ann@localhost", "localhost", "D-pop", "ann@localhost", "localhost", "D-smtp"};
   // Beta's sending user changed, no password typed for it: the old one was not its.
   const AccountValues betaEdited{"Beta", "bob@localhost", "localhost", "B-pop", "bob.out@localhost", "localhost", ""};
   auto reorder = [](int from, int to) {
@@ -308,6 +312,51 @@ TEST_F(PrefsKeychainTest, HeldPasswordsFollowEveryChangeOfTheAccounts) {
        },
        1},
       {"two accounts with the same logins swapped", {xavier, yann}, {yann, xavier}, reorder(1, 0), 0},
+      // The user's own road back: Beta deleted, then "+" and Beta's logins and passwords
+      // typed in the new account.
+      {"Beta removed and added again with the same logins",
+       {alpha, beta, gamma, delta},
+       {alpha, gamma, delta, beta},
+       [](WinPrefs& w) {
+         w.PopupMenuCompte()->setSelectedRowIndex(1);
+         w.PushButtSupp()->Press();
+         OnModal<WinNomCpte>([](WinNomCpte& d) {
+           d.EditFieldUserCpte()->setText("Beta");
+           d.PushButtonOk()->Press();
+         });
+         w.PushButtAdd()->Press();
+         Type(w.EditFieldUserNameIn(), "bob@localhost");
+         Type(w.EditFieldServerPOP(), "localhost");
+         Type(w.EditFieldUserPassIn(), "B-pop");
+         OnModal<WinSMTP>([](WinSMTP& d) {
+           Type(d.EditFieldSMTPserver(), "localhost");
+           d.CheckBoxAuthentif()->setValue(true);
+           Type(d.EditFieldUserNameOut(), "bob@localhost");
+           Type(d.EditFieldUserPassOut(), "B-smtp");
+           d.PushButtonFermer()->Press();
+         });
+         w.PushButtWsmtp()->Press();
+       },
+       2},
+      // Beta's sending login edited and kept, then edited back and kept (no password typed
+      // for it), then Delta dragged above Alpha.
+      {"Beta's sending login edited and edited back, then a reorder",
+       {alpha, beta, gamma, delta},
+       {delta, alpha, beta, gamma},
+       [reorder](WinPrefs& w) {
+         for (const char* user : {"bob.out@localhost", "bob@localhost"}) {
+           w.PopupMenuCompte()->setSelectedRowIndex(1);
+           OnModal<WinSMTP>([user](WinSMTP& d) {
+             Type(d.EditFieldUserNameOut(), user);
+             d.PushButtonFermer()->Press();
+           });
+           w.PushButtWsmtp()->Press();
+           if (w.EditFieldUserPassIn()->Text().isEmpty()) Type(w.EditFieldUserPassIn(), "B-pop");
+           w.PopupMenuCompte()->setSelectedRowIndex(0);
+         }
+         reorder(3, 0)(w);
+       },
+       2},
   };
   // The logins and passwords of two stored lines, each unscrambled with key (none: plain).
   auto unpacked = [](const QString& keys, const QString& passwords, const QString& key) {
@@ -371,6 +420,7 @@ TEST_F(PrefsKeychainTest, HeldPasswordsFollowEveryChangeOfTheAccounts) {
         SCOPED_TRACE(step);
         Restart();
         EXPECT_EQ(app().AppPassW, launchPassword);
+        EXPECT_TRUE(Storage::StartNotices().isEmpty());
         ASSERT_EQ(main().UserCpte.size(), qsizetype(c.after.size()));
         for (size_t i = 0; i < c.after.size(); ++i) {
           EXPECT_EQ(main().UserCpte.value(i), c.after[i].name);

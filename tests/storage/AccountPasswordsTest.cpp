@@ -123,8 +123,10 @@ TEST_F(AccountPasswords, UnpackingFindsByLoginAndLeavesTheRest) {
       {"extra password fields are ignored", "bob§pop.b.org", "new\textra", "pa-in", "pa-out", "new", "pb-out"},
       {"empty logins change nothing", "", "1\t2", "pa-in", "pa-out", "pb-in", "pb-out"},
       {"empty passwords change nothing", "ann§pop.a.org", "", "pa-in", "pa-out", "pb-in", "pb-out"},
-      {"lines written for other accounts: the first equal field serves, whatever its kind",
-       "ann§smtp.a.org\tann§smtp.a.org\tann§pop.a.org", "s1\ts2\tp", "p", "s1", "pb-in", "pb-out"},
+      {"lines written for other accounts: a login of one account takes its one line of its kind",
+       "ann§smtp.a.org\tann§smtp.a.org\tann§pop.a.org", "s1\ts2\tp", "p", "s2", "pb-in", "pb-out"},
+      {"lines written for other accounts: the one line of a login of one account, whatever its kind",
+       "bob.out§smtp.b.org\tx§y", "2\t1", "pa-in", "pa-out", "pb-in", "2"},
       {"a place left free stands for any login", "\tann§smtp.a.org\t\tbob.out§smtp.b.org", "x\ts\ty\tt", "pa-in",
        "s", "pb-in", "t"},
       {"letter case of logins is ignored", "BOB§POP.B.ORG", "new", "pa-in", "pa-out", "new", "pb-out"},
@@ -211,6 +213,27 @@ TEST_F(AccountPasswords, ALoginWithoutAPlaceOfItsOwnTakesTheFirstEqualLogin) {
   EXPECT_EQ(PassOut(0), "b-smtp");
   EXPECT_EQ(PassIn(1), "a-pop");
   EXPECT_EQ(PassOut(1), "a-smtp");
+}
+
+// Lines written for the accounts in another order: a login that several accounts hold
+// gives none of them a password (whose it is, the lines cannot tell), and each keeps its
+// own; one that a single account holds is found.
+TEST_F(AccountPasswords, ALoginSeveralAccountsHoldIsNotFoundByLogin) {
+  AddAccount({"A", "ann", "x.org", "a-pop", "ann", "x.org", "a-smtp"});
+  AddAccount({"B", "bob", "pop.b.org", "b-pop", "bob", "smtp.b.org", "b-smtp"});
+  AddAccount({"C", "cid", "pop.c.org", "c-pop", "ann", "x.org", "c-smtp"});
+  const QString packed = app.AffectClefsCptes(false, {}, {}, true);
+  kgtest::ClearAccounts();
+  AddAccount({"C", "cid", "pop.c.org", "", "ann", "x.org", "kept-c"});
+  AddAccount({"A", "ann", "x.org", "kept-a", "ann", "x.org", ""});
+  AddAccount({"B", "bob", "pop.b.org", "", "bob", "smtp.b.org", ""});
+  app.AffectClefsCptes(true, packed.section('\n', 0, 0), packed.section('\n', 1, 1), true);
+  EXPECT_EQ(PassIn(0), "c-pop");
+  EXPECT_EQ(PassOut(0), "kept-c");
+  EXPECT_EQ(PassIn(1), "kept-a");
+  EXPECT_EQ(PassOut(1), "");
+  EXPECT_EQ(PassIn(2), "b-pop");
+  EXPECT_EQ(PassOut(2), "b-smtp");
 }
 
 // The edges of moving stored lines with the table (the Preferences tests cover the

@@ -8,6 +8,8 @@
 #include "tests/storage/SecretServiceSession.h"
 #include "texts/Localisation.h"
 
+#include <functional>
+
 using kgtest::AddAccount;
 using kgtest::ClearAccounts;
 using kgtest::L;
@@ -63,6 +65,12 @@ protected:
     EXPECT_EQ(PassOut(0), "a-smtp");
     EXPECT_EQ(PassIn(1), "b-pop");
     EXPECT_EQ(PassOut(1), bSmtp);
+  }
+  // Every account's POP3 and sending passwords, in the table's order.
+  static QStringList Passwords() {
+    QStringList out;
+    for (qsizetype i = 0; i < Storage::Count(Storage::Accounts().UserCpte); ++i) out << PassIn(int(i)) << PassOut(int(i));
+    return out;
   }
   QString Line(const QByteArray& key) const {
     for (const QByteArray& l : ReadBack().split('\n'))
@@ -356,6 +364,21 @@ TEST_F(PrefsPasswords, ADamagedLaunchLineWaitsOnlyForThePasswordsInUse) {
   EXPECT_EQ(PassOut(0), "ann-smtp-new");
   EXPECT_EQ(PassIn(1), "bob-new");
 }
+
+// Alpha; Beta with a sending login of its own; Gamma sending with Alpha's login; Delta with
+// Alpha's very logins (each at its own ports, so each its own password); and Gamma and
+// Delta with logins no other account holds.
+struct FourAccounts {
+  kgtest::AccountValues alpha{"Alpha", "ann@localhost", "localhost", "A-pop", "ann@localhost", "localhost", "A-smtp"};
+  kgtest::AccountValues beta{"Beta", "bob@localhost", "localhost", "B-pop", "bob-out@localhost", "localhost", "B-smtp"};
+  kgtest::AccountValues gamma{"Gamma", "carol@localhost", "localhost", "C-pop", "ann@localhost", "localhost", "C-smtp"};
+  kgtest::AccountValues delta{"Delta", "ann@localhost", "localhost", "D-pop", "ann@localhost", "localhost", "D-smtp"};
+  kgtest::AccountValues gammaAlone{"Gamma", "carol@localhost", "localhost", "C-pop", "carol-out@localhost", "localhost",
+                                   "C-smtp"};
+  kgtest::AccountValues deltaAlone{"Delta", "dan@localhost", "localhost", "D-pop", "dan-out@localhost", "localhost",
+                                   "D-smtp"};
+};
+const FourAccounts kFour;
 
 class PrefsKeychain : public PrefsPasswords {
 protected:
@@ -720,123 +743,560 @@ TEST_F(PrefsKeychain, APasswordTypedWhileTheItemIsAwayStaysAtItsOwnPlaceThroughH
 // The file says where the item's passwords stand when the accounts changed while it
 // could not be written. A line that does not fit (edited by hand, or an item written since
 // for other places) is not followed, and is no damage: the item, in its own order here,
-// is read by place, said once, and nothing of it is lost or moved.
+// is read by place, said once, and nothing of it is lost or moved. A line that leaves a
+// place at -1 while the one free item line of its kind holds its login (as earlier
+// versions wrote after an account was added again) gives that place that line.
 TEST_F(PrefsKeychain, AnItemPlacesLineThatDoesNotFitTheItemIsNotFollowed) {
   const struct {
     const char* what;
     std::vector<kgtest::AccountValues> accounts;
-    std::vector<const char*> lines;
+    std::vector<const char*> unfit, fitting;
   } tables[] = {
       {"distinct logins",
        {{"A", "ann", "pop.a.org", "ann-pop", "ann", "smtp.a.org", "ann-smtp"},
         {"B", "bob", "pop.b.org", "bob-pop", "bob", "smtp.b.org", "bob-smtp"}},
        {"2\t3\t0\t1", "1\tx\t2\t3", "0\t1\t2\t3\t4", "-2\t1\t2\t3", "9\t9", "5\t5", "-1\t-1", "-1", "", "0\t0\t2\t3",
-        "0\t1\t2", "9\t1\t2\t3", "-1\t-1\t-1\t-1", "1\t0\t3\t2 "}},
+        "0\t1\t2", "9\t1\t2\t3", "1\t0\t3\t2 "},
+       {"-1\t-1\t-1\t-1", "0\t-1\t2\t-1"}},
       {"equal logins",
        {{"A", "ann", "mail.a.org", "a-pop", "ann", "mail.a.org", "a-smtp"},
         {"B", "Ann", "mail.a.org", "b-pop", "ann", "Mail.A.org", "b-smtp"}},
        {"9\t9", "5\t5", "-1\t-1", "-1", "", "3\t3\t0\t1", "0\t1\t2", "0\t1\t2\t3\t4", "0\t1\t2\tzz", "-1\t-1\t-1\t-1",
-        "-1\t1\t2\t3"}},
+        "-1\t1\t-1\t3"},
+       {"-1\t1\t2\t3", "0\t1\t2\t-1", "-1\t-1\t2\t3"}},
       {"one account, equal logins",
        {{"A", "ann", "mail.a.org", "a-pop", "ann", "mail.a.org", "a-smtp"}},
-       {"9\t9", "5\t5", "-1\t-1", "-1", "", "1\t1", "0\t-1", "2\t0"}},
+       {"9\t9", "5\t5", "-1", "", "1\t1", "2\t0"},
+       {"0\t-1", "-1\t-1"}},
   };
   for (const auto& t : tables) {
-    QStringList own, names;
-    for (const auto& a : t.accounts) own << a.passIn << a.passOut, names << a.name;
-    for (const char* places : t.lines) {
-      SCOPED_TRACE(std::string(t.what) + ": " + places);
-      const QString stored = StoreOnly(t.accounts);
-      QFile::remove(FilePath() + ".bak");
-      QByteArrayList lines = ReadBack().split('\n');
-      lines.insert(1, QByteArray("Places Trousseau :@: ") + places);
-      Load(lines.join('\n'));
-      QStringList read;
-      for (int i = 0; i < int(t.accounts.size()); ++i) read << PassIn(i) << PassOut(i);
-      EXPECT_EQ(read, own);
-      const QString notice = Localisation::Txt_PlacesTrousseauEcartees();
-      EXPECT_EQ(Storage::StartNotices(), QStringList{Fncts::FracTexte(notice, 1) + "“" + names.join("”, “") + "”" +
-                                                     Fncts::FracTexte(notice, 2)});
-      EXPECT_FALSE(QFile::exists(FilePath() + ".bak"));
-      app.PrefsSauver(true);
-      EXPECT_EQ(app.LireAppKey(kService), stored);
-      EXPECT_FALSE(ReadBack().contains("Places Trousseau")) << "the item stands for the accounts";
-      Load(ReadBack());
-      EXPECT_TRUE(Storage::StartNotices().isEmpty()) << "said once";
-      read.clear();
-      for (int i = 0; i < int(t.accounts.size()); ++i) read << PassIn(i) << PassOut(i);
-      EXPECT_EQ(read, own);
+    QStringList own;
+    for (const auto& a : t.accounts) own << a.passIn << a.passOut;
+    for (const bool fits : {false, true}) {
+      for (const char* places : fits ? t.fitting : t.unfit) {
+        SCOPED_TRACE(std::string(t.what) + ": " + places);
+        const QString stored = StoreOnly(t.accounts);
+        QFile::remove(FilePath() + ".bak");
+        QByteArrayList lines = ReadBack().split('\n');
+        lines.insert(1, QByteArray("Places Trousseau :@: ") + places);
+        Load(lines.join('\n'));
+        QStringList read;
+        for (int i = 0; i < int(t.accounts.size()); ++i) read << PassIn(i) << PassOut(i);
+        EXPECT_EQ(read, own);
+        EXPECT_EQ(Storage::StartNotices(),
+                  fits ? QStringList() : QStringList{Localisation::Txt_PlacesTrousseauEcartees()});
+        EXPECT_FALSE(QFile::exists(FilePath() + ".bak"));
+        app.PrefsSauver(true);
+        EXPECT_EQ(app.LireAppKey(kService), stored);
+        EXPECT_FALSE(ReadBack().contains("Places Trousseau")) << "the item stands for the accounts";
+        Load(ReadBack());
+        EXPECT_TRUE(Storage::StartNotices().isEmpty()) << "said once";
+        read.clear();
+        for (int i = 0; i < int(t.accounts.size()); ++i) read << PassIn(i) << PassOut(i);
+        EXPECT_EQ(read, own);
+      }
     }
   }
 }
 
 // A line that does not fit, met while the item does not read by place (the accounts in
-// another order than the item's, distinct logins): nothing is read from the item, which
-// stays as it is through every save, and the line is kept aside as read, said once. A
-// password typed meanwhile waits in the file; the same line met while the collection is
-// locked is said once too. Once a start reads the item by place, each account has its
-// own.
-TEST_F(PrefsKeychain, AnItemSetAsideIsLeftAsItIsUntilAStartReadsItByPlace) {
-  for (const bool locked : {false, true}) {
-    SCOPED_TRACE(locked ? "met while the collection is locked" : "met with the item readable");
-    ClearAccounts();
-    app.PrefsCharger();
-    Accounts();
-    app.PrefsSauver(true);
-    const QString stored = app.LireAppKey(kService);
-    ASSERT_EQ(stored, kFourStored);
-    // The two blocks swapped, as in a file that comes from an older copy, and a line that
-    // does not fit.
-    const QByteArray file = ReadBack();
-    const qsizetype second = file.indexOf("Nom Compte :@: B");
-    ASSERT_GT(second, 0);
-    const qsizetype first = file.indexOf("Nom Compte :@: A");
-    QByteArray swapped = file.left(first) + file.mid(second) + file.mid(first, second - first);
-    swapped.insert(swapped.indexOf('\n') + 1, "Places Trousseau :@: 0\t1\t2\t3\t4\n");
-
-    if (locked) {
+// another order than the item's): it is kept aside as read and said once. Each login only
+// one account holds is read by login; those several accounts hold are given to none, and
+// each start names those accounts until their passwords are typed again or a start reads
+// the item by place. Meanwhile nothing is written over the item, and what is typed waits
+// in the file. Met while the collection is locked, nothing is read.
+TEST_F(PrefsKeychain, AnItemSetAsideGivesOnlyLoginsOfOneAccountUntilTypedOrReadByPlace) {
+  const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
+  const QString notice = Localisation::Txt_MotsDePasseARessaisir();
+  const QStringList missing{Fncts::FracTexte(notice, 1) + "“Alpha” (POP3, SMTP), “Gamma” (SMTP)" + Fncts::FracTexte(notice, 2)};
+  enum class End { Typed, ByPlace };
+  const struct {
+    const char* what;
+    bool equal, locked;
+    End end;
+  } cases[] = {
+      {"distinct logins", false, false, End::Typed},
+      {"distinct logins, met while locked", false, true, End::Typed},
+      {"Gamma sends with Alpha's login, then typed", true, false, End::Typed},
+      {"Gamma sends with Alpha's login, met while locked, then typed", true, true, End::Typed},
+      {"Gamma sends with Alpha's login, then the blocks put back", true, false, End::ByPlace},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString stored = StoreOnly({alpha, beta, c.equal ? gamma : gammaAlone});
+    ASSERT_TRUE(stored.startsWith('='));
+    // Beta's block first, as in a file that comes from an older copy, and a line that does
+    // not fit.
+    QByteArray swapped = kgtest::ReorderBlocks(ReadBack(), {1, 0, 2});
+    swapped.insert(swapped.indexOf('\n') + 1, "Places Trousseau :@: 0\t1\t2\t3\t4\t5\t6\n");
+    if (c.locked) {
       ASSERT_TRUE(session.lockDefaultCollection());
-    }
-    Load(swapped);
-    ASSERT_EQ(Storage::Accounts().UserCpte.value(0), "B");
-    EXPECT_TRUE(PassIn(0).isEmpty());
-    EXPECT_TRUE(PassIn(1).isEmpty());
-    const QString notice = Localisation::Txt_PlacesTrousseauEcartees();
-    QStringList said{Fncts::FracTexte(notice, 1) + "“B”, “A”" + Fncts::FracTexte(notice, 2)};
-    if (locked) said.prepend(Localisation::Txt_TrousseauRefuse());
-    EXPECT_EQ(Storage::StartNotices(), said);
-    Storage::Accounts().UserPassIn[0] = QStringLiteral("bob-new");
-    EXPECT_TRUE(Storage::RecordPasswordsInKeychain().startsWith('#'));
-    app.PrefsSauver(true);
-    EXPECT_EQ(Line("Places Trousseau ecartees"), "0\t1\t2\t3\t4");
-    EXPECT_FALSE(ReadBack().contains("Places Trousseau :@:"));
-    EXPECT_EQ(Line("TousLesCptes"), "bob§pop.b.org");
-
-    // The next start, the item readable, still in another order: said no more, not read.
-    if (locked) {
+      Load(swapped);
+      EXPECT_EQ(Passwords(), QStringList(6));
+      EXPECT_EQ(Storage::StartNotices(),
+                (QStringList{Localisation::Txt_TrousseauRefuse(), Localisation::Txt_PlacesTrousseauEcartees()}));
+      app.PrefsSauver(true);
+      EXPECT_EQ(Line("Places Trousseau ecartees"), "0\t1\t2\t3\t4\t5\t6");
       session.stopKeyring();
       ASSERT_TRUE(session.startKeyring());
+      EXPECT_EQ(app.LireAppKey(kService), stored);
+      swapped = ReadBack();
     }
-    Load(ReadBack());
-    EXPECT_TRUE(Storage::StartNotices().isEmpty());
-    EXPECT_EQ(PassIn(0), "bob-new");
-    EXPECT_TRUE(PassOut(0).isEmpty());
-    EXPECT_TRUE(PassIn(1).isEmpty());
+    Load(swapped);
+    ASSERT_EQ(Storage::Accounts().UserCpte.value(0), "Beta");
+    if (!c.equal) {
+      EXPECT_EQ(Storage::StartNotices(),
+                c.locked ? QStringList() : QStringList{Localisation::Txt_PlacesTrousseauEcartees()});
+      EXPECT_EQ(Passwords(), (QStringList{"B-pop", "B-smtp", "A-pop", "A-smtp", "C-pop", "C-smtp"}));
+      app.PrefsSauver(true);
+      EXPECT_FALSE(ReadBack().contains("Places Trousseau"));
+      EXPECT_FALSE(ReadBack().contains("TousLesMdPs"));
+      EXPECT_EQ(app.LireAppKey(kService).mid(1).section('\n', 1), "B-pop\tB-smtp\tA-pop\tA-smtp\tC-pop\tC-smtp")
+          << "written again in the accounts' order";
+      continue;
+    }
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start ? "the start after" : "the start that meets it");
+      if (start) Load(ReadBack());
+      EXPECT_EQ(Storage::StartNotices(), missing) << "said at each start";
+      EXPECT_EQ(Passwords(), (QStringList{"B-pop", "B-smtp", "", "", "C-pop", ""}));
+      EXPECT_TRUE(Storage::RecordPasswordsInKeychain().startsWith('#'));
+      app.PrefsSauver(false);
+      app.PrefsSauver(true);
+      EXPECT_EQ(app.LireAppKey(kService), stored) << "left as it is";
+      EXPECT_EQ(Line("Places Trousseau ecartees"), "0\t1\t2\t3\t4\t5\t6");
+      EXPECT_FALSE(ReadBack().contains("TousLesMdPs")) << "what the item gave stays in the item only";
+    }
+    if (c.end == End::ByPlace) {
+      // The accounts back in the item's order (the older copy put away): read by place.
+      Load(kgtest::ReorderBlocks(ReadBack(), {1, 0, 2}));
+      EXPECT_TRUE(Storage::StartNotices().isEmpty());
+      EXPECT_EQ(Passwords(), (QStringList{"A-pop", "A-smtp", "B-pop", "B-smtp", "C-pop", "C-smtp"}));
+      app.PrefsSauver(true);
+      EXPECT_FALSE(ReadBack().contains("Places Trousseau"));
+      EXPECT_EQ(app.LireAppKey(kService), stored);
+      continue;
+    }
+    // The passwords named typed again: they wait in the file, the item left as it is.
+    Storage::Accounts().UserPassIn[1] = QStringLiteral("A-pop2");
+    Storage::Accounts().UserPassOut[1] = QStringLiteral("A-smtp2");
+    Storage::Accounts().UserPassOut[2] = QStringLiteral("C-smtp2");
+    EXPECT_TRUE(Storage::RecordPasswordsInKeychain().startsWith('#'));
     app.PrefsSauver(true);
     EXPECT_EQ(app.LireAppKey(kService), stored) << "left as it is";
-    EXPECT_EQ(Line("Places Trousseau ecartees"), "0\t1\t2\t3\t4");
-
-    // The accounts back in the item's order (the older copy put away): read by place.
-    QByteArray back = ReadBack();
-    const qsizetype b = back.indexOf("Nom Compte :@: B"), a = back.indexOf("Nom Compte :@: A");
-    back = back.left(b) + back.mid(a) + back.mid(b, a - b);
-    Load(back);
+    EXPECT_EQ(Line("TousLesCptes"), "\t\tann@localhost§localhost\tann@localhost§localhost\t\tann@localhost§localhost");
+    // The next start has them all, says nothing, and writes the item again, in order.
+    Load(ReadBack());
     EXPECT_TRUE(Storage::StartNotices().isEmpty());
-    ExpectPasswords("ann-pop", "bob-new");
-    EXPECT_EQ(PassOut(1), "bob-smtp");
+    EXPECT_EQ(Passwords(), (QStringList{"B-pop", "B-smtp", "A-pop2", "A-smtp2", "C-pop", "C-smtp2"}));
     app.PrefsSauver(true);
     EXPECT_FALSE(ReadBack().contains("Places Trousseau"));
-    EXPECT_EQ(app.LireAppKey(kService), QString(kFourStored).replace("\tbob-pop", "\tbob-new"));
+    EXPECT_FALSE(ReadBack().contains("TousLesMdPs"));
+    EXPECT_EQ(app.LireAppKey(kService).mid(1).section('\n', 1), "B-pop\tB-smtp\tA-pop2\tA-smtp2\tC-pop\tC-smtp2");
+  }
+}
+
+// Stored lines whose logins do not stand at the accounts' places, with no places line to
+// say where they go: an older copy of the file, or blocks moved by hand (Delta, Gamma,
+// Alpha, Beta here; the lines in the order Alpha, Beta, Gamma, Delta). A login only one
+// account holds is read by login. One that several accounts hold (Delta has Alpha's
+// logins, Gamma sends with them) goes to none of them: no server gets another's password,
+// those accounts are named at each start, and nothing is written over what holds them,
+// the keychain item or the file's lines (then kept aside, under a launch password changed
+// meanwhile too). With the blocks back in their order, or the passwords typed again,
+// every account has its own, and the lines are written again in the accounts' order.
+TEST_F(PrefsKeychain, StoredLinesOutOfTheAccountsOrderGiveOnlyLoginsOfOneAccount) {
+  const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
+  const QString notice = Localisation::Txt_MotsDePasseARessaisir();
+  enum class End { Typed, ByPlace };
+  const struct {
+    const char* what;
+    bool inFile, equal;
+    End end;
+  } cases[] = {
+      {"item, distinct logins", false, false, End::Typed},
+      {"item, equal logins, then typed", false, true, End::Typed},
+      {"item, equal logins, then the blocks put back", false, true, End::ByPlace},
+      {"file, distinct logins", true, false, End::Typed},
+      {"file, equal logins, then typed", true, true, End::Typed},
+      {"file, equal logins, then the blocks put back", true, true, End::ByPlace},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<kgtest::AccountValues> accounts =
+        c.equal ? std::vector{alpha, beta, gamma, delta} : std::vector{alpha, beta, gammaAlone, deltaAlone};
+    app.EffAppKey(kService);
+    QFile::remove(FilePath());
+    ClearAccounts();
+    app.PrefsCharger();
+    ClearAccounts();
+    for (const auto& a : accounts) AddAccount(a);
+    app.UtilTroussAcces = !c.inFile;
+    app.AppPassW = c.inFile ? QStringLiteral("clé") : QString();
+    app.PrefsSauver(true);
+    const QString stored = app.LireAppKey(kService);
+    ASSERT_EQ(stored.startsWith('='), !c.inFile);
+    const QString storedLines = Line("TousLesMdPs");
+
+    Load(kgtest::ReorderBlocks(ReadBack(), {3, 2, 0, 1}));
+    ASSERT_EQ(Storage::Accounts().UserCpte.value(0), "Delta");
+    if (!c.equal) {
+      EXPECT_TRUE(Storage::StartNotices().isEmpty());
+      EXPECT_EQ(Passwords(), (QStringList{"D-pop", "D-smtp", "C-pop", "C-smtp", "A-pop", "A-smtp", "B-pop", "B-smtp"}));
+      app.PrefsSauver(true);
+      EXPECT_FALSE(ReadBack().contains("ecartes"));
+      Load(ReadBack());
+      EXPECT_EQ(Passwords(), (QStringList{"D-pop", "D-smtp", "C-pop", "C-smtp", "A-pop", "A-smtp", "B-pop", "B-smtp"}));
+      continue;
+    }
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start ? "the start after" : "the start that meets it");
+      if (start) Load(ReadBack());
+      EXPECT_EQ(Storage::StartNotices(), QStringList{Fncts::FracTexte(notice, 1) +
+                                                     "“Delta” (POP3, SMTP), “Gamma” (SMTP), “Alpha” (POP3, SMTP)" +
+                                                     Fncts::FracTexte(notice, 2)});
+      EXPECT_EQ(Passwords(), (QStringList{"", "", "C-pop", "", "", "", "B-pop", "B-smtp"}));
+      if (c.inFile && start == 0) {
+        // A new launch password set meanwhile: the lines kept aside follow it.
+        EXPECT_EQ(Storage::LaunchPasswordChangeAllowed(), Storage::LaunchPasswordChange::Allowed);
+        app.AppPassW = QStringLiteral("neuf");
+      }
+      app.PrefsSauver(true);
+      if (c.inFile) {
+        EXPECT_EQ(Line("TousLesCptes ecartes").count('\t'), 7) << "the lines kept as they were";
+        EXPECT_EQ(Line("TousLesCptes"), "ann@localhost§localhost\tann@localhost§localhost\tcarol@localhost§localhost\t"
+                                        "ann@localhost§localhost\tann@localhost§localhost\tann@localhost§localhost\t"
+                                        "bob@localhost§localhost\tbob-out@localhost§localhost");
+      } else {
+        EXPECT_EQ(app.LireAppKey(kService), stored) << "left as it is";
+        EXPECT_FALSE(ReadBack().contains("TousLesMdPs"));
+      }
+    }
+    if (c.end == End::ByPlace) {
+      Load(kgtest::ReorderBlocks(ReadBack(), {2, 3, 1, 0}));
+      EXPECT_TRUE(Storage::StartNotices().isEmpty());
+      EXPECT_EQ(Passwords(), (QStringList{"A-pop", "A-smtp", "B-pop", "B-smtp", "C-pop", "C-smtp", "D-pop", "D-smtp"}));
+      app.PrefsSauver(true);
+      EXPECT_FALSE(ReadBack().contains("ecartes"));
+      if (!c.inFile) {
+        EXPECT_EQ(app.LireAppKey(kService), stored);
+      }
+    } else {
+      auto& t = Storage::Accounts();
+      t.UserPassIn[0] = "D-pop2", t.UserPassOut[0] = "D-smtp2", t.UserPassOut[1] = "C-smtp2";
+      t.UserPassIn[2] = "A-pop2", t.UserPassOut[2] = "A-smtp2";
+      if (!c.inFile) {
+        EXPECT_TRUE(Storage::RecordPasswordsInKeychain().startsWith('#'));
+      }
+      app.PrefsSauver(true);
+      if (!c.inFile) {
+        EXPECT_EQ(app.LireAppKey(kService), stored) << "left as it is";
+      }
+      Load(ReadBack());
+      EXPECT_TRUE(Storage::StartNotices().isEmpty());
+      EXPECT_EQ(Passwords(),
+                (QStringList{"D-pop2", "D-smtp2", "C-pop", "C-smtp2", "A-pop2", "A-smtp2", "B-pop", "B-smtp"}));
+      app.PrefsSauver(true);
+      EXPECT_FALSE(ReadBack().contains("ecartes"));
+      if (!c.inFile) {
+        EXPECT_FALSE(ReadBack().contains("TousLesMdPs"));
+        EXPECT_EQ(app.LireAppKey(kService).mid(1).section('\n', 1),
+                  "D-pop2\tD-smtp2\tC-pop\tC-smtp2\tA-pop2\tA-smtp2\tB-pop\tB-smtp");
+      }
+    }
+    const QStringList last = Passwords();
+    Load(ReadBack());
+    EXPECT_TRUE(Storage::StartNotices().isEmpty());
+    EXPECT_EQ(Passwords(), last);
+  }
+  EXPECT_FALSE(QFile::exists(FilePath() + ".bak")) << "no line of it is taken for damage";
+}
+
+// Lines kept aside (as a start that could not tell whose they were wrote them) hold a
+// password of a login that Delta, added since with Alpha's logins, holds; the item holds
+// Alpha's and Beta's. Delta is named at each start and the lines stay; the item, written
+// again meanwhile, stores nothing for Delta that would pass for its password. Once Delta's
+// are typed again, the lines go.
+TEST_F(PrefsKeychain, LinesKeptAsideStayUntilTheAccountsTheyMayHoldHaveTheirPasswords) {
+  const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
+  ASSERT_TRUE(StoreOnly({alpha, beta}).startsWith('='));
+  ClearAccounts();
+  for (auto a : {alpha, beta, delta}) AddAccount((a.passIn.clear(), a.passOut.clear(), a));
+  app.PrefsSauver(false);
+  auto scrambled = [](const char* p) { return Fncts::CoDec(p, Settings::CoDecDefaultKey, true, 1).toUtf8(); };
+  QByteArrayList lines = ReadBack().split('\n');
+  lines.insert(1, "TousLesCptes ecartes :@: ann@localhost§localhost\tann@localhost§localhost");
+  lines.insert(2, "TousLesMdPs ecartes :@: " + scrambled("D-pop") + "\t" + scrambled("D-smtp"));
+  const QString notice = Localisation::Txt_MotsDePasseARessaisir();
+  QByteArray file = lines.join('\n');
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    Load(file);
+    EXPECT_EQ(Storage::StartNotices(),
+              QStringList{Fncts::FracTexte(notice, 1) + "“Delta” (POP3, SMTP)" + Fncts::FracTexte(notice, 2)});
+    EXPECT_EQ(Passwords(), (QStringList{"A-pop", "A-smtp", "B-pop", "B-smtp", "", ""}));
+    app.PrefsSauver(true);
+    EXPECT_EQ(Line("TousLesMdPs ecartes"), scrambled("D-pop") + "\t" + scrambled("D-smtp"));
+    EXPECT_EQ(app.LireAppKey(kService).section('\n', 0, 0),
+              "=ann@localhost§localhost\tann@localhost§localhost\tbob@localhost§localhost\tbob-out@localhost§localhost\t\t")
+        << "Delta's places stand free in the item";
+    file = ReadBack();
+  }
+  Storage::Accounts().UserPassIn[2] = QStringLiteral("D-pop2");
+  Storage::Accounts().UserPassOut[2] = QStringLiteral("D-smtp2");
+  app.PrefsSauver(true);
+  Load(ReadBack());
+  EXPECT_TRUE(Storage::StartNotices().isEmpty());
+  EXPECT_EQ(Passwords(), (QStringList{"A-pop", "A-smtp", "B-pop", "B-smtp", "D-pop2", "D-smtp2"}));
+  app.PrefsSauver(true);
+  EXPECT_FALSE(ReadBack().contains("ecartes"));
+}
+
+// Places lines as earlier versions wrote them after the accounts changed while the item
+// could not be read (a place freed and given back left at -1), met at a start that reads
+// the item: each place at -1 whose login the one free item line of its kind holds takes
+// it, and every account has its own, nothing said. A line of -1 written by hand is no
+// erasure: over distinct logins it reads each by login; over logins several accounts
+// hold, those go to none, and the item is left as it is.
+TEST_F(PrefsKeychain, PlacesLinesWithAPlaceLeftFreeForItsOwnLineFit) {
+  const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
+  const QString notice = Localisation::Txt_MotsDePasseARessaisir();
+  const struct {
+    const char* what;
+    std::vector<kgtest::AccountValues> before, after;
+    const char* places;
+    std::vector<std::pair<int, const char*>> typed;  // place, password: what waits in the file
+    QStringList expected;                            // empty: each account's own
+    QStringList said;
+  } cases[] = {
+      {"Beta removed and added again", {alpha, beta, gamma, delta}, {alpha, gamma, delta, beta},
+       "0\t1\t4\t5\t6\t7\t-1\t-1", {{6, "B-pop"}}, {}, {}},
+      {"Beta's sending login edited and back, Delta dragged to the top", {alpha, beta, gamma, delta},
+       {delta, alpha, beta, gamma}, "6\t7\t0\t1\t2\t-1\t4\t5", {{4, "B-pop"}}, {}, {}},
+      {"three accounts, no shared login, Beta removed and added again", {alpha, beta, gammaAlone},
+       {alpha, gammaAlone, beta}, "0\t1\t4\t5\t-1\t-1", {{4, "B-pop"}, {5, "B-smtp"}}, {}, {}},
+      {"every place at -1 by hand, distinct logins", {alpha, beta, gammaAlone}, {alpha, beta, gammaAlone},
+       "-1\t-1\t-1\t-1\t-1\t-1", {}, {}, {}},
+      // Not followed: the item, in the accounts' order, is read by place.
+      {"every place at -1 by hand, shared logins", {alpha, beta, gamma, delta}, {alpha, beta, gamma, delta},
+       "-1\t-1\t-1\t-1\t-1\t-1\t-1\t-1", {}, {}, {Localisation::Txt_PlacesTrousseauEcartees()}},
+      {"every place at -1 by hand, shared logins, Delta dragged to the top", {alpha, beta, gamma, delta},
+       {delta, alpha, beta, gamma}, "-1\t-1\t-1\t-1\t-1\t-1\t-1\t-1", {},
+       {"", "", "", "", "B-pop", "B-smtp", "C-pop", ""},
+       {Fncts::FracTexte(notice, 1) + "“Delta” (POP3, SMTP), “Alpha” (POP3, SMTP), “Gamma” (SMTP)" +
+        Fncts::FracTexte(notice, 2)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString stored = StoreOnly(c.before);
+    ASSERT_TRUE(stored.startsWith('='));
+    // The file as that version left it: the accounts after the change, the places line,
+    // and the passwords typed meanwhile.
+    ClearAccounts();
+    for (auto a : c.after) AddAccount((a.passIn.clear(), a.passOut.clear(), a));
+    app.PrefsSauver(false);
+    QStringList logins, typed;
+    for (const auto& a : c.after) logins << a.userIn + "§" + a.serverIn << a.userOut + "§" + a.serverOut;
+    for (const auto& [place, password] : c.typed) {
+      while (typed.size() <= place) typed << QString();
+      typed[place] = Fncts::CoDec(QString::fromUtf8(password), Settings::CoDecDefaultKey, true, 1);
+    }
+    QByteArrayList lines = ReadBack().split('\n');
+    lines.insert(1, QByteArray("Places Trousseau :@: ") + c.places);
+    if (!typed.isEmpty()) {
+      lines.insert(1, "TousLesCptes :@: " + logins.mid(0, typed.size()).join('\t').toUtf8());
+      lines.insert(2, "TousLesMdPs :@: " + typed.join('\t').toUtf8());
+    }
+    Load(lines.join('\n'));
+    QStringList own;
+    for (const auto& a : c.after) own << a.passIn << a.passOut;
+    EXPECT_EQ(Passwords(), c.expected.isEmpty() ? own : c.expected);
+    EXPECT_EQ(Storage::StartNotices(), c.said);
+    app.PrefsSauver(true);
+    if (c.expected.isEmpty()) {
+      EXPECT_FALSE(ReadBack().contains("Places Trousseau"));
+      EXPECT_FALSE(ReadBack().contains("TousLesMdPs"));
+      EXPECT_EQ(app.LireAppKey(kService).mid(1).section('\n', 1), own.join('\t'));
+    } else {
+      EXPECT_EQ(app.LireAppKey(kService), stored) << "nothing erased";
+      EXPECT_EQ(Line("Places Trousseau ecartees"), c.places);
+    }
+  }
+}
+
+// The accounts changed as the Preferences change them, at a start where the item cannot
+// be read (its collection locked, or no keyring at all) or can: an account removed and
+// added again with its logins (at the same start or the next), a sending login edited and
+// edited back then the accounts reordered, the last account's sending login changed, two
+// sending logins changed (the new logins' passwords typed each time, as the Preferences
+// ask). With one account per login, two accounts, and three sharing one. The places line
+// written meanwhile names every place given back, and fits the item at the next start
+// that reads it (nothing said); every account has its own password there and at the
+// start after, in memory and in the item, which stands for the accounts again.
+TEST_F(PrefsKeychain, AccountsChangedWhileTheItemIsUnreadFindTheirPasswordsOnceItIsRead) {
+  using Values = kgtest::AccountValues;
+  const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
+  const struct {
+    const char* what;
+    std::vector<Values> accounts;
+  } sharings[] = {{"one account per login", {alpha, beta, gammaAlone}},
+                  {"two accounts share a login", {alpha, beta, gamma}},
+                  {"three accounts share a login", {alpha, beta, gamma, delta}}};
+  // The table as the program holds it, passwords in memory included.
+  auto table = [] {
+    auto& t = Storage::Accounts();
+    std::vector<Values> out;
+    for (qsizetype i = 0; i < t.UserCpte.size(); ++i)
+      out.push_back({t.UserCpte[i], t.UserNameIn[i], t.ServerPOP[i], t.UserPassIn[i], t.UserNameOut[i], t.ServerSMTP[i],
+                     t.UserPassOut[i]});
+    return out;
+  };
+  auto setTable = [](const std::vector<Values>& accounts) {
+    ClearAccounts();
+    for (const auto& a : accounts) AddAccount(a);
+  };
+  // A sending login edited: the account is kept with it (and with what its password field
+  // holds, empty when held back), as the Preferences keep it.
+  auto editSending = [&](qsizetype i, const QString& user, const char* password) {
+    auto t = table();
+    const Values before = t[size_t(i)];
+    t[size_t(i)].userOut = user;
+    if (password) t[size_t(i)].passOut = password;
+    setTable(t);
+    Storage::LoginsEdited(i, before.userIn, before.serverIn, before.userOut, before.serverOut);
+  };
+  // The accounts moved: account k now is account from[k] before.
+  auto move = [&](const std::vector<qsizetype>& from) {
+    const auto t = table();
+    std::vector<Values> moved;
+    for (const qsizetype k : from) moved.push_back(t[size_t(k)]);
+    setTable(moved);
+    Storage::AccountsMoved(from, qsizetype(t.size()));
+  };
+  // Beta removed, and "+" then Beta's logins and passwords typed in the new account.
+  auto removeBeta = [&] {
+    std::vector<qsizetype> others;
+    for (qsizetype k = 0; k < qsizetype(table().size()); ++k)
+      if (k != 1) others.push_back(k);
+    move(others);
+  };
+  auto addBeta = [&] {
+    auto t = table();
+    t.push_back({"Beta", Storage::kSampleUser + "1", Storage::kSampleServer, "", "", "", ""});
+    setTable(t);
+    t.back() = {"Beta", beta.userIn, beta.serverIn, "B-pop2", beta.userOut, beta.serverOut, "B-smtp2"};
+    setTable(t);
+    Storage::LoginsEdited(qsizetype(t.size()) - 1, Storage::kSampleUser + "1", Storage::kSampleServer, "", "");
+  };
+  auto betaAgain = [beta](std::vector<Values> v) {
+    v.erase(v.begin() + 1);
+    v.push_back({"Beta", beta.userIn, beta.serverIn, "B-pop2", beta.userOut, beta.serverOut, "B-smtp2"});
+    return v;
+  };
+  // The Preferences' OK, then the quit.
+  auto okAndQuit = [&] {
+    Storage::RecordPasswordsInKeychain();
+    app.PrefsSauver(false);
+    app.PrefsSauver(true);
+  };
+  struct Road {
+    const char* what;
+    std::function<void()> change;
+    std::function<std::vector<Values>(std::vector<Values>)> after;
+    const char* places;  // the places line written meanwhile, three accounts sharing a login
+  };
+  const Road roads[] = {
+      {"Beta removed and added again with its logins",
+       [&] {
+         removeBeta();
+         addBeta();
+       },
+       betaAgain, "0\t1\t4\t5\t6\t7\t2\t3"},
+      {"Beta removed, and added again at the start after",
+       [&] {
+         removeBeta();
+         okAndQuit();
+         Load(ReadBack());
+         addBeta();
+       },
+       betaAgain, "0\t1\t4\t5\t6\t7\t2\t3"},
+      {"Beta's sending login edited and back, the last account dragged to the top",
+       [&] {
+         editSending(1, "bob.other@localhost", nullptr);
+         editSending(1, beta.userOut, nullptr);
+         std::vector<qsizetype> from{qsizetype(table().size()) - 1};
+         for (qsizetype k = 0; k + 1 < qsizetype(table().size()); ++k) from.push_back(k);
+         move(from);
+       },
+       [](std::vector<Values> v) {
+         std::rotate(v.rbegin(), v.rbegin() + 1, v.rend());
+         return v;
+       },
+       "6\t7\t0\t1\t2\t3\t4\t5"},
+      {"the last account's sending login changed (its last place freed)",
+       [&] { editSending(qsizetype(table().size()) - 1, "new@localhost", "N-smtp"); },
+       [](std::vector<Values> v) {
+         v.back().userOut = "new@localhost", v.back().passOut = "N-smtp";
+         return v;
+       },
+       "0\t1\t2\t3\t4\t5\t6\t-1"},
+      {"two sending logins changed (two places freed)",
+       [&] {
+         editSending(0, "new0@localhost", "N0-smtp");
+         editSending(1, "new1@localhost", "N1-smtp");
+       },
+       [](std::vector<Values> v) {
+         v[0].userOut = "new0@localhost", v[0].passOut = "N0-smtp";
+         v[1].userOut = "new1@localhost", v[1].passOut = "N1-smtp";
+         return v;
+       },
+       "0\t-1\t2\t-1\t4\t5\t6\t7"},
+  };
+  enum class Keyring { Locked, Away, Unlocked };
+  for (const auto& sharing : sharings) {
+    for (const auto& road : roads) {
+      for (const Keyring keyring : {Keyring::Locked, Keyring::Away, Keyring::Unlocked}) {
+        // Every road with three accounts sharing a login; the user's own roads back (the
+        // first three) with fewer, the keyring locked.
+        const bool three = &sharing == &sharings[2];
+        if (!three && (keyring != Keyring::Locked || &road > &roads[2])) continue;
+        SCOPED_TRACE(std::string(sharing.what) + ", " + road.what +
+                     (keyring == Keyring::Locked ? ", collection locked"
+                      : keyring == Keyring::Away ? ", no keyring"
+                                                 : ", item readable"));
+        const QString stored = StoreOnly(sharing.accounts);
+        ASSERT_TRUE(stored.startsWith('='));
+        if (keyring == Keyring::Locked) {
+          ASSERT_TRUE(session.lockDefaultCollection());
+        }
+        if (keyring == Keyring::Away) session.stopKeyring();
+        Load(ReadBack());
+        road.change();
+        okAndQuit();
+        // Each freed place given back is named again: an earlier version reads the line too.
+        if (three && keyring != Keyring::Unlocked) {
+          EXPECT_EQ(Line("Places Trousseau"), road.places);
+        }
+        if (keyring != Keyring::Unlocked) {
+          if (keyring == Keyring::Locked) session.stopKeyring();
+          ASSERT_TRUE(session.startKeyring());
+          EXPECT_EQ(app.LireAppKey(kService), stored) << "left alone";
+          EXPECT_FALSE(ReadBack().contains("Places Trousseau ecartees"));
+        }
+        QStringList expected;
+        for (const auto& a : road.after(sharing.accounts)) expected << a.passIn << a.passOut;
+        for (const char* step : {"the next start", "the start after"}) {
+          SCOPED_TRACE(step);
+          Load(ReadBack());
+          EXPECT_TRUE(Storage::StartNotices().isEmpty());
+          EXPECT_EQ(Passwords(), expected);
+          app.PrefsSauver(true);
+          EXPECT_FALSE(ReadBack().contains("Places Trousseau"));
+          EXPECT_FALSE(ReadBack().contains("TousLesMdPs"));
+          EXPECT_EQ(app.LireAppKey(kService).mid(1).section('\n', 1), expected.join('\t'));
+        }
+      }
+    }
   }
 }
 

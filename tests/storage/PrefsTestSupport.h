@@ -26,6 +26,21 @@ inline QByteArray Lines(const QStringList& lines) {
 
 inline QString L(const QString& key, const QString& value) { return key + QStringLiteral(" :@: ") + value; }
 
+// The account blocks of a preferences file put in another order: block order[i] of the
+// file comes i-th (as in a copy of the file from before the accounts were reordered).
+inline QByteArray ReorderBlocks(const QByteArray& file, const std::vector<int>& order) {
+  const QByteArray separator = "@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
+  const qsizetype first = file.indexOf("Nom Compte :@: ");
+  if (first < 0) return file;
+  QByteArrayList blocks;
+  qsizetype at = first;
+  for (qsizetype end; (end = file.indexOf(separator, at)) >= 0; at = end + separator.size())
+    blocks << file.mid(at, end + separator.size() - at);
+  QByteArray out = file.left(first);
+  for (const int i : order) out += blocks.value(i);
+  return out + file.mid(at);
+}
+
 class PrefsTest : public ProgramCase {
 protected:
   void SetUp() override {

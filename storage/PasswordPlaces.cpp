@@ -1,0 +1,946 @@
+// Where a stored password belongs.
+//
+// A password is stored for one place of the account table: place 2i is the POP3 login of
+// account i, place 2i + 1 its sending login (user§server, letter case aside). Stored
+// lines are two texts, logins and passwords, field k of one with field k of the other:
+// - the file's lines, always scrambled. Without the keychain they hold every password;
+//   with it, only those the keychain item could not take, each at its place, the places
+//   between left empty. In the file an empty field stores nothing: "not typed".
+// - the keychain item, written for the table as it stood then.
+// - the file's set-aside lines: file lines that stood at no place and could not all be
+//   given, kept as they were read until every account they may hold has its password.
+//
+// Lines stand at the table's places when each of their logins is the login of its place
+// (an empty login stands for any). The item's lines also stand where the file's places
+// line says (for each place of the table its item line, or -1), written while the item
+// could not be written again since the table changed. That line is followed only when
+// it fits the item: each item line it names exists and holds the login of its place, none
+// is named twice, and a place at -1 whose login an item line nobody takes holds takes
+// that line, when it is the only such line of its kind and the place the only such place.
+// The program writes no other line: a place it freed (an account removed, a login edited)
+// and gave back (an account added, a login edited back) takes its item line again, and
+// the logins of the lines it freed stay in the file for the starts that cannot read the
+// item. A line that does not fit is kept aside as read (it may be a hand's), and said.
+//
+// Each place takes, from the file's lines, then the set-aside ones, then the item's:
+// 1. the password at its own place;
+// 2. from lines that stand at no place, the one line of its login and kind (or the one
+//    line of its login) when no other account holds that login;
+// 3. else nothing, when such lines hold its login but cannot tell whose it is: they are
+//    neither read for it nor written over (the item is left as it is, the file's lines
+//    kept aside), and each start names the account until its password is typed again;
+// 4. else, while nothing stored is unread for it, the first password of an equal login in
+//    lines that stand at their places (an account added since).
+//
+// While the item cannot be read (refused, locked, away) or is kept as it is, it is
+// neither rewritten nor erased: what is typed goes to the file, each at its own place.
+// Lines held back for a launch password not given stand at their places and follow every
+// change of the table, as the item's places do; a typed password replaces only its own.
+// A password goes to no server but the one it was typed or stored for.
+
+#include "storage/PasswordPlaces.h"
+
+#include "app/App.h"
+#include "common/Fncts.h"
+#include "common/Settings.h"
+#include "platform/system/KeychainItem.h"
+#include "storage/SharedState.h"
+#include "storage/Storage.h"
+#include "texts/Localisation.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+struct StoredPair {
+  QString login, field;
+};
+using StoredPairs = std::vector<StoredPair>;
+
+StoredPairs PairsOf(const QString& keys, const QString& passwords) {
+  const QStringList k = keys.isEmpty() ? QStringList() : keys.split(QLatin1Char('\t'));
+  const QStringList p = passwords.isEmpty() ? QStringList() : passwords.split(QLatin1Char('\t'));
+  StoredPairs out;
+  for (qsizetype i = 0; i < std::min(k.size(), p.size()); ++i) out.push_back({k[i], p[i]});
+  return out;
+}
+
+std::pair<QString, QString> LinesOf(const StoredPairs& pairs) {
+  QStringList k, p;
+  for (const StoredPair& s : pairs) k << s.login, p << s.field;
+  return {k.join(QLatin1Char('\t')), p.join(QLatin1Char('\t'))};
+}
+
+QString Login(const QString& user, const QString& server) { return user + QStringLiteral("§") + server; }
+
+bool SameLogin(const QString& a, const QString& b) { return a.toCaseFolded() == b.toCaseFolded(); }
+
+std::vector<qsizetype> InOrder(qsizetype places) {
+  std::vector<qsizetype> out(size_t(std::max<qsizetype>(places, 0)));
+  std::iota(out.begin(), out.end(), qsizetype(0));
+  return out;
+}
+
+// Every login of the account table (POP3 and SMTP of each account) with its password in
+// memory. inUse: a sending server's login only where the account sends with it (the
+// Preferences take its password only then).
+StoredPairs TableLogins(bool inUse = false) {
+  auto& t = Storage::Accounts();
+  using Storage::Count;
+  const qsizetype n = std::min({Count(t.UserNameIn), Count(t.ServerPOP), Count(t.UserPassIn), Count(t.UserNameOut),
+                                Count(t.ServerSMTP), Count(t.UserPassOut)});
+  StoredPairs out;
+  for (qsizetype i = 0; i < n; ++i) {
+    out.push_back({Login(t.UserNameIn[i], t.ServerPOP[i]), t.UserPassIn[i]});
+    if (!inUse || (i < Count(t.AuthentifOut) && t.AuthentifOut[i]))
+      out.push_back({Login(t.UserNameOut[i], t.ServerSMTP[i]), t.UserPassOut[i]});
+  }
+  return out;
+}
+
+QStringList LoginsOf(const StoredPairs& pairs) {
+  QStringList out;
+  for (const StoredPair& p : pairs) out << p.login;
+  return out;
+}
+
+// The table's logins, place by place.
+QStringList PlaceLogins() { return LoginsOf(TableLogins()); }
+
+// The passwords in memory (a held password is never there), none that cannot be packed.
+// Each stands at its login's place, the places between left free, so that equal logins
+// keep their own.
+StoredPairs TypedPasswords() {
+  StoredPairs out;
+  const StoredPairs table = TableLogins();
+  for (size_t k = 0; k < table.size(); ++k) {
+    const StoredPair& p = table[k];
+    if (p.field.isEmpty() || !Storage::Packable(p.login) || !Storage::Packable(p.field)) continue;
+    out.resize(k);
+    out.push_back(p);
+  }
+  return out;
+}
+
+// Stored lines and, for each place of the table, the line that stands for it.
+struct PlacedLines {
+  StoredPairs lines;
+  std::vector<qsizetype> at;
+
+  qsizetype LineAt(qsizetype p) const { return p >= 0 && p < qsizetype(at.size()) ? at[size_t(p)] : -1; }
+  const StoredPair* At(qsizetype p) const {
+    const qsizetype k = LineAt(p);
+    return k >= 0 && k < qsizetype(lines.size()) ? &lines[size_t(k)] : nullptr;
+  }
+  std::vector<bool> Taken() const {
+    std::vector<bool> taken(lines.size());
+    for (const qsizetype k : at)
+      if (k >= 0 && k < qsizetype(lines.size())) taken[size_t(k)] = true;
+    return taken;
+  }
+  // The table changed: place q now is place from[q] before (-1: a new one).
+  void Follow(const Storage::PlaceMoves& from) {
+    std::vector<qsizetype> moved;
+    for (const qsizetype q : from) moved.push_back(q >= 0 ? LineAt(q) : -1);
+    at = std::move(moved);
+  }
+  // A place without a line (an account added, a login edited back) takes a line that no
+  // place takes any more and that holds its login, one of its kind first.
+  void Retake(const QStringList& table) {
+    std::vector<bool> taken;
+    for (qsizetype p = 0; p < table.size(); ++p) {
+      if (LineAt(p) >= 0) continue;
+      if (taken.empty()) taken = Taken();
+      qsizetype found = -1;
+      for (const bool sameKind : {true, false}) {
+        for (qsizetype k = 0; k < qsizetype(lines.size()) && found < 0; ++k) {
+          const QString& login = lines[size_t(k)].login;
+          if (!taken[size_t(k)] && !login.isEmpty() && SameLogin(login, table[p]) && (!sameKind || k % 2 == p % 2))
+            found = k;
+        }
+        if (found >= 0) break;
+      }
+      if (found < 0) continue;
+      if (qsizetype(at.size()) <= p) at.resize(size_t(p + 1), -1);
+      at[size_t(p)] = found;
+      taken[size_t(found)] = true;
+    }
+  }
+  // The lines in the table's order, a place without one left free (none at the end).
+  StoredPairs PerPlace(qsizetype places) const {
+    StoredPairs out;
+    for (qsizetype p = 0; p < places; ++p) out.push_back(At(p) ? *At(p) : StoredPair());
+    while (!out.empty() && out.back().login.isEmpty() && out.back().field.isEmpty()) out.pop_back();
+    return out;
+  }
+};
+
+// ---- Giving each place its line
+
+// Lines of one store and the place each of its lines stands for: at its own place, where
+// a places line says, or found by login.
+struct Store {
+  StoredPairs lines;
+  std::vector<qsizetype> at;
+  bool placed = true;              // false: found by login (the lines stand at no place)
+  bool emptyStoresNothing = false; // the file's: an empty field is no password
+  bool Holds(qsizetype k) const {
+    return k >= 0 && k < qsizetype(lines.size()) && (!emptyStoresNothing || !lines[size_t(k)].field.isEmpty());
+  }
+};
+
+// Each line at its own place: the one whose login is its place's.
+std::vector<qsizetype> OwnPlaces(const StoredPairs& lines, const QStringList& table) {
+  std::vector<qsizetype> at(size_t(table.size()), -1);
+  for (qsizetype p = 0; p < std::min(table.size(), qsizetype(lines.size())); ++p)
+    if (!lines[size_t(p)].login.isEmpty() && SameLogin(lines[size_t(p)].login, table[p])) at[size_t(p)] = p;
+  return at;
+}
+
+// How many accounts of the table hold each login.
+QHash<QString, int> AccountsByLogin(const QStringList& table) {
+  QHash<QString, int> out;
+  for (qsizetype i = 0; i < table.size(); i += 2) {
+    const QString in = table[i].toCaseFolded();
+    ++out[in];
+    if (i + 1 < table.size() && table[i + 1].toCaseFolded() != in) ++out[table[i + 1].toCaseFolded()];
+  }
+  return out;
+}
+
+// Lines that stand at no place, found by login: a place takes the one line of its login
+// and kind, or the one line of its login when its account holds that login at this place
+// only; never a login another account holds too.
+std::vector<qsizetype> PlacesByLogin(const Store& s, const QStringList& table) {
+  const QHash<QString, int> accounts = AccountsByLogin(table);
+  std::vector<qsizetype> at(size_t(table.size()), -1);
+  for (qsizetype p = 0; p < table.size(); ++p) {
+    const QString login = table[p].toCaseFolded();
+    if (accounts.value(login) != 1) continue;
+    std::vector<qsizetype> all, sameKind;
+    for (qsizetype k = 0; k < qsizetype(s.lines.size()); ++k) {
+      if (!s.Holds(k) || s.lines[size_t(k)].login.toCaseFolded() != login) continue;
+      all.push_back(k);
+      if (k % 2 == p % 2) sameKind.push_back(k);
+    }
+    const qsizetype other = p % 2 ? p - 1 : p + 1;
+    const bool bothKinds = other < table.size() && table[other].toCaseFolded() == login;
+    if (sameKind.size() == 1)
+      at[size_t(p)] = sameKind.front();
+    else if (all.size() == 1 && !bothKinds)
+      at[size_t(p)] = all.front();
+  }
+  return at;
+}
+
+// whole: the lines stand at the places only when each holds its place's login (lines
+// once found at no place could match a few equal logins by chance).
+Store PlacedStore(StoredPairs lines, const QStringList& table, bool emptyStoresNothing, bool whole = false) {
+  Store s;
+  s.lines = std::move(lines);
+  s.emptyStoresNothing = emptyStoresNothing;
+  s.placed = whole ? LoginsOf(s.lines).join(QLatin1Char('\t')).toCaseFolded() == table.join(QLatin1Char('\t')).toCaseFolded()
+                   : Storage::LoginsInPlace(LoginsOf(s.lines));
+  s.at = s.placed ? OwnPlaces(s.lines, table) : PlacesByLogin(s, table);
+  return s;
+}
+
+// What the stores give each place: the store and its line, or none; and the places whose
+// login stores that stand at no place hold in a line that nobody takes (whose, they
+// cannot tell).
+struct Given {
+  std::vector<int> store;
+  std::vector<qsizetype> line;
+  std::vector<bool> unknown;
+};
+
+// ownPlacesOnly: stored passwords may stand where these stores leave a place empty (the
+// item could not be read): no place takes an equal login's.
+Given Give(const std::vector<const Store*>& stores, const QStringList& table, bool ownPlacesOnly) {
+  const size_t places = size_t(table.size());
+  Given g{std::vector<int>(places, -1), std::vector<qsizetype>(places, -1), std::vector<bool>(places)};
+  for (size_t p = 0; p < places; ++p) {
+    for (size_t s = 0; s < stores.size() && g.store[p] < 0; ++s) {
+      const qsizetype k = p < stores[s]->at.size() ? stores[s]->at[p] : -1;
+      if (stores[s]->Holds(k)) g.store[p] = int(s), g.line[p] = k;
+    }
+  }
+  for (size_t p = 0; p < places; ++p) {
+    if (g.store[p] >= 0) continue;
+    const QString login = table[qsizetype(p)].toCaseFolded();
+    for (const Store* s : stores) {
+      if (s->placed) continue;
+      std::vector<bool> taken(s->lines.size());
+      for (const qsizetype k : s->at)
+        if (k >= 0) taken[size_t(k)] = true;
+      for (qsizetype k = 0; k < qsizetype(s->lines.size()); ++k)
+        if (!taken[size_t(k)] && s->Holds(k) && s->lines[size_t(k)].login.toCaseFolded() == login) g.unknown[p] = true;
+    }
+    if (g.unknown[p] || ownPlacesOnly) continue;
+    for (size_t s = 0; s < stores.size() && g.store[p] < 0; ++s) {
+      if (!stores[s]->placed) continue;
+      for (qsizetype k = 0; k < qsizetype(stores[s]->lines.size()); ++k) {
+        if (!stores[s]->Holds(k) || stores[s]->lines[size_t(k)].login.toCaseFolded() != login) continue;
+        g.store[p] = int(s), g.line[p] = k;
+        break;
+      }
+    }
+  }
+  return g;
+}
+
+// ---- What one reading keeps until the next
+
+struct State {
+  // Stored passwords are not all in memory (launch password not given or unreadable, item
+  // unread): a save must not overwrite them with the empty ones in memory, only with
+  // passwords typed since.
+  bool holdPasswords = false;
+  // The item could not be read at all (refused, out of reach, without the item), or was
+  // read but holds passwords whose accounts cannot be told: it is neither rewritten nor
+  // erased, and what is typed goes to the file.
+  bool unread = false;
+  // ... because the keychain could not give it (then no place takes an equal login's).
+  bool unreachable = false;
+  // The stored passwords as read, at their places (raw, as stored), and the lines of
+  // logins no account had: what a hold keeps.
+  PlacedLines read;
+  StoredPairs readOthers;
+  QString readLaunchLine;
+  // Those held, and the launch line they are bound to, written back as read so that the
+  // next start asks that launch password again.
+  PlacedLines held;
+  StoredPairs heldOthers;
+  QString heldLaunchLine;
+  // The item: its lines (their logins as the program knows them while it is unread) and
+  // the places they stand for. ownOrder: the item holds what was read or recorded for the
+  // table, each at its place (that many places); -1 when a places line gave them.
+  PlacedLines item;
+  qsizetype ownOrder = 0;
+  // What the item gave each place, plain: what the file need not keep while the item stays.
+  PlacedLines fromItem;
+  // A places line that did not fit, kept as read (or such a line kept from an earlier
+  // start): the item is not read by it and not written over. now: said at this start.
+  bool itemSetAside = false;
+  bool setAsideLineKept = false;
+  QString setAsideLine;
+  bool setAsideNow = false;
+  // File lines that stand at no place and hold passwords whose accounts cannot be told,
+  // kept as read (scrambled with asideKey).
+  StoredPairs aside;
+  QString asideKey;
+  // Accounts left without a password because of that, with the places concerned.
+  QStringList unknownAccounts;
+  bool keychainRefused = false;
+  bool storedLogins = false;
+  bool recordRefused = false;
+  bool launchLineUnreadable = false;
+  bool itemMissing = false;
+  bool collectionMissing = false;
+} g;
+
+// The item holds what was read or recorded for the table, each at its place.
+bool ItemInItsOwnOrder() {
+  if (g.ownOrder < 0) return false;
+  std::vector<qsizetype> at = g.item.at;
+  while (!at.empty() && at.back() < 0) at.pop_back();
+  return at == InOrder(g.ownOrder);
+}
+
+void ItemWrittenForTheTable() {
+  const StoredPairs table = TableLogins();
+  g.item = {};
+  for (const StoredPair& p : table) g.item.lines.push_back({p.login, QString()});
+  g.item.at = InOrder(qsizetype(table.size()));
+  g.ownOrder = qsizetype(table.size());
+  g.fromItem = {};
+  g.itemSetAside = g.setAsideLineKept = false;
+  g.setAsideLine.clear();
+}
+
+// Every place that has no line takes a freed one of its login again.
+void RetakeFreedLines() {
+  const QStringList table = PlaceLogins();
+  g.item.Retake(table);
+  g.read.Retake(table);
+  g.held.Retake(table);
+  g.fromItem.Retake(table);
+}
+
+void FollowPlaces(const Storage::PlaceMoves& from) {
+  g.item.Follow(from);
+  g.read.Follow(from);
+  g.held.Follow(from);
+  g.fromItem.Follow(from);
+  RetakeFreedLines();
+}
+
+// One field for each place of the table, the free ones included.
+QString ItemPlacesText() {
+  QStringList out;
+  for (qsizetype p = 0; p < qsizetype(TableLogins().size()); ++p) out << QString::number(g.item.LineAt(p));
+  return out.join(QLatin1Char('\t'));
+}
+
+// The logins of the item lines no place takes, by line (empty for the others).
+QString FreedLoginsText() {
+  const std::vector<bool> taken = g.item.Taken();
+  QStringList out;
+  for (size_t k = 0; k < g.item.lines.size(); ++k) out << (taken[k] ? QString() : g.item.lines[k].login);
+  while (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
+  return out.join(QLatin1Char('\t'));
+}
+
+// The file's line of the item's places: one item line for each place of the table, or -1
+// for a place without one, no item line twice. Anything else is no line of ours.
+std::optional<std::vector<qsizetype>> ReadItemPlaces(const QString& value, qsizetype places) {
+  const QStringList fields = value.split(QLatin1Char('\t'));
+  if (fields.size() != places) return std::nullopt;
+  std::vector<qsizetype> out;
+  QSet<int> named;
+  for (const QString& f : fields) {
+    bool ok = false;
+    const int q = f.toInt(&ok);
+    if (!ok || q < -1 || (q >= 0 && named.contains(q))) return std::nullopt;
+    named.insert(q);
+    out.push_back(q);
+  }
+  return out;
+}
+
+// The places of such a line, when it fits the item read (see the top of this file).
+std::optional<std::vector<qsizetype>> PlacesThatFit(const std::vector<qsizetype>& places,
+                                                    const QStringList& itemLogins, const QStringList& table) {
+  std::vector<bool> taken(size_t(itemLogins.size()));
+  for (size_t p = 0; p < places.size(); ++p) {
+    const qsizetype q = places[p];
+    if (q < 0) continue;
+    if (q >= itemLogins.size()) return std::nullopt;
+    taken[size_t(q)] = true;
+    if (!itemLogins[q].isEmpty() && !SameLogin(itemLogins[q], table.value(qsizetype(p)))) return std::nullopt;
+  }
+  std::vector<qsizetype> out = places;
+  for (size_t p = 0; p < places.size(); ++p) {
+    if (places[p] >= 0) continue;
+    const QString login = table.value(qsizetype(p)).toCaseFolded();
+    std::vector<qsizetype> lines, sameKind;
+    for (qsizetype k = 0; k < itemLogins.size(); ++k) {
+      if (taken[size_t(k)] || itemLogins[k].isEmpty() || itemLogins[k].toCaseFolded() != login) continue;
+      lines.push_back(k);
+      if (k % 2 == qsizetype(p % 2)) sameKind.push_back(k);
+    }
+    if (lines.empty()) continue;
+    qsizetype rivals = 0;
+    for (size_t r = 0; r < places.size(); ++r)
+      if (places[r] < 0 && r % 2 == p % 2 && table.value(qsizetype(r)).toCaseFolded() == login) ++rivals;
+    if (sameKind.size() != 1 || rivals != 1) return std::nullopt;
+    out[p] = sameKind.front();
+  }
+  return out;
+}
+
+// A held password of an account that no typed one replaces, or one whose value is
+// unknown. A stored login no account has any more cannot be typed, and guards nothing;
+// inUse: nor does the login of a sending server the account sends to without one.
+bool HeldPasswordSurvives(bool inUse = false) {
+  if (g.unread) return true;
+  RetakeFreedLines();
+  const StoredPairs typed = TypedPasswords();
+  auto& t = Storage::Accounts();
+  const qsizetype places = qsizetype(TableLogins().size());
+  for (qsizetype p = 0; p < places; ++p) {
+    const StoredPair* h = g.held.At(p);
+    if (!h || h->field.isEmpty() || h->login.isEmpty()) continue;
+    const qsizetype account = p / 2;
+    if (inUse && p % 2 == 1 && !(account < Storage::Count(t.AuthentifOut) && t.AuthentifOut[account])) continue;
+    if (p >= qsizetype(typed.size()) || typed[size_t(p)].login.isEmpty()) return true;
+  }
+  return false;
+}
+
+// Passwords held for a launch line that cannot be read: nobody can give its launch
+// password, so the hold ends once every one of them in use has been typed again, and for
+// good: a password cleared or a launch password set afterwards is stored as it stands.
+// A sending server's password the account does not send with cannot be typed (its field
+// is off) and, unreadable as it is, would be of no use if it were.
+bool UnreadableLineHolds() {
+  if (!g.launchLineUnreadable || !g.holdPasswords) return false;
+  if (HeldPasswordSurvives(true)) return true;
+  g.holdPasswords = false;
+  g.held = {};
+  g.heldOthers.clear();
+  g.heldLaunchLine.clear();
+  return false;
+}
+
+// The launch line read is written back as read while passwords scrambled with its
+// password are held: any other line would leave them unreadable, or ask no launch password
+// at the next start.
+bool LaunchLineHeld(const App& a) {
+  if (g.launchLineUnreadable) return UnreadableLineHolds();
+  return g.holdPasswords && !g.heldLaunchLine.isEmpty() && (a.AppPassW.isEmpty() || HeldPasswordSurvives());
+}
+
+// The password of the held launch line: the held passwords are scrambled with it.
+QString HeldLaunchKey() {
+  const QStringList f =
+      Fncts::CoDec(g.heldLaunchLine, Settings::CoDecLaunchPasswordKey, false, 1).split(QLatin1Char('\t'));
+  return f.size() == 3 && !f[1].isEmpty() ? f[1] : Settings::CoDecDefaultKey;
+}
+
+QString FileKey(const App& a) { return a.AppPassW.isEmpty() ? Settings::CoDecDefaultKey : a.AppPassW; }
+
+// A place without a password whose login the kept set-aside lines hold: its password may
+// be one of theirs, so the item must not store an empty one for it.
+bool KeptAside(const QString& login) {
+  return std::any_of(g.aside.begin(), g.aside.end(), [&](const StoredPair& s) { return SameLogin(s.login, login); });
+}
+
+// The two password lines to store now. Without a hold, every account's from memory.
+// While stored passwords are held back, each keeps its stored field unless a password
+// was typed for its login since; while the item is unread, only the typed ones are
+// stored (and not those it gave, while it stays the passwords' home), so the unread ones
+// stay where they are; so too after a refused record. forKeychain: the item's form (plain
+// unless a launch password is set) rather than the file's (always scrambled).
+std::pair<QString, QString> LinesToStore(App& a, bool forKeychain, bool itemIsHome = false) {
+  RetakeFreedLines();
+  auto fromMemory = [&]() -> std::pair<QString, QString> {
+    const QString packed = a.AffectClefsCptes(false, QString(), QString(), forKeychain ? !a.AppPassW.isEmpty() : true);
+    QStringList keys = packed.section(QLatin1Char('\n'), 0, 0).split(QLatin1Char('\t'));
+    const QStringList passwords = packed.section(QLatin1Char('\n'), 1, 1).split(QLatin1Char('\t'));
+    const StoredPairs table = TableLogins();
+    // In the item an empty field is a password: a place whose own may be in lines kept
+    // aside stands free there instead.
+    if (forKeychain && !g.aside.empty() && keys.size() == qsizetype(table.size()))
+      for (size_t p = 0; p < table.size(); ++p)
+        if (table[p].field.isEmpty() && KeptAside(table[p].login)) keys[qsizetype(p)].clear();
+    return {keys.join(QLatin1Char('\t')), passwords.join(QLatin1Char('\t'))};
+  };
+  if (!g.holdPasswords && !g.recordRefused) return fromMemory();
+  const StoredPairs typed = TypedPasswords();
+  StoredPairs pairs;
+  if (LaunchLineHeld(a)) {
+    const QString key = HeldLaunchKey();
+    const qsizetype places = qsizetype(TableLogins().size());
+    pairs = g.held.PerPlace(places);
+    for (size_t k = 0; k < typed.size(); ++k) {
+      if (typed[k].login.isEmpty()) continue;
+      if (pairs.size() <= k) pairs.resize(k + 1);
+      pairs[k] = {typed[k].login, Fncts::CoDec(typed[k].field, key, true, 1)};
+    }
+    if (!g.heldOthers.empty()) {
+      pairs.resize(size_t(std::max(places, qsizetype(pairs.size()))));
+      pairs.insert(pairs.end(), g.heldOthers.begin(), g.heldOthers.end());
+    }
+  } else if (g.unread || g.recordRefused) {
+    const bool scramble = !forKeychain || !a.AppPassW.isEmpty();
+    const QString key = FileKey(a);
+    // The item keeps what it gave while it stays the passwords' home.
+    const bool itemStays = g.unread && itemIsHome;
+    for (size_t k = 0; k < typed.size(); ++k) {
+      const StoredPair& t = typed[k];
+      const StoredPair* given = g.fromItem.At(qsizetype(k));
+      if (t.login.isEmpty() || (itemStays && given && given->field == t.field)) continue;
+      pairs.resize(k);
+      pairs.push_back({t.login, scramble ? Fncts::CoDec(t.field, key, true, 1) : t.field});
+    }
+  } else {
+    return fromMemory();
+  }
+  return LinesOf(pairs);
+}
+
+// The kept set-aside lines, scrambled with the key the file's lines are written with.
+std::pair<QString, QString> AsideLines(const App& a) {
+  StoredPairs out = g.aside;
+  const QString key = FileKey(a);
+  if (!LaunchLineHeld(a) && !g.launchLineUnreadable && key != g.asideKey)
+    for (StoredPair& s : out) s.field = Fncts::CoDec(Fncts::CoDec(s.field, g.asideKey, false, 1), key, true, 1);
+  return LinesOf(out);
+}
+
+QString PlaceKinds(bool in, bool out) {
+  if (in && out) return QStringLiteral("POP3, SMTP");
+  return in ? QStringLiteral("POP3") : QStringLiteral("SMTP");
+}
+
+}  // namespace
+
+namespace Storage {
+
+bool LoginsInPlace(const QStringList& storedLogins) {
+  const QStringList logins = PlaceLogins();
+  for (qsizetype k = 0; k < std::min(storedLogins.size(), logins.size()); ++k)
+    if (!storedLogins[k].isEmpty() && !SameLogin(storedLogins[k], logins[k])) return false;
+  return true;
+}
+
+void UnpackPasswords(const std::vector<PasswordLines>& sources, const QString& launchPassword, bool ownPlacesOnly) {
+  auto& t = Storage::Accounts();
+  const QString key = launchPassword.isEmpty() ? Settings::CoDecDefaultKey : launchPassword;
+  const QStringList table = PlaceLogins();
+  std::vector<Store> stores;
+  for (const PasswordLines& source : sources)
+    stores.push_back(PlacedStore(PairsOf(source.keys, source.passwords), table, source.emptyStoresNothing));
+  std::vector<const Store*> order;
+  for (const Store& s : stores) order.push_back(&s);
+  const Given given = Give(order, table, ownPlacesOnly);
+  for (qsizetype p = 0; p < table.size(); ++p) {
+    const int s = given.store[size_t(p)];
+    if (s < 0) continue;
+    const QString& field = stores[size_t(s)].lines[size_t(given.line[size_t(p)])].field;
+    QString& target = p % 2 ? t.UserPassOut[p / 2] : t.UserPassIn[p / 2];
+    target = sources[size_t(s)].scrambled ? Fncts::CoDec(field, key, false, 1) : field;
+  }
+}
+
+std::pair<QString, QString> MoveStoredPlaces(const QString& keys, const QString& passwords, const PlaceMoves& from,
+                                             qsizetype before) {
+  const QStringList k = keys.isEmpty() ? QStringList() : keys.split(QLatin1Char('\t'));
+  const QStringList p = passwords.isEmpty() ? QStringList() : passwords.split(QLatin1Char('\t'));
+  const qsizetype pairs = std::min(k.size(), p.size());
+  const qsizetype old = std::min(pairs, std::max<qsizetype>(before, 0));
+  QStringList movedKeys, movedPasswords;
+  for (const qsizetype q : from) {
+    const bool held = q >= 0 && q < old;
+    movedKeys << (held ? k[q] : QString());
+    movedPasswords << (held ? p[q] : QString());
+  }
+  if (pairs > old) {
+    movedKeys << k.mid(old, pairs - old);
+    movedPasswords << p.mid(old, pairs - old);
+  } else {
+    // Free places at the end stand for nothing.
+    while (!movedKeys.isEmpty() && movedKeys.last().isEmpty() && movedPasswords.last().isEmpty()) {
+      movedKeys.removeLast();
+      movedPasswords.removeLast();
+    }
+  }
+  return {movedKeys.join(QLatin1Char('\t')), movedPasswords.join(QLatin1Char('\t'))};
+}
+
+void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
+  g = {};
+  const bool firstRun = in.firstRun;
+  const StoredPairs table = TableLogins();
+  const QStringList logins = LoginsOf(table);
+  const qsizetype places = qsizetype(table.size());
+
+  // The file's lines, then those it keeps aside: at their places, or found by login.
+  const Store file = PlacedStore(PairsOf(in.keys, in.passwords), logins, true);
+  const Store aside = PlacedStore(PairsOf(in.asideKeys, in.asidePasswords), logins, true, true);
+  const Given fromFile = Give({&file, &aside}, logins, true);
+
+  // unlisted: a login the lines do not name. expected: a login with a user name that the
+  // file gives no password for, whose password the keychain item then holds.
+  bool unlisted = !in.passwordLines, expected = false;
+  for (qsizetype p = 0; p < places; ++p) {
+    const QString& login = logins[p];
+    auto names = [&](const Store& s) {
+      if (s.placed) return p < qsizetype(s.lines.size()) && SameLogin(s.lines[size_t(p)].login, login);
+      return std::any_of(s.lines.begin(), s.lines.end(), [&](const StoredPair& l) { return SameLogin(l.login, login); });
+    };
+    if (!in.keys.isEmpty() && !names(file) && !names(aside)) unlisted = true;
+    if (fromFile.store[size_t(p)] >= 0 || login.startsWith(QStringLiteral("§"))) continue;
+    expected = true;
+  }
+  expected = expected && in.keychainHome && !firstRun;
+  const bool lacking = unlisted || expected;
+
+  // The item stands at the places of the table it was written for: these accounts, unless
+  // the file says where (they changed while it could not be written). A line that does
+  // not fit the table, or once read the item, is not followed: it is kept aside as read.
+  for (const StoredPair& p : table) g.item.lines.push_back({p.login, QString()});
+  g.item.at = InOrder(places);
+  g.ownOrder = places;
+  auto setAside = [&](const QString& line, bool now) {
+    g.itemSetAside = g.setAsideLineKept = true;
+    g.setAsideLine = line;
+    g.setAsideNow = g.setAsideNow || now;
+  };
+  if (!firstRun && in.setAsideLine) {
+    setAside(in.setAside, false);
+  } else if (!firstRun && in.placesLine) {
+    if (auto read = ReadItemPlaces(in.places, places)) {
+      // While the item is unread, its lines hold what the line and the freed logins say.
+      const QStringList freed = in.freedLogins.isEmpty() ? QStringList() : in.freedLogins.split(QLatin1Char('\t'));
+      qsizetype count = freed.size();
+      for (const qsizetype q : *read) count = std::max(count, q + 1);
+      g.item = {};
+      g.item.lines.resize(size_t(count));
+      g.item.at = *read;
+      for (qsizetype p = 0; p < places; ++p)
+        if ((*read)[size_t(p)] >= 0) g.item.lines[size_t((*read)[size_t(p)])].login = logins[p];
+      const std::vector<bool> taken = g.item.Taken();
+      for (qsizetype k = 0; k < freed.size(); ++k)
+        if (!taken[size_t(k)]) g.item.lines[size_t(k)].login = freed[k];
+      g.ownOrder = -1;
+    } else {
+      setAside(in.places, true);
+    }
+  }
+
+  Store item;
+  bool itemRead = false;
+  if (lacking && platform::KeychainItem::KeychainCount() <= 0) {
+    // The passwords live in a keychain this session cannot reach: none of them may be
+    // written back empty, to the file or to the keychain. A file that lists every login
+    // was written without a keychain, and holds all there is.
+    g.unread = g.unreachable = unlisted;
+  } else if (lacking) {
+    const QString answer = app.LireAppKey(kKeychainService);
+    if (answer.startsWith(QLatin1Char('#'))) {
+      // A keychain that refused (not merely empty) must not lose its item at the next save;
+      // nor one without the item its logins are stored in (a keyring whose collection is
+      // missing, or another one in its place): that item may come back.
+      g.keychainRefused = !answer.contains(QLatin1Char('\n'));
+      g.unread = g.unreachable = g.keychainRefused || expected;
+      g.itemMissing = expected && answer == QStringLiteral("#\n");
+      g.collectionMissing = g.itemMissing && !platform::KeychainItem::HasDefaultCollection();
+    } else {
+      itemRead = true;
+      const QString rest = answer.mid(1);
+      item.lines = PairsOf(rest.section(QLatin1Char('\n'), 0, 0), rest.section(QLatin1Char('\n'), 1, 1));
+      const QStringList itemLogins = LoginsOf(item.lines);
+      std::optional<std::vector<qsizetype>> fitted;
+      if (!g.itemSetAside && g.ownOrder < 0) {
+        fitted = PlacesThatFit(g.item.at, itemLogins, logins);
+        if (!fitted) setAside(in.places, true);
+      }
+      if (fitted) {
+        item.at = *fitted;
+      } else if (LoginsInPlace(itemLogins)) {
+        // It reads by place: it stands for the accounts again.
+        item.at = OwnPlaces(item.lines, logins);
+        g.itemSetAside = g.setAsideLineKept = false;
+        g.setAsideLine.clear();
+      } else {
+        // Its passwords stand where nothing says: each is found by its login alone.
+        item.placed = false;
+        item.at = PlacesByLogin(item, logins);
+      }
+      g.item.lines = item.lines;
+      g.item.at = item.at;
+      // Read in its own order: as many places as it has lines for.
+      const qsizetype own = std::min(places, qsizetype(item.lines.size()));
+      std::vector<qsizetype> trimmed = item.at;
+      while (!trimmed.empty() && trimmed.back() < 0) trimmed.pop_back();
+      g.ownOrder = !fitted && item.placed && trimmed == InOrder(own) ? own : -1;
+    }
+  }
+
+  // What each place takes: the file's lines first, then those kept aside, then the item's.
+  // While the item cannot be had, a place they leave empty was not typed: the item may
+  // hold its own, so no place takes an equal login's.
+  const Store* stores[] = {&file, &aside, &item};
+  const Given given = Give({&file, &aside, &item}, logins, g.unreachable);
+
+  // Lines that stand at no place and hold a password whose account cannot be told are
+  // kept as they are (the item left alone, the file's kept aside) while a place of that
+  // login has no password: one of those may be its own.
+  QSet<const Store*> kept;
+  for (const Store* s : stores) {
+    if (s->placed) continue;
+    std::vector<bool> taken(s->lines.size());
+    for (const qsizetype k : s->at)
+      if (k >= 0) taken[size_t(k)] = true;
+    for (qsizetype p = 0; p < places && !kept.contains(s); ++p) {
+      if (given.store[size_t(p)] >= 0) continue;
+      for (qsizetype k = 0; k < qsizetype(s->lines.size()); ++k)
+        if (!taken[size_t(k)] && s->Holds(k) && SameLogin(s->lines[size_t(k)].login, logins[p])) kept.insert(s);
+    }
+  }
+  if (itemRead) {
+    g.itemSetAside = kept.contains(&item);
+    if (!g.itemSetAside) {
+      g.setAsideLineKept = false;
+      g.setAsideLine.clear();
+    }
+    g.unread = g.itemSetAside;
+  }
+  g.asideKey = FileKey(app);
+  for (const Store* s : {&file, &aside})
+    if (kept.contains(s)) g.aside.insert(g.aside.end(), s->lines.begin(), s->lines.end());
+
+  // The accounts that start without a password for that, with what they lack.
+  auto& t = Storage::Accounts();
+  for (qsizetype i = 0; 2 * i < places; ++i) {
+    const bool pop = given.unknown[size_t(2 * i)];
+    const bool smtp = 2 * i + 1 < places && given.unknown[size_t(2 * i + 1)];
+    if (pop || smtp)
+      g.unknownAccounts << QStringLiteral("“") + t.UserCpte.value(i) + QStringLiteral("” (") + PlaceKinds(pop, smtp) +
+                               QStringLiteral(")");
+  }
+
+  // The stored passwords as read, each at its place, and the lines of logins no account
+  // has: what a hold writes back.
+  for (qsizetype p = 0; p < places; ++p) {
+    const int s = given.store[size_t(p)];
+    g.read.lines.push_back(s < 0 ? StoredPair() : stores[s]->lines[size_t(given.line[size_t(p)])]);
+    g.read.at.push_back(s < 0 ? -1 : p);
+  }
+  QSet<QString> seen;
+  for (const QString& login : logins) seen.insert(login.toCaseFolded());
+  for (const Store* s : stores) {
+    if (kept.contains(s)) continue;
+    for (const StoredPair& l : s->lines) {
+      if (l.login.isEmpty() || l.field.isEmpty() || seen.contains(l.login.toCaseFolded())) continue;
+      seen.insert(l.login.toCaseFolded());
+      g.readOthers.push_back(l);
+    }
+  }
+  g.readLaunchLine = in.launchLine;
+  g.holdPasswords = g.unread;
+  g.storedLogins = !firstRun;
+
+  if (in.unknownKey) {
+    g.launchLineUnreadable = true;
+    g.holdPasswords = true;
+    g.held = g.read;
+    g.heldOthers = g.readOthers;
+    g.heldLaunchLine = in.launchLine;
+    return;
+  }
+  const QString key = FileKey(app);
+  const bool itemScrambled = !app.AppPassW.isEmpty();
+  for (qsizetype p = 0; p < places; ++p) {
+    const int s = given.store[size_t(p)];
+    if (s < 0) continue;
+    const QString& field = stores[s]->lines[size_t(given.line[size_t(p)])].field;
+    const QString plain = s < 2 || itemScrambled ? Fncts::CoDec(field, key, false, 1) : field;
+    (p % 2 ? t.UserPassOut[p / 2] : t.UserPassIn[p / 2]) = plain;
+    if (s == 2) {
+      g.fromItem.lines.resize(size_t(p));
+      g.fromItem.lines.push_back({logins[p], plain});
+      g.fromItem.at.resize(size_t(p), -1);
+      g.fromItem.at.push_back(p);
+    }
+  }
+}
+
+std::optional<QString> HeldLaunchLine(const App& app) {
+  if (LaunchLineHeld(app)) return g.heldLaunchLine;
+  return std::nullopt;
+}
+
+StoredLinesToWrite StoredLinesToSave(App& app, bool alsoKeychain, bool portable) {
+  RetakeFreedLines();
+  StoredLinesToWrite out;
+  // The password lines of the file; while passwords are held or after a refused record,
+  // only when there is something to keep.
+  const bool keychainUsable = platform::KeychainItem::KeychainCount() > 0;
+  auto passwordLines = [&] {
+    const auto [keys, passwords] = LinesToStore(app, false, !portable && app.UtilTroussAcces && keychainUsable);
+    if ((g.holdPasswords || g.recordRefused) && keys.isEmpty() && passwords.isEmpty()) return;
+    out.lines = std::make_pair(keys, passwords);
+  };
+  // Without a reachable keychain the passwords would be lost: they go to the file, which
+  // the next start reads first; so do those the preferences window could not record.
+  if (portable || !app.UtilTroussAcces || g.recordRefused || !keychainUsable) {
+    passwordLines();
+  } else if (alsoKeychain) {
+    // The keychain refused or gave no answer (its report said so), or holds passwords
+    // that could not be read: the passwords go to the file, as without a keychain.
+    if (RecordPasswordsInKeychain().startsWith(QLatin1Char('#'))) passwordLines();
+  }
+  g.recordRefused = false;
+
+  if (!g.aside.empty()) out.aside = AsideLines(app);
+
+  // The item keeps the places of an earlier table (it could not be read, or written since
+  // the accounts changed): the next start puts its passwords where their accounts stand.
+  if (g.itemSetAside) {
+    if (g.setAsideLineKept) out.setAside = g.setAsideLine;
+  } else if (!ItemInItsOwnOrder() && (g.unread || (app.UtilTroussAcces && !portable && keychainUsable))) {
+    out.places = ItemPlacesText();
+    const QString freed = FreedLoginsText();
+    if (!freed.isEmpty()) out.freedLogins = freed;
+  }
+  return out;
+}
+
+void HoldStoredPasswords() {
+  g.holdPasswords = true;
+  g.held = g.read;
+  g.heldOthers = g.readOthers;
+  g.heldLaunchLine = g.readLaunchLine;
+}
+
+bool StoredPasswordsUnread() { return g.holdPasswords && g.unread; }
+
+void AccountsMoved(const std::vector<qsizetype>& from, qsizetype) {
+  PlaceMoves places;
+  for (const qsizetype account : from) {
+    places.push_back(account < 0 ? -1 : 2 * account);
+    places.push_back(account < 0 ? -1 : 2 * account + 1);
+  }
+  FollowPlaces(places);
+}
+
+void LoginsEdited(qsizetype account, const QString& userIn, const QString& serverIn, const QString& userOut,
+                  const QString& serverOut) {
+  const StoredPairs table = TableLogins();
+  PlaceMoves places = InOrder(qsizetype(table.size()));
+  const QString before[] = {Login(userIn, serverIn), Login(userOut, serverOut)};
+  for (qsizetype kind = 0; kind < 2; ++kind) {
+    const qsizetype q = 2 * account + kind;
+    if (account < 0 || q >= qsizetype(table.size()) || SameLogin(table[size_t(q)].login, before[kind])) continue;
+    places[size_t(q)] = -1;
+  }
+  FollowPlaces(places);
+}
+
+QString RecordPasswordsInKeychain() {
+  g.recordRefused = false;
+  QString answer = QStringLiteral("#");
+  if (!StoredPasswordsUnread()) {
+    App& a = App::instance();
+    const auto [keys, passwords] = LinesToStore(a, true);
+    // Held lines that were empty: nothing to keep, and nothing to overwrite.
+    if (g.holdPasswords && keys.isEmpty() && passwords.isEmpty()) return QStringLiteral("=");
+    answer = a.CreerAppKey(kKeychainService, keys, passwords, true);
+    if (!answer.startsWith(QLatin1Char('#'))) ItemWrittenForTheTable();
+  }
+  g.recordRefused = answer.startsWith(QLatin1Char('#'));
+  return answer;
+}
+
+LaunchPasswordChange LaunchPasswordChangeAllowed() {
+  // The unread passwords stay in the item scrambled as they are: a new launch password
+  // would unscramble them wrongly at the next start (a first run has none of its own).
+  // A keyring that answers with its collection but without the item holds no password of
+  // ours that could come back: most likely none was ever typed, so there is nothing to
+  // guard. Without any collection the item is surely elsewhere, as the start said.
+  if (StoredPasswordsUnread() && g.storedLogins) {
+    if (!g.itemMissing) return LaunchPasswordChange::KeychainUnread;
+    if (g.collectionMissing) return LaunchPasswordChange::KeychainItemMissing;
+  }
+  if (g.launchLineUnreadable)
+    return UnreadableLineHolds() ? LaunchPasswordChange::LaunchLineUnreadable : LaunchPasswordChange::Allowed;
+  if (g.holdPasswords && !g.heldLaunchLine.isEmpty() && HeldPasswordSurvives())
+    return LaunchPasswordChange::OldOneNotGiven;
+  return LaunchPasswordChange::Allowed;
+}
+
+QStringList StartNotices() {
+  QStringList notices;
+  if (g.launchLineUnreadable) notices << Localisation::Txt_LancementIllisible();
+  if (g.collectionMissing) notices << Localisation::Txt_TrousseauSansElement();
+  if (g.keychainRefused) notices << Localisation::Txt_TrousseauRefuse();
+  if (!g.unknownAccounts.isEmpty() && !g.launchLineUnreadable) {
+    // At most ten names: the message must stay readable.
+    const qsizetype shown = std::min<qsizetype>(g.unknownAccounts.size(), 10);
+    QString names = g.unknownAccounts.mid(0, shown).join(QStringLiteral(", "));
+    if (shown < g.unknownAccounts.size()) names += QStringLiteral(", …");
+    const QString text = Localisation::Txt_MotsDePasseARessaisir();
+    notices << Fncts::FracTexte(text, 1) + names + Fncts::FracTexte(text, 2);
+  } else if (g.setAsideNow) {
+    notices << Localisation::Txt_PlacesTrousseauEcartees();
+  }
+  return notices;
+}
+
+}  // namespace Storage
