@@ -45,6 +45,15 @@ inline QByteArray ReadFile(const QString& path) {
 inline const QByteArray kBarePrefs = "Date Launch :@: 2025-01-01 10:00:00\nAuto Check Update :@: False\n"
                                      "Nom Compte :@: First\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
 
+// Resident memory of a process, in kB (-1: unknown).
+inline long RssKb(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
 // User and system CPU time of a process, in ms; of its main thread alone with mainThread.
 inline double CpuMs(qint64 pid, bool mainThread = false) {
   QFile f(mainThread ? QStringLiteral("/proc/%1/task/%1/stat").arg(pid) : QStringLiteral("/proc/%1/stat").arg(pid));

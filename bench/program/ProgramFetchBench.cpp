@@ -39,14 +39,6 @@ QByteArray makeMessage(int i) {
 // A look every 20 ms keeps the bench's own work out of the program's figures.
 bool waitFor(const std::function<bool()>& cond, int timeoutMs) { return kgbench::WaitFor(cond, timeoutMs, 20); }
 
-long rssKb(qint64 pid) {
-  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-  return -1;
-}
-
 struct Program {
   QProcessEnvironment env;
   QString ready, folder;
@@ -123,7 +115,7 @@ int main(int argc, char** argv) {
   // The list is full: what the program holds now, and what it costs while it waits for
   // the next automatic fetch.
   waitFor([] { return false; }, 1500);
-  const long rss = rssKb(pid);
+  const long rss = kgbench::RssKb(pid);
   const double idleStart = kgbench::CpuMs(pid);
   QElapsedTimer idle;
   idle.start();
