@@ -136,18 +136,26 @@ int WinMain::isSpam(int row, bool display, bool source, bool raw) {
   ShownText composed;
   QString body;
   if (!source) ComposeHead(composed, body, *this, row, k, raw);
-  ShownText* c = &composed;
+  ShownText* c = nullptr;
   if (display) {
     if (!shownTexts_) shownTexts_ = std::make_shared<ShownTexts>();
     c = shownTexts_->find(EmailNo, k, source, raw, composed.text, body);
   }
-  if (!c || c == &composed) {
+  if (!c || c->text.isNull()) {
+    const QString head = composed.text;
     if (source) ComposeSource(composed, msg, raw);
     else AddBody(composed, body);
-    c = &composed;
-    if (display) {
+    if (!display) {
+      c = &composed;
+    } else {
       Messages::CountComposed();
-      c = &shownTexts_->keep(EmailNo, k, source, raw, std::move(composed), body);
+      if (c) {
+        // Only the text had gone: its places still hold.
+        c->text = std::move(composed.text);
+        shownTexts_->fit();
+      } else {
+        c = &shownTexts_->keep(EmailNo, k, source, raw, std::move(composed), body, head);
+      }
     }
   }
   if (c->words != matcher.generation() || c->words == 0) {

@@ -68,12 +68,14 @@ struct ShownTexts::Entry {
   std::weak_ptr<platform::EmailMessage> message;
   bool source;
   bool raw;
-  QString body;  // the summary's body as the table held it
+  QString body;  // the summary's body as the table held it, and its head
+  QString head;
   ShownText shown;
   std::uint64_t used = 0;
 
+  qint64 textBytes() const { return qint64(shown.text.size()) * qint64(sizeof(QChar)); }
   qint64 bytes() const {
-    return qint64(shown.text.size()) * qint64(sizeof(QChar)) + qint64(shown.marks.size()) * qint64(sizeof(Mark));
+    return textBytes() + qint64(head.size()) * qint64(sizeof(QChar)) + qint64(shown.marks.size()) * qint64(sizeof(Mark));
   }
   bool listedIn(const MessageTable& table) const {
     if (k < 0 || k >= table.size() || !table[k]) return false;
@@ -94,10 +96,7 @@ ShownText* ShownTexts::find(const MessageTable& table, int k, bool source, bool 
   dropGone(table);
   for (const auto& e : entries_) {
     if (e->k != k || e->source != source) continue;
-    if (source ? e->raw != raw
-               : !Same(e->body, body) || e->shown.text.size() != head.size() + body.size() ||
-                     QStringView(e->shown.text).left(head.size()) != head)
-      continue;
+    if (source ? e->raw != raw : !Same(e->body, body) || e->head != head) continue;
     e->used = ++use_;
     return &e->shown;
   }
@@ -105,7 +104,7 @@ ShownText* ShownTexts::find(const MessageTable& table, int k, bool source, bool 
 }
 
 ShownText& ShownTexts::keep(const MessageTable& table, int k, bool source, bool raw, ShownText text,
-                            const QString& body) {
+                            const QString& body, const QString& head) {
   dropGone(table);
   // The same message in the same form composed otherwise (a new head or body) replaces it.
   std::erase_if(entries_, [&](const std::unique_ptr<Entry>& e) {
@@ -116,7 +115,10 @@ ShownText& ShownTexts::keep(const MessageTable& table, int k, bool source, bool 
   if (k >= 0 && k < table.size()) entry->message = table[k];
   entry->source = source;
   entry->raw = raw;
-  if (!source) entry->body = body;
+  if (!source) {
+    entry->body = body;
+    entry->head = head;
+  }
   entry->shown = std::move(text);
   entry->used = ++use_;
   ShownText& kept = entry->shown;
@@ -126,14 +128,29 @@ ShownText& ShownTexts::keep(const MessageTable& table, int k, bool source, bool 
 }
 
 void ShownTexts::fit() {
-  // The least recently shown go first, down to the bound; the one shown last stays.
+  // The least recently shown go first, down to the bounds; the one shown last stays. Past
+  // the bound in bytes the texts go before any places.
   const auto older = [](const auto& a, const auto& b) { return a->used < b->used; };
+  const auto oldest = [&](bool withText) {
+    const auto last = std::max_element(entries_.begin(), entries_.end(), older);
+    auto found = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+      if (it != last && (!withText || !(*it)->shown.text.isNull()) && (found == entries_.end() || older(*it, *found)))
+        found = it;
+    return found;
+  };
+  while (entries_.size() > kKeptTexts) entries_.erase(oldest(false));
   qint64 bytes = 0;
   for (const auto& e : entries_) bytes += e->bytes();
-  while ((bytes > kKeptBytes || entries_.size() > kKeptTexts) && entries_.size() > 1) {
-    auto oldest = std::min_element(entries_.begin(), entries_.end(), older);
-    bytes -= (*oldest)->bytes();
-    entries_.erase(oldest);
+  while (bytes > kKeptBytes && entries_.size() > 1) {
+    if (const auto it = oldest(true); it != entries_.end()) {
+      bytes -= (*it)->textBytes();
+      (*it)->shown.text = QString();
+    } else {
+      const auto gone = oldest(false);
+      bytes -= (*gone)->bytes();
+      entries_.erase(gone);
+    }
   }
 }
 

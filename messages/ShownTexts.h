@@ -1,9 +1,10 @@
 #pragma once
 // The texts of the messages shown lately, each with the places of the list words in it:
 // showing a message again hands the view the same text, and colours the same places,
-// without copying or searching its body again. A text stays while its message is listed,
-// among the last ones shown and within a bound in bytes that counts its places too (the
-// one shown last always).
+// without copying or searching its body again. What is kept of a message stays while it is
+// listed and among the last ones shown, within a bound in bytes that counts the places
+// too (the one shown last always): past it the texts shown longest ago go first, their
+// places stay, so that a long text is only copied again, never searched again.
 
 #include "messages/WordMatcher.h"
 
@@ -77,13 +78,15 @@ class ShownTexts {
 public:
   ShownTexts();
   ~ShownTexts();
-  // The text kept for message k of the table in that form, when it is the one that would be
-  // composed now: the same message, and in the summary form the same head (the text before
-  // the body, as composed now) and the same body. Texts of messages no longer listed go.
+  // What is kept for message k of the table in that form, when it is what would be composed
+  // now: the same message, and in the summary form the same head (the text before the
+  // body, as composed now) and the same body. Its text is null when it went: the caller
+  // composes it again into it. What was kept of messages no longer listed goes.
   ShownText* find(const MessageTable& table, int k, bool source, bool raw, const QString& head, const QString& body);
   // Keeps a text just composed (head and body as given to find), and answers it.
-  ShownText& keep(const MessageTable& table, int k, bool source, bool raw, ShownText text, const QString& body);
-  // After the places of a kept text changed: the bound again, the one shown last kept.
+  ShownText& keep(const MessageTable& table, int k, bool source, bool raw, ShownText text, const QString& body,
+                  const QString& head);
+  // After a kept text or its places changed: the bound again, the one shown last kept.
   void fit();
 
 private:

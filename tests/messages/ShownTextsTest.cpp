@@ -152,6 +152,28 @@ TEST_F(ShownTextsTest, ARowSelectedAgainShowsItsKeptTextAndColours) {
   EXPECT_EQ(Messages::TextsSearched() - searched, 4);
 }
 
+// A long text that went from the kept ones past their bound, shown again, is composed
+// again but not searched again: its places stayed, and colour it as before.
+TEST_F(ShownTextsTest, ALongTextShownAgainAfterItWentIsOnlyComposedAgain) {
+  SetLists({"casino"}, {});
+  const QByteArray body = "casino tonight\r\n" + (QByteArray(98, 'w') + "\r\n").repeated(120'000);
+  for (const char* subject : {"one", "two", "three"})
+    Add(Message("From: a@shop.example\r\nTo: claire@example.org\r\nSubject: " + QByteArray(subject), body));
+  for (int number : {1, 2, 3}) click(number);
+  const int composed = Messages::TextsComposed();
+  const int searched = Messages::TextsSearched();
+  click(1);
+  EXPECT_EQ(Messages::TextsComposed() - composed, 1) << "the text kept still";
+  EXPECT_EQ(Messages::TextsSearched() - searched, 0);
+  const QString text = shown();
+  EXPECT_TRUE(text.contains(Localisation::StText_Objet() + w().ListBoxMessages()->CellTextAt(rowOf(1), 5)));
+  EXPECT_EQ(w().ListBoxMessages()->CellTextAt(rowOf(1), 5), QStringLiteral("one"));
+  const int at = int(text.indexOf(QLatin1String("casino tonight")));
+  ASSERT_GE(at, 0);
+  for (int p = at - 1; p <= at + 6; ++p)
+    EXPECT_EQ(ColourAt(w().TxtAreaSource(), p), p >= at && p < at + 6 ? kRed : kBlack) << p - at;
+}
+
 // A new fetch lists other messages under the same numbers: each shows its own text, and
 // the texts kept for those no longer listed are let go.
 TEST_F(ShownTextsTest, AMessageListedAnewUnderTheSameNumberShowsItsOwnText) {
@@ -211,7 +233,7 @@ TEST(ShownTexts, KeepsOnlyTheTextsShownLast) {
     Messages::ShownText t;
     t.label(QStringLiteral("head "));
     t.value(bodies[k]);
-    kept.keep(table, k, false, false, std::move(t), bodies[k]);
+    kept.keep(table, k, false, false, std::move(t), bodies[k], QStringLiteral("head "));
   }
   EXPECT_TRUE(bodies[0].isDetached()) << "the first shown is kept still";
   EXPECT_FALSE(bodies[99].isDetached());
@@ -223,21 +245,22 @@ TEST(ShownTexts, KeepsOnlyTheTextsShownLast) {
 }
 
 // The kept texts are bounded by what they cost as a whole, their word places included:
-// past the bound the text shown longest ago goes, whether the bound is passed by a new
-// text or by the places a new search found in one kept already.
+// past the bound the text shown longest ago goes first, its places after all texts but
+// the last, whether the bound is passed by a new text or by the places a new search found
+// in one kept already.
 struct BoundCase {
   const char* name;
   qsizetype chars;   // of each text
   qsizetype places;  // of each text
   int texts;
   bool placesAfter;  // the last text's places found after it was kept
-  bool firstKept;
+  bool firstText, firstPlaces;
 };
 void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
 
 class KeptBound : public ::testing::TestWithParam<BoundCase> {};
 
-TEST_P(KeptBound, TheTextShownLongestAgoGoesPastTheBound) {
+TEST_P(KeptBound, WhatWasShownLongestAgoGoesPastTheBound) {
   const BoundCase& c = GetParam();
   Messages::MessageTable table;
   Messages::ShownTexts kept;
@@ -247,22 +270,30 @@ TEST_P(KeptBound, TheTextShownLongestAgoGoesPastTheBound) {
     t.value(QString(c.chars, QChar(u'a' + k)));
     const bool last = k == c.texts - 1;
     if (!(last && c.placesAfter)) t.marks.resize(std::size_t(c.places), Messages::Mark{0, 1, 0});
-    Messages::ShownText& shown = kept.keep(table, k, true, false, std::move(t), QString());
+    Messages::ShownText& shown = kept.keep(table, k, true, false, std::move(t), QString(), QString());
     if (last && c.placesAfter) {
       shown.marks.resize(std::size_t(c.places), Messages::Mark{0, 1, 0});
       kept.fit();
     }
   }
-  EXPECT_EQ(kept.find(table, 0, true, false, {}, {}) != nullptr, c.firstKept);
-  for (int k = 1; k < c.texts; ++k) EXPECT_NE(kept.find(table, k, true, false, {}, {}), nullptr) << k;
+  const Messages::ShownText* first = kept.find(table, 0, true, false, {}, {});
+  EXPECT_EQ(first != nullptr, c.firstPlaces);
+  if (first) {
+    EXPECT_EQ(!first->text.isNull(), c.firstText);
+    EXPECT_EQ(qsizetype(first->marks.size()), c.places);
+  }
+  const Messages::ShownText* last = kept.find(table, c.texts - 1, true, false, {}, {});
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->text.size(), c.chars);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ShownTexts, KeptBound,
-    ::testing::Values(BoundCase{"ThreeOf12MCharacters", 12'000'000, 0, 3, false, false},
-                      BoundCase{"TwoOf10MCharacters", 10'000'000, 0, 2, false, true},
-                      BoundCase{"TwoOf10MCharactersWith2MPlaces", 10'000'000, 2'000'000, 2, false, false},
-                      BoundCase{"TheLastOnesPlacesFoundAfter", 10'000'000, 2'000'000, 2, true, false}),
+    ::testing::Values(BoundCase{"ThreeOf12MCharacters", 12'000'000, 0, 3, false, false, true},
+                      BoundCase{"TwoOf10MCharacters", 10'000'000, 0, 2, false, true, true},
+                      BoundCase{"TwoOf10MCharactersWith2MPlaces", 10'000'000, 2'000'000, 2, false, false, true},
+                      BoundCase{"TheLastOnesPlacesFoundAfter", 10'000'000, 2'000'000, 2, true, false, true},
+                      BoundCase{"TwoOf10MCharactersWith3MPlaces", 10'000'000, 3'000'000, 2, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The places kept for a text colour it as its hits painted one after the other in list
