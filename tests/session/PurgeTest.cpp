@@ -1438,6 +1438,7 @@ TEST_F(Purge, OneLargeMessageLeavesEveryRecordInTheHistory) {
   win().EditFieldNbLignCharg()->setText(QStringLiteral("100000"));
   fetchAndMark({0, 1, 2, 3, 4, 5, 6, 7, 8});
   ASSERT_GT(win().EmailPText.value(4).size(), 1'800'000);
+  const QString size = win().EmailTaille.value(4);
   ASSERT_TRUE(purge());
   ASSERT_EQ(s.committedDeletions().size(), 9);
 
@@ -1451,7 +1452,7 @@ TEST_F(Purge, OneLargeMessageLeavesEveryRecordInTheHistory) {
   const QString large = history.mid(start, history.indexOf(end, subject) + end.size() - start);
   EXPECT_LE(large.toUtf8().size(), 20'000) << "a tenth of the limit";
   EXPECT_TRUE(large.startsWith(Localisation::Txt_Date()));
-  EXPECT_TRUE(large.contains(Localisation::Txt_Taille() + win().EmailTaille.value(4) + Localisation::Txt_octets()));
+  EXPECT_TRUE(large.contains(Localisation::Txt_Taille() + size + Localisation::Txt_octets()));
   EXPECT_TRUE(large.contains("line 0 of the offer\n"));
   QFile file(folder + "/Historic Removed Mess.txt");
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
