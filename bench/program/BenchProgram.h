@@ -2,13 +2,16 @@
 // What the program benchmarks share: the real program's environment in a home of the
 // bench's own, and the CPU time a process has used.
 
+#include "bench/program/BenchWait.h"
 #include "tests/support/ProgramHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace kgbench {
@@ -29,6 +32,28 @@ struct ProgramEnvironment {
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
+};
+
+// The program run in a ProgramEnvironment: started until its start-up has ended, stopped
+// by one SIGTERM, as the desktop sends. A look every 20 ms keeps the bench's own work out
+// of the program's figures.
+struct Program {
+  QProcessEnvironment env;
+  QString ready, folder;
+  QProcess p;
+
+  explicit Program(const ProgramEnvironment& e) : env(e.env), ready(e.ready), folder(e.folder) {}
+  bool start() {
+    QFile::remove(ready);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
+    return p.waitForStarted(10000) && WaitFor([&] { return QFile::exists(ready); }, 20000, 20);
+  }
+  bool stop(int timeoutMs = 20000) {
+    if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGTERM);
+    return WaitFor([&] { return p.waitForFinished(500); }, timeoutMs, 20);
+  }
+  QString prefs() const { return folder + QStringLiteral("/Kestrelgate Prefs.txt"); }
 };
 
 inline bool WriteFile(const QString& path, const QByteArray& bytes) {

@@ -39,25 +39,6 @@ QByteArray makeMessage(int i) {
 // A look every 20 ms keeps the bench's own work out of the program's figures.
 bool waitFor(const std::function<bool()>& cond, int timeoutMs) { return kgbench::WaitFor(cond, timeoutMs, 20); }
 
-struct Program {
-  QProcessEnvironment env;
-  QString ready, folder;
-  QProcess p;
-
-  bool start() {
-    QFile::remove(ready);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
-    return p.waitForStarted(10000) && waitFor([&] { return QFile::exists(ready); }, 20000);
-  }
-  // One SIGTERM, as the desktop sends.
-  bool stop() {
-    if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGTERM);
-    return waitFor([&] { return p.waitForFinished(500); }, 20000);
-  }
-  QString prefs() const { return folder + QStringLiteral("/Kestrelgate Prefs.txt"); }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,10 +54,7 @@ int main(int argc, char** argv) {
   if (!server.addUser(QStringLiteral("bench"), QStringLiteral("bench-pw"), messages)) return 2;
 
   const kgbench::ProgramEnvironment environment(home.path());
-  Program program;
-  program.env = environment.env;
-  program.ready = environment.ready;
-  program.folder = environment.folder;
+  kgbench::Program program(environment);
 
   // A first run from a bare file, for the full file the program writes.
   if (!kgbench::WriteFile(program.prefs(), kgbench::kBarePrefs)) return 2;

@@ -51,36 +51,19 @@ QByteArray banners(qsizetype chars) {
   return line.repeated(int(chars / line.size()) + 1);
 }
 
-struct Program {
-  QProcessEnvironment env;
-  QString ready, folder;
-  QProcess p;
+// Idle: less than 5 ms of CPU over half a second.
+void Settle(const kgbench::Program& program) {
+  const qint64 pid = program.p.processId();
+  double last = kgbench::CpuMs(pid);
+  for (int i = 0; i < 240; ++i) {
+    waitFor([] { return false; }, 500);
+    const double now = kgbench::CpuMs(pid);
+    if (now - last < 5) return;
+    last = now;
+  }
+}
 
-  bool start() {
-    QFile::remove(ready);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
-    return p.waitForStarted(10000) && waitFor([&] { return QFile::exists(ready); }, 20000);
-  }
-  bool stop() {
-    if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGTERM);
-    return waitFor([&] { return p.waitForFinished(500); }, 60000);
-  }
-  QString prefs() const { return folder + QStringLiteral("/Kestrelgate Prefs.txt"); }
-  QString blockList() const { return folder + QStringLiteral("/Dico Block Word.txt"); }
-  // Idle: less than 5 ms of CPU over half a second.
-  void settle() const {
-    const qint64 pid = p.processId();
-    double last = kgbench::CpuMs(pid);
-    for (int i = 0; i < 240; ++i) {
-      waitFor([] { return false; }, 500);
-      const double now = kgbench::CpuMs(pid);
-      if (now - last < 5) return;
-      last = now;
-    }
-  }
-  double rssMb() const { return kgbench::RssKb(p.processId()) / 1024.0; }
-};
+double RssMb(const kgbench::Program& program) { return kgbench::RssKb(program.p.processId()) / 1024.0; }
 
 // Sessions the server has seen end since from.
 int logouts(const kgtest::DovecotServer& server, qsizetype from) { return int(server.log().mid(from).count("Logged out")); }
@@ -96,12 +79,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const kgbench::ProgramEnvironment environment(home.path());
-  Program program;
-  program.env = environment.env;
-  program.ready = environment.ready;
-  program.folder = environment.folder;
+  kgbench::Program program(environment);
+  const QString blockList = environment.folder + QStringLiteral("/Dico Block Word.txt");
 
-  if (!kgbench::WriteFile(program.prefs(), kgbench::kBarePrefs) || !program.start() || !program.stop()) {
+  if (!kgbench::WriteFile(program.prefs(), kgbench::kBarePrefs) || !program.start() || !program.stop(60000)) {
     std::fprintf(stderr, "the bare run failed\n");
     return 2;
   }
@@ -123,31 +104,31 @@ int main(int argc, char** argv) {
   for (int i = 1; i <= kLarge; ++i) large << message(i, "user@bench.test", "casino", body);
   if (!server.addUser(QStringLiteral("purge"), QStringLiteral("bench-pw"), large) ||
       !kgbench::WriteFile(program.prefs(), prefsFor("purge", true)) ||
-      !kgbench::WriteFile(program.blockList(), "casino\n"))
+      !kgbench::WriteFile(blockList, "casino\n"))
     return 2;
   qsizetype logStart = server.log().size();
   if (!program.start()) {
     std::fprintf(stderr, "the program did not start\n");
     return 2;
   }
-  const double started = program.rssMb();
+  const double started = RssMb(program);
   double listed = -1, purged = -1, oneListed = -1;
   if (waitFor([&] { return logouts(server, logStart) >= 1; }, 300000)) {
     // The purge begins at once after the fetch: the memory with the list full is read
     // just before it ends the first session's wrap-up.
-    listed = program.rssMb();
+    listed = RssMb(program);
     if (waitFor([&] { return logouts(server, logStart) >= 2 && server.mailboxSize(QStringLiteral("purge")) == 0; },
                 300000)) {
-      program.settle();
-      purged = program.rssMb();
+      Settle(program);
+      purged = RssMb(program);
       server.deliver(QStringLiteral("purge"), message(0, "user@bench.test", "hello", "A short message.\r\n"));
       if (waitFor([&] { return logouts(server, logStart) >= 3; }, 150000)) {
-        program.settle();
-        oneListed = program.rssMb();
+        Settle(program);
+        oneListed = RssMb(program);
       }
     }
   }
-  program.stop();
+  program.stop(60000);
   if (oneListed < 0) {
     std::fprintf(stderr, "the fetch, the purge or the fetch after it did not end\n%s\n",
                  qPrintable(server.log().mid(logStart)));
@@ -160,16 +141,16 @@ int main(int argc, char** argv) {
     const QByteArray text = banners(600 * 1000);
     for (int i = 1; i <= kHitTexts; ++i) texts << message(i, "user@bench.test", "banners", text);
     if (!server.addUser(QString::fromLatin1(user), QStringLiteral("bench-pw"), texts) ||
-        !kgbench::WriteFile(program.prefs(), prefsFor(user, false)) || !kgbench::WriteFile(program.blockList(), word + "\n"))
+        !kgbench::WriteFile(program.prefs(), prefsFor(user, false)) || !kgbench::WriteFile(blockList, word + "\n"))
       return -1;
     const qsizetype from = server.log().size();
     if (!program.start()) return -1;
     double rss = -1;
     if (waitFor([&] { return logouts(server, from) >= 1; }, 300000)) {
-      program.settle();
-      rss = program.rssMb();
+      Settle(program);
+      rss = RssMb(program);
     }
-    program.stop();
+    program.stop(60000);
     return rss;
   };
   const double hits = listedWith("hits", "xxx");
