@@ -17,6 +17,7 @@
 
 #include <QColor>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -101,24 +102,21 @@ void AddBody(ShownText& c, const QString& body) {
 }
 
 // The word search: 2 when a pass entry occurs in the message's data, else 0 when a block
-// entry does, else 1; with the hits in the order they are coloured (list order, block
-// entry j before pass entry j, each in text order, so that where hits overlap the later
-// one shows).
+// entry does, else 1; to be shown, with the stretches the hits colour.
 void Search(ShownText& c, const Messages::WordMatcher& matcher, bool forShow) {
-  c.hits = matcher.findAll(c.text);
-  c.hits.erase(std::remove_if(c.hits.begin(), c.hits.end(), [&](const auto& h) { return !InData(c, h.pos, h.length); }),
-               c.hits.end());
+  c.marks.clear();
   c.wordClass = 1;
-  for (const auto& h : c.hits) {
+  std::optional<Messages::MarkSweep> sweep;
+  if (forShow) sweep.emplace(c.marks, matcher.longest());
+  matcher.forEach(c.text, [&](const Messages::WordMatcher::Hit& h) {
+    if (!InData(c, h.pos, h.length)) return true;
     if (h.pass) c.wordClass = 2;
     else if (c.wordClass != 2) c.wordClass = 0;
-  }
-  if (forShow)
-    std::stable_sort(c.hits.begin(), c.hits.end(), [](const auto& a, const auto& b) {
-      if (a.index != b.index) return a.index < b.index;
-      if (a.pass != b.pass) return !a.pass;
-      return a.pos < b.pos;
-    });
+    if (sweep) sweep->add(h);
+    return sweep || c.wordClass != 2;  // a pass entry decides the class
+  });
+  if (sweep) sweep->finish();
+  c.marks.shrink_to_fit();
   c.words = matcher.generation();
 }
 
@@ -138,23 +136,34 @@ int WinMain::isSpam(int row, bool display, bool source, bool raw) {
   ShownText composed;
   QString body;
   if (!source) ComposeHead(composed, body, *this, row, k, raw);
-  ShownText* c = &composed;
+  ShownText* c = nullptr;
   if (display) {
     if (!shownTexts_) shownTexts_ = std::make_shared<ShownTexts>();
     c = shownTexts_->find(EmailNo, k, source, raw, composed.text, body);
   }
-  if (!c || c == &composed) {
+  if (!c || c->text.isNull()) {
+    const QString head = composed.text;
     if (source) ComposeSource(composed, msg, raw);
     else AddBody(composed, body);
-    c = &composed;
-    if (display) {
+    if (!display) {
+      c = &composed;
+    } else {
       Messages::CountComposed();
-      c = &shownTexts_->keep(EmailNo, k, source, raw, std::move(composed), body);
+      if (c) {
+        // Only the text had gone: its places still hold.
+        c->text = std::move(composed.text);
+        shownTexts_->fit();
+      } else {
+        c = &shownTexts_->keep(EmailNo, k, source, raw, std::move(composed), body, head);
+      }
     }
   }
   if (c->words != matcher.generation() || c->words == 0) {
     Search(*c, matcher, display);
-    if (display) Messages::CountSearched();
+    if (display) {
+      Messages::CountSearched();
+      shownTexts_->fit();
+    }
   }
   int result = c->wordClass;
 
@@ -164,8 +173,8 @@ int WinMain::isSpam(int row, bool display, bool source, bool raw) {
   if (display) {
     area->setVerticalScrollPosition(0);
     area->setText(c->text);
-    runs.reserve(c->hits.size() + 1);
-    for (const auto& h : c->hits) runs.push_back({h.pos, h.length, h.pass ? kPassColour : kBlockColour, bold});
+    runs.reserve(c->marks.size() + 1);
+    for (const auto& m : c->marks) runs.push_back({m.start, int(m.length), m.pass ? kPassColour : kBlockColour, bold});
   }
 
   // The recipient check: one of the account's own addresses in To or Cc. A header cut

@@ -1,12 +1,18 @@
 // The message table: one fetched message decoded into the per-message arrays, and the
-// emptying of the message list.
+// emptying of the message list, which lets them go.
 
 #include "app/App.h"
 #include "mainwindow/WinMain.h"
 #include "messages/MailText.h"
+#include "platform/core/Memory.h"
 #include "platform/mail/EmailMessage.h"
+#include "pop3/WinSocket.h"
 
 namespace {
+
+// Letting go of this much hands the memory back to the system: a few large messages, or
+// many ordinary ones.
+constexpr qint64 kLargeBytes = qint64(4) << 20;
 
 QString oneLine(QString text) {
   for (QChar& c : text)
@@ -87,6 +93,24 @@ void WinMain::ResetListe(bool clearMem) {
   NoMessage = 0;
   auto* list = ListBoxMessages();
   list->RemoveAllRows();
+  // Nothing of a message stays once no row can show it: its decoded texts, its unique id
+  // and the text kept from its last showing go with the rows.
+  qint64 bytes = 0;
+  for (const auto& m : EmailNo)
+    if (m) bytes += m->RawSource().size();
+  for (const QStringList* texts : {&EmailTHtml, &EmailPText})
+    for (const QString& t : *texts) bytes += t.size() * qint64(sizeof(QChar));
+  shownTexts_.reset();
+  EmailNo.clear();
+  EmailTHtml.clear();
+  EmailPText.clear();
+  EmailDestA.clear();
+  EmailDestCC.clear();
+  EmailTaille.clear();
+  EmailPJ.clear();
+  EmailDate.clear();
+  WinSocket::UidlListes.clear();
+  if (bytes >= kLargeBytes) platform::ReturnFreedMemory();
   list->setColumnSortDirectionAt(1, platform::DesktopListBox::SortDirections::Ascending);
   list->setSortingColumn(1);
   PtitRond = 1;

@@ -4,14 +4,15 @@
 
 #include <QStringView>
 #include <algorithm>
+#include <limits>
 
 namespace Messages {
 
 namespace {
 
-// Kept beside the text shown last: a few very long messages or many ordinary ones, at a
+// Kept with the text shown last: a few very long messages or many ordinary ones, at a
 // cost in memory the user can see (an ordinary text is composed again in a blink).
-constexpr qint64 kKeptChars = qint64(32) << 20;
+constexpr qint64 kKeptBytes = qint64(64) << 20;
 constexpr std::size_t kKeptTexts = 64;
 
 int gComposed = 0;
@@ -23,15 +24,59 @@ bool Same(const QString& a, const QString& b) { return a.constData() == b.constD
 
 }  // namespace
 
+MarkSweep::MarkSweep(std::vector<Mark>& out, int longest) : out_(out) {
+  int size = 1;
+  while (size < longest) size *= 2;
+  keys_.assign(std::size_t(size), -1);
+  mask_ = size - 1;
+}
+
+void MarkSweep::add(const WordMatcher::Hit& h) {
+  const int end = h.pos + h.length;
+  // No hit to come reaches back further than the longest word.
+  settle(end - int(keys_.size()));
+  const int key = h.index * 2 + (h.pass ? 1 : 0);
+  if (std::size_t(key) >= lastEnd_.size()) lastEnd_.resize(std::size_t(key) + 1, 0);
+  // What its own last hit covered holds its colour or a weightier one already.
+  for (int p = std::max(h.pos, lastEnd_[std::size_t(key)]); p < end; ++p) {
+    int& k = keys_[std::size_t(p & mask_)];
+    k = std::max(k, key);
+  }
+  lastEnd_[std::size_t(key)] = std::max(lastEnd_[std::size_t(key)], end);
+  painted_ = std::max(painted_, end);
+}
+
+void MarkSweep::finish() { settle(std::numeric_limits<int>::max()); }
+
+void MarkSweep::settle(int upTo) {
+  if (upTo <= settled_) return;
+  for (int p = settled_; p < std::min(upTo, painted_); ++p) {
+    int& k = keys_[std::size_t(p & mask_)];
+    if (k < 0) continue;
+    const std::uint32_t pass = std::uint32_t(k & 1);
+    k = -1;
+    if (!out_.empty() && out_.back().start + int(out_.back().length) == p && out_.back().pass == pass)
+      out_.back().length = out_.back().length + 1;
+    else
+      out_.push_back({p, 1, pass});
+  }
+  settled_ = upTo;
+}
+
 struct ShownTexts::Entry {
   int k;
   std::weak_ptr<platform::EmailMessage> message;
   bool source;
   bool raw;
-  QString body;  // the summary's body as the table held it
+  QString body;  // the summary's body as the table held it, and its head
+  QString head;
   ShownText shown;
   std::uint64_t used = 0;
 
+  qint64 textBytes() const { return qint64(shown.text.size()) * qint64(sizeof(QChar)); }
+  qint64 bytes() const {
+    return textBytes() + qint64(head.size()) * qint64(sizeof(QChar)) + qint64(shown.marks.size()) * qint64(sizeof(Mark));
+  }
   bool listedIn(const MessageTable& table) const {
     if (k < 0 || k >= table.size() || !table[k]) return false;
     const auto& now = table[k];
@@ -51,10 +96,7 @@ ShownText* ShownTexts::find(const MessageTable& table, int k, bool source, bool 
   dropGone(table);
   for (const auto& e : entries_) {
     if (e->k != k || e->source != source) continue;
-    if (source ? e->raw != raw
-               : !Same(e->body, body) || e->shown.text.size() != head.size() + body.size() ||
-                     QStringView(e->shown.text).left(head.size()) != head)
-      continue;
+    if (source ? e->raw != raw : !Same(e->body, body) || e->head != head) continue;
     e->used = ++use_;
     return &e->shown;
   }
@@ -62,7 +104,7 @@ ShownText* ShownTexts::find(const MessageTable& table, int k, bool source, bool 
 }
 
 ShownText& ShownTexts::keep(const MessageTable& table, int k, bool source, bool raw, ShownText text,
-                            const QString& body) {
+                            const QString& body, const QString& head) {
   dropGone(table);
   // The same message in the same form composed otherwise (a new head or body) replaces it.
   std::erase_if(entries_, [&](const std::unique_ptr<Entry>& e) {
@@ -73,22 +115,43 @@ ShownText& ShownTexts::keep(const MessageTable& table, int k, bool source, bool 
   if (k >= 0 && k < table.size()) entry->message = table[k];
   entry->source = source;
   entry->raw = raw;
-  if (!source) entry->body = body;
+  if (!source) {
+    entry->body = body;
+    entry->head = head;
+  }
   entry->shown = std::move(text);
   entry->used = ++use_;
   ShownText& kept = entry->shown;
   entries_.push_back(std::move(entry));
-
-  // The least recently shown go first, down to the bound; the new one stays.
-  qint64 chars = 0;
-  for (const auto& e : entries_) chars += e->shown.text.size();
-  while ((chars - kept.text.size() > kKeptChars || entries_.size() > kKeptTexts + 1) && entries_.size() > 1) {
-    auto oldest = std::min_element(entries_.begin(), entries_.end() - 1,
-                                   [](const auto& a, const auto& b) { return a->used < b->used; });
-    chars -= (*oldest)->shown.text.size();
-    entries_.erase(oldest);
-  }
+  fit();
   return kept;
+}
+
+void ShownTexts::fit() {
+  // The least recently shown go first, down to the bounds; the one shown last stays. Past
+  // the bound in bytes the texts go before any places.
+  const auto older = [](const auto& a, const auto& b) { return a->used < b->used; };
+  const auto oldest = [&](bool withText) {
+    const auto last = std::max_element(entries_.begin(), entries_.end(), older);
+    auto found = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+      if (it != last && (!withText || !(*it)->shown.text.isNull()) && (found == entries_.end() || older(*it, *found)))
+        found = it;
+    return found;
+  };
+  while (entries_.size() > kKeptTexts) entries_.erase(oldest(false));
+  qint64 bytes = 0;
+  for (const auto& e : entries_) bytes += e->bytes();
+  while (bytes > kKeptBytes && entries_.size() > 1) {
+    if (const auto it = oldest(true); it != entries_.end()) {
+      bytes -= (*it)->textBytes();
+      (*it)->shown.text = QString();
+    } else {
+      const auto gone = oldest(false);
+      bytes -= (*gone)->bytes();
+      entries_.erase(gone);
+    }
+  }
 }
 
 int TextsComposed() { return gComposed; }

@@ -1,8 +1,10 @@
 #pragma once
 // The texts of the messages shown lately, each with the places of the list words in it:
 // showing a message again hands the view the same text, and colours the same places,
-// without copying or searching its body again. A text stays while its message is listed,
-// among the last ones shown and within a bound in characters (the one shown last always).
+// without copying or searching its body again. What is kept of a message stays while it is
+// listed and among the last ones shown, within a bound in bytes that counts the places
+// too (the one shown last always): past it the texts shown longest ago go first, their
+// places stay, so that a long text is only copied again, never searched again.
 
 #include "messages/WordMatcher.h"
 
@@ -19,6 +21,35 @@ class EmailMessage;
 
 namespace Messages {
 
+// A stretch of a text coloured for the list words: green for a pass entry, else red.
+// Where hits overlap they make one stretch per colour, so a text has at most as many
+// stretches as characters.
+struct Mark {
+  std::int32_t start;
+  std::uint32_t length : 31;
+  std::uint32_t pass : 1;
+};
+
+// Gathers the stretches from the hits as the matcher meets them (in the order they end):
+// where hits overlap, the entry later in the lists colours (block entry j before pass
+// entry j). The hits are neither kept nor sorted; only the last longest characters wait.
+class MarkSweep {
+public:
+  MarkSweep(std::vector<Mark>& out, int longest);
+  void add(const WordMatcher::Hit& h);
+  // After the last hit.
+  void finish();
+
+private:
+  void settle(int upTo);
+  std::vector<Mark>& out_;
+  std::vector<int> keys_;  // the weightiest entry over each waiting character, -1 none
+  int mask_;
+  int settled_ = 0;  // the characters before it are final
+  int painted_ = 0;  // none from it on is coloured yet
+  std::vector<int> lastEnd_;  // per entry, where its last hit ended
+};
+
 // The text of a message as searched and shown, with the stretches that hold the message's
 // own data (only those are searched, never the labels of the summary).
 struct ShownText {
@@ -26,9 +57,9 @@ struct ShownText {
   QList<QPair<int, int>> data;  // start, end
   QString to, cc;
   int toPos = 0, ccPos = 0;
-  // The list words found in the data, in the order they are coloured, the class they give
-  // (2, 0 or 1), and the lists they were found with (WordMatcher::generation, 0: none).
-  std::vector<WordMatcher::Hit> hits;
+  // The stretches the list words found in the data colour, in text order, the class they
+  // give (2, 0 or 1), and the lists they were found with (WordMatcher::generation, 0: none).
+  std::vector<Mark> marks;
   int wordClass = 1;
   std::uint64_t words = 0;
 
@@ -47,12 +78,16 @@ class ShownTexts {
 public:
   ShownTexts();
   ~ShownTexts();
-  // The text kept for message k of the table in that form, when it is the one that would be
-  // composed now: the same message, and in the summary form the same head (the text before
-  // the body, as composed now) and the same body. Texts of messages no longer listed go.
+  // What is kept for message k of the table in that form, when it is what would be composed
+  // now: the same message, and in the summary form the same head (the text before the
+  // body, as composed now) and the same body. Its text is null when it went: the caller
+  // composes it again into it. What was kept of messages no longer listed goes.
   ShownText* find(const MessageTable& table, int k, bool source, bool raw, const QString& head, const QString& body);
   // Keeps a text just composed (head and body as given to find), and answers it.
-  ShownText& keep(const MessageTable& table, int k, bool source, bool raw, ShownText text, const QString& body);
+  ShownText& keep(const MessageTable& table, int k, bool source, bool raw, ShownText text, const QString& body,
+                  const QString& head);
+  // After a kept text or its places changed: the bound again, the one shown last kept.
+  void fit();
 
 private:
   struct Entry;

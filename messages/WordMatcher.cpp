@@ -49,12 +49,14 @@ void WordMatcher::add(const QString& word, int index, bool pass) {
   }
   const std::int32_t w = std::int32_t(words_.size());
   words_.push_back({index, pass, int(word.size()), nodes_[size_t(node)].out});
+  longest_ = std::max(longest_, int(word.size()));
   nodes_[size_t(node)].out = w;
 }
 
 void WordMatcher::build() {
   nodes_.assign(1, Node{});
   words_.clear();
+  longest_ = 0;
   root_.assign(0x10000, -1);
   for (int i = 0; i < block_.size(); ++i) add(block_[i], i, false);
   for (int i = 0; i < pass_.size(); ++i) add(pass_[i], i, true);
@@ -133,28 +135,10 @@ void WordMatcher::setWords(const QStringList& block, const QStringList& pass) {
 
 std::vector<WordMatcher::Hit> WordMatcher::findAll(QStringView text) const {
   std::vector<Hit> hits;
-  if (!built_ || nodes_.size() < 2) return hits;
-  const char16_t* s = text.utf16();
-  std::int32_t state = 0;
-  const bool table = !dfa_.empty();
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t c = Decodage::Replie(s[i]);
-    if (table) {
-      state = dfa_[size_t(state) * size_t(classes_) + classOf_[c]];
-      if (nodes_[size_t(state)].out < 0 && nodes_[size_t(state)].outLink < 0) continue;
-    } else {
-      std::int32_t n;
-      while ((n = child(state, c)) < 0 && state != 0) state = nodes_[size_t(state)].fail;
-      state = n < 0 ? 0 : n;
-    }
-    for (std::int32_t o = nodes_[size_t(state)].out >= 0 ? state : nodes_[size_t(state)].outLink; o > 0;
-         o = nodes_[size_t(o)].outLink) {
-      for (std::int32_t w = nodes_[size_t(o)].out; w >= 0; w = words_[size_t(w)].nextSame) {
-        const Word& word = words_[size_t(w)];
-        hits.push_back({word.index, word.pass, int(i + 1 - word.length), word.length});
-      }
-    }
-  }
+  forEach(text, [&](const Hit& h) {
+    hits.push_back(h);
+    return true;
+  });
   return hits;
 }
 

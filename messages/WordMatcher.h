@@ -3,6 +3,8 @@
 // over case-folded UTF-16), letter case ignored without a locale. An empty word matches
 // nothing.
 
+#include "decoding/TextSearch.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -27,6 +29,12 @@ public:
   // Every occurrence, overlapping ones included, in text order (by end position). Each
   // unit of the text is folded as it is read: no folded copy of a long text is made.
   std::vector<Hit> findAll(QStringView text) const;
+  // The same occurrences, in the same order, each handed to found as it is met, without
+  // gathering them; found answers false to stop.
+  template <class Found>
+  void forEach(QStringView text, Found&& found) const;
+  // The length of the longest word (0: none).
+  int longest() const { return longest_; }
 
 private:
   struct Node {
@@ -49,6 +57,7 @@ private:
   QStringList block_, pass_;
   bool built_ = false;
   std::uint64_t generation_ = 0;
+  int longest_ = 0;
   std::vector<Node> nodes_;
   std::vector<Word> words_;
   std::vector<std::int32_t> root_;  // the root's children, one slot per UTF-16 unit
@@ -58,5 +67,31 @@ private:
   std::vector<std::int32_t> dfa_;
   std::int32_t classes_ = 0;
 };
+
+template <class Found>
+void WordMatcher::forEach(QStringView text, Found&& found) const {
+  if (!built_ || nodes_.size() < 2) return;
+  const char16_t* s = text.utf16();
+  std::int32_t state = 0;
+  const bool table = !dfa_.empty();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = Decodage::Replie(s[i]);
+    if (table) {
+      state = dfa_[size_t(state) * size_t(classes_) + classOf_[c]];
+      if (nodes_[size_t(state)].out < 0 && nodes_[size_t(state)].outLink < 0) continue;
+    } else {
+      std::int32_t n;
+      while ((n = child(state, c)) < 0 && state != 0) state = nodes_[size_t(state)].fail;
+      state = n < 0 ? 0 : n;
+    }
+    for (std::int32_t o = nodes_[size_t(state)].out >= 0 ? state : nodes_[size_t(state)].outLink; o > 0;
+         o = nodes_[size_t(o)].outLink) {
+      for (std::int32_t w = nodes_[size_t(o)].out; w >= 0; w = words_[size_t(w)].nextSame) {
+        const Word& word = words_[size_t(w)];
+        if (!found(Hit{word.index, word.pass, int(i + 1 - word.length), word.length})) return;
+      }
+    }
+  }
+}
 
 }  // namespace Messages

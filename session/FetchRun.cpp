@@ -29,15 +29,7 @@ const QString kDeveloperError = QStringLiteral("Error ! Please contact the autho
 
 void WinMain::RelMessTsCptes() {
   App& app = App::instance();
-  EmailNo.clear();
-  EmailTHtml.clear();
-  EmailPText.clear();
-  EmailDestA.clear();
-  EmailDestCC.clear();
-  EmailTaille.clear();
-  EmailPJ.clear();
-  EmailDate.clear();
-  WinSocket::UidlListes.clear();
+  // The launcher emptied the list, and the per-message arrays with it.
 
   // The first connection comes no sooner than 60 ticks after the last POP3 activity.
   SleepMs(std::max<std::int64_t>(60, (app.DerServeurTicks + 60 - Ticks()) * 15));

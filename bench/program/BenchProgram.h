@@ -2,13 +2,16 @@
 // What the program benchmarks share: the real program's environment in a home of the
 // bench's own, and the CPU time a process has used.
 
+#include "bench/program/BenchWait.h"
 #include "tests/support/ProgramHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace kgbench {
@@ -31,6 +34,28 @@ struct ProgramEnvironment {
   }
 };
 
+// The program run in a ProgramEnvironment: started until its start-up has ended, stopped
+// by one SIGTERM, as the desktop sends. A look every 20 ms keeps the bench's own work out
+// of the program's figures.
+struct Program {
+  QProcessEnvironment env;
+  QString ready, folder;
+  QProcess p;
+
+  explicit Program(const ProgramEnvironment& e) : env(e.env), ready(e.ready), folder(e.folder) {}
+  bool start() {
+    QFile::remove(ready);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
+    return p.waitForStarted(10000) && WaitFor([&] { return QFile::exists(ready); }, 20000, 20);
+  }
+  bool stop(int timeoutMs = 20000) {
+    if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGTERM);
+    return WaitFor([&] { return p.waitForFinished(500); }, timeoutMs, 20);
+  }
+  QString prefs() const { return folder + QStringLiteral("/Kestrelgate Prefs.txt"); }
+};
+
 inline bool WriteFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
@@ -44,6 +69,15 @@ inline QByteArray ReadFile(const QString& path) {
 // The preferences of a first run, from which the program writes its full file.
 inline const QByteArray kBarePrefs = "Date Launch :@: 2025-01-01 10:00:00\nAuto Check Update :@: False\n"
                                      "Nom Compte :@: First\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
+
+// Resident memory of a process, in kB (-1: unknown).
+inline long RssKb(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
 
 // User and system CPU time of a process, in ms; of its main thread alone with mainThread.
 inline double CpuMs(qint64 pid, bool mainThread = false) {

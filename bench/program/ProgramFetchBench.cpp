@@ -39,33 +39,6 @@ QByteArray makeMessage(int i) {
 // A look every 20 ms keeps the bench's own work out of the program's figures.
 bool waitFor(const std::function<bool()>& cond, int timeoutMs) { return kgbench::WaitFor(cond, timeoutMs, 20); }
 
-long rssKb(qint64 pid) {
-  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-  return -1;
-}
-
-struct Program {
-  QProcessEnvironment env;
-  QString ready, folder;
-  QProcess p;
-
-  bool start() {
-    QFile::remove(ready);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
-    return p.waitForStarted(10000) && waitFor([&] { return QFile::exists(ready); }, 20000);
-  }
-  // One SIGTERM, as the desktop sends.
-  bool stop() {
-    if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGTERM);
-    return waitFor([&] { return p.waitForFinished(500); }, 20000);
-  }
-  QString prefs() const { return folder + QStringLiteral("/Kestrelgate Prefs.txt"); }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,10 +54,7 @@ int main(int argc, char** argv) {
   if (!server.addUser(QStringLiteral("bench"), QStringLiteral("bench-pw"), messages)) return 2;
 
   const kgbench::ProgramEnvironment environment(home.path());
-  Program program;
-  program.env = environment.env;
-  program.ready = environment.ready;
-  program.folder = environment.folder;
+  kgbench::Program program(environment);
 
   // A first run from a bare file, for the full file the program writes.
   if (!kgbench::WriteFile(program.prefs(), kgbench::kBarePrefs)) return 2;
@@ -123,7 +93,7 @@ int main(int argc, char** argv) {
   // The list is full: what the program holds now, and what it costs while it waits for
   // the next automatic fetch.
   waitFor([] { return false; }, 1500);
-  const long rss = rssKb(pid);
+  const long rss = kgbench::RssKb(pid);
   const double idleStart = kgbench::CpuMs(pid);
   QElapsedTimer idle;
   idle.start();

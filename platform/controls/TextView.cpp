@@ -1,6 +1,7 @@
 #include "platform/controls/TextView.h"
 
 #include "platform/controls/LineEnds.h"
+#include "platform/core/Memory.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,9 +22,6 @@
 #include <cmath>
 #include <limits>
 #include <queue>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace platform {
 
@@ -97,10 +95,8 @@ void TextView::setText(const QString& text) {
   top_ = {};
   followEnd_ = false;
   resetIndex();
-#if defined(__GLIBC__)
   // What a long text took goes back to the system, not only to the allocator.
-  if (large) malloc_trim(0);
-#endif
+  if (large) ReturnFreedMemory();
   verticalScrollBar()->setSliderDown(false);
   syncBar();
   viewport()->update();

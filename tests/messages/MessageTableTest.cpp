@@ -419,7 +419,7 @@ TEST_F(MessagesTest, AHeadersLineThatIsNoFieldIsReadOnItsOwn) {
   }
 }
 
-TEST_F(MessagesTest, ResetListeEmptiesTheListButNotTheArrays) {
+TEST_F(MessagesTest, ResetListeEmptiesTheListAndTheArrays) {
   Add(FixtureMessage(QStringLiteral("01-plain-ascii.eml")));
   w().ListBoxMessages()->setSelectedRowIndex(0);
   w().ClicMessage(0, false, false);
@@ -435,7 +435,9 @@ TEST_F(MessagesTest, ResetListeEmptiesTheListButNotTheArrays) {
   EXPECT_EQ(w().NbTousMess + w().NbSpam + w().NoMessage, 0);
   EXPECT_EQ(w().PtitRond, 1);
   EXPECT_TRUE(w().TxtAreaSource()->Text().isEmpty());
-  EXPECT_EQ(w().EmailNo.size(), 1) << "the arrays stay until the next fetch";
+  EXPECT_TRUE(w().EmailNo.isEmpty() && w().EmailPText.isEmpty() && w().EmailTHtml.isEmpty() &&
+              w().EmailDestA.isEmpty() && w().EmailDate.isEmpty())
+      << "no row shows the messages any more";
   w().ResetListe(true);
   EXPECT_EQ(w().NbTsMessMem, 0);
 }

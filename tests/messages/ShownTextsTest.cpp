@@ -10,6 +10,7 @@
 #include "texts/Localisation.h"
 
 #include <QTest>
+#include <random>
 #include <QTreeView>
 
 namespace pt = platform::testing;
@@ -151,6 +152,28 @@ TEST_F(ShownTextsTest, ARowSelectedAgainShowsItsKeptTextAndColours) {
   EXPECT_EQ(Messages::TextsSearched() - searched, 4);
 }
 
+// A long text that went from the kept ones past their bound, shown again, is composed
+// again but not searched again: its places stayed, and colour it as before.
+TEST_F(ShownTextsTest, ALongTextShownAgainAfterItWentIsOnlyComposedAgain) {
+  SetLists({"casino"}, {});
+  const QByteArray body = "casino tonight\r\n" + (QByteArray(98, 'w') + "\r\n").repeated(120'000);
+  for (const char* subject : {"one", "two", "three"})
+    Add(Message("From: a@shop.example\r\nTo: claire@example.org\r\nSubject: " + QByteArray(subject), body));
+  for (int number : {1, 2, 3}) click(number);
+  const int composed = Messages::TextsComposed();
+  const int searched = Messages::TextsSearched();
+  click(1);
+  EXPECT_EQ(Messages::TextsComposed() - composed, 1) << "the text kept still";
+  EXPECT_EQ(Messages::TextsSearched() - searched, 0);
+  const QString text = shown();
+  EXPECT_TRUE(text.contains(Localisation::StText_Objet() + w().ListBoxMessages()->CellTextAt(rowOf(1), 5)));
+  EXPECT_EQ(w().ListBoxMessages()->CellTextAt(rowOf(1), 5), QStringLiteral("one"));
+  const int at = int(text.indexOf(QLatin1String("casino tonight")));
+  ASSERT_GE(at, 0);
+  for (int p = at - 1; p <= at + 6; ++p)
+    EXPECT_EQ(ColourAt(w().TxtAreaSource(), p), p >= at && p < at + 6 ? kRed : kBlack) << p - at;
+}
+
 // A new fetch lists other messages under the same numbers: each shows its own text, and
 // the texts kept for those no longer listed are let go.
 TEST_F(ShownTextsTest, AMessageListedAnewUnderTheSameNumberShowsItsOwnText) {
@@ -210,7 +233,7 @@ TEST(ShownTexts, KeepsOnlyTheTextsShownLast) {
     Messages::ShownText t;
     t.label(QStringLiteral("head "));
     t.value(bodies[k]);
-    kept.keep(table, k, false, false, std::move(t), bodies[k]);
+    kept.keep(table, k, false, false, std::move(t), bodies[k], QStringLiteral("head "));
   }
   EXPECT_TRUE(bodies[0].isDetached()) << "the first shown is kept still";
   EXPECT_FALSE(bodies[99].isDetached());
@@ -219,4 +242,137 @@ TEST(ShownTexts, KeepsOnlyTheTextsShownLast) {
   // Another body or head is another text.
   EXPECT_EQ(kept.find(table, 99, false, false, QStringLiteral("head "), QStringLiteral("body 99")), nullptr);
   EXPECT_EQ(kept.find(table, 99, false, false, QStringLiteral("Head "), bodies[99]), nullptr);
+}
+
+// The kept texts are bounded by what they cost as a whole, their word places included:
+// past the bound the text shown longest ago goes first, its places after all texts but
+// the last, whether the bound is passed by a new text or by the places a new search found
+// in one kept already.
+struct BoundCase {
+  const char* name;
+  qsizetype chars;   // of each text
+  qsizetype places;  // of each text
+  int texts;
+  bool placesAfter;  // the last text's places found after it was kept
+  bool firstText, firstPlaces;
+};
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptBound : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(KeptBound, WhatWasShownLongestAgoGoesPastTheBound) {
+  const BoundCase& c = GetParam();
+  Messages::MessageTable table;
+  Messages::ShownTexts kept;
+  for (int k = 0; k < c.texts; ++k) {
+    table.append(std::make_shared<platform::EmailMessage>());
+    Messages::ShownText t;
+    t.value(QString(c.chars, QChar(u'a' + k)));
+    const bool last = k == c.texts - 1;
+    if (!(last && c.placesAfter)) t.marks.resize(std::size_t(c.places), Messages::Mark{0, 1, 0});
+    Messages::ShownText& shown = kept.keep(table, k, true, false, std::move(t), QString(), QString());
+    if (last && c.placesAfter) {
+      shown.marks.resize(std::size_t(c.places), Messages::Mark{0, 1, 0});
+      kept.fit();
+    }
+  }
+  const Messages::ShownText* first = kept.find(table, 0, true, false, {}, {});
+  EXPECT_EQ(first != nullptr, c.firstPlaces);
+  if (first) {
+    EXPECT_EQ(!first->text.isNull(), c.firstText);
+    EXPECT_EQ(qsizetype(first->marks.size()), c.places);
+  }
+  const Messages::ShownText* last = kept.find(table, c.texts - 1, true, false, {}, {});
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->text.size(), c.chars);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShownTexts, KeptBound,
+    ::testing::Values(BoundCase{"ThreeOf12MCharacters", 12'000'000, 0, 3, false, false, true},
+                      BoundCase{"TwoOf10MCharacters", 10'000'000, 0, 2, false, true, true},
+                      BoundCase{"TwoOf10MCharactersWith2MPlaces", 10'000'000, 2'000'000, 2, false, false, true},
+                      BoundCase{"TheLastOnesPlacesFoundAfter", 10'000'000, 2'000'000, 2, true, false, true},
+                      BoundCase{"TwoOf10MCharactersWith3MPlaces", 10'000'000, 3'000'000, 2, false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The places kept for a text colour it as its hits painted one after the other in list
+// order would (block entry j, then pass entry j, each in text order): overlapping hits of
+// one colour make one stretch.
+TEST(ShownTexts, OverlappingHitsMakeOneStretchPerColour) {
+  // Each character's colour: the weightiest hit over it, 'b' block, 'p' pass, '.' none.
+  const auto painted = [](const Messages::WordMatcher& m, const QString& text) {
+    auto hits = m.findAll(text);
+    std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
+      return a.index != b.index ? a.index < b.index : a.pass != b.pass ? !a.pass : a.pos < b.pos;
+    });
+    QString out(text.size(), u'.');
+    for (const auto& h : hits)
+      for (int p = h.pos; p < h.pos + h.length; ++p) out[p] = h.pass ? u'p' : u'b';
+    return out;
+  };
+  const auto swept = [](const Messages::WordMatcher& m, const QString& text, int* stretches) {
+    std::vector<Messages::Mark> marks;
+    Messages::MarkSweep sweep(marks, m.longest());
+    m.forEach(text, [&](const auto& h) {
+      sweep.add(h);
+      return true;
+    });
+    sweep.finish();
+    QString out(text.size(), u'.');
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      const auto& mk = marks[i];
+      // In order, apart, and two of one colour never touch.
+      if (i > 0) {
+        EXPECT_LT(marks[i - 1].start + int(marks[i - 1].length), mk.start + (marks[i - 1].pass != mk.pass));
+      }
+      for (int p = mk.start; p < mk.start + int(mk.length); ++p) out[p] = mk.pass ? u'p' : u'b';
+    }
+    if (stretches) *stretches = int(marks.size());
+    return out;
+  };
+  struct Case {
+    QStringList block, pass;
+    QString text;
+    QString colours;
+    int stretches;
+  };
+  const Case cases[] = {
+      {{"xxx"}, {}, "XXXXXXXX XXXXXXXX", "bbbbbbbb.bbbbbbbb", 2},
+      {{"casino"}, {"x", "y", "z", "sino"}, "casinos", "bbpppp.", 2},
+      {{"y", "casino"}, {"sino"}, "casinos", "bbbbbb.", 1},
+      {{"ab", "bc"}, {}, "abcabc", "bbbbbb", 1},
+      {{"a", "bcd"}, {"abc"}, "abcde", "pbbb.", 2},
+      {{"aa"}, {"aa"}, "aaaa", "pppp", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    Messages::WordMatcher m;
+    m.setWords(c.block, c.pass);
+    int stretches = 0;
+    const QString& expected = c.colours;
+    EXPECT_EQ(painted(m, c.text), expected);
+    EXPECT_EQ(swept(m, c.text, &stretches), expected);
+    EXPECT_EQ(stretches, c.stretches);
+  }
+  // Many small lists over many short texts of few letters, where hits overlap in every way.
+  std::mt19937 random(95);
+  const QString letters = QStringLiteral("abAB ");
+  const auto word = [&](int most) {
+    QString w;
+    for (int n = 1 + int(random() % unsigned(most)); n > 0; --n) w += letters[int(random() % 4)];
+    return w;
+  };
+  for (int round = 0; round < 300; ++round) {
+    QStringList block, pass;
+    for (int n = int(random() % 4); n > 0; --n) block << word(5);
+    for (int n = int(random() % 4); n > 0; --n) pass << word(5);
+    QString text;
+    for (int n = int(random() % 60); n > 0; --n) text += letters[int(random() % 5)];
+    Messages::WordMatcher m;
+    m.setWords(block, pass);
+    ASSERT_EQ(swept(m, text, nullptr), painted(m, text))
+        << "block " << block.join(u',').toStdString() << " pass " << pass.join(u',').toStdString() << " text "
+        << text.toStdString();
+  }
 }

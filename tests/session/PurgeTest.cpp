@@ -1,6 +1,7 @@
 // Purges: only the spam rows that are still the listed messages are deleted, highest
 // number first, and only deletions the server committed are recorded.
 
+#include "platform/core/Memory.h"
 #include "platform/core/System.h"
 #include "platform/mail/POP3SecureSocket.h"
 #include "preferences/WinNomCpte.h"
@@ -69,21 +70,21 @@ TEST_F(Purge, DeletesTheSpamRowsHighestFirstAndRecordsThem) {
   serve(s, 4);
   fetchAndMark({1, 3});
   EXPECT_EQ(win().NbTsMessMem, 4);
-  ASSERT_TRUE(purge());
-  EXPECT_EQ(Commands(s, "DELE"), QList<QByteArray>({"DELE 4", "DELE 2"}));
-  // One listing of unique ids in each session, the fetch's and the purge's.
-  EXPECT_EQ(Commands(s, "UIDL").size(), 2);
-  EXPECT_EQ(s.committedDeletions(), QList<int>({4, 2}));
-  const QString history = app().HistMessSupp;
   const QString stars(89, QLatin1Char('*'));
-  EXPECT_EQ(history.count(stars), 2);
-  EXPECT_LT(history.indexOf("Subject 2"), history.indexOf("Subject 4"));
   const QString expected = Localisation::Txt_Date() + win().Date_ft(win().EmailDate[1], true, true) + "\n" +
                            Localisation::StText_Exped() + "<s2@kg.test>\n" + Localisation::StText_Destinat() +
                            win().EmailDestA[1] + "\n" + Localisation::StText_Objet() + "Subject 2\n" +
                            Localisation::Txt_Taille() + win().EmailTaille[1] + Localisation::Txt_octets() + "\n" +
                            Localisation::Txt_PiecesJointes() + Localisation::Txt_Aucune() + "\n" +
                            win().EmailPText[1] + "\n" + stars + "\n";
+  ASSERT_TRUE(purge());
+  EXPECT_EQ(Commands(s, "DELE"), QList<QByteArray>({"DELE 4", "DELE 2"}));
+  // One listing of unique ids in each session, the fetch's and the purge's.
+  EXPECT_EQ(Commands(s, "UIDL").size(), 2);
+  EXPECT_EQ(s.committedDeletions(), QList<int>({4, 2}));
+  const QString history = app().HistMessSupp;
+  EXPECT_EQ(history.count(stars), 2);
+  EXPECT_LT(history.indexOf("Subject 2"), history.indexOf("Subject 4"));
   EXPECT_TRUE(history.startsWith(expected)) << history.toStdString();
   EXPECT_FALSE(win().SupprOn);
   EXPECT_EQ(win().NbTsMessMem, 2);
@@ -117,6 +118,62 @@ TEST_F(Purge, AQuitWithoutOkRecordsNothing) {
   EXPECT_TRUE(app().HistMessSupp.isEmpty()) << app().HistMessSupp.toStdString();
   EXPECT_EQ(win().NbTsMessMem, 2);
 }
+
+// Once the list is emptied, by the end of a purge or by a new fetch, nothing of the
+// messages it listed stays: their arrays, the texts kept from their showing in both forms,
+// the text on screen; what a large one took goes back to the system, once.
+struct LetGoCase {
+  const char* name;
+  bool purge;
+};
+void PrintTo(const LetGoCase& c, std::ostream* os) { *os << c.name; }
+
+class LetGo : public Purge, public ::testing::WithParamInterface<LetGoCase> {};
+
+TEST_P(LetGo, NothingOfTheListedMessagesStays) {
+  ScriptedPop3Server s;
+  const QByteArray line = QByteArray(100'000, 'w') + "\r\n";
+  s.messages << Message("<large@kg.test>", "Large", line.repeated(20)) << Message("<small@kg.test>", "Small");
+  ASSERT_TRUE(s.listen());
+  addAccount({.name = QStringLiteral("Box"), .port = s.port(), .include = true});
+  fetchAndMark({0});
+  WinMain& w = win();
+  ASSERT_EQ(rows(), 2);
+  for (int row : {1, 0})
+    for (bool source : {false, true}) w.ClicMessage(row, source, false);
+  w.ClicMessage(0, false, false);
+  const std::weak_ptr<platform::EmailMessage> message = w.EmailNo.value(0);
+  const QString body = w.EmailPText.value(0);
+  const QString shown = w.TxtAreaSource()->Text();
+  ASSERT_GT(shown.size(), 2'000'000);
+  // The small one on screen: the large one is only kept.
+  w.ClicMessage(1, false, false);
+  ASSERT_FALSE(body.isDetached());
+  ASSERT_FALSE(shown.isDetached());
+
+  QCoreApplication::processEvents();  // what the showings asked is done
+  const int returns = platform::MemoryReturns();
+  if (GetParam().purge) {
+    ASSERT_TRUE(purge());
+    ASSERT_EQ(s.committedDeletions(), QList<int>({1}));
+  } else {
+    s.messages.clear();
+    ASSERT_TRUE(fetch(-3));
+  }
+  EXPECT_EQ(rows(), 0);
+  EXPECT_TRUE(w.TxtAreaSource()->Text().isEmpty());
+  EXPECT_TRUE(w.EmailNo.isEmpty() && w.EmailPText.isEmpty() && w.EmailTHtml.isEmpty() && w.EmailDate.isEmpty());
+  EXPECT_TRUE(message.expired());
+  EXPECT_TRUE(body.isDetached()) << "the body of a message no longer listed is kept";
+  EXPECT_TRUE(shown.isDetached()) << "the text shown of a message no longer listed is kept";
+  ASSERT_TRUE(kgtest::WaitFor([&] { return platform::MemoryReturns() > returns; }, 10000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(platform::MemoryReturns(), returns + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Purge, LetGo,
+                         ::testing::Values(LetGoCase{"ByThePurge", true}, LetGoCase{"ByANewFetch", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 QByteArray WithoutMessageId(QByteArray m) {
   const qsizetype at = m.indexOf("Message-ID:");
@@ -1556,6 +1613,7 @@ TEST_F(Purge, OneLargeMessageLeavesEveryRecordInTheHistory) {
   win().EditFieldNbLignCharg()->setText(QStringLiteral("100000"));
   fetchAndMark({0, 1, 2, 3, 4, 5, 6, 7, 8});
   ASSERT_GT(win().EmailPText.value(4).size(), 1'800'000);
+  const QString size = win().EmailTaille.value(4);
   ASSERT_TRUE(purge());
   ASSERT_EQ(s.committedDeletions().size(), 9);
 
@@ -1569,7 +1627,7 @@ TEST_F(Purge, OneLargeMessageLeavesEveryRecordInTheHistory) {
   const QString large = history.mid(start, history.indexOf(end, subject) + end.size() - start);
   EXPECT_LE(large.toUtf8().size(), 20'000) << "a tenth of the limit";
   EXPECT_TRUE(large.startsWith(Localisation::Txt_Date()));
-  EXPECT_TRUE(large.contains(Localisation::Txt_Taille() + win().EmailTaille.value(4) + Localisation::Txt_octets()));
+  EXPECT_TRUE(large.contains(Localisation::Txt_Taille() + size + Localisation::Txt_octets()));
   EXPECT_TRUE(large.contains("line 0 of the offer\n"));
   QFile file(folder + "/Historic Removed Mess.txt");
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
