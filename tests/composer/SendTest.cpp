@@ -902,6 +902,62 @@ TEST_P(SlowServer, StopOnceTheWholeMessageIsAcknowledgedSaysTheServerMayHaveIt) 
   EXPECT_EQ(server.received().size(), 1);
 }
 
+// A server that refuses the message at its final dot, for good (554) or for now (451):
+// nothing was delivered, whether or not the client had seen the whole message taken
+// before the answer came. The verdict is the server's refusal, with its words and the
+// error box, never the caution nor the sound of a send that could not reach the server;
+// the composer stays open on the message and Send again delivers one copy.
+TEST_P(SlowServer, AMessageRefusedAtItsEndIsARefusalAndSendAgainDeliversIt) {
+  const struct {
+    const char* reply;
+    bool answerOnceTaken;  // the answer waits until the client has seen the whole message taken
+    int size;              // of the attachment
+  } cases[] = {{"554 5.7.1 Refused by the content filter", true, 300 * 1024},
+               {"451 4.3.0 Try again later", false, 4 * 1024}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    SmtpServer server;
+    SmtpServer::Options options;
+    options.refuseEnd = QString::fromLatin1(c.reply);
+    options.holdFirstEnd = c.answerOnceTaken;
+    WinMessage* opened = openBigReply(server, options, c.size);
+    ASSERT_TRUE(opened);
+    WinMessage& w = *opened;
+    kgtest::ScriptedDialogs dialogs;
+    Told said;
+    KeepWhatIsTold(dialogs, said);
+    pt::ClearSoundPlays();
+    w.PushButtonSend()->Press();
+    if (c.answerOnceTaken) {
+      ASSERT_TRUE(WaitFor([&] { return w.FinTransmise || !w.DrapEnvMail; }, 60000));
+      ASSERT_TRUE(w.FinTransmise) << "the whole message was not seen taken";
+      ASSERT_TRUE(WaitFor([&] { return server.stalled(); }, 30000));
+      server.resume();
+    }
+    ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return dialogs.pending() == 0; }, 10000)) << "nothing said";
+    const QString code = QString::fromLatin1(c.reply).left(3);
+    EXPECT_EQ(said.message.toStdString(), (Localisation::Txt_Erreur() + "WM_SocketSMTP").toStdString());
+    EXPECT_TRUE(said.explanation.startsWith(QString::fromUtf8("Err-Id n° ") + code + " - "))
+        << said.explanation.toStdString();
+    EXPECT_TRUE(said.explanation.contains(QString::fromLatin1(c.reply).mid(4))) << said.explanation.toStdString();
+    EXPECT_FALSE(played("ErreurDG")) << "the server was reached and answered";
+    EXPECT_TRUE(server.received().isEmpty());
+    EXPECT_FALSE(w.IsClosed());
+    EXPECT_FALSE(w.FinTransmise);
+    EXPECT_TRUE(w.PushButtonSend()->Enabled());
+    EXPECT_EQ(w.PushButtonCancel()->Caption(), Localisation::Btn_Annuler());
+    EXPECT_EQ(w.EditFieldObjet()->Text(), "Re: big");
+
+    w.PushButtonSend()->Press();
+    ASSERT_TRUE(sentAndClosed()) << "Send again";
+    ASSERT_EQ(server.received().size(), 1);
+    const QJsonArray files = readBack(server.received()[0].data)["files"].toArray();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QByteArray::fromBase64(files[0].toArray()[2].toString().toLatin1()), big_);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Connections, SlowServer,
                          ::testing::Values(ServerCase{"plain", SmtpServer::Tls::None, 0, false},
                                            ServerCase{"starttls", SmtpServer::Tls::StartTls, 0, false},
