@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QDrag>
 #include <QFile>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QWidget>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -40,6 +42,13 @@ int g_waitsInsideEvents = 0;
 void signalHandler(int) {
   const char c = 1;
   [[maybe_unused]] auto n = ::write(g_signalFds[1], &c, 1);
+}
+
+// Return, Enter and Escape press a window's default or cancel button, or the button that
+// has the keyboard, once no control of the window took them.
+bool PressesAButton(int key, const QWidget* target) {
+  return (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) &&
+         (target->isWindow() || qobject_cast<const QAbstractButton*>(target));
 }
 }  // namespace
 
@@ -72,6 +81,21 @@ DesktopApplication::~DesktopApplication() {
 DesktopApplication* DesktopApplication::current() { return g_app; }
 
 bool DesktopApplication::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    // A key held down acts where it was pressed, and a button only once: its repeats never
+    // reach another window (the key that closed a question must not act in the window
+    // under it), nor press a button, so that a second send, stop or close needs a press
+    // of its own. Repeats still type, move and scroll where the key went down.
+    auto* key = static_cast<QKeyEvent*>(event);
+    const auto* target = static_cast<const QWidget*>(watched);
+    if (!key->isAutoRepeat()) {
+      heldKey_ = key->key();
+      heldIn_ = target->window();
+    } else if (key->key() != heldKey_ || heldIn_.data() != target->window() || PressesAButton(key->key(), target)) {
+      key->accept();
+      return true;
+    }
+  }
   if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
     auto* w = static_cast<QWidget*>(watched);
     if (w->isWindow() && w->isModal() && w->isMinimized())

@@ -155,7 +155,8 @@ signals:
 protected:
   // A modal window minimised by the user or the window manager comes straight back: it
   // blocks every other window, and hidden it would leave a program that takes no input
-  // and says nothing of why.
+  // and says nothing of why. The repeats of a key held down stay in the window where it
+  // was pressed and press no button.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -182,6 +183,9 @@ private:
   bool basePosted_ = false;
   // A queued close of what a forced quit found up at a deeper level is posted.
   bool closePosted_ = false;
+  // The last key pressed (not a repeat) and the window it was pressed in.
+  int heldKey_ = 0;
+  QPointer<QObject> heldIn_;
 };
 
 }  // namespace platform

@@ -22,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -963,6 +964,103 @@ INSTANTIATE_TEST_SUITE_P(Connections, SlowServer,
                                            ServerCase{"starttls", SmtpServer::Tls::StartTls, 0, false},
                                            ServerCase{"direct_tls", SmtpServer::Tls::Direct, 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A key as the keyboard gives it: the first press, or one of the repeats of a key held
+// down, as the control with the keyboard (or the window) receives it.
+void KeyDown(QWidget* to, int key, bool repeat) {
+  const Qt::KeyboardModifiers mods = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+  QTest::simulateEvent(to, true, key, mods, key == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("\r"), repeat);
+}
+void KeyUp(QWidget* to, int key) {
+  const Qt::KeyboardModifiers mods = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+  QTest::simulateEvent(to, false, key, mods, key == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("\r"), false);
+}
+
+}  // namespace
+
+// Return, Enter or Escape held down acts once: its repeats reach the composer (held to
+// close the question that follows a send, or held from the press that sent), and never
+// press Send or Cancel there, whatever has the keyboard; where the key went down a
+// repeat still types. A second send of one reply takes a press of its own.
+TEST_F(SendTest, AKeyHeldDownNeverSendsAReplyAgain) {
+  SmtpServer server;
+  SmtpServer::Options options;
+  options.holdFirstEnd = true;  // the first message stored, its answer awaited past a Stop
+  ASSERT_TRUE(server.start(options)) << server.error().toStdString();
+  useServer(server.port());
+  WinMessage& w = open(0, "bob@example.org", "", "Re: x", "text");
+  w.widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.widget()));
+  QWidget* to = w.EditFieldDestEmail()->widget();
+  QWidget* body = w.TxtAreaMessage()->textEdit();
+  QWidget* send = w.PushButtonSend()->widget();
+  const auto repeats = [&](QWidget* target, int key) {
+    if (target != w.widget()) target->setFocus();
+    for (int k = 0; k < 5; ++k) KeyDown(target, key, true);
+    QCoreApplication::processEvents();
+  };
+
+  // The question after a Stop once the server had the whole message: the key's first
+  // press closes its box.
+  kgtest::ScriptedDialogs dialogs;
+  QWidget box;
+  dialogs.answer(1, [&](const pt::DialogRequest& r) {
+    EXPECT_EQ(r.message.toStdString(), Localisation::Txt_Smtp_PeutEtreRecu().toStdString());
+    KeyDown(&box, Qt::Key_Return, false);
+  });
+  w.PushButtonSend()->Press();
+  ASSERT_TRUE(WaitFor([&] { return server.stalled() && w.FinTransmise; }, 60000));
+  w.PushButtonCancel()->Press();
+  ASSERT_EQ(dialogs.pending(), 0);
+  ASSERT_TRUE(w.PushButtonSend()->Enabled());
+  const QString text = w.TxtAreaMessage()->Text();
+  for (QWidget* target : {to, send, body, w.widget()})
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+      SCOPED_TRACE(target->metaObject()->className() + std::string(" ") + std::to_string(key));
+      repeats(target, key);
+      EXPECT_FALSE(w.DrapEnvMail) << "sent again, or closed";
+      EXPECT_FALSE(w.IsClosed());
+      EXPECT_EQ(w.TxtAreaMessage()->Text(), text) << "typed where the key did not go down";
+    }
+  KeyUp(w.widget(), Qt::Key_Escape);
+  EXPECT_EQ(server.received().size(), 1);
+
+  // Held from the press that sends, to a server that refuses the message: after its
+  // answer, the key's repeats do not send again.
+  server.resume();
+  SmtpServer refusing;
+  options = {};
+  options.refuseEnd = QStringLiteral("554 5.7.1 Refused");
+  ASSERT_TRUE(refusing.start(options)) << refusing.error().toStdString();
+  useServer(refusing.port());
+  dialogs.answer(1);
+  to->setFocus();
+  KeyDown(to, Qt::Key_Return, false);
+  ASSERT_TRUE(w.DrapEnvMail) << "Return in the field sends";
+  ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 30000));
+  ASSERT_EQ(dialogs.pending(), 0);
+  for (QWidget* target : {to, send, w.widget()}) {
+    repeats(target, Qt::Key_Return);
+    EXPECT_FALSE(w.DrapEnvMail) << "sent again by " << target->metaObject()->className();
+  }
+  KeyUp(send, Qt::Key_Return);
+  // In the text, where it went down, the key types at each repeat.
+  body->setFocus();
+  KeyDown(body, Qt::Key_Return, false);
+  repeats(body, Qt::Key_Return);
+  KeyUp(body, Qt::Key_Return);
+  EXPECT_EQ(w.TxtAreaMessage()->Text().count(u'\n') - text.count(u'\n'), 6);
+  EXPECT_TRUE(refusing.received().isEmpty());
+
+  // A press of its own sends it.
+  to->setFocus();
+  KeyDown(to, Qt::Key_Return, false);
+  KeyUp(to, Qt::Key_Return);
+  ASSERT_TRUE(sentAndClosed());
+  EXPECT_EQ(refusing.received().size(), 1);
+}
 
 TEST_F(SendTest, ConnectionErrorIsShownThenTheComposerIsEditableAgain) {
   quint16 closedPort = 0;

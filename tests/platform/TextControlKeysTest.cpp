@@ -186,3 +186,21 @@ TEST(TextControlKeys, AShortcutOnAFieldsOwnKeyLeavesItToTheFieldAndActsFromElsew
   press(w.button);
   EXPECT_EQ(triggered.count(), 2);
 }
+
+// A command acts once per press of its key: the repeats of the key held down (a purge's
+// or a fetch's key held past the first one's end) act no more.
+TEST(TextControlKeys, AMenuCommandActsOncePerPressOfItsKey) {
+  if (!OnX11()) GTEST_SKIP() << "runs on an X server of its own";
+  BarWindow w;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+  QSignalSpy triggered(w.item->action(), &QAction::triggered);
+  w.button->setFocus();
+  ASSERT_TRUE(kgtest::WaitFor([&] { return QApplication::focusWidget() == w.button; }));
+  QTest::simulateEvent(w.button, true, Qt::Key_K, Qt::ControlModifier, QString(), false);
+  EXPECT_EQ(triggered.count(), 1);
+  for (int k = 0; k < 5; ++k) QTest::simulateEvent(w.button, true, Qt::Key_K, Qt::ControlModifier, QString(), true);
+  QTest::simulateEvent(w.button, false, Qt::Key_K, Qt::ControlModifier, QString(), false);
+  EXPECT_EQ(triggered.count(), 1) << "acted again from a key held down";
+  QTest::keyClick(w.button, Qt::Key_K, Qt::ControlModifier);
+  EXPECT_EQ(triggered.count(), 2);
+}
