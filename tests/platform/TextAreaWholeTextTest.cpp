@@ -134,7 +134,9 @@ protected:
     return view()->indexComplete() && view()->shownRange().second == view()->text().size();
   }
   // A click in the scroll bar's trough, below the thumb or above it.
-  void troughClick(bool below) {
+  void troughClick(bool below) { barClick(below ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage); }
+  // A click on a part of the scroll bar (an arrow, the trough below or above the thumb).
+  void barClick(QStyle::SubControl part) {
     QStyleOptionSlider option;
     option.initFrom(bar());
     option.orientation = Qt::Vertical;
@@ -144,10 +146,9 @@ protected:
     option.sliderValue = bar()->value();
     option.singleStep = bar()->singleStep();
     option.pageStep = bar()->pageStep();
-    const QRect trough = bar()->style()->subControlRect(
-        QStyle::CC_ScrollBar, &option, below ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage, bar());
-    ASSERT_FALSE(trough.isEmpty());
-    QTest::mouseClick(bar(), Qt::LeftButton, Qt::NoModifier, trough.center());
+    const QRect rect = bar()->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar());
+    ASSERT_FALSE(rect.isEmpty());
+    QTest::mouseClick(bar(), Qt::LeftButton, Qt::NoModifier, rect.center());
   }
 
   Watchdog dog;
@@ -460,6 +461,42 @@ TEST_F(Area, ATroughClickMovesWhatPageDownMoves) {
   }
 }
 
+// The scroll bar's arrows move the text by one row, as the arrow keys do, whatever the
+// shape of its lines: a row is a part of a segment of up to 1,000 characters, and the
+// bar counts parts of segments.
+TEST_F(Area, TheScrollBarsArrowsMoveByARow) {
+  window.setBounds(0, 0, 300, 120);
+  QString paragraphs;
+  for (int i = 0; i < 30; ++i) paragraphs += QStringLiteral("P%1 ").arg(i, 2, 10, QChar(u'0')) + Words(496) + u'\n';
+  const struct {
+    const char* name;
+    QString text;
+  } cases[] = {
+      {"paragraphs of 500 characters", paragraphs},
+      {"lines of 150 kB", LongLines(2, 150 * 1000)},
+      {"short lines", ShortLines(5000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    area.setText(c.text);
+    ASSERT_TRUE(view()->indexComplete());
+    for (const bool down : {true, false}) {
+      if (down) view()->scrollToTop();
+      else bar()->setValue(bar()->maximum() / 2);
+      for (int click = 0; click < 12; ++click) {
+        const auto before = view()->shownRange();
+        QTest::keyClick(view(), down ? Qt::Key_Down : Qt::Key_Up);
+        const auto byKey = view()->shownRange();
+        ASSERT_NE(byKey, before) << click;
+        QTest::keyClick(view(), down ? Qt::Key_Up : Qt::Key_Down);
+        ASSERT_EQ(view()->shownRange(), before);
+        barClick(down ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine);
+        ASSERT_EQ(view()->shownRange(), byKey) << (down ? "down" : "up") << " arrow, click " << click;
+      }
+    }
+  }
+}
+
 // A double click selects the word under the mouse, on either half of any of its letters;
 // on the blank between two words, that blank; past the end of a line, its last word.
 TEST_F(Area, ADoubleClickSelectsTheWordUnderTheMouse) {
@@ -491,15 +528,28 @@ TEST_F(Area, ADoubleClickSelectsTheWordUnderTheMouse) {
 // hyphen, ...), not in a word or a number while such a place is near; a line without any
 // is cut at the bound. The text stays whole.
 TEST_F(Area, ALongLineIsCutWhereItMayBreak) {
+  // No blank anywhere, and a length that 1,000 is no multiple of: a cut at the bound lands
+  // in a number, a word or an address.
   QString cells;
   for (int i = 0; cells.size() < 13000; ++i)
-    cells += QStringLiteral("%1-%2;").arg(1000 + i, 5, 10, QChar(u'0')).arg(QChar(i % 2 ? 0xE9 : 0xE0));
+    cells += QStringLiteral("%1-%2;").arg(100000 + i).arg(QChar(i % 2 ? 0xE9 : 0xE0));
+  QString rows;
+  for (int i = 0; rows.size() < 13000; ++i)
+    rows += QStringLiteral("%1;%2;https://example.org/archive/%3/item-%4.html;")
+                .arg(QChar(i % 2 ? 0xE9 : 0xE0))
+                .arg(31415926535897932LL + qint64(i) * 7919)
+                .arg(2000 + i % 30)
+                .arg(i);
+  QString url = QStringLiteral("https://example.org/");
+  for (int i = 0; url.size() < 13000; ++i) url += QStringLiteral("folder%1/").arg(i, 5, 10, QChar(u'0'));
   const struct {
     const char* name;
     QString line;
     bool breaks;
   } cases[] = {
       {"cells of an export", cells, true},
+      {"rows with long numbers and addresses", rows, true},
+      {"one address", url, true},
       {"words", Words(5000), true},
       {"one number", QString(3500, QChar(u'7')), false},
   };
