@@ -524,6 +524,49 @@ TEST_F(Area, ADoubleClickSelectsTheWordUnderTheMouse) {
   EXPECT_EQ(doubleClick(view()->cursorRect(int(text.indexOf(u'\n'))).center() + QPoint(30, 0)), "three");
 }
 
+// A character drawn as several glyphs (a family joined by ZWJ, a flag, an Indic cluster,
+// drawn glyph by glyph where no font has it whole) is taken by a double click on any of
+// its glyphs, never the blank after it nor the character beside it; a press on it puts
+// the place before or after it, whichever edge is nearer, never at the end of the line.
+TEST_F(Area, ADoubleClickOnAnyGlyphOfACharacterTakesThatCharacter) {
+  const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+  const QString france = QString::fromUtf8("\U0001F1EB\U0001F1F7");
+  const QString germany = QString::fromUtf8("\U0001F1E9\U0001F1EA");
+  const QString indic = QString::fromUtf8("\u0915\u094D\u0937\u093F");
+  const QString text = "ab " + family + " cd " + france + germany + " ef " + indic + " gh";
+  area.setText(text);
+  const struct {
+    QString character;
+    int at;
+  } cases[] = {{family, int(text.indexOf(family))},
+               {france, int(text.indexOf(france))},
+               {germany, int(text.indexOf(germany))},
+               {indic, int(text.indexOf(indic))}};
+  for (const bool twice : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.at) + (twice ? " double click" : " press"));
+      const int end = c.at + int(c.character.size());
+      const QRect from = view()->cursorRect(c.at);
+      const QRect to = view()->cursorRect(end);
+      ASSERT_GE(to.x() - from.x(), 6);
+      // Every column of pixels wholly over it (by a press, those nearer one edge).
+      for (int x = from.x() + 1; x < to.x(); ++x) {
+        const QPoint at(x, from.center().y());
+        if (twice) {
+          QTest::mouseDClick(port(), Qt::LeftButton, Qt::NoModifier, at);
+          ASSERT_EQ(area.SelectedText().toStdString(), c.character.toStdString())
+              << "at column " << x - from.x() << " of " << to.x() - from.x();
+        } else if (std::abs(2 * x - from.x() - to.x()) > 4) {
+          mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+          mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+          EXPECT_FALSE(view()->hasSelection());
+          ASSERT_EQ(view()->selectionStart(), 2 * x < from.x() + to.x() ? c.at : end)
+              << "at column " << x - from.x() << " of " << to.x() - from.x();
+        }
+      }
+    }
+}
+
 // A long line is cut on screen where it may break near the bound (after a blank, after a
 // hyphen, ...), not in a word or a number while such a place is near; a line without any
 // is cut at the bound. The text stays whole.
