@@ -24,9 +24,8 @@ void DesktopButton::setDefault(bool v) { button()->setDefault(v); }
 void DesktopButton::setCancel(bool v) {
   cancel_ = v;
   if (v && !escape_) {
-    // Escape in the button's window presses it, once per press: a held key's repeats do not.
+    // Escape in the button's window presses it.
     escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), button()->window());
-    escape_->setAutoRepeat(false);
     QObject::connect(escape_, &QShortcut::activated, context(), [this] {
       if (cancel_ && button()->isEnabled() && button()->isVisible()) Press();
     });

@@ -82,8 +82,6 @@ const char* editSlot(const QString& name) {
 
 DesktopMenuItem::DesktopMenuItem(const QString& text, const QVariant& tag) : Tag(tag), action_(new QAction()) {
   setText(text);
-  // A command acts once per press of its key, never again from the repeats of a key held.
-  action_->setAutoRepeat(false);
   QObject::connect(action_, &QAction::triggered, action_, [this] { chosen(); });
 }
 

@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -967,16 +968,43 @@ INSTANTIATE_TEST_SUITE_P(Connections, SlowServer,
 
 namespace {
 
-// A key as the keyboard gives it: the first press, or one of the repeats of a key held
-// down, as the control with the keyboard (or the window) receives it.
-void KeyDown(QWidget* to, int key, bool repeat) {
-  const Qt::KeyboardModifiers mods = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
-  QTest::simulateEvent(to, true, key, mods, key == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("\r"), repeat);
-}
-void KeyUp(QWidget* to, int key) {
-  const Qt::KeyboardModifiers mods = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
-  QTest::simulateEvent(to, false, key, mods, key == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("\r"), false);
-}
+// Keys as the X server gives them to the control with the keyboard (or to the window): a
+// press, and a key held down, which repeats as a release and a press of one instant that
+// Qt may or may not mark as a repeat. The clock is the X server's, in milliseconds.
+class Keyboard {
+public:
+  void press(QWidget* to, int key) { send(to, QEvent::KeyPress, key, now_ += 200, false); }
+  // A press in a window that stands for a question's box, the active window while it is
+  // up: the composer's shortcuts do not see it.
+  void pressIn(QWidget* box, int key) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString());
+    e.setTimestamp(now_ += 200);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    qApp->notify(box, &e);
+  }
+  void release(QWidget* to, int key) { send(to, QEvent::KeyRelease, key, now_ += 30, false); }
+  // Five repeats, then the key still held.
+  void repeats(QWidget* to, int key, bool marked) {
+    for (int k = 0; k < 5; ++k) {
+      now_ += 40;
+      send(to, QEvent::KeyRelease, key, now_, marked);
+      send(to, QEvent::KeyPress, key, now_, marked);
+    }
+  }
+
+private:
+  static void send(QWidget* to, QEvent::Type type, int key, ulong time, bool marked) {
+    const Qt::KeyboardModifiers mods = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    const QString text = key == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("\r");
+    QKeyEvent e(type, key, mods, text, marked);
+    e.setTimestamp(time);
+    // As the window system sends a key (as QTest does): the shortcuts have it first.
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    if (type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(to, time, key, mods, text, marked)) return;
+    qApp->notify(to, &e);
+  }
+  ulong now_ = 100000;
+};
 
 }  // namespace
 
@@ -996,9 +1024,10 @@ TEST_F(SendTest, AKeyHeldDownNeverSendsAReplyAgain) {
   QWidget* to = w.EditFieldDestEmail()->widget();
   QWidget* body = w.TxtAreaMessage()->textEdit();
   QWidget* send = w.PushButtonSend()->widget();
-  const auto repeats = [&](QWidget* target, int key) {
+  Keyboard keys;
+  const auto repeats = [&](QWidget* target, int key, bool marked) {
     if (target != w.widget()) target->setFocus();
-    for (int k = 0; k < 5; ++k) KeyDown(target, key, true);
+    keys.repeats(target, key, marked);
     QCoreApplication::processEvents();
   };
 
@@ -1008,7 +1037,7 @@ TEST_F(SendTest, AKeyHeldDownNeverSendsAReplyAgain) {
   QWidget box;
   dialogs.answer(1, [&](const pt::DialogRequest& r) {
     EXPECT_EQ(r.message.toStdString(), Localisation::Txt_Smtp_PeutEtreRecu().toStdString());
-    KeyDown(&box, Qt::Key_Return, false);
+    keys.pressIn(&box, Qt::Key_Return);
   });
   w.PushButtonSend()->Press();
   ASSERT_TRUE(WaitFor([&] { return server.stalled() && w.FinTransmise; }, 60000));
@@ -1016,15 +1045,18 @@ TEST_F(SendTest, AKeyHeldDownNeverSendsAReplyAgain) {
   ASSERT_EQ(dialogs.pending(), 0);
   ASSERT_TRUE(w.PushButtonSend()->Enabled());
   const QString text = w.TxtAreaMessage()->Text();
-  for (QWidget* target : {to, send, body, w.widget()})
-    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-      SCOPED_TRACE(target->metaObject()->className() + std::string(" ") + std::to_string(key));
-      repeats(target, key);
-      EXPECT_FALSE(w.DrapEnvMail) << "sent again, or closed";
-      EXPECT_FALSE(w.IsClosed());
-      EXPECT_EQ(w.TxtAreaMessage()->Text(), text) << "typed where the key did not go down";
-    }
-  KeyUp(w.widget(), Qt::Key_Escape);
+  for (const bool marked : {false, true})
+    for (QWidget* target : {to, send, body, w.widget()})
+      for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(target->metaObject()->className() + std::string(" ") + std::to_string(key) +
+                     (marked ? " marked" : " unmarked"));
+        keys.pressIn(&box, key);
+        repeats(target, key, marked);
+        EXPECT_FALSE(w.DrapEnvMail) << "sent again, or closed";
+        EXPECT_FALSE(w.IsClosed());
+        EXPECT_EQ(w.TxtAreaMessage()->Text(), text) << "typed where the key did not go down";
+      }
+  keys.release(w.widget(), Qt::Key_Escape);
   EXPECT_EQ(server.received().size(), 1);
 
   // Held from the press that sends, to a server that refuses the message: after its
@@ -1037,27 +1069,28 @@ TEST_F(SendTest, AKeyHeldDownNeverSendsAReplyAgain) {
   useServer(refusing.port());
   dialogs.answer(1);
   to->setFocus();
-  KeyDown(to, Qt::Key_Return, false);
+  keys.press(to, Qt::Key_Return);
   ASSERT_TRUE(w.DrapEnvMail) << "Return in the field sends";
   ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 30000));
   ASSERT_EQ(dialogs.pending(), 0);
-  for (QWidget* target : {to, send, w.widget()}) {
-    repeats(target, Qt::Key_Return);
-    EXPECT_FALSE(w.DrapEnvMail) << "sent again by " << target->metaObject()->className();
-  }
-  KeyUp(send, Qt::Key_Return);
+  for (const bool marked : {false, true})
+    for (QWidget* target : {to, send, w.widget()}) {
+      repeats(target, Qt::Key_Return, marked);
+      EXPECT_FALSE(w.DrapEnvMail) << "sent again by " << target->metaObject()->className();
+    }
+  keys.release(send, Qt::Key_Return);
   // In the text, where it went down, the key types at each repeat.
   body->setFocus();
-  KeyDown(body, Qt::Key_Return, false);
-  repeats(body, Qt::Key_Return);
-  KeyUp(body, Qt::Key_Return);
+  keys.press(body, Qt::Key_Return);
+  repeats(body, Qt::Key_Return, false);
+  keys.release(body, Qt::Key_Return);
   EXPECT_EQ(w.TxtAreaMessage()->Text().count(u'\n') - text.count(u'\n'), 6);
   EXPECT_TRUE(refusing.received().isEmpty());
 
   // A press of its own sends it.
   to->setFocus();
-  KeyDown(to, Qt::Key_Return, false);
-  KeyUp(to, Qt::Key_Return);
+  keys.press(to, Qt::Key_Return);
+  keys.release(to, Qt::Key_Return);
   ASSERT_TRUE(sentAndClosed());
   EXPECT_EQ(refusing.received().size(), 1);
 }
