@@ -88,6 +88,21 @@ private:
   std::thread thread_;
 };
 
+// Texts whose rows and segments differ, for the scroll bar: a segment of several rows, a
+// line cut in many segments, a row a segment, and a text of one segment.
+struct NamedText {
+  const char* name;
+  QString text;
+};
+std::vector<NamedText> ScrolledShapes() {
+  QString paragraphs;
+  for (int i = 0; i < 60; ++i) paragraphs += QStringLiteral("P%1 ").arg(i, 2, 10, QChar(u'0')) + Words(496) + u'\n';
+  return {{"paragraphs of 500 characters", paragraphs},
+          {"lines of 150 kB", LongLines(2, 150 * 1000)},
+          {"short lines", ShortLines(20 * 1000)},
+          {"one segment", Words(900)}};
+}
+
 class Area : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -399,18 +414,7 @@ TEST_F(Area, ADragPastTheEdgeStopsWithIt) {
 // wheel over the bar moves as over the text, and the thumb dragged goes with it.
 TEST_F(Area, ATroughClickMovesWhatPageDownMoves) {
   window.setBounds(0, 0, 300, 120);
-  QString paragraphs;
-  for (int i = 0; i < 60; ++i) paragraphs += QStringLiteral("P%1 ").arg(i, 2, 10, QChar(u'0')) + Words(496) + u'\n';
-  const struct {
-    const char* name;
-    QString text;
-  } cases[] = {
-      {"paragraphs of 500 characters", paragraphs},
-      {"lines of 150 kB", LongLines(2, 150 * 1000)},
-      {"short lines", ShortLines(20 * 1000)},
-      {"one segment", Words(900)},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : ScrolledShapes()) {
     SCOPED_TRACE(c.name);
     area.setText(c.text);
     ASSERT_TRUE(view()->indexComplete());
@@ -466,17 +470,7 @@ TEST_F(Area, ATroughClickMovesWhatPageDownMoves) {
 // bar counts parts of segments.
 TEST_F(Area, TheScrollBarsArrowsMoveByARow) {
   window.setBounds(0, 0, 300, 120);
-  QString paragraphs;
-  for (int i = 0; i < 30; ++i) paragraphs += QStringLiteral("P%1 ").arg(i, 2, 10, QChar(u'0')) + Words(496) + u'\n';
-  const struct {
-    const char* name;
-    QString text;
-  } cases[] = {
-      {"paragraphs of 500 characters", paragraphs},
-      {"lines of 150 kB", LongLines(2, 150 * 1000)},
-      {"short lines", ShortLines(5000)},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : ScrolledShapes()) {
     SCOPED_TRACE(c.name);
     area.setText(c.text);
     ASSERT_TRUE(view()->indexComplete());
@@ -487,7 +481,13 @@ TEST_F(Area, TheScrollBarsArrowsMoveByARow) {
         const auto before = view()->shownRange();
         QTest::keyClick(view(), down ? Qt::Key_Down : Qt::Key_Up);
         const auto byKey = view()->shownRange();
-        ASSERT_NE(byKey, before) << click;
+        if (byKey == before) {
+          // At the end (or the top), where the arrow moves nothing either.
+          ASSERT_GT(click, 0);
+          barClick(down ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine);
+          EXPECT_EQ(view()->shownRange(), before);
+          break;
+        }
         QTest::keyClick(view(), down ? Qt::Key_Up : Qt::Key_Down);
         ASSERT_EQ(view()->shownRange(), before);
         barClick(down ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine);
