@@ -158,10 +158,10 @@ protected:
   // and says nothing of why. The repeats of a key held down stay in the window where it
   // was pressed and press no button.
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // The event is a repeat of a key held down that must not act (see the filter).
-  bool heldKeyRepeat(QObject* watched, QEvent* event);
 
 private:
+  // The event is a repeat of a key held down that must not act.
+  bool heldKeyRepeat(QObject* watched, QEvent* event);
   void CloseModalDialogs();
   // Each turn of any event loop (the dispatcher is about to wait, or woke up).
   void loopTurned();
