@@ -1,7 +1,8 @@
 // The main thread's longest hold for each act a user takes on a read-only text area placed
 // as the message text is, for texts of every shape, and the memory the text costs; then
 // the main window's own act of selecting the row of a message with that text as its body,
-// by a click and by the down arrow.
+// by a click and by the down arrow: once its text was shown and kept, the first time it is
+// shown, and again once the texts of other messages shown since have taken its place.
 // An act's hold is the longest of its own call and of every pass of the event loop after
 // it, until the loop has been idle a while. A hold past a minute ends the run. A hold of
 // 100 ms or more misses the goal: its cell is marked and the run exits with 1.
@@ -11,6 +12,7 @@
 #include "app/MenuBar1.h"
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
+#include "messages/ShownTexts.h"
 #include "platform/controls/DesktopTextArea.h"
 #include "platform/core/DesktopWindow.h"
 #include "platform/mail/EmailMessage.h"
@@ -126,9 +128,10 @@ WinMain& MainWindow(const QString& dataFolder) {
   return w;
 }
 
-// The list holds an ordinary message and one whose text is body, as a fetch lists them
-// (the last one fetched is shown).
-void ListMessages(WinMain& w, const QString& body) {
+// The list holds an ordinary message and one whose text is body, then other ordinary
+// messages, as a fetch lists them: shown, each as it comes (a fetch shows the last one
+// fetched), or only classed, as Check the List does (the text is shown first later).
+void ListMessages(WinMain& w, const QString& body, bool shown, int others = 0) {
   auto* list = w.ListBoxMessages();
   list->RemoveAllRows();
   for (auto* a : {&w.EmailTHtml, &w.EmailPText, &w.EmailDestA, &w.EmailDestCC, &w.EmailTaille, &w.EmailPJ}) a->clear();
@@ -137,8 +140,10 @@ void ListMessages(WinMain& w, const QString& body) {
   const QByteArray head = "Date: Mon, 14 Dec 2026 10:00:00 +0000\r\nFrom: Ann <ann@example.com>\r\n"
                           "To: Claire <claire@example.org>\r\nMIME-Version: 1.0\r\n"
                           "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n";
-  const QByteArray messages[] = {head + "Subject: hello\r\n\r\nAn ordinary message.\r\n",
-                                 head + "Subject: the text\r\n\r\n" + body.toUtf8()};
+  QList<QByteArray> messages = {head + "Subject: hello\r\n\r\nAn ordinary message.\r\n",
+                                head + "Subject: the text\r\n\r\n" + body.toUtf8()};
+  for (int k = 0; k < others; ++k)
+    messages << head + "Subject: another\r\n\r\nAnother ordinary message, number " + QByteArray::number(k) + ".\r\n";
   int no = 0;
   for (const QByteArray& raw : messages) {
     const platform::EmailMessage msg = platform::EmailMessage::Parse(raw);
@@ -150,7 +155,7 @@ void ListMessages(WinMain& w, const QString& body) {
     w.CreerTabEmail(msg, false);
     list->setCellTextAt(row, 6, w.Date_ft(w.EmailDate.last(), false, true));
     list->setCellTextAt(row, 7, w.EmailTaille.last());
-    const QString cls = w.isSpam(row, true, false, false) == 0 ? QStringLiteral("spam") : QStringLiteral("inco");
+    const QString cls = w.isSpam(row, shown, false, false) == 0 ? QStringLiteral("spam") : QStringLiteral("inco");
     list->setCellTextAt(row, 10, cls);
     list->setCellTextAt(row, 11, cls);
   }
@@ -199,11 +204,16 @@ int main(int argc, char** argv) {
   // One act alone (after the text is shown), each in a process of its own: an act that
   // never returns then leaves the others measured.
   const int only = argc > 3 ? std::atoi(argv[3]) : -1;
-  const char* const names[] = {"show", "end",    "home", "c-end", "pgdn", "bar",    "drag",  "ctrl-a", "ctrl-c",
-                               "menu", "resize", "size", "colour", "link", "switch", "row", "down"};
+  const char* const names[] = {"show",   "end",  "home",   "c-end", "pgdn",   "bar", "drag",
+                               "ctrl-a", "ctrl-c", "menu", "resize", "size", "colour", "link",
+                               "switch", "row",  "down", "row1",   "down1", "again"};
   constexpr int kActs = int(std::size(names));
-  // The last two are the main window's: a click on the row, the down arrow onto it.
-  constexpr int kRowActs = 2;
+  // The last five are the main window's: a click on the row and the down arrow onto it, with
+  // the text kept from its last showing, then shown for the first time, and a click once the
+  // messages shown since have taken its place among the kept texts.
+  constexpr int kRowActs = 5;
+  // More messages than the texts kept.
+  constexpr int kOthers = 80;
   WinMain& main = MainWindow(home.path());
   QTreeView* rows = main.ListBoxMessages()->view();
   std::printf("%-22s", "shape (ms)");
@@ -212,8 +222,9 @@ int main(int argc, char** argv) {
   for (int a = kActs - kRowActs; a < kActs; ++a) std::printf(" %6s", names[a]);
   std::printf("\n(MB shown, peak and after: the process's memory beside the text the program holds; after: once a short\n"
               " text has taken its place. row, down: the main window selecting the row of a message of that text by a\n"
-              " click and by the down arrow. * : %lld ms or more, the goal missed)\n",
-              kGoalMs);
+              " click and by the down arrow, its text kept from its last showing; row1, down1: the text's first showing;\n"
+              " again: a click once %d other messages were shown since. * : %lld ms or more, the goal missed)\n",
+              kOthers, kGoalMs);
   bool missed = false;
   for (int i = first; i <= last && i < int(shapes.size()); ++i) {
     const Shape& s = shapes[std::size_t(i)];
@@ -331,22 +342,28 @@ int main(int argc, char** argv) {
     const double after = RssMb() - base;
 
     if (only < 0 || only >= kActs - kRowActs) {
-      ListMessages(main, text);
       const auto rowPoint = [&](int row) { return rows->visualRect(rows->model()->index(row, 4)).center(); };
       const auto click = [&](int row) { QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(row)); };
       for (int a = kActs - kRowActs; a < kActs; ++a) {
         if (only >= 0 && a != only) continue;
+        const int kind = a - (kActs - kRowActs);  // 0, 1: kept; 2, 3: the first showing; 4: again
+        const bool composes = kind >= 2;
+        // Listed shown, the others are shown after the text.
+        ListMessages(main, text, kind < 2 || kind == 4, kind == 4 ? kOthers : 0);
         // From the ordinary message, selected and shown, onto the row of the text.
         click(0);
         Hold("settle", [] {});
         rows->setFocus();
-        held[a] = a == kActs - 2 ? Hold("a click on the row", [&] { click(1); })
-                                 : Hold("the down arrow", [&] { QTest::keyClick(rows, Qt::Key_Down); });
+        const int composed = Messages::TextsComposed();
+        held[a] = kind % 2 == 0 ? Hold("a click on the row", [&] { click(1); })
+                                : Hold("the down arrow", [&] { QTest::keyClick(rows, Qt::Key_Down); });
         if (main.ListBoxMessages()->SelectedRowIndex() != 1 ||
             !QStringView(main.TxtAreaSource()->Text()).left(1000).contains(QLatin1String("the text")))
           std::printf("%s: %s did not show the message\n", s.name, names[a]);
+        if ((Messages::TextsComposed() > composed) != composes)
+          std::printf("%s: %s %s its text\n", s.name, names[a], composes ? "took the kept" : "composed");
       }
-      ListMessages(main, QString());
+      ListMessages(main, QString(), true);
       main.TxtAreaSource()->setText(QString());
       Hold("settle", [] {});
     }

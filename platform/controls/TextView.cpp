@@ -7,12 +7,14 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
@@ -52,6 +54,55 @@ inline bool Joins(const QChar* s, int at) {
   const char16_t before = s[at - 1].unicode();
   return c.isLowSurrogate() || c.isMark() || c.unicode() == 0x200D || before == 0x200D ||
          (c.unicode() >= 0xFE00 && c.unicode() <= 0xFE0F);
+}
+
+// Where the character (grapheme) that begins at c is drawn: from the left of its glyphs to
+// their right (empty when it has none).
+std::pair<qreal, qreal> Drawn(const QTextLayout& layout, int c) {
+  qreal left = std::numeric_limits<qreal>::max();
+  qreal right = std::numeric_limits<qreal>::lowest();
+  for (const QGlyphRun& run : layout.glyphRuns(c, layout.nextCursorPosition(c) - c)) {
+    const QList<QPointF> at = run.positions();
+    const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+    for (qsizetype g = 0; g < at.size() && g < advances.size(); ++g) {
+      left = std::min(left, at[g].x());
+      right = std::max(right, at[g].x() + advances[g].x());
+    }
+  }
+  return {left, right};
+}
+bool Holds(const std::pair<qreal, qreal>& drawn, qreal x) { return x >= drawn.first && x < drawn.second; }
+
+// The character drawn under x on a row (past its end, its last one). Over a character
+// drawn as several glyphs (a ZWJ sequence or a flag without a font of its own, an Indic
+// cluster), Qt may name the character after it or a place inside it.
+int CharacterAt(const QTextLayout& layout, const QTextLine& line, qreal x) {
+  const int first = line.textStart();
+  const int end = first + line.textLength();
+  int at = line.xToCursor(x, QTextLine::CursorOnCharacter);
+  if (at >= end) at = layout.previousCursorPosition(end);
+  if (!layout.isValidCursorPosition(at)) at = layout.previousCursorPosition(at);
+  at = std::max(at, first);
+  if (Holds(Drawn(layout, at), x)) return at;
+  const int before = layout.previousCursorPosition(at);
+  return before >= first && before < at && Holds(Drawn(layout, before), x) ? before : at;
+}
+
+// The place between characters nearest x on a row: over a character, its nearer edge.
+// Over a character drawn as several glyphs, Qt may name the end of the row or a place
+// inside the character.
+int PlaceAt(const QTextLayout& layout, const QTextLine& line, qreal x) {
+  int at = line.xToCursor(x, QTextLine::CursorBetweenCharacters);
+  if (!layout.isValidCursorPosition(at)) at = layout.previousCursorPosition(at);
+  if (line.textLength() == 0) return at;
+  const int on = CharacterAt(layout, line, x);
+  const auto [left, right] = Drawn(layout, on);
+  if (!Holds({left, right}, x)) return at;
+  // Its leading edge is its left one unless it is written from the right.
+  const qreal leading = line.cursorToX(on);
+  const bool leftToRight = std::abs(leading - left) <= std::abs(leading - right);
+  const bool nearerLeft = x - left < right - x;
+  return nearerLeft == leftToRight ? on : layout.nextCursorPosition(on);
 }
 
 }  // namespace
@@ -411,10 +462,9 @@ int TextView::hit(QPoint point, bool character) const {
       while (row + 1 < l->lineCount() && point.y() >= y + l->lineAt(row + 1).y()) ++row;
       if (l->lineCount() == 0) return segStart(seg);
       const QTextLine line = l->lineAt(row);
-      const int at = line.xToCursor(point.x() - kMargin,
-                                    character ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters);
-      if (!character || line.textLength() == 0) return segStart(seg) + at;
-      return segStart(seg) + std::clamp(at, line.textStart(), line.textStart() + line.textLength() - 1);
+      const qreal x = point.x() - kMargin;
+      if (character && line.textLength() > 0) return segStart(seg) + CharacterAt(*l, line, x);
+      return segStart(seg) + PlaceAt(*l, line, x);
     }
     y += s.height;
   }

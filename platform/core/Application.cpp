@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QDrag>
 #include <QFile>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QWidget>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -40,6 +42,13 @@ int g_waitsInsideEvents = 0;
 void signalHandler(int) {
   const char c = 1;
   [[maybe_unused]] auto n = ::write(g_signalFds[1], &c, 1);
+}
+
+// Return, Enter and Escape press a window's default or cancel button, or the button that
+// has the keyboard, once no control of the window took them.
+bool PressesAButton(int key, const QWidget* target) {
+  return (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) &&
+         (target->isWindow() || qobject_cast<const QAbstractButton*>(target));
 }
 }  // namespace
 
@@ -71,7 +80,47 @@ DesktopApplication::~DesktopApplication() {
 
 DesktopApplication* DesktopApplication::current() { return g_app; }
 
+bool DesktopApplication::heldKeyRepeat(QObject* watched, QEvent* event) {
+  // A key held down acts where it was pressed, and a button or a command only once: its
+  // repeats never reach another window (the key that closed a question must not act in
+  // the window under it), nor press a button or call a menu command, so that a second
+  // send, stop or close needs a press of its own. Repeats still type, move and scroll
+  // where the key went down. Under X a repeat comes as a release and a press of the same
+  // instant, which Qt does not always mark as a repeat.
+  const auto repeat = [this](const QKeyEvent* k) {
+    return k->isAutoRepeat() || (k->timestamp() != 0 && k->key() == releasedKey_ && k->timestamp() == releasedAt_);
+  };
+  switch (event->type()) {
+    case QEvent::KeyRelease: {
+      const auto* k = static_cast<const QKeyEvent*>(event);
+      releasedKey_ = k->key();
+      releasedAt_ = k->timestamp();
+      shortcutRepeat_ = false;
+      return false;
+    }
+    case QEvent::ShortcutOverride:
+      shortcutRepeat_ = repeat(static_cast<const QKeyEvent*>(event));
+      return false;
+    case QEvent::Shortcut: return shortcutRepeat_;
+    case QEvent::KeyPress: {
+      if (!watched->isWidgetType()) return false;
+      auto* k = static_cast<QKeyEvent*>(event);
+      const auto* target = static_cast<const QWidget*>(watched);
+      if (!repeat(k)) {
+        heldKey_ = k->key();
+        heldIn_ = target->window();
+        return false;
+      }
+      if (k->key() == heldKey_ && heldIn_.data() == target->window() && !PressesAButton(k->key(), target)) return false;
+      k->accept();
+      return true;
+    }
+    default: return false;
+  }
+}
+
 bool DesktopApplication::eventFilter(QObject* watched, QEvent* event) {
+  if (heldKeyRepeat(watched, event)) return true;
   if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
     auto* w = static_cast<QWidget*>(watched);
     if (w->isWindow() && w->isModal() && w->isMinimized())

@@ -155,10 +155,13 @@ signals:
 protected:
   // A modal window minimised by the user or the window manager comes straight back: it
   // blocks every other window, and hidden it would leave a program that takes no input
-  // and says nothing of why.
+  // and says nothing of why. The repeats of a key held down stay in the window where it
+  // was pressed and press no button.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The event is a repeat of a key held down that must not act.
+  bool heldKeyRepeat(QObject* watched, QEvent* event);
   void CloseModalDialogs();
   // Each turn of any event loop (the dispatcher is about to wait, or woke up).
   void loopTurned();
@@ -182,6 +185,13 @@ private:
   bool basePosted_ = false;
   // A queued close of what a forced quit found up at a deeper level is posted.
   bool closePosted_ = false;
+  // The last key pressed (not a repeat) and the window it was pressed in; the last key
+  // let go and when; whether the key a shortcut answers is a repeat.
+  int heldKey_ = 0;
+  QPointer<QObject> heldIn_;
+  int releasedKey_ = 0;
+  quint64 releasedAt_ = 0;
+  bool shortcutRepeat_ = false;
 };
 
 }  // namespace platform

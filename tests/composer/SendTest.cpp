@@ -17,11 +17,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -902,11 +904,196 @@ TEST_P(SlowServer, StopOnceTheWholeMessageIsAcknowledgedSaysTheServerMayHaveIt) 
   EXPECT_EQ(server.received().size(), 1);
 }
 
+// A server that refuses the message at its final dot, for good (554) or for now (451):
+// nothing was delivered, whether or not the client had seen the whole message taken
+// before the answer came. The verdict is the server's refusal, with its words and the
+// error box, never the caution nor the sound of a send that could not reach the server;
+// the composer stays open on the message and Send again delivers one copy.
+TEST_P(SlowServer, AMessageRefusedAtItsEndIsARefusalAndSendAgainDeliversIt) {
+  const struct {
+    const char* reply;
+    bool answerOnceTaken;  // the answer waits until the client has seen the whole message taken
+    int size;              // of the attachment
+  } cases[] = {{"554 5.7.1 Refused by the content filter", true, 300 * 1024},
+               {"451 4.3.0 Try again later", false, 4 * 1024}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    SmtpServer server;
+    SmtpServer::Options options;
+    options.refuseEnd = QString::fromLatin1(c.reply);
+    options.holdFirstEnd = c.answerOnceTaken;
+    WinMessage* opened = openBigReply(server, options, c.size);
+    ASSERT_TRUE(opened);
+    WinMessage& w = *opened;
+    kgtest::ScriptedDialogs dialogs;
+    Told said;
+    KeepWhatIsTold(dialogs, said);
+    pt::ClearSoundPlays();
+    w.PushButtonSend()->Press();
+    if (c.answerOnceTaken) {
+      ASSERT_TRUE(WaitFor([&] { return w.FinTransmise || !w.DrapEnvMail; }, 60000));
+      ASSERT_TRUE(w.FinTransmise) << "the whole message was not seen taken";
+      ASSERT_TRUE(WaitFor([&] { return server.stalled(); }, 30000));
+      server.resume();
+    }
+    ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return dialogs.pending() == 0; }, 10000)) << "nothing said";
+    const QString code = QString::fromLatin1(c.reply).left(3);
+    EXPECT_EQ(said.message.toStdString(), (Localisation::Txt_Erreur() + "WM_SocketSMTP").toStdString());
+    EXPECT_TRUE(said.explanation.startsWith(QString::fromUtf8("Err-Id n° ") + code + " - "))
+        << said.explanation.toStdString();
+    EXPECT_TRUE(said.explanation.contains(QString::fromLatin1(c.reply).mid(4))) << said.explanation.toStdString();
+    EXPECT_FALSE(played("ErreurDG")) << "the server was reached and answered";
+    EXPECT_TRUE(server.received().isEmpty());
+    EXPECT_FALSE(w.IsClosed());
+    EXPECT_FALSE(w.FinTransmise);
+    EXPECT_TRUE(w.PushButtonSend()->Enabled());
+    EXPECT_EQ(w.PushButtonCancel()->Caption(), Localisation::Btn_Annuler());
+    EXPECT_EQ(w.EditFieldObjet()->Text(), "Re: big");
+
+    w.PushButtonSend()->Press();
+    ASSERT_TRUE(sentAndClosed()) << "Send again";
+    ASSERT_EQ(server.received().size(), 1);
+    const QJsonArray files = readBack(server.received()[0].data)["files"].toArray();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QByteArray::fromBase64(files[0].toArray()[2].toString().toLatin1()), big_);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Connections, SlowServer,
                          ::testing::Values(ServerCase{"plain", SmtpServer::Tls::None, 0, false},
                                            ServerCase{"starttls", SmtpServer::Tls::StartTls, 0, false},
                                            ServerCase{"direct_tls", SmtpServer::Tls::Direct, 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Keys as the X server gives them to the control with the keyboard (or to the window): a
+// press, and a key held down, which repeats as a release and a press of one instant that
+// Qt may or may not mark as a repeat. The clock is the X server's, in milliseconds.
+class Keyboard {
+public:
+  void press(QWidget* to, int key) { send(to, QEvent::KeyPress, key, now_ += 200, false); }
+  // A press in a window that stands for a question's box, the active window while it is
+  // up: the composer's shortcuts do not see it.
+  void pressIn(QWidget* box, int key) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString());
+    e.setTimestamp(now_ += 200);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    qApp->notify(box, &e);
+  }
+  void release(QWidget* to, int key) { send(to, QEvent::KeyRelease, key, now_ += 30, false); }
+  // Five repeats, then the key still held.
+  void repeats(QWidget* to, int key, bool marked) {
+    for (int k = 0; k < 5; ++k) {
+      now_ += 40;
+      send(to, QEvent::KeyRelease, key, now_, marked);
+      send(to, QEvent::KeyPress, key, now_, marked);
+    }
+  }
+
+private:
+  static void send(QWidget* to, QEvent::Type type, int key, ulong time, bool marked) {
+    const Qt::KeyboardModifiers mods = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    const QString text = key == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("\r");
+    QKeyEvent e(type, key, mods, text, marked);
+    e.setTimestamp(time);
+    // As the window system sends a key (as QTest does): the shortcuts have it first.
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    if (type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(to, time, key, mods, text, marked)) return;
+    qApp->notify(to, &e);
+  }
+  ulong now_ = 100000;
+};
+
+}  // namespace
+
+// Return, Enter or Escape held down acts once: its repeats reach the composer (held to
+// close the question that follows a send, or held from the press that sent), and never
+// press Send or Cancel there, whatever has the keyboard; where the key went down a
+// repeat still types. A second send of one reply takes a press of its own.
+TEST_F(SendTest, AKeyHeldDownNeverSendsAReplyAgain) {
+  SmtpServer server;
+  SmtpServer::Options options;
+  options.holdFirstEnd = true;  // the first message stored, its answer awaited past a Stop
+  ASSERT_TRUE(server.start(options)) << server.error().toStdString();
+  useServer(server.port());
+  WinMessage& w = open(0, "bob@example.org", "", "Re: x", "text");
+  w.widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.widget()));
+  QWidget* to = w.EditFieldDestEmail()->widget();
+  QWidget* body = w.TxtAreaMessage()->textEdit();
+  QWidget* send = w.PushButtonSend()->widget();
+  Keyboard keys;
+  const auto repeats = [&](QWidget* target, int key, bool marked) {
+    if (target != w.widget()) target->setFocus();
+    keys.repeats(target, key, marked);
+    QCoreApplication::processEvents();
+  };
+
+  // The question after a Stop once the server had the whole message: the key's first
+  // press closes its box.
+  kgtest::ScriptedDialogs dialogs;
+  QWidget box;
+  dialogs.answer(1, [&](const pt::DialogRequest& r) {
+    EXPECT_EQ(r.message.toStdString(), Localisation::Txt_Smtp_PeutEtreRecu().toStdString());
+    keys.pressIn(&box, Qt::Key_Return);
+  });
+  w.PushButtonSend()->Press();
+  ASSERT_TRUE(WaitFor([&] { return server.stalled() && w.FinTransmise; }, 60000));
+  w.PushButtonCancel()->Press();
+  ASSERT_EQ(dialogs.pending(), 0);
+  ASSERT_TRUE(w.PushButtonSend()->Enabled());
+  const QString text = w.TxtAreaMessage()->Text();
+  for (const bool marked : {false, true})
+    for (QWidget* target : {to, send, body, w.widget()})
+      for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(target->metaObject()->className() + std::string(" ") + std::to_string(key) +
+                     (marked ? " marked" : " unmarked"));
+        keys.pressIn(&box, key);
+        repeats(target, key, marked);
+        EXPECT_FALSE(w.DrapEnvMail) << "sent again, or closed";
+        EXPECT_FALSE(w.IsClosed());
+        EXPECT_EQ(w.TxtAreaMessage()->Text(), text) << "typed where the key did not go down";
+      }
+  keys.release(w.widget(), Qt::Key_Escape);
+  EXPECT_EQ(server.received().size(), 1);
+
+  // Held from the press that sends, to a server that refuses the message: after its
+  // answer, the key's repeats do not send again.
+  server.resume();
+  SmtpServer refusing;
+  options = {};
+  options.refuseEnd = QStringLiteral("554 5.7.1 Refused");
+  ASSERT_TRUE(refusing.start(options)) << refusing.error().toStdString();
+  useServer(refusing.port());
+  dialogs.answer(1);
+  to->setFocus();
+  keys.press(to, Qt::Key_Return);
+  ASSERT_TRUE(w.DrapEnvMail) << "Return in the field sends";
+  ASSERT_TRUE(WaitFor([&] { return !w.DrapEnvMail; }, 30000));
+  ASSERT_EQ(dialogs.pending(), 0);
+  for (const bool marked : {false, true})
+    for (QWidget* target : {to, send, w.widget()}) {
+      repeats(target, Qt::Key_Return, marked);
+      EXPECT_FALSE(w.DrapEnvMail) << "sent again by " << target->metaObject()->className();
+    }
+  keys.release(send, Qt::Key_Return);
+  // In the text, where it went down, the key types at each repeat.
+  body->setFocus();
+  keys.press(body, Qt::Key_Return);
+  repeats(body, Qt::Key_Return, false);
+  keys.release(body, Qt::Key_Return);
+  EXPECT_EQ(w.TxtAreaMessage()->Text().count(u'\n') - text.count(u'\n'), 6);
+  EXPECT_TRUE(refusing.received().isEmpty());
+
+  // A press of its own sends it.
+  to->setFocus();
+  keys.press(to, Qt::Key_Return);
+  keys.release(to, Qt::Key_Return);
+  ASSERT_TRUE(sentAndClosed());
+  EXPECT_EQ(refusing.received().size(), 1);
+}
 
 TEST_F(SendTest, ConnectionErrorIsShownThenTheComposerIsEditableAgain) {
   quint16 closedPort = 0;

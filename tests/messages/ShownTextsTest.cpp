@@ -174,8 +174,9 @@ TEST_F(ShownTextsTest, ALongTextShownAgainAfterItWentIsOnlyComposedAgain) {
     EXPECT_EQ(ColourAt(w().TxtAreaSource(), p), p >= at && p < at + 6 ? kRed : kBlack) << p - at;
 }
 
-// A new fetch lists other messages under the same numbers: each shows its own text, and
-// the texts kept for those no longer listed are let go.
+// A new fetch lists other messages under the same numbers: each shows its own text, in
+// the summary and in both source forms, and the texts kept for those no longer listed are
+// let go.
 TEST_F(ShownTextsTest, AMessageListedAnewUnderTheSameNumberShowsItsOwnText) {
   SetLists({"aaaa"}, {});
   const QByteArray head = "From: a@shop.example\r\nTo: claire@example.org\r\nSubject: s";
@@ -184,6 +185,13 @@ TEST_F(ShownTextsTest, AMessageListedAnewUnderTheSameNumberShowsItsOwnText) {
   click(2);
   click(1);
   ASSERT_TRUE(shown().contains(QLatin1String("aaaa bbbb")));
+  // Its source forms are kept too.
+  for (const bool raw : {false, true}) {
+    w().ClicMessage(rowOf(1), true, raw);
+    ASSERT_TRUE(shown().startsWith(QLatin1String("From: a@shop.example")));
+    ASSERT_TRUE(shown().contains(QLatin1String("aaaa bbbb")));
+  }
+  click(1);
   const QStringList oldBodies = w().EmailPText;
   for (const QString& body : oldBodies) ASSERT_FALSE(body.isDetached());
 
@@ -201,10 +209,17 @@ TEST_F(ShownTextsTest, AMessageListedAnewUnderTheSameNumberShowsItsOwnText) {
   expectColours({{"aaaa", kRed}, {"claire@example.org", kGreen}});
   for (const QString& body : oldBodies) EXPECT_TRUE(body.isDetached()) << "the text of a message no longer listed is kept";
 
-  // The source form is kept apart from the summary.
-  w().ClicMessage(rowOf(1), true, false);
-  EXPECT_TRUE(shown().startsWith(QLatin1String("From: a@shop.example")));
-  EXPECT_TRUE(shown().contains(QLatin1String("bbbb aaaa")));
+  // The source forms are the new message's, kept apart from the summary.
+  for (const bool raw : {false, true}) {
+    SCOPED_TRACE(raw ? "raw source" : "source");
+    const int composed = Messages::TextsComposed();
+    w().ClicMessage(rowOf(1), true, raw);
+    EXPECT_TRUE(shown().startsWith(QLatin1String("From: a@shop.example")));
+    EXPECT_TRUE(shown().contains(QLatin1String("bbbb aaaa")));
+    EXPECT_FALSE(shown().contains(QLatin1String("aaaa bbbb")));
+    EXPECT_EQ(Messages::TextsComposed() - composed, 1);
+    expectColours({{"aaaa", kRed}, {"claire@example.org", kGreen}});
+  }
   w().ClicMessage(rowOf(1), false, false);
   EXPECT_TRUE(shown().startsWith(Localisation::Txt_Date()));
 
@@ -219,6 +234,38 @@ TEST_F(ShownTextsTest, AMessageListedAnewUnderTheSameNumberShowsItsOwnText) {
     expectColours({{"aaaa", kRed}, {"claire@example.org", kGreen}});
   }
   Localisation::SetLanguage(language);
+}
+
+// The two source forms of one message: as received (with Meta) and as read (its fields,
+// then its Content fields and text as the MIME reader wrote them back). Each click shows
+// the form asked for, whichever was shown and kept before it, with the list words and the
+// own address coloured in each.
+TEST_F(ShownTextsTest, BothSourceFormsOfOneMessageShowEachItsOwnText) {
+  SetLists({"vous"}, {});
+  const QByteArray content = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable";
+  const QByteArray fields = "From: a@shop.example\r\nTo: claire@example.org\r\nSubject: un caf=C3=A9";
+  const QByteArray text = "Un caf=C3=A9 cr=C3=A8me, s'il vous pla=C3=AEt.\r\n";
+  Add(Message(content + "\r\n" + fields, text));
+  const auto show = [&](Qt::KeyboardModifiers mods) {
+    pt::SetModifiers(mods);
+    click(1);
+    pt::SetModifiers(std::nullopt);
+    return shown();
+  };
+  const auto lf = [](QByteArray b) { return QString::fromUtf8(b.replace("\r\n", "\n")); };
+  const QString received = lf(content + "\r\n" + fields + "\r\n\r\n" + text);
+  const QString read = lf(fields + "\r\n" + content + "\r\n\r\n" + text);
+  const std::vector<std::pair<QString, QColor>> colours = {{"vous", kRed}, {"claire@example.org", kGreen}};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(show(Qt::AltModifier).trimmed().toStdString(), read.trimmed().toStdString());
+    expectColours(colours);
+    EXPECT_EQ(show(Qt::AltModifier | Qt::MetaModifier).trimmed().toStdString(), received.trimmed().toStdString());
+    expectColours(colours);
+    const QString summary = show(Qt::NoModifier);
+    EXPECT_TRUE(summary.startsWith(Localisation::Txt_Date()));
+    EXPECT_TRUE(summary.contains(QString::fromUtf8("Un café crème"))) << summary.toStdString();
+  }
 }
 
 // However many messages are shown, only the last ones stay kept: the others' texts and

@@ -88,6 +88,21 @@ private:
   std::thread thread_;
 };
 
+// Texts whose rows and segments differ, for the scroll bar: a segment of several rows, a
+// line cut in many segments, a row a segment, and a text of one segment.
+struct NamedText {
+  const char* name;
+  QString text;
+};
+std::vector<NamedText> ScrolledShapes() {
+  QString paragraphs;
+  for (int i = 0; i < 60; ++i) paragraphs += QStringLiteral("P%1 ").arg(i, 2, 10, QChar(u'0')) + Words(496) + u'\n';
+  return {{"paragraphs of 500 characters", paragraphs},
+          {"lines of 150 kB", LongLines(2, 150 * 1000)},
+          {"short lines", ShortLines(20 * 1000)},
+          {"one segment", Words(900)}};
+}
+
 class Area : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -134,7 +149,9 @@ protected:
     return view()->indexComplete() && view()->shownRange().second == view()->text().size();
   }
   // A click in the scroll bar's trough, below the thumb or above it.
-  void troughClick(bool below) {
+  void troughClick(bool below) { barClick(below ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage); }
+  // A click on a part of the scroll bar (an arrow, the trough below or above the thumb).
+  void barClick(QStyle::SubControl part) {
     QStyleOptionSlider option;
     option.initFrom(bar());
     option.orientation = Qt::Vertical;
@@ -144,10 +161,9 @@ protected:
     option.sliderValue = bar()->value();
     option.singleStep = bar()->singleStep();
     option.pageStep = bar()->pageStep();
-    const QRect trough = bar()->style()->subControlRect(
-        QStyle::CC_ScrollBar, &option, below ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage, bar());
-    ASSERT_FALSE(trough.isEmpty());
-    QTest::mouseClick(bar(), Qt::LeftButton, Qt::NoModifier, trough.center());
+    const QRect rect = bar()->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar());
+    ASSERT_FALSE(rect.isEmpty());
+    QTest::mouseClick(bar(), Qt::LeftButton, Qt::NoModifier, rect.center());
   }
 
   Watchdog dog;
@@ -398,18 +414,7 @@ TEST_F(Area, ADragPastTheEdgeStopsWithIt) {
 // wheel over the bar moves as over the text, and the thumb dragged goes with it.
 TEST_F(Area, ATroughClickMovesWhatPageDownMoves) {
   window.setBounds(0, 0, 300, 120);
-  QString paragraphs;
-  for (int i = 0; i < 60; ++i) paragraphs += QStringLiteral("P%1 ").arg(i, 2, 10, QChar(u'0')) + Words(496) + u'\n';
-  const struct {
-    const char* name;
-    QString text;
-  } cases[] = {
-      {"paragraphs of 500 characters", paragraphs},
-      {"lines of 150 kB", LongLines(2, 150 * 1000)},
-      {"short lines", ShortLines(20 * 1000)},
-      {"one segment", Words(900)},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : ScrolledShapes()) {
     SCOPED_TRACE(c.name);
     area.setText(c.text);
     ASSERT_TRUE(view()->indexComplete());
@@ -460,6 +465,38 @@ TEST_F(Area, ATroughClickMovesWhatPageDownMoves) {
   }
 }
 
+// The scroll bar's arrows move the text by one row, as the arrow keys do, whatever the
+// shape of its lines: a row is a part of a segment of up to 1,000 characters, and the
+// bar counts parts of segments.
+TEST_F(Area, TheScrollBarsArrowsMoveByARow) {
+  window.setBounds(0, 0, 300, 120);
+  for (const auto& c : ScrolledShapes()) {
+    SCOPED_TRACE(c.name);
+    area.setText(c.text);
+    ASSERT_TRUE(view()->indexComplete());
+    for (const bool down : {true, false}) {
+      if (down) view()->scrollToTop();
+      else bar()->setValue(bar()->maximum() / 2);
+      for (int click = 0; click < 12; ++click) {
+        const auto before = view()->shownRange();
+        QTest::keyClick(view(), down ? Qt::Key_Down : Qt::Key_Up);
+        const auto byKey = view()->shownRange();
+        if (byKey == before) {
+          // At the end (or the top), where the arrow moves nothing either.
+          ASSERT_GT(click, 0);
+          barClick(down ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine);
+          EXPECT_EQ(view()->shownRange(), before);
+          break;
+        }
+        QTest::keyClick(view(), down ? Qt::Key_Up : Qt::Key_Down);
+        ASSERT_EQ(view()->shownRange(), before);
+        barClick(down ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine);
+        ASSERT_EQ(view()->shownRange(), byKey) << (down ? "down" : "up") << " arrow, click " << click;
+      }
+    }
+  }
+}
+
 // A double click selects the word under the mouse, on either half of any of its letters;
 // on the blank between two words, that blank; past the end of a line, its last word.
 TEST_F(Area, ADoubleClickSelectsTheWordUnderTheMouse) {
@@ -487,19 +524,75 @@ TEST_F(Area, ADoubleClickSelectsTheWordUnderTheMouse) {
   EXPECT_EQ(doubleClick(view()->cursorRect(int(text.indexOf(u'\n'))).center() + QPoint(30, 0)), "three");
 }
 
+// A character drawn as several glyphs (a family joined by ZWJ, a flag, an Indic cluster,
+// drawn glyph by glyph where no font has it whole) is taken by a double click on any of
+// its glyphs, never the blank after it nor the character beside it; a press on it puts
+// the place before or after it, whichever edge is nearer, never at the end of the line.
+TEST_F(Area, ADoubleClickOnAnyGlyphOfACharacterTakesThatCharacter) {
+  const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+  const QString france = QString::fromUtf8("\U0001F1EB\U0001F1F7");
+  const QString germany = QString::fromUtf8("\U0001F1E9\U0001F1EA");
+  const QString indic = QString::fromUtf8("\u0915\u094D\u0937\u093F");
+  const QString text = "ab " + family + " cd " + france + germany + " ef " + indic + " gh";
+  area.setText(text);
+  const struct {
+    QString character;
+    int at;
+  } cases[] = {{family, int(text.indexOf(family))},
+               {france, int(text.indexOf(france))},
+               {germany, int(text.indexOf(germany))},
+               {indic, int(text.indexOf(indic))}};
+  for (const bool twice : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.at) + (twice ? " double click" : " press"));
+      const int end = c.at + int(c.character.size());
+      const QRect from = view()->cursorRect(c.at);
+      const QRect to = view()->cursorRect(end);
+      ASSERT_GE(to.x() - from.x(), 6);
+      // Every column of pixels wholly over it (by a press, those nearer one edge).
+      for (int x = from.x() + 1; x < to.x(); ++x) {
+        const QPoint at(x, from.center().y());
+        if (twice) {
+          QTest::mouseDClick(port(), Qt::LeftButton, Qt::NoModifier, at);
+          ASSERT_EQ(area.SelectedText().toStdString(), c.character.toStdString())
+              << "at column " << x - from.x() << " of " << to.x() - from.x();
+        } else if (std::abs(2 * x - from.x() - to.x()) > 4) {
+          mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+          mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+          EXPECT_FALSE(view()->hasSelection());
+          ASSERT_EQ(view()->selectionStart(), 2 * x < from.x() + to.x() ? c.at : end)
+              << "at column " << x - from.x() << " of " << to.x() - from.x();
+        }
+      }
+    }
+}
+
 // A long line is cut on screen where it may break near the bound (after a blank, after a
 // hyphen, ...), not in a word or a number while such a place is near; a line without any
 // is cut at the bound. The text stays whole.
 TEST_F(Area, ALongLineIsCutWhereItMayBreak) {
+  // No blank anywhere, and a length that 1,000 is no multiple of: a cut at the bound lands
+  // in a number, a word or an address.
   QString cells;
   for (int i = 0; cells.size() < 13000; ++i)
-    cells += QStringLiteral("%1-%2;").arg(1000 + i, 5, 10, QChar(u'0')).arg(QChar(i % 2 ? 0xE9 : 0xE0));
+    cells += QStringLiteral("%1-%2;").arg(100000 + i).arg(QChar(i % 2 ? 0xE9 : 0xE0));
+  QString rows;
+  for (int i = 0; rows.size() < 13000; ++i)
+    rows += QStringLiteral("%1;%2;https://example.org/archive/%3/item-%4.html;")
+                .arg(QChar(i % 2 ? 0xE9 : 0xE0))
+                .arg(31415926535897932LL + qint64(i) * 7919)
+                .arg(2000 + i % 30)
+                .arg(i);
+  QString url = QStringLiteral("https://example.org/");
+  for (int i = 0; url.size() < 13000; ++i) url += QStringLiteral("folder%1/").arg(i, 5, 10, QChar(u'0'));
   const struct {
     const char* name;
     QString line;
     bool breaks;
   } cases[] = {
       {"cells of an export", cells, true},
+      {"rows with long numbers and addresses", rows, true},
+      {"one address", url, true},
       {"words", Words(5000), true},
       {"one number", QString(3500, QChar(u'7')), false},
   };

@@ -10,6 +10,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -184,5 +186,37 @@ TEST(TextControlKeys, AShortcutOnAFieldsOwnKeyLeavesItToTheFieldAndActsFromElsew
   EXPECT_EQ(w.shown->toPlainText(), "casino.tes");
 
   press(w.button);
+  EXPECT_EQ(triggered.count(), 2);
+}
+
+// A command acts once per press of its key: the repeats of the key held down (a purge's
+// or a fetch's key held past the first one's end) act no more.
+TEST(TextControlKeys, AMenuCommandActsOncePerPressOfItsKey) {
+  if (!OnX11()) GTEST_SKIP() << "runs on an X server of its own";
+  platform::DesktopApplication app;
+  BarWindow w;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+  QSignalSpy triggered(w.item->action(), &QAction::triggered);
+  w.button->setFocus();
+  ASSERT_TRUE(kgtest::WaitFor([&] { return QApplication::focusWidget() == w.button; }));
+  QTest::simulateEvent(w.button, true, Qt::Key_K, Qt::ControlModifier, QString(), false);
+  EXPECT_EQ(triggered.count(), 1);
+  // Marked as repeats, or (as X gives them) a release and a press of one instant.
+  for (int k = 0; k < 5; ++k) QTest::simulateEvent(w.button, true, Qt::Key_K, Qt::ControlModifier, QString(), true);
+  for (ulong time = 1000; time < 1200; time += 40) {
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_K, Qt::ControlModifier);
+    up.setTimestamp(time);
+    QSpontaneKeyEvent::setSpontaneous(&up);
+    qApp->notify(w.button, &up);
+    if (!qt_sendShortcutOverrideEvent(w.button, time, Qt::Key_K, Qt::ControlModifier)) {
+      QKeyEvent down(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier);
+      down.setTimestamp(time);
+      QSpontaneKeyEvent::setSpontaneous(&down);
+      qApp->notify(w.button, &down);
+    }
+  }
+  QTest::simulateEvent(w.button, false, Qt::Key_K, Qt::ControlModifier, QString(), false);
+  EXPECT_EQ(triggered.count(), 1) << "acted again from a key held down";
+  QTest::keyClick(w.button, Qt::Key_K, Qt::ControlModifier);
   EXPECT_EQ(triggered.count(), 2);
 }

@@ -44,6 +44,8 @@ bool SmtpServer::start(const Options& options) {
   if (options.dropStalled) args << QStringLiteral("--drop-stalled");
   if (!options.afterData.isEmpty()) args << QStringLiteral("--after-data") << options.afterData;
   if (options.resetOnResume) args << QStringLiteral("--reset-on-resume");
+  if (!options.refuseEnd.isEmpty()) args << QStringLiteral("--refuse-end") << options.refuseEnd;
+  if (options.holdFirstEnd) args << QStringLiteral("--hold-first-end");
 
   process_ = StartPythonServer(args, QStringLiteral("SMTP"), port_, error_);
   return process_ != nullptr;

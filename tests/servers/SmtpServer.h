@@ -44,6 +44,10 @@ public:
     // the message read. Empty: none.
     QString afterData;
     bool resetOnResume = false;  // resume() resets every open connection
+    // The first message's final dot answered with this reply (4xx or 5xx), the message not
+    // kept; those after it are taken. Empty: none refused.
+    QString refuseEnd;
+    bool holdFirstEnd = false;  // the first message's final dot answered only on resume()
   };
   struct Received {
     QString sender;
@@ -64,9 +68,9 @@ public:
   // How each finished connection ended: "reset" (by the client) or "closed", followed by
   // ", message end seen" when a final dot came in on it.
   QStringList connectionEnds() const;
-  // A connection has stopped reading (stallAfter), or holds a stored message unanswered
-  // (dropAfterEnd); resume() makes it read again, or close (dropStalled, dropAfterEnd,
-  // resetOnResume).
+  // A connection has stopped reading (stallAfter), or holds a message unanswered
+  // (dropAfterEnd, holdFirstEnd); resume() makes it read again, answer, or close
+  // (dropStalled, dropAfterEnd, resetOnResume).
   bool stalled() const;
   void resume();
 

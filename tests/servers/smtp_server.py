@@ -22,6 +22,9 @@ reading again. --after-data close, drop or reset answers the first DATA with 354
 once closes (under TLS with its close alert), drops (no alert, as a server that died) or
 resets that connection, before it reads any of the message. --reset-on-resume:
 on SIGUSR1 every open connection is reset, wherever it stands.
+--refuse-end REPLY answers the first message's final dot with REPLY (a 4xx or 5xx line)
+and keeps nothing of it; the messages after it are taken. --hold-first-end answers the
+first message's final dot only on SIGUSR1 (a message taken is stored at once).
 """
 
 import argparse
@@ -62,6 +65,8 @@ def main():
     ap.add_argument("--drop-stalled", action="store_true")
     ap.add_argument("--after-data", choices=["close", "drop", "reset"])
     ap.add_argument("--reset-on-resume", action="store_true")
+    ap.add_argument("--refuse-end", default="")
+    ap.add_argument("--hold-first-end", action="store_true")
     args = ap.parse_args()
 
     commands = open(os.path.join(args.out, "commands.log"), "a", buffering=1)
@@ -82,6 +87,7 @@ def main():
     log.propagate = False
 
     count = [0]
+    ended = [False]  # a first final dot has come
 
     class Handler:
         async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
@@ -91,13 +97,24 @@ def main():
             return "250 OK"
 
         async def handle_DATA(self, server, session, envelope):
-            count[0] += 1
-            base = os.path.join(args.out, str(count[0]))
-            with open(base + ".eml", "wb") as f:
-                f.write(envelope.original_content or envelope.content)
-            with open(base + ".json.tmp", "w") as f:
-                json.dump({"from": envelope.mail_from, "to": envelope.rcpt_tos}, f)
-            os.rename(base + ".json.tmp", base + ".json")
+            first = not ended[0]
+            ended[0] = True
+            refused = first and args.refuse_end
+            if not refused:
+                count[0] += 1
+                base = os.path.join(args.out, str(count[0]))
+                with open(base + ".eml", "wb") as f:
+                    f.write(envelope.original_content or envelope.content)
+                with open(base + ".json.tmp", "w") as f:
+                    json.dump({"from": envelope.mail_from, "to": envelope.rcpt_tos}, f)
+                os.rename(base + ".json.tmp", base + ".json")
+            if first and args.hold_first_end:
+                told = loop.create_future()
+                stalled.append(lambda: told.done() or told.set_result(None))
+                open(os.path.join(args.out, "stalled"), "w").close()
+                await told
+            if refused:
+                return args.refuse_end
             if args.drop_after_end:
                 # Closed on the test's word, once it has seen what it waits for.
                 told = loop.create_future()
