@@ -45,7 +45,7 @@ QDateTime Now() {
 }
 
 void Beep() {
-  testing::CountBeep();
+  testing::CountBeep(Ticks());
   if (!testing::Enabled()) QApplication::beep();
 }
 

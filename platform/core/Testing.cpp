@@ -1,5 +1,6 @@
 #include "platform/core/Testing.h"
 
+#include <mutex>
 #include <utility>
 
 #include <QDebug>
@@ -11,6 +12,8 @@ bool g_enabled = false;
 DialogResponder g_responder;
 std::function<void(const QString&)> g_failure;
 int g_beeps = 0;
+std::mutex g_beepsMutex;
+QList<std::int64_t> g_beepTicks;
 bool g_quit = false;
 std::int64_t g_clockOffset = 0;
 std::optional<std::int64_t> g_wallOffset;
@@ -51,9 +54,24 @@ void ReportFailure(const QString& what) {
 
 void NoteQuit() { g_quit = true; }
 bool TakeQuit() { return std::exchange(g_quit, false); }
-int BeepCount() { return g_beeps; }
-void ResetBeepCount() { g_beeps = 0; }
-void CountBeep() { ++g_beeps; }
+int BeepCount() {
+  std::lock_guard lock(g_beepsMutex);
+  return g_beeps;
+}
+QList<std::int64_t> BeepTicks() {
+  std::lock_guard lock(g_beepsMutex);
+  return g_beepTicks;
+}
+void ResetBeepCount() {
+  std::lock_guard lock(g_beepsMutex);
+  g_beeps = 0;
+  g_beepTicks.clear();
+}
+void CountBeep(std::int64_t tick) {
+  std::lock_guard lock(g_beepsMutex);
+  ++g_beeps;
+  if (g_enabled) g_beepTicks.append(tick);  // the program itself keeps no list of its beeps
+}
 
 void AdvanceClock(std::int64_t milliseconds) {
   g_clockOffset += milliseconds;

@@ -53,10 +53,12 @@ void ReportFailure(const QString& what);
 void NoteQuit();
 bool TakeQuit();
 
-// Beeps.
+// Beeps, and under Enable() the tick of each at its call (from any thread), since the last
+// reset.
 int BeepCount();
+QList<std::int64_t> BeepTicks();
 void ResetBeepCount();
-void CountBeep();
+void CountBeep(std::int64_t tick);
 
 // Clock: moves ticks, microseconds and the wall clock forward together.
 void AdvanceClock(std::int64_t milliseconds);

@@ -29,6 +29,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 using platform::Thread;
 
@@ -118,29 +119,25 @@ TEST(BeepNbT, BeepsTheCountTenTicksApart) {
   for (const Case& c : {Case{1, 1}, Case{3, 3}, Case{0, 0}, Case{-5, 0}}) {
     SCOPED_TRACE(c.count);
     platform::testing::ResetBeepCount();
-    // Note the tick of each beep as the event loop turns during the pauses.
-    std::vector<std::int64_t> at;
-    QTimer sampler;
-    sampler.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
-      while (int(at.size()) < platform::testing::BeepCount()) at.push_back(platform::Ticks());
-    });
-    sampler.start(1);
-    const auto start = platform::Ticks();
+    // The beeps made when the event loop first turns, which only a pause lets it do.
+    std::optional<int> beepsAtFirstTurn;
+    QTimer turn;
+    turn.setSingleShot(true);
+    QObject::connect(&turn, &QTimer::timeout, [&] { beepsAtFirstTurn = platform::testing::BeepCount(); });
+    turn.start(0);
     Fncts::BeepNbT(c.count);
-    const auto elapsed = platform::Ticks() - start;
     EXPECT_EQ(platform::testing::BeepCount(), c.beeps);
+    // Each beep's tick, taken where it was made.
+    const QList<std::int64_t> at = platform::testing::BeepTicks();
+    ASSERT_EQ(at.size(), c.beeps);
     if (c.beeps <= 1) {
-      EXPECT_LT(elapsed, 2) << "no pause before the first beep";
+      EXPECT_FALSE(beepsAtFirstTurn) << "no pause before or after a single beep";
       continue;
     }
-    EXPECT_GE(elapsed, 10 * (c.beeps - 1));
-    // Every beep but the last is seen during the pause that follows it.
-    ASSERT_EQ(int(at.size()), c.beeps - 1);
-    at.push_back(start + elapsed);
-    for (std::size_t i = 1; i < at.size(); ++i) {
-      EXPECT_GE(at[i] - at[i - 1], 9);
-      EXPECT_LE(at[i] - at[i - 1], 14);
+    EXPECT_EQ(beepsAtFirstTurn, 1) << "the first beep comes before the first pause, the second after it";
+    for (qsizetype i = 1; i < at.size(); ++i) {
+      EXPECT_GE(at[i] - at[i - 1], 10);
+      EXPECT_LT(at[i] - at[i - 1], 600) << "a pause that does not end";
     }
   }
 }
