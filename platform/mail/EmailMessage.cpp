@@ -281,12 +281,26 @@ HeaderBlock splitHeaders(const QByteArray& raw) {
   return block;
 }
 
-// A value with its folding removed and its blanks trimmed.
+// A value with its folding removed and its blanks trimmed. A fold (a line break and the
+// blanks that start the next line, tabs included) is one space: the words on both sides
+// stay apart, whatever blank the sender folded with. Blanks within a line stay as they are.
 QByteArray unfolded(QByteArrayView text) {
   QByteArray value;
   value.reserve(text.size());
-  for (const char c : text) {
-    if (c != '\r' && c != '\n') value.append(c);
+  for (qsizetype i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') {
+      value.append(c);
+      ++i;
+      continue;
+    }
+    bool blank = false;
+    for (; i < text.size(); ++i) {
+      const char b = text[i];
+      if (b == ' ' || b == '\t') blank = true;
+      else if (b != '\r' && b != '\n') break;
+    }
+    if (blank) value.append(' ');
   }
   return value.trimmed();
 }

@@ -4,6 +4,8 @@
 #include "tests/composer/ComposerFixture.h"
 
 #include "mainwindow/CompanionWindows.h"
+#include "platform/mail/EmailMessage.h"
+#include "pop3/WinSocket.h"
 #include "texts/Localisation.h"
 
 #include <QFile>
@@ -58,6 +60,56 @@ TEST_F(ComposerTest, ReplyCommandOpensTheComposerFilledAndCancelClosesIt) {
   EXPECT_EQ(app().WinMessC, (WindowFrame{(1440 - 590) / 2, 150, 590, 500}));
   EXPECT_TRUE(app().EmCcMoi);
   EXPECT_TRUE(Fncts::DrapMenu) << "the menus come back";
+}
+
+// A subject folded over lines, whatever blanks the fold starts with, comes to the reply
+// with its words apart: the fold is one space, which the subject field keeps.
+TEST_F(ComposerTest, AFoldedSubjectRepliesWithItsWordsApart) {
+  struct Case {
+    const char* name;
+    QByteArray subject;
+    QString reply;
+  } cases[] = {
+      {"folded with a tab", "five\r\n\tsix", "Re: five six"},
+      {"folded with spaces", "five\r\n   six", "Re: five six"},
+      {"folded with several tabs", "five\r\n\t\t\tsix", "Re: five six"},
+      {"folded twice, with a tab and a space", "four\r\n\tfive\r\n six", "Re: four five six"},
+      {"a word and plain text across a tab fold", "=?UTF-8?Q?f=C3=AFve?=\r\n\tsix", QString::fromUtf8("Re: fïve six")},
+      // RFC 2047: the blanks between two encoded words go, the fold's too.
+      {"two words across a tab fold", "=?UTF-8?Q?five_?=\r\n\t=?UTF-8?Q?six?=", "Re: five six"},
+      {"two words across a tab fold, glued", "=?UTF-8?Q?five?=\r\n\t=?UTF-8?Q?six?=", "Re: fivesix"},
+  };
+  WinMain& m = main();
+  auto* list = m.ListBoxMessages();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Listed as a fetch lists it, then selected and answered with the "✎" button.
+    const platform::EmailMessage msg =
+        platform::EmailMessage::Parse("From: bob@example.org\r\nSubject: " + c.subject + "\r\n\r\nHi.\r\n");
+    list->RemoveAllRows();
+    list->AddRow(QStringList{"", "1", "1", "Home", "bob@example.org", WinSocket::CreerSujet(msg.Subject(), false), "", "1",
+                             "", "", "inco", "inco", ""});
+    m.NbTousMess = 1;
+    list->setSelectedRowIndex(0);
+    pt::ResetBeepCount();
+    pt::SetModifiers(Qt::NoModifier);
+    QString subject;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      WinMessage* w = WinMessage::existing();
+      ASSERT_TRUE(w);
+      seen = true;
+      subject = w->EditFieldObjet()->Text();
+      w->PushButtonCancel()->Press();
+    });
+    QTest::mouseClick(m.PushButtRepInApp()->widget(), Qt::LeftButton);
+    pt::SetModifiers(std::nullopt);
+    ASSERT_TRUE(seen) << "no composer";
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(subject.toStdString(), c.reply.toStdString());
+    EXPECT_EQ(pt::BeepCount(), 0) << "the subject field had something to take out";
+    delete WinMessage::existing();
+  }
 }
 
 TEST_F(ComposerTest, SavedFrameIsUsedOnlyWhenWholeOnTheMainScreen) {

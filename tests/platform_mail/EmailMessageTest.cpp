@@ -90,14 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
                   crlf("From: Alice <alice@example.org>\nSubject: Hello\nTo: bob@example.org\n\nLine one\n=3D kept\n"),
                   "Alice <alice@example.org>", "Hello", crlf("Line one\n=3D kept\n"), "", {}, "bob@example.org"},
         ParseCase{"multipart with attachments", kMultipart, "=?UTF-8?Q?B=C3=B6b?= <bob@example.org>",
-                  "=?ISO-8859-1?Q?caf=E9?=\tand more", crlf("H=C3=A9llo, a soft=\nbreak"), crlf("PGI+SGk8L2I+"),
+                  "=?ISO-8859-1?Q?caf=E9?= and more", crlf("H=C3=A9llo, a soft=\nbreak"), crlf("PGI+SGk8L2I+"),
                   // RFC 2231, RFC 2047 and plain names all come decoded; an inline picture without
                   // a name is no attachment.
                   {"naïve.pdf", "été.png", "notes.txt"},
                   "alice@example.org, carl@example.org"},
         ParseCase{"cut in the middle of an attachment (top lines)",
                   kMultipart.left(kMultipart.indexOf("JVBERi0=") + 4), "=?UTF-8?Q?B=C3=B6b?= <bob@example.org>",
-                  "=?ISO-8859-1?Q?caf=E9?=\tand more", crlf("H=C3=A9llo, a soft=\nbreak"), crlf("PGI+SGk8L2I+"),
+                  "=?ISO-8859-1?Q?caf=E9?= and more", crlf("H=C3=A9llo, a soft=\nbreak"), crlf("PGI+SGk8L2I+"),
                   {"naïve.pdf"}, "alice@example.org, carl@example.org"},
         ParseCase{"obsolete blank before the colon, LF line ends, the first sender counts",
                   "From : first@b.c\nFrom: second@b.c\nSubject: one\n two\n\nbody\n", "first@b.c", "one two", "body\n", "",
@@ -571,8 +571,8 @@ TEST(DecodeHeaderText, EncodedWordsAndRawBytesBecomeText) {
 
 TEST(EmailMessageParse, HeaderLookupAndWhatEachBodyPartDeclares) {
   const EmailMessage m = EmailMessage::Parse(kMultipart + "");
-  EXPECT_EQ(m.HeaderRaw("subject"), QByteArray("=?ISO-8859-1?Q?caf=E9?=\tand more"));
-  EXPECT_EQ(m.HeaderText("Subject"), QStringLiteral("café\tand more"));
+  EXPECT_EQ(m.HeaderRaw("subject"), QByteArray("=?ISO-8859-1?Q?caf=E9?= and more"));
+  EXPECT_EQ(m.HeaderText("Subject"), QStringLiteral("café and more"));
   EXPECT_EQ(m.HeaderText("FROM"), QStringLiteral("Böb <bob@example.org>"));
   EXPECT_TRUE(m.HasHeader("mime-version"));
   EXPECT_FALSE(m.HasHeader("Cc"));
@@ -590,4 +590,42 @@ TEST(EmailMessageParse, HeaderLookupAndWhatEachBodyPartDeclares) {
   EXPECT_EQ(d.MessageID(), QByteArray("<a.1@example.net>"));
   EXPECT_EQ(d.RawBody(), QByteArray("Date: not this one\r\n"));
   EXPECT_EQ(d.PlainInfo().Charset, QString()) << "no Content-Type: nothing declared";
+}
+
+// Unfolding: a fold (the line break and the blanks that start the next line, tabs or
+// spaces, over lines of blanks too) is one space; the blanks within a line stay as they
+// are. The decoding drops the blanks between two encoded words, the fold's included.
+TEST(EmailMessageParse, AFoldIsOneSpace) {
+  const struct {
+    const char* name;
+    QByteArray value;
+    QByteArray unfolded;
+    QString text;
+  } cases[] = {
+      {"a tab", "five\r\n\tsix", "five six", "five six"},
+      {"spaces", "five\r\n   six", "five six", "five six"},
+      {"several tabs", "five\r\n\t\t\tsix", "five six", "five six"},
+      {"tabs and spaces", "five\r\n \t \tsix", "five six", "five six"},
+      {"LF line ends", "five\n\tsix", "five six", "five six"},
+      {"over a line of blanks", "five\r\n\t \r\n\tsix", "five six", "five six"},
+      {"blanks within lines kept", "one\t two\r\n\tthree  four", "one\t two three  four", "one\t two three  four"},
+      {"a line's own blank before the fold", "five \r\n\tsix", "five  six", "five  six"},
+      {"an encoded word and plain text", "=?UTF-8?Q?f=C3=AFve?=\r\n\tsix", "=?UTF-8?Q?f=C3=AFve?= six",
+       QStringLiteral("fïve six")},
+      {"two encoded words", "=?UTF-8?Q?five?=\r\n\t=?UTF-8?Q?six?=", "=?UTF-8?Q?five?= =?UTF-8?Q?six?=", "fivesix"},
+      {"a character split between two words", "=?UTF-8?B?YeI=?=\r\n\t\t=?UTF-8?B?gJN6?=", "=?UTF-8?B?YeI=?= =?UTF-8?B?gJN6?=",
+       QStringLiteral("a–z")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EmailMessage m = EmailMessage::Parse("From: a@b.c\r\nSubject: " + c.value + "\r\nX-Note: " + c.value +
+                                               "\r\n\r\nbody\r\n");
+    EXPECT_EQ(m.Subject().toStdString(), c.unfolded.toStdString());
+    EXPECT_EQ(m.HeaderRaw("X-Note").toStdString(), c.unfolded.toStdString());
+    EXPECT_EQ(platform::DecodeHeaderText(m.Subject()).toStdString(), c.text.toStdString());
+    EXPECT_EQ(m.HeaderText("X-Note").toStdString(), c.text.toStdString());
+  }
+  // The sender is unfolded the same way.
+  const EmailMessage m = EmailMessage::Parse("From: Bob\r\n\t<bob@example.org>\r\nSubject: s\r\n\r\nbody\r\n");
+  EXPECT_EQ(m.FromAddress(), QByteArray("Bob <bob@example.org>"));
 }
