@@ -50,6 +50,28 @@ bool PressesAButton(int key, const QWidget* target) {
   return (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) &&
          (target->isWindow() || qobject_cast<const QAbstractButton*>(target));
 }
+
+// Keys that only change what other keys mean. X repeats none of them, and one pressed or
+// let go during a hold leaves the held key repeating, its repeats carrying the new
+// modifiers (and, for some keys, another key code).
+bool IsModifierKey(int key) {
+  switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock: return true;
+    default: return false;
+  }
+}
 }  // namespace
 
 DesktopApplication::DesktopApplication() {
@@ -85,10 +107,17 @@ bool DesktopApplication::heldKeyRepeat(QObject* watched, QEvent* event) {
   // repeats never reach another window (the key that closed a question must not act in
   // the window under it), nor press a button or call a menu command, so that a second
   // send, stop or close needs a press of its own. Repeats still type, move and scroll
-  // where the key went down. Under X a repeat comes as a release and a press of the same
-  // instant, which Qt does not always mark as a repeat.
+  // where the key went down, also once a modifier went down or up during the hold. Under
+  // X a repeat comes as a release and a press of the same instant, which Qt does not
+  // always mark as a repeat.
   const auto repeat = [this](const QKeyEvent* k) {
     return k->isAutoRepeat() || (k->timestamp() != 0 && k->key() == releasedKey_ && k->timestamp() == releasedAt_);
+  };
+  // The physical key when the window system names it: with Shift or AltGr down, the
+  // repeats of "1" come as "!".
+  const auto heldKey = [this](const QKeyEvent* k) {
+    if (k->nativeScanCode() != 0 && heldScanCode_ != 0) return k->nativeScanCode() == heldScanCode_;
+    return k->key() == heldKey_;
   };
   switch (event->type()) {
     case QEvent::KeyRelease: {
@@ -105,13 +134,16 @@ bool DesktopApplication::heldKeyRepeat(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
       if (!watched->isWidgetType()) return false;
       auto* k = static_cast<QKeyEvent*>(event);
+      // A modifier neither ends a hold nor acts by itself.
+      if (IsModifierKey(k->key())) return false;
       const auto* target = static_cast<const QWidget*>(watched);
       if (!repeat(k)) {
         heldKey_ = k->key();
+        heldScanCode_ = k->nativeScanCode();
         heldIn_ = target->window();
         return false;
       }
-      if (k->key() == heldKey_ && heldIn_.data() == target->window() && !PressesAButton(k->key(), target)) return false;
+      if (heldKey(k) && heldIn_.data() == target->window() && !PressesAButton(k->key(), target)) return false;
       k->accept();
       return true;
     }

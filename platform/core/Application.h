@@ -185,9 +185,11 @@ private:
   bool basePosted_ = false;
   // A queued close of what a forced quit found up at a deeper level is posted.
   bool closePosted_ = false;
-  // The last key pressed (not a repeat) and the window it was pressed in; the last key
-  // let go and when; whether the key a shortcut answers is a repeat.
+  // The last key pressed (not a repeat, nor a modifier), its scan code (0: unknown) and
+  // the window it was pressed in; the last key let go and when; whether the key a
+  // shortcut answers is a repeat.
   int heldKey_ = 0;
+  quint32 heldScanCode_ = 0;
   QPointer<QObject> heldIn_;
   int releasedKey_ = 0;
   quint64 releasedAt_ = 0;

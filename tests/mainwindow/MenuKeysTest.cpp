@@ -14,6 +14,7 @@
 #include "platform/controls/TextControlKeys.h"
 #include "platform/controls/TextView.h"
 #include "tests/messages/MessagesFixture.h"
+#include "tests/support/HeldKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -199,4 +200,76 @@ TEST_F(MenuKeys, EveryMenuKeyInEveryPlaceWithSpamListed) {
       }
     }
   }
+}
+
+namespace {
+
+// Counts the presses of keys that reach a widget, past the application's filters.
+struct PressCounter : QObject {
+  explicit PressCounter(QWidget* w) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) ++presses;
+    return false;
+  }
+  int presses = 0;
+};
+
+}  // namespace
+
+// A key held in the message list, a field or the message text goes on repeating when a
+// modifier goes down or up during the hold, as X repeats it: each repeat reaches the
+// control with the modifiers of the moment. The field's key is told by its scan code,
+// since with Shift the repeats of "1" come as "!".
+TEST_F(MenuKeys, AKeyHeldRepeatsThroughAModifierPressedAndLetGoDuringTheHold) {
+  for (int i = 0; i < 5; ++i)
+    Add(Message("From: c@example.org\r\nTo: claire@example.org\r\nSubject: Row " + QByteArray::number(i), "Text."));
+  ASSERT_EQ(w().ListBoxMessages()->RowCount(), 8);
+  QString lines;
+  for (int i = 0; i < 300; ++i) lines += QStringLiteral("line %1\n").arg(i);
+  using Key = kgtest::HeldKeys::Key;
+  const auto keyIn = [](Focus f, Qt::KeyboardModifiers mods) -> Key {
+    if (f != BlockField) return {Qt::Key_Down, QString()};
+    // US layout: the "1" key is scan code 10 under X.
+    if (mods & Qt::ShiftModifier) return {Qt::Key_Exclam, QStringLiteral("!"), 10};
+    return {Qt::Key_1, QStringLiteral("1"), 10};
+  };
+  for (Focus f : {MessageList, BlockField, MessageText})
+    for (Qt::Key modifier : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt})
+      for (bool marked : {false, true}) {
+        SCOPED_TRACE(std::string(kFocusNames[f]) + ", " + QKeySequence(modifier).toString().toStdString() +
+                     (marked ? ", marked" : ", unmarked"));
+        QWidget* target = Focused(f);
+        FocusOn(f);
+        if (HasFatalFailure()) return;
+        if (f == MessageList) w().ListBoxMessages()->setSelectedRowIndex(0);
+        if (f == BlockField) w().EditFieldBloquer()->lineEdit()->clear();
+        if (f == MessageText) {
+          w().TxtAreaSource()->setText(lines);
+          ASSERT_EQ(w().TxtAreaSource()->textView()->topLine(), 0);
+        }
+        PressCounter reached(target);
+        kgtest::HeldKeys keys;
+        const auto hold = [&](int repeats) {
+          if (repeats == 0) keys.press(target, keyIn(f, keys.modifiers()));
+          else keys.repeats(target, keyIn(f, keys.modifiers()), marked, repeats);
+        };
+        hold(0);
+        hold(2);
+        keys.pressModifier(target, modifier);
+        hold(2);
+        keys.releaseModifier(target, modifier);
+        hold(2);
+        keys.release(target, keyIn(f, keys.modifiers()));
+        // The press and six repeats, besides the modifier's own press.
+        EXPECT_EQ(reached.presses, 8) << "the repeats stopped";
+        if (f == MessageList) {
+          // A row down at each press but those with Ctrl, which leaves the list's arrows alone.
+          EXPECT_EQ(w().ListBoxMessages()->SelectedRowIndex(), modifier == Qt::Key_Control ? 5 : 7);
+        } else if (f == BlockField && modifier == Qt::Key_Shift) {
+          EXPECT_EQ(w().EditFieldBloquer()->lineEdit()->text(), "111!!11");
+        } else if (f == MessageText) {
+          EXPECT_EQ(w().TxtAreaSource()->textView()->topLine(), 7) << "a line down at each press";
+        }
+      }
+  EXPECT_TRUE(chosen.isEmpty()) << "a menu item acted";
 }

@@ -7,6 +7,7 @@
 #include "platform/controls/TextControlKeys.h"
 #include "platform/controls/TextView.h"
 #include "platform/core/Application.h"
+#include "tests/support/HeldKeys.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -219,4 +220,59 @@ TEST(TextControlKeys, AMenuCommandActsOncePerPressOfItsKey) {
   EXPECT_EQ(triggered.count(), 1) << "acted again from a key held down";
   QTest::keyClick(w.button, Qt::Key_K, Qt::ControlModifier);
   EXPECT_EQ(triggered.count(), 2);
+}
+
+// What acts once for a key held down (a button's Return, a menu command's shortcut, a key
+// that went down in another window) still acts once when a modifier goes down and up
+// during the hold, its repeats then carrying the modifier.
+TEST(TextControlKeys, AButtonOrACommandActsOnceWhenAModifierGoesDownDuringTheHold) {
+  if (!OnX11()) GTEST_SKIP() << "runs on an X server of its own";
+  platform::DesktopApplication app;
+  BarWindow w;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+  w.button->setAutoDefault(true);  // Return presses it, as in a dialog
+  QSignalSpy clicked(w.button, &QPushButton::clicked);
+  QSignalSpy triggered(w.item->action(), &QAction::triggered);
+  QWidget box;  // the window a key went down in, that the key closed
+  const QString text = w.text->toPlainText();
+  using Key = kgtest::HeldKeys::Key;
+  const Key ret{Qt::Key_Return, QStringLiteral("\r")};
+  const Key k{Qt::Key_K, QString()};
+  const auto focus = [](QWidget* target) {
+    target->setFocus();
+    return kgtest::WaitFor([&] { return QApplication::focusWidget() == target; });
+  };
+  int presses = 0, commands = 0;
+  for (Qt::Key modifier : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt})
+    for (bool marked : {false, true}) {
+      SCOPED_TRACE(QKeySequence(modifier).toString().toStdString() + (marked ? ", marked" : ", unmarked"));
+      kgtest::HeldKeys keys;
+      const auto hold = [&](QWidget* to, const Key& key, Qt::Key midHold) {
+        keys.repeats(to, key, marked, 2);
+        keys.pressModifier(to, midHold);
+        keys.repeats(to, key, marked, 2);
+        keys.releaseModifier(to, midHold);
+        keys.repeats(to, key, marked, 2);
+        keys.release(to, key);
+      };
+      ASSERT_TRUE(focus(w.button));
+      keys.press(w.button, ret);
+      hold(w.button, ret, modifier);
+      EXPECT_EQ(clicked.count(), ++presses) << "the button pressed again";
+
+      if (modifier != Qt::Key_Control) {
+        keys.pressModifier(w.button, Qt::Key_Control);
+        keys.press(w.button, k);
+        hold(w.button, k, modifier);
+        keys.releaseModifier(w.button, Qt::Key_Control);
+        EXPECT_EQ(triggered.count(), ++commands) << "the command acted again";
+      }
+
+      keys.press(&box, ret);
+      ASSERT_TRUE(focus(w.text));
+      hold(w.text, ret, modifier);
+      EXPECT_EQ(w.text->toPlainText(), text) << "typed where the key did not go down";
+    }
+  EXPECT_EQ(clicked.count(), 6);
+  EXPECT_EQ(triggered.count(), 4);
 }
