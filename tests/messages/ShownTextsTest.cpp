@@ -1,4 +1,4 @@
-// Selecting the row of a message shown before takes its kept text and the places of the
+// Selecting the row of a message shown before takes its kept text and the class of the
 // list words in it: the body is neither composed nor searched again, and the colours on
 // screen stay those of the words found, through a change of the lists, of the own
 // addresses, of the class in effect and of the messages listed.
@@ -153,7 +153,7 @@ TEST_F(ShownTextsTest, ARowSelectedAgainShowsItsKeptTextAndColours) {
 }
 
 // A long text that went from the kept ones past their bound, shown again, is composed
-// again but not searched again: its places stayed, and colour it as before.
+// again but not searched again: its class stayed, and its colours are as before.
 TEST_F(ShownTextsTest, ALongTextShownAgainAfterItWentIsOnlyComposedAgain) {
   SetLists({"casino"}, {});
   const QByteArray body = "casino tonight\r\n" + (QByteArray(98, 'w') + "\r\n").repeated(120'000);
@@ -291,17 +291,13 @@ TEST(ShownTexts, KeepsOnlyTheTextsShownLast) {
   EXPECT_EQ(kept.find(table, 99, false, false, QStringLiteral("Head "), bodies[99]), nullptr);
 }
 
-// The kept texts are bounded by what they cost as a whole, their word places included:
-// past the bound the text shown longest ago goes first, its places after all texts but
-// the last, whether the bound is passed by a new text or by the places a new search found
-// in one kept already.
+// The kept texts are bounded by what they cost as a whole: past the bound the text shown
+// longest ago goes first, its class stays.
 struct BoundCase {
   const char* name;
-  qsizetype chars;   // of each text
-  qsizetype places;  // of each text
+  qsizetype chars;  // of each text
   int texts;
-  bool placesAfter;  // the last text's places found after it was kept
-  bool firstText, firstPlaces;
+  bool firstText;
 };
 void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
 
@@ -315,36 +311,27 @@ TEST_P(KeptBound, WhatWasShownLongestAgoGoesPastTheBound) {
     table.append(std::make_shared<platform::EmailMessage>());
     Messages::ShownText t;
     t.value(QString(c.chars, QChar(u'a' + k)));
-    const bool last = k == c.texts - 1;
-    if (!(last && c.placesAfter)) t.marks.resize(std::size_t(c.places), Messages::Mark{0, 1, 0});
-    Messages::ShownText& shown = kept.keep(table, k, true, false, std::move(t), QString(), QString());
-    if (last && c.placesAfter) {
-      shown.marks.resize(std::size_t(c.places), Messages::Mark{0, 1, 0});
-      kept.fit();
-    }
+    t.wordClass = 0;
+    t.words = 1;
+    kept.keep(table, k, true, false, std::move(t), QString(), QString());
   }
   const Messages::ShownText* first = kept.find(table, 0, true, false, {}, {});
-  EXPECT_EQ(first != nullptr, c.firstPlaces);
-  if (first) {
-    EXPECT_EQ(!first->text.isNull(), c.firstText);
-    EXPECT_EQ(qsizetype(first->marks.size()), c.places);
-  }
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(!first->text.isNull(), c.firstText);
+  EXPECT_EQ(first->wordClass, 0);
+  EXPECT_EQ(first->words, 1u);
   const Messages::ShownText* last = kept.find(table, c.texts - 1, true, false, {}, {});
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->text.size(), c.chars);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ShownTexts, KeptBound,
-    ::testing::Values(BoundCase{"ThreeOf12MCharacters", 12'000'000, 0, 3, false, false, true},
-                      BoundCase{"TwoOf10MCharacters", 10'000'000, 0, 2, false, true, true},
-                      BoundCase{"TwoOf10MCharactersWith2MPlaces", 10'000'000, 2'000'000, 2, false, false, true},
-                      BoundCase{"TheLastOnesPlacesFoundAfter", 10'000'000, 2'000'000, 2, true, false, true},
-                      BoundCase{"TwoOf10MCharactersWith3MPlaces", 10'000'000, 3'000'000, 2, false, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ShownTexts, KeptBound,
+                         ::testing::Values(BoundCase{"ThreeOf12MCharacters", 12'000'000, 3, false},
+                                           BoundCase{"TwoOf10MCharacters", 10'000'000, 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-// The places kept for a text colour it as its hits painted one after the other in list
-// order would (block entry j, then pass entry j, each in text order): overlapping hits of
+// The stretches a text's words colour are those its hits painted one after the other in
+// list order would (block entry j, then pass entry j, each in text order): overlapping hits of
 // one colour make one stretch.
 TEST(ShownTexts, OverlappingHitsMakeOneStretchPerColour) {
   // Each character's colour: the weightiest hit over it, 'b' block, 'p' pass, '.' none.
