@@ -9,9 +9,15 @@
 #include "platform/core/Testing.h"
 #include "texts/Localisation.h"
 
+#include "platform/controls/TextView.h"
+
+#include <QImage>
+#include <QPixmap>
 #include <QTest>
-#include <random>
 #include <QTreeView>
+#include <optional>
+#include <random>
+#include <set>
 
 namespace pt = platform::testing;
 
@@ -268,6 +274,81 @@ TEST_F(ShownTextsTest, BothSourceFormsOfOneMessageShowEachItsOwnText) {
   }
 }
 
+// What the view draws of a message full of list words has, at every scroll position, the
+// colours of the whole text's words on each character shown: a word cut by the top or the
+// bottom of the screen, or by the cut of a long line, is coloured whole.
+TEST_F(ShownTextsTest, WhatIsOnScreenHasTheWholeTextsColoursAtEveryScrollPosition) {
+  const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const QStringList block = {"hijab", "ÉTÉ", "ab"};
+  const QStringList pass = {"jabc", smile + "q"};
+  SetLists(block, pass);
+  w().CheckBoxVerifDest()->setValue(false);
+  // Long lines of letters without a place to break are cut every 1000 characters, in
+  // the middle of "hijab"; lines of letter case and of characters of two code units.
+  QString body;
+  for (int line = 0; line < 12; ++line) {
+    body += QStringLiteral("abcdefghij").repeated(150) + u'\n';
+    body += QStringLiteral("un été, UN ÉTÉ, étÉ ") + smile + u'q' + smile + smile + QStringLiteral("Q ") + u'\n';
+  }
+  Add(Message("From: a@shop.example\r\nTo: claire@example.org\r\nSubject: s\r\n"
+              "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit",
+              body.toUtf8()));
+  w().Show();
+  click(1);
+  const QString text = shown();
+  const int bodyAt = int(text.indexOf(QStringLiteral("abcdefghij")));
+  ASSERT_GE(bodyAt, 0);
+  // The whole text painted word by word in list order (block entry j, then pass entry j);
+  // the words occur only in the body.
+  std::vector<QColor> expected(std::size_t(text.size()), kBlack);
+  for (int j = 0; j < int(std::max(block.size(), pass.size())); ++j)
+    for (const auto& [word, colour] : {std::pair{block.value(j), kRed}, std::pair{pass.value(j), kGreen}})
+      for (qsizetype at = word.isEmpty() ? -1 : text.indexOf(word, bodyAt, Qt::CaseInsensitive); at >= 0;
+           at = text.indexOf(word, at + 1, Qt::CaseInsensitive))
+        std::fill_n(expected.begin() + at, word.size(), colour);
+
+  platform::DesktopTextArea* area = w().TxtAreaSource();
+  platform::TextView* view = area->textView();
+  ASSERT_NE(view, nullptr);
+  // The colour of the ink of a character on screen: what most of its coloured or dark
+  // pixels are (none for a character without ink).
+  const auto ink = [](const QImage& image, QRect r) -> std::optional<QColor> {
+    int red = 0, green = 0, dark = 0;
+    r = r.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() - std::max(c.green(), c.blue()) > 80) ++red;
+        else if (c.green() - std::max(c.red(), c.blue()) > 80) ++green;
+        else if (std::max({c.red(), c.green(), c.blue()}) < 140) ++dark;
+      }
+    if (red + green + dark == 0) return std::nullopt;
+    return red > green && red > dark ? kRed : green > dark ? kGreen : kBlack;
+  };
+  int checked = 0;
+  std::set<int> tops;
+  for (int top = 0; top < view->lineCount(); top += 1) {
+    area->setVerticalScrollPosition(top);
+    const auto [first, last] = view->shownRange();
+    if (!tops.insert(first).second) continue;
+    SCOPED_TRACE(top);
+    const QImage image = view->viewport()->grab().toImage();
+    for (int p = first; p < last; ++p) {
+      ASSERT_EQ(ColourAt(area, p), expected[std::size_t(p)]) << "at " << p;
+      const QChar c = text.at(p);
+      if (!c.isLetter() || c.unicode() >= 0x250) continue;
+      const QRect here = view->cursorRect(p), next = view->cursorRect(p + 1);
+      if (here.isNull() || next.isNull() || next.top() != here.top() || next.left() <= here.left() + 1) continue;
+      const auto drawn = ink(image, QRect(QPoint(here.left() + 1, here.top()), QPoint(next.left() - 1, here.bottom())));
+      if (!drawn) continue;
+      ASSERT_EQ(*drawn, expected[std::size_t(p)]) << "drawn at " << p << " '" << QString(c).toStdString() << "'";
+      ++checked;
+    }
+  }
+  EXPECT_GT(tops.size(), 20u);
+  EXPECT_GT(checked, 5000);
+}
+
 // However many messages are shown, only the last ones stay kept: the others' texts and
 // bodies are let go.
 TEST(ShownTexts, KeepsOnlyTheTextsShownLast) {
@@ -408,5 +489,73 @@ TEST(ShownTexts, OverlappingHitsMakeOneStretchPerColour) {
     ASSERT_EQ(swept(m, text, nullptr), painted(m, text))
         << "block " << block.join(u',').toStdString() << " pass " << pass.join(u',').toStdString() << " text "
         << text.toStdString();
+  }
+}
+
+// The stretches found for a part of a text, as the view asks for the part it draws, are
+// the whole text's cut to that part, for every part: words across either edge, overlapping
+// words, letter case, characters of two code units, and hits that leave the data.
+TEST(ShownTexts, ThePartsStretchesAreTheWholeTextsCutToIt) {
+  const auto cut = [](const std::vector<Messages::Mark>& whole, int start, int end) {
+    std::vector<Messages::Mark> out;
+    for (const auto& m : whole) {
+      const int a = std::max(m.start, start), b = std::min(m.start + int(m.length), end);
+      if (b > a) out.push_back({a, std::uint32_t(b - a), m.pass});
+    }
+    return out;
+  };
+  const auto same = [](const std::vector<Messages::Mark>& a, const std::vector<Messages::Mark>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].start != b[i].start || a[i].length != b[i].length || a[i].pass != b[i].pass) return false;
+    return true;
+  };
+  // Each character's colour painted hit by hit in list order: 'b' block, 'p' pass.
+  const auto painted = [](const Messages::WordMatcher& m, const QString& text, const QList<QPair<int, int>>& data) {
+    auto hits = m.findAll(text);
+    std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
+      return a.index != b.index ? a.index < b.index : a.pass != b.pass ? !a.pass : a.pos < b.pos;
+    });
+    QString out(text.size(), u'.');
+    for (const auto& h : hits) {
+      bool in = false;
+      for (const auto& [s, e] : data) in = in || (h.pos >= s && h.pos + h.length <= e);
+      if (in)
+        for (int p = h.pos; p < h.pos + h.length; ++p) out[p] = h.pass ? u'p' : u'b';
+    }
+    return out;
+  };
+  const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+  struct Case {
+    const char* name;
+    QStringList block, pass;
+    QString text;
+    QList<QPair<int, int>> data;  // empty: all of it
+  };
+  const Case cases[] = {
+      {"banners", {"xxx"}, {}, "XXXXXXXX XXXXXXXX XXXXXXXX\nXXXXXXXX", {}},
+      {"words across every edge", {"hijab"}, {"jabc"}, QStringLiteral("abcdefghij").repeated(6), {}},
+      {"overlapping words", {"ab", "bc", "a"}, {"abc", "cab"}, "abcabcab cabca", {}},
+      {"letter case", {"ÉTÉ"}, {"Zz"}, "un été, UN ÉTÉ, zZ ZZzz étÉ", {}},
+      {"two code units", {smile + "x"}, {"x" + smile + smile}, smile + "x" + smile + smile + "x" + smile + "x", {}},
+      {"one-letter words", {"x"}, {"y"}, "xy xy xy yx", {}},
+      {"hits that leave the data", {"abc"}, {"cd"}, "abcd abcd abcd abcd", {{2, 7}, {10, 19}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Messages::WordMatcher m;
+    m.setWords(c.block, c.pass);
+    const int n = int(c.text.size());
+    const QList<QPair<int, int>> data = c.data.isEmpty() ? QList<QPair<int, int>>{{0, n}} : c.data;
+    const auto whole = Messages::MarksIn(m, c.text, data, 0, n);
+    QString colours(n, u'.');
+    for (const auto& mk : whole)
+      for (int p = mk.start; p < mk.start + int(mk.length); ++p) colours[p] = mk.pass ? u'p' : u'b';
+    ASSERT_EQ(colours, painted(m, c.text, data));
+    ASSERT_NE(colours, QString(n, u'.'));
+    for (int start = 0; start <= n; ++start)
+      for (int end = start; end <= n; ++end)
+        ASSERT_TRUE(same(Messages::MarksIn(m, c.text, data, start, end), cut(whole, start, end)))
+            << start << ".." << end;
   }
 }
