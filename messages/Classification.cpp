@@ -17,7 +17,7 @@
 
 #include <QColor>
 #include <algorithm>
-#include <optional>
+#include <memory>
 
 namespace {
 
@@ -102,22 +102,31 @@ void AddBody(ShownText& c, const QString& body) {
 }
 
 // The word search: 2 when a pass entry occurs in the message's data, else 0 when a block
-// entry does, else 1; to be shown, with the stretches the hits colour.
-void Search(ShownText& c, const Messages::WordMatcher& matcher, bool forShow) {
-  c.marks.clear();
+// entry does, else 1. It stops at the first pass entry found (at the first block entry
+// when the pass list is empty), and once a block entry was found only pass entries are
+// looked at; nothing is gathered.
+void Search(ShownText& c, const Messages::WordMatcher& matcher) {
   c.wordClass = 1;
-  std::optional<Messages::MarkSweep> sweep;
-  if (forShow) sweep.emplace(c.marks, matcher.longest());
   matcher.forEach(c.text, [&](const Messages::WordMatcher::Hit& h) {
+    if (!h.pass && c.wordClass == 0) return true;
     if (!InData(c, h.pos, h.length)) return true;
-    if (h.pass) c.wordClass = 2;
-    else if (c.wordClass != 2) c.wordClass = 0;
-    if (sweep) sweep->add(h);
-    return sweep || c.wordClass != 2;  // a pass entry decides the class
+    c.wordClass = h.pass ? 2 : 0;
+    return !h.pass && matcher.hasPass();  // a pass entry decides the class
   });
-  if (sweep) sweep->finish();
-  c.marks.shrink_to_fit();
   c.words = matcher.generation();
+}
+
+// The colours of the list words in a shown text, found for each stretch as the view draws
+// it: the source holds the text (shared with the view, not copied), where its data lies,
+// and the lists it was shown with.
+platform::DesktopTextArea::RunSource WordColours(const ShownText& c,
+                                                 std::shared_ptr<const Messages::WordMatcher> matcher, bool bold) {
+  return [text = c.text, data = c.data, matcher = std::move(matcher), bold](int start, int end) {
+    std::vector<platform::DesktopTextArea::Run> runs;
+    for (const Messages::Mark& m : Messages::MarksIn(*matcher, text, data, start, end))
+      runs.push_back({m.start, int(m.length), m.pass ? kPassColour : kBlockColour, bold});
+    return runs;
+  };
 }
 
 }  // namespace
@@ -129,10 +138,11 @@ int WinMain::isSpam(int row, bool display, bool source, bool raw) {
   const int k = list->CellTextAt(row, 1).trimmed().toInt() - 1;
   if (k < 0 || k >= EmailNo.size() || !EmailNo[k]) return 1;
   const platform::EmailMessage& msg = *EmailNo[k];
-  const Messages::WordMatcher& matcher = Messages::SharedWordMatcher(*this);
+  const std::shared_ptr<const Messages::WordMatcher> matcherHeld = Messages::SharedWordMatcher(*this);
+  const Messages::WordMatcher& matcher = *matcherHeld;
 
-  // Shown, the text and the words' places are those kept from the last showing of the
-  // message while they still hold: the body is neither copied nor searched again.
+  // Shown, the text and its class are those kept from the last showing of the message
+  // while they still hold: the body is neither copied nor searched again.
   ShownText composed;
   QString body;
   if (!source) ComposeHead(composed, body, *this, row, k, raw);
@@ -150,7 +160,7 @@ int WinMain::isSpam(int row, bool display, bool source, bool raw) {
     } else {
       Messages::CountComposed();
       if (c) {
-        // Only the text had gone: its places still hold.
+        // Only the text had gone: its class still holds.
         c->text = std::move(composed.text);
         shownTexts_->fit();
       } else {
@@ -159,22 +169,18 @@ int WinMain::isSpam(int row, bool display, bool source, bool raw) {
     }
   }
   if (c->words != matcher.generation() || c->words == 0) {
-    Search(*c, matcher, display);
-    if (display) {
-      Messages::CountSearched();
-      shownTexts_->fit();
-    }
+    Search(*c, matcher);
+    if (display) Messages::CountSearched();
   }
   int result = c->wordClass;
 
   auto* area = TxtAreaSource();
   const bool bold = App::instance().MotsGras;
-  std::vector<platform::DesktopTextArea::Run> runs;  // the colouring, applied in one pass
+  std::vector<platform::DesktopTextArea::Run> runs;  // the recipient check's, over the words'
   if (display) {
     area->setVerticalScrollPosition(0);
     area->setText(c->text);
-    runs.reserve(c->marks.size() + 1);
-    for (const auto& m : c->marks) runs.push_back({m.start, int(m.length), m.pass ? kPassColour : kBlockColour, bold});
+    area->setRunSource(WordColours(*c, matcherHeld, bold));
   }
 
   // The recipient check: one of the account's own addresses in To or Cc. A header cut

@@ -34,10 +34,15 @@ QStringList column0(platform::DesktopListBox* list, int count) {
 QString gSpamText, gSpamTip;
 }  // namespace
 
-WordMatcher& SharedWordMatcher(WinMain& window) {
-  static WordMatcher matcher;
-  matcher.setWords(column0(window.ListBoxMotsBloquer(), window.NbBloquer),
-                   column0(window.ListBoxMotsPasser(), window.NbPasser));
+std::shared_ptr<const WordMatcher> SharedWordMatcher(WinMain& window) {
+  static std::shared_ptr<WordMatcher> matcher;
+  const QStringList block = column0(window.ListBoxMotsBloquer(), window.NbBloquer);
+  const QStringList pass = column0(window.ListBoxMotsPasser(), window.NbPasser);
+  if (!matcher || !matcher->holds(block, pass)) {
+    auto fresh = std::make_shared<WordMatcher>();
+    fresh->setWords(block, pass);
+    matcher = std::move(fresh);
+  }
   return matcher;
 }
 

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <memory>
+
 class WinMain;
 
 namespace Messages {
@@ -19,8 +21,9 @@ QString ClassName(int code);
 QPixmap ClassPicture(int code);
 
 // The matcher of the window's block list (rows 0 to NbBloquer - 1) and pass list (rows
-// 0 to NbPasser - 1), rebuilt only when the lists changed.
-WordMatcher& SharedWordMatcher(WinMain& window);
+// 0 to NbPasser - 1), made again only when the lists changed: a shown text colours its
+// words with the lists it was shown with until it is shown again.
+std::shared_ptr<const WordMatcher> SharedWordMatcher(WinMain& window);
 
 // Show the spam count in the details window: the text of its spam-count label, and that
 // label's help tag. The details window is built elsewhere; until it is connected here

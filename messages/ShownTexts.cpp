@@ -63,6 +63,38 @@ void MarkSweep::settle(int upTo) {
   settled_ = upTo;
 }
 
+std::vector<Mark> MarksIn(const WordMatcher& matcher, QStringView text, const QList<QPair<int, int>>& data,
+                          int start, int end) {
+  std::vector<Mark> marks;
+  const int n = int(text.size());
+  start = std::clamp(start, 0, n);
+  end = std::clamp(end, start, n);
+  if (start == end || matcher.longest() == 0) return marks;
+  // No hit over start..end begins or ends further from it than the longest word.
+  const int from = std::max(0, start - matcher.longest());
+  const int to = int(std::min<qint64>(n, qint64(end) + matcher.longest()));
+  const auto inData = [&](int pos, int length) {
+    for (const auto& [s, e] : data)
+      if (pos >= s && pos + length <= e) return true;
+    return false;
+  };
+  MarkSweep sweep(marks, matcher.longest());
+  matcher.forEach(text.mid(from, to - from), [&](const WordMatcher::Hit& h) {
+    if (inData(from + h.pos, h.length)) sweep.add(h);
+    return true;
+  });
+  sweep.finish();
+  // Back to the text's positions, cut to the stretch.
+  std::vector<Mark> cut;
+  cut.reserve(marks.size());
+  for (const Mark& m : marks) {
+    const int a = std::max(from + m.start, start);
+    const int b = std::min(from + m.start + int(m.length), end);
+    if (b > a) cut.push_back({a, std::uint32_t(b - a), m.pass});
+  }
+  return cut;
+}
+
 struct ShownTexts::Entry {
   int k;
   std::weak_ptr<platform::EmailMessage> message;
@@ -75,7 +107,7 @@ struct ShownTexts::Entry {
 
   qint64 textBytes() const { return qint64(shown.text.size()) * qint64(sizeof(QChar)); }
   qint64 bytes() const {
-    return textBytes() + qint64(head.size()) * qint64(sizeof(QChar)) + qint64(shown.marks.size()) * qint64(sizeof(Mark));
+    return textBytes() + qint64(head.size()) * qint64(sizeof(QChar));
   }
   bool listedIn(const MessageTable& table) const {
     if (k < 0 || k >= table.size() || !table[k]) return false;
@@ -129,7 +161,7 @@ ShownText& ShownTexts::keep(const MessageTable& table, int k, bool source, bool 
 
 void ShownTexts::fit() {
   // The least recently shown go first, down to the bounds; the one shown last stays. Past
-  // the bound in bytes the texts go before any places.
+  // the bound in bytes the texts go first, then what is kept beside them.
   const auto older = [](const auto& a, const auto& b) { return a->used < b->used; };
   const auto oldest = [&](bool withText) {
     const auto last = std::max_element(entries_.begin(), entries_.end(), older);

@@ -1,10 +1,11 @@
 #pragma once
-// The texts of the messages shown lately, each with the places of the list words in it:
-// showing a message again hands the view the same text, and colours the same places,
-// without copying or searching its body again. What is kept of a message stays while it is
-// listed and among the last ones shown, within a bound in bytes that counts the places
-// too (the one shown last always): past it the texts shown longest ago go first, their
-// places stay, so that a long text is only copied again, never searched again.
+// The texts of the messages shown lately, each with the class its words give: showing a
+// message again hands the view the same text without copying or searching its body again.
+// The colours of the words are found for what comes on screen only, as it is drawn, so
+// nothing is kept for each hit. What is kept of a message stays while it is listed and
+// among the last ones shown, within a bound in bytes (the one shown last always): past it
+// the texts shown longest ago go first, their class stays, so that a long text is only
+// copied again, never searched again.
 
 #include "messages/WordMatcher.h"
 
@@ -22,8 +23,7 @@ class EmailMessage;
 namespace Messages {
 
 // A stretch of a text coloured for the list words: green for a pass entry, else red.
-// Where hits overlap they make one stretch per colour, so a text has at most as many
-// stretches as characters.
+// Where hits overlap they make one stretch per colour.
 struct Mark {
   std::int32_t start;
   std::uint32_t length : 31;
@@ -57,9 +57,8 @@ struct ShownText {
   QList<QPair<int, int>> data;  // start, end
   QString to, cc;
   int toPos = 0, ccPos = 0;
-  // The stretches the list words found in the data colour, in text order, the class they
-  // give (2, 0 or 1), and the lists they were found with (WordMatcher::generation, 0: none).
-  std::vector<Mark> marks;
+  // The class the list words found in the data give (2, 0 or 1), and the lists they were
+  // found with (WordMatcher::generation, 0: none).
   int wordClass = 1;
   std::uint64_t words = 0;
 
@@ -71,6 +70,12 @@ struct ShownText {
     return start;
   }
 };
+
+// The stretches the list words colour in the data of text over start..end, cut to it:
+// only that stretch and the longest word's length either side are searched, and the
+// stretches are those of the whole text's search, cut to it.
+std::vector<Mark> MarksIn(const WordMatcher& matcher, QStringView text, const QList<QPair<int, int>>& data,
+                          int start, int end);
 
 using MessageTable = QList<std::shared_ptr<platform::EmailMessage>>;
 
@@ -86,7 +91,7 @@ public:
   // Keeps a text just composed (head and body as given to find), and answers it.
   ShownText& keep(const MessageTable& table, int k, bool source, bool raw, ShownText text, const QString& body,
                   const QString& head);
-  // After a kept text or its places changed: the bound again, the one shown last kept.
+  // After a kept text changed: the bound again, the one shown last kept.
   void fit();
 
 private:

@@ -50,6 +50,7 @@ void WordMatcher::add(const QString& word, int index, bool pass) {
   const std::int32_t w = std::int32_t(words_.size());
   words_.push_back({index, pass, int(word.size()), nodes_[size_t(node)].out});
   longest_ = std::max(longest_, int(word.size()));
+  if (pass) ++passWords_;
   nodes_[size_t(node)].out = w;
 }
 
@@ -57,6 +58,7 @@ void WordMatcher::build() {
   nodes_.assign(1, Node{});
   words_.clear();
   longest_ = 0;
+  passWords_ = 0;
   root_.assign(0x10000, -1);
   for (int i = 0; i < block_.size(); ++i) add(block_[i], i, false);
   for (int i = 0; i < pass_.size(); ++i) add(pass_[i], i, true);

@@ -24,6 +24,10 @@ public:
 
   // Rebuilds only when the lists differ from those of the last call.
   void setWords(const QStringList& block, const QStringList& pass);
+  // Built from these lists.
+  bool holds(const QStringList& block, const QStringList& pass) const {
+    return built_ && block == block_ && pass == pass_;
+  }
   // Tells the lists apart: another number after each rebuild, of any matcher (0: none yet).
   std::uint64_t generation() const { return generation_; }
   // Every occurrence, overlapping ones included, in text order (by end position). Each
@@ -35,6 +39,8 @@ public:
   void forEach(QStringView text, Found&& found) const;
   // The length of the longest word (0: none).
   int longest() const { return longest_; }
+  // Some pass entry can match.
+  bool hasPass() const { return passWords_ > 0; }
 
 private:
   struct Node {
@@ -58,6 +64,7 @@ private:
   bool built_ = false;
   std::uint64_t generation_ = 0;
   int longest_ = 0;
+  int passWords_ = 0;
   std::vector<Node> nodes_;
   std::vector<Word> words_;
   std::vector<std::int32_t> root_;  // the root's children, one slot per UTF-16 unit

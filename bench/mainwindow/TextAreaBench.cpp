@@ -5,7 +5,9 @@
 // shown, and again once the texts of other messages shown since have taken its place.
 // An act's hold is the longest of its own call and of every pass of the event loop after
 // it, until the loop has been idle a while. A hold past a minute ends the run. A hold of
-// 100 ms or more misses the goal: its cell is marked and the run exits with 1.
+// 100 ms or more misses the goal: its cell is marked and the run exits with 1. Texts full
+// of list words are shown coloured, in the area as the main window colours them and in
+// the main window with those words added to the lists a new user starts with.
 // Run: build/bench/mainwindow/bench_text_area [first shape] [last shape] [one act alone]
 
 #include "app/App.h"
@@ -13,6 +15,7 @@
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
 #include "messages/ShownTexts.h"
+#include "messages/WordMatcher.h"
 #include "platform/controls/DesktopTextArea.h"
 #include "platform/core/DesktopWindow.h"
 #include "platform/mail/EmailMessage.h"
@@ -59,7 +62,32 @@ using kgtest::Words;
 struct Shape {
   const char* name;
   std::function<QString()> text;
+  // Words that colour the text: block entries, pass entries.
+  QStringList block = {};
+  QStringList pass = {};
 };
+
+// About chars characters of banners, each word hit by "xxx" six times.
+QString Banners(int chars) {
+  const QString line = QStringLiteral("XXXXXXXX ").repeated(8) + QStringLiteral("\r\n");
+  return line.repeated(chars / int(line.size()) + 1).left(chars);
+}
+
+// The words added to the ends of the main window's lists, or taken off again.
+void AddWords(WinMain& w, const Shape& s, bool add) {
+  const auto apply = [&](platform::DesktopListBox* list, int& count, const QStringList& words) {
+    for (const QString& word : words) {
+      if (add) {
+        list->AddRow(word);
+      } else {
+        list->RemoveRowAt(list->RowCount() - 1);
+      }
+    }
+    count = list->RowCount();
+  };
+  apply(w.ListBoxMotsBloquer(), w.NbBloquer, s.block);
+  apply(w.ListBoxMotsPasser(), w.NbPasser, s.pass);
+}
 
 // The widget that has the keys, and its vertical scroll bar.
 QWidget* KeyTarget(platform::DesktopTextArea& area) {
@@ -198,6 +226,9 @@ int main(int argc, char** argv) {
       {"68 lines of 150 kB", [] { return kgtest::LongLines(68, 150000); }},
       {"one line of 20 MB", [] { return Words(20000000); }},
       {"mixed, 10 MB", [] { return Mixed(10000000); }},
+      {"600 K of banners", [] { return Banners(600000); }, {"xxx"}},
+      {"20 MB of banners", [] { return Banners(20000000); }, {"xxx"}},
+      {"6 M of 'xy '", [] { return QStringLiteral("xy ").repeated(2000000); }, {"x", "y"}},
   };
   const int first = argc > 1 ? std::atoi(argv[1]) : 0;
   const int last = argc > 2 ? std::atoi(argv[2]) : int(shapes.size()) - 1;
@@ -247,8 +278,22 @@ int main(int argc, char** argv) {
     target->setFocus();
     QClipboard* clipboard = QGuiApplication::clipboard();
     const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(target, k, m); };
+    // Coloured as the main window colours a source form: the whole text is data.
+    Messages::WordMatcher matcher;
+    matcher.setWords(s.block, s.pass);
+    const QList<QPair<int, int>> data = {{0, int(text.size())}};
+    const auto show = [&] {
+      area.setText(text);
+      if (matcher.longest() == 0) return;
+      area.setRunSource([&](int start, int end) {
+        std::vector<platform::DesktopTextArea::Run> out;
+        for (const Messages::Mark& m : Messages::MarksIn(matcher, text, data, start, end))
+          out.push_back({m.start, int(m.length), m.pass ? QColor(0, 0xC8, 0) : QColor(0xFF, 0, 0), true});
+        return out;
+      });
+    };
     std::vector<qint64> held(kActs, -1);
-    held[0] = Hold("show", [&] { area.setText(text); });
+    held[0] = Hold("show", show);
     const double shownMb = RssMb() - base;
     double peak = shownMb;
     bool copiedWhole = true;
@@ -330,7 +375,7 @@ int main(int argc, char** argv) {
           held[a] = Hold("another text and back", [&] {
             area.setText(QStringLiteral("another message"));
             QCoreApplication::processEvents();
-            area.setText(text);
+            show();
           });
           break;
         default: break;
@@ -342,6 +387,7 @@ int main(int argc, char** argv) {
     const double after = RssMb() - base;
 
     if (only < 0 || only >= kActs - kRowActs) {
+      AddWords(main, s, true);
       const auto rowPoint = [&](int row) { return rows->visualRect(rows->model()->index(row, 4)).center(); };
       const auto click = [&](int row) { QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(row)); };
       for (int a = kActs - kRowActs; a < kActs; ++a) {
@@ -360,11 +406,18 @@ int main(int argc, char** argv) {
         if (main.ListBoxMessages()->SelectedRowIndex() != 1 ||
             !QStringView(main.TxtAreaSource()->Text()).left(1000).contains(QLatin1String("the text")))
           std::printf("%s: %s did not show the message\n", s.name, names[a]);
+        if (!s.block.isEmpty()) {
+          // The body begins with a word of the list.
+          const qsizetype at = QStringView(main.TxtAreaSource()->Text()).left(5000).indexOf(QStringView(text).left(20));
+          if (at < 0 || !main.TxtAreaSource()->StyleAt(int(at)).colour.isValid())
+            std::printf("%s: %s did not colour the words\n", s.name, names[a]);
+        }
         if ((Messages::TextsComposed() > composed) != composes)
           std::printf("%s: %s %s its text\n", s.name, names[a], composes ? "took the kept" : "composed");
       }
       ListMessages(main, QString(), true);
       main.TxtAreaSource()->setText(QString());
+      AddWords(main, s, false);
       Hold("settle", [] {});
     }
 

@@ -305,6 +305,22 @@ void DesktopTextArea::StyleRuns(const std::vector<Run>& runs) {
   c.endEditBlock();
 }
 
+void DesktopTextArea::setRunSource(RunSource source) {
+  if (view_) {
+    if (!source) {
+      view_->setRunSource(nullptr);
+      return;
+    }
+    view_->setRunSource([source = std::move(source)](int start, int end) {
+      std::vector<TextView::Run> runs;
+      for (const Run& r : source(start, end)) runs.push_back({r.start, r.length, r.colour, r.bold});
+      return runs;
+    });
+    return;
+  }
+  if (source) StyleRuns(source(0, std::max(0, edit_->document()->characterCount() - 1)));
+}
+
 DesktopTextArea::Run DesktopTextArea::StyleAt(int position) const {
   if (view_) {
     const TextView::Style s = view_->styleAt(position);

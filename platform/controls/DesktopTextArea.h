@@ -82,6 +82,11 @@ public:
     bool bold;
   };
   void StyleRuns(const std::vector<Run>& runs);
+  // Runs the area asks for when it draws a stretch of the text (start, end), under those
+  // styled: read-only, only what comes on screen is asked for; editable, the whole text
+  // at once. They may reach past the stretch. Goes with the text at the next setText.
+  using RunSource = std::function<std::vector<Run>(int start, int end)>;
+  void setRunSource(RunSource source);
   // The colour (invalid for the area's own) and boldness of the character at a position.
   Run StyleAt(int position) const;
 

@@ -48,6 +48,54 @@ constexpr int kAutoScrollMs = 50;
 // bar too.
 constexpr int kBarSteps = 64;
 
+// A styled stretch, weightier the later it comes.
+struct StyleItem {
+  int start, end;
+  QColor colour;
+  bool bold;
+};
+
+// One sweep over the items in their order of weight: the colour of the weightiest covering
+// item, bold if any covering item is; stretches of one style that touch are one.
+template <class Span>
+void Flatten(const std::vector<StyleItem>& items, std::vector<Span>& flat) {
+  struct Edge {
+    int at;
+    int item;
+    bool opens;
+  };
+  std::vector<Edge> edges;
+  edges.reserve(items.size() * 2);
+  for (int k = 0; k < int(items.size()); ++k) {
+    edges.push_back({items[std::size_t(k)].start, k, true});
+    edges.push_back({items[std::size_t(k)].end, k, false});
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
+  std::vector<char> open(items.size(), 0);
+  std::priority_queue<int> coloured;  // open items with a colour, weightiest on top
+  int bold = 0;
+  flat.clear();
+  flat.reserve(items.size());
+  for (std::size_t e = 0; e < edges.size();) {
+    const int at = edges[e].at;
+    for (; e < edges.size() && edges[e].at == at; ++e) {
+      const StyleItem& it = items[std::size_t(edges[e].item)];
+      open[std::size_t(edges[e].item)] = edges[e].opens;
+      if (it.bold) bold += edges[e].opens ? 1 : -1;
+      if (edges[e].opens && it.colour.isValid()) coloured.push(edges[e].item);
+    }
+    while (!coloured.empty() && !open[std::size_t(coloured.top())]) coloured.pop();
+    if (e == edges.size()) break;
+    const int next = edges[e].at;
+    if (coloured.empty() && bold == 0) continue;
+    const QColor colour = coloured.empty() ? QColor() : items[std::size_t(coloured.top())].colour;
+    if (!flat.empty() && flat.back().end == at && flat.back().colour == colour && flat.back().bold == (bold > 0))
+      flat.back().end = next;
+    else
+      flat.push_back({at, next, colour, bold > 0});
+  }
+}
+
 // Where a cut would split what is drawn as one character.
 inline bool Joins(const QChar* s, int at) {
   const QChar c = s[at];
@@ -141,6 +189,7 @@ void TextView::setText(const QString& text) {
   text_ = text;
   spans_.clear();
   spans_.shrink_to_fit();
+  source_ = nullptr;
   const bool hadSelection = hasSelection();
   anchor_ = position_ = 0;
   top_ = {};
@@ -334,15 +383,34 @@ int TextView::rowsPerPage() const {
   return std::max(1, int((viewport()->height() - 2 * kMargin) / line));
 }
 
+std::vector<TextView::Span> TextView::spansIn(int start, int end) const {
+  std::vector<Span> out;
+  auto it = std::upper_bound(spans_.begin(), spans_.end(), start, [](int p, const Span& s) { return p < s.end; });
+  if (!source_) {
+    for (; it != spans_.end() && it->start < end; ++it)
+      out.push_back({std::max(it->start, start), std::min(it->end, end), it->colour, it->bold});
+    return out;
+  }
+  std::vector<StyleItem> items;
+  for (const Run& r : source_(start, end)) {
+    const int a = std::max(r.start, start);
+    const int b = int(std::min<qint64>(qint64(r.start) + r.length, end));
+    if (b > a) items.push_back({a, b, r.colour, r.bold});
+  }
+  for (; it != spans_.end() && it->start < end; ++it)
+    items.push_back({std::max(it->start, start), std::min(it->end, end), it->colour, it->bold});
+  Flatten(items, out);
+  return out;
+}
+
 QList<QTextLayout::FormatRange> TextView::formatsFor(int start, int end) const {
   QList<QTextLayout::FormatRange> formats;
-  auto it = std::upper_bound(spans_.begin(), spans_.end(), start, [](int p, const Span& s) { return p < s.end; });
-  for (; it != spans_.end() && it->start < end; ++it) {
+  for (const Span& s : spansIn(start, end)) {
     QTextLayout::FormatRange r;
-    r.start = std::max(it->start, start) - start;
-    r.length = std::min(it->end, end) - start - r.start;
-    if (it->colour.isValid()) r.format.setForeground(it->colour);
-    if (it->bold) r.format.setFontWeight(QFont::Bold);
+    r.start = s.start - start;
+    r.length = s.end - s.start;
+    if (s.colour.isValid()) r.format.setForeground(s.colour);
+    if (s.bold) r.format.setFontWeight(QFont::Bold);
     formats.push_back(r);
   }
   return formats;
@@ -351,15 +419,8 @@ QList<QTextLayout::FormatRange> TextView::formatsFor(int start, int end) const {
 // ---- Runs.
 
 void TextView::addRuns(const std::vector<Run>& runs) {
-  // One sweep over the old stretches and the new runs, in that order of weight: the
-  // colour of the weightiest covering item, bold if any covering item is.
-  struct Item {
-    int start, end;
-    QColor colour;
-    bool bold;
-  };
   const int n = int(text_.size());
-  std::vector<Item> items;
+  std::vector<StyleItem> items;
   items.reserve(spans_.size() + runs.size());
   for (const Span& s : spans_) items.push_back({s.start, s.end, s.colour, s.bold});
   for (const Run& r : runs) {
@@ -367,49 +428,22 @@ void TextView::addRuns(const std::vector<Run>& runs) {
     const int end = int(std::clamp<qint64>(qint64(r.start) + r.length, 0, n));
     if (end > start) items.push_back({start, end, r.colour, r.bold});
   }
-  struct Edge {
-    int at;
-    int item;
-    bool opens;
-  };
-  std::vector<Edge> edges;
-  edges.reserve(items.size() * 2);
-  for (int k = 0; k < int(items.size()); ++k) {
-    edges.push_back({items[std::size_t(k)].start, k, true});
-    edges.push_back({items[std::size_t(k)].end, k, false});
-  }
-  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
-  std::vector<char> open(items.size(), 0);
-  std::priority_queue<int> coloured;  // open items with a colour, weightiest on top
-  int bold = 0;
   std::vector<Span> flat;
-  flat.reserve(items.size());
-  for (std::size_t e = 0; e < edges.size();) {
-    const int at = edges[e].at;
-    for (; e < edges.size() && edges[e].at == at; ++e) {
-      const Item& it = items[std::size_t(edges[e].item)];
-      open[std::size_t(edges[e].item)] = edges[e].opens;
-      if (it.bold) bold += edges[e].opens ? 1 : -1;
-      if (edges[e].opens && it.colour.isValid()) coloured.push(edges[e].item);
-    }
-    while (!coloured.empty() && !open[std::size_t(coloured.top())]) coloured.pop();
-    if (e == edges.size()) break;
-    const int next = edges[e].at;
-    if (coloured.empty() && bold == 0) continue;
-    const QColor colour = coloured.empty() ? QColor() : items[std::size_t(coloured.top())].colour;
-    if (!flat.empty() && flat.back().end == at && flat.back().colour == colour && flat.back().bold == (bold > 0))
-      flat.back().end = next;
-    else
-      flat.push_back({at, next, colour, bold > 0});
-  }
+  Flatten(items, flat);
   spans_ = std::move(flat);
   relayoutKeepingTop();
 }
 
+void TextView::setRunSource(RunSource source) {
+  source_ = std::move(source);
+  relayoutKeepingTop();
+}
+
 TextView::Style TextView::styleAt(int position) const {
-  auto it = std::upper_bound(spans_.begin(), spans_.end(), position, [](int p, const Span& s) { return p < s.end; });
-  if (it == spans_.end() || it->start > position) return {};
-  return {it->colour, it->bold};
+  if (position < 0 || position >= text_.size()) return {};
+  const std::vector<Span> here = spansIn(position, position + 1);
+  if (here.empty()) return {};
+  return {here.front().colour, here.front().bold};
 }
 
 // ---- Selection.

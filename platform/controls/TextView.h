@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTextLayout>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -55,6 +56,11 @@ public:
   // Runs coloured over what is there already, in order: a later colour over an earlier
   // one wins, bold is added.
   void addRuns(const std::vector<Run>& runs);
+  // Runs found on demand, for the stretch of text about to be drawn (start, end), under
+  // those added: each layout asks for its own stretch only, so colouring costs what is on
+  // screen. The runs given may reach past the stretch. A new text drops the source.
+  using RunSource = std::function<std::vector<Run>(int start, int end)>;
+  void setRunSource(RunSource source);
   Style styleAt(int position) const;
 
   // The text position nearest a point of the viewport, and the place of a position on
@@ -141,6 +147,9 @@ private:
   // The place under a point of the viewport: between the characters nearest it, or, for
   // a character, the one it falls on (the row's last one past its end).
   int hit(QPoint point, bool character) const;
+  // The stretches of one style over start..end, cut to it: the source's runs under the
+  // runs added.
+  std::vector<Span> spansIn(int start, int end) const;
   QList<QTextLayout::FormatRange> formatsFor(int start, int end) const;
   qreal layoutWidth() const;
   int rowsPerPage() const;
@@ -179,6 +188,7 @@ private:
   QBasicTimer indexTimer_;
 
   std::vector<Span> spans_;
+  RunSource source_;
   int anchor_ = 0;
   int position_ = 0;
 

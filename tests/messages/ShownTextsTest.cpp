@@ -1,4 +1,4 @@
-// Selecting the row of a message shown before takes its kept text and the places of the
+// Selecting the row of a message shown before takes its kept text and the class of the
 // list words in it: the body is neither composed nor searched again, and the colours on
 // screen stay those of the words found, through a change of the lists, of the own
 // addresses, of the class in effect and of the messages listed.
@@ -9,9 +9,15 @@
 #include "platform/core/Testing.h"
 #include "texts/Localisation.h"
 
+#include "platform/controls/TextView.h"
+
+#include <QImage>
+#include <QPixmap>
 #include <QTest>
-#include <random>
 #include <QTreeView>
+#include <optional>
+#include <random>
+#include <set>
 
 namespace pt = platform::testing;
 
@@ -153,7 +159,7 @@ TEST_F(ShownTextsTest, ARowSelectedAgainShowsItsKeptTextAndColours) {
 }
 
 // A long text that went from the kept ones past their bound, shown again, is composed
-// again but not searched again: its places stayed, and colour it as before.
+// again but not searched again: its class stayed, and its colours are as before.
 TEST_F(ShownTextsTest, ALongTextShownAgainAfterItWentIsOnlyComposedAgain) {
   SetLists({"casino"}, {});
   const QByteArray body = "casino tonight\r\n" + (QByteArray(98, 'w') + "\r\n").repeated(120'000);
@@ -268,6 +274,81 @@ TEST_F(ShownTextsTest, BothSourceFormsOfOneMessageShowEachItsOwnText) {
   }
 }
 
+// What the view draws of a message full of list words has, at every scroll position, the
+// colours of the whole text's words on each character shown: a word cut by the top or the
+// bottom of the screen, or by the cut of a long line, is coloured whole.
+TEST_F(ShownTextsTest, WhatIsOnScreenHasTheWholeTextsColoursAtEveryScrollPosition) {
+  const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const QStringList block = {"hijab", "ÉTÉ", "ab"};
+  const QStringList pass = {"jabc", smile + "q"};
+  SetLists(block, pass);
+  w().CheckBoxVerifDest()->setValue(false);
+  // Long lines of letters without a place to break are cut every 1000 characters, in
+  // the middle of "hijab"; lines of letter case and of characters of two code units.
+  QString body;
+  for (int line = 0; line < 12; ++line) {
+    body += QStringLiteral("abcdefghij").repeated(150) + u'\n';
+    body += QStringLiteral("un été, UN ÉTÉ, étÉ ") + smile + u'q' + smile + smile + QStringLiteral("Q ") + u'\n';
+  }
+  Add(Message("From: a@shop.example\r\nTo: claire@example.org\r\nSubject: s\r\n"
+              "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit",
+              body.toUtf8()));
+  w().Show();
+  click(1);
+  const QString text = shown();
+  const int bodyAt = int(text.indexOf(QStringLiteral("abcdefghij")));
+  ASSERT_GE(bodyAt, 0);
+  // The whole text painted word by word in list order (block entry j, then pass entry j);
+  // the words occur only in the body.
+  std::vector<QColor> expected(std::size_t(text.size()), kBlack);
+  for (int j = 0; j < int(std::max(block.size(), pass.size())); ++j)
+    for (const auto& [word, colour] : {std::pair{block.value(j), kRed}, std::pair{pass.value(j), kGreen}})
+      for (qsizetype at = word.isEmpty() ? -1 : text.indexOf(word, bodyAt, Qt::CaseInsensitive); at >= 0;
+           at = text.indexOf(word, at + 1, Qt::CaseInsensitive))
+        std::fill_n(expected.begin() + at, word.size(), colour);
+
+  platform::DesktopTextArea* area = w().TxtAreaSource();
+  platform::TextView* view = area->textView();
+  ASSERT_NE(view, nullptr);
+  // The colour of the ink of a character on screen: what most of its coloured or dark
+  // pixels are (none for a character without ink).
+  const auto ink = [](const QImage& image, QRect r) -> std::optional<QColor> {
+    int red = 0, green = 0, dark = 0;
+    r = r.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() - std::max(c.green(), c.blue()) > 80) ++red;
+        else if (c.green() - std::max(c.red(), c.blue()) > 80) ++green;
+        else if (std::max({c.red(), c.green(), c.blue()}) < 140) ++dark;
+      }
+    if (red + green + dark == 0) return std::nullopt;
+    return red > green && red > dark ? kRed : green > dark ? kGreen : kBlack;
+  };
+  int checked = 0;
+  std::set<int> tops;
+  for (int top = 0; top < view->lineCount(); top += 1) {
+    area->setVerticalScrollPosition(top);
+    const auto [first, last] = view->shownRange();
+    if (!tops.insert(first).second) continue;
+    SCOPED_TRACE(top);
+    const QImage image = view->viewport()->grab().toImage();
+    for (int p = first; p < last; ++p) {
+      ASSERT_EQ(ColourAt(area, p), expected[std::size_t(p)]) << "at " << p;
+      const QChar c = text.at(p);
+      if (!c.isLetter() || c.unicode() >= 0x250) continue;
+      const QRect here = view->cursorRect(p), next = view->cursorRect(p + 1);
+      if (here.isNull() || next.isNull() || next.top() != here.top() || next.left() <= here.left() + 1) continue;
+      const auto drawn = ink(image, QRect(QPoint(here.left() + 1, here.top()), QPoint(next.left() - 1, here.bottom())));
+      if (!drawn) continue;
+      ASSERT_EQ(*drawn, expected[std::size_t(p)]) << "drawn at " << p << " '" << QString(c).toStdString() << "'";
+      ++checked;
+    }
+  }
+  EXPECT_GT(tops.size(), 20u);
+  EXPECT_GT(checked, 5000);
+}
+
 // However many messages are shown, only the last ones stay kept: the others' texts and
 // bodies are let go.
 TEST(ShownTexts, KeepsOnlyTheTextsShownLast) {
@@ -291,17 +372,13 @@ TEST(ShownTexts, KeepsOnlyTheTextsShownLast) {
   EXPECT_EQ(kept.find(table, 99, false, false, QStringLiteral("Head "), bodies[99]), nullptr);
 }
 
-// The kept texts are bounded by what they cost as a whole, their word places included:
-// past the bound the text shown longest ago goes first, its places after all texts but
-// the last, whether the bound is passed by a new text or by the places a new search found
-// in one kept already.
+// The kept texts are bounded by what they cost as a whole: past the bound the text shown
+// longest ago goes first, its class stays.
 struct BoundCase {
   const char* name;
-  qsizetype chars;   // of each text
-  qsizetype places;  // of each text
+  qsizetype chars;  // of each text
   int texts;
-  bool placesAfter;  // the last text's places found after it was kept
-  bool firstText, firstPlaces;
+  bool firstText;
 };
 void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
 
@@ -315,36 +392,27 @@ TEST_P(KeptBound, WhatWasShownLongestAgoGoesPastTheBound) {
     table.append(std::make_shared<platform::EmailMessage>());
     Messages::ShownText t;
     t.value(QString(c.chars, QChar(u'a' + k)));
-    const bool last = k == c.texts - 1;
-    if (!(last && c.placesAfter)) t.marks.resize(std::size_t(c.places), Messages::Mark{0, 1, 0});
-    Messages::ShownText& shown = kept.keep(table, k, true, false, std::move(t), QString(), QString());
-    if (last && c.placesAfter) {
-      shown.marks.resize(std::size_t(c.places), Messages::Mark{0, 1, 0});
-      kept.fit();
-    }
+    t.wordClass = 0;
+    t.words = 1;
+    kept.keep(table, k, true, false, std::move(t), QString(), QString());
   }
   const Messages::ShownText* first = kept.find(table, 0, true, false, {}, {});
-  EXPECT_EQ(first != nullptr, c.firstPlaces);
-  if (first) {
-    EXPECT_EQ(!first->text.isNull(), c.firstText);
-    EXPECT_EQ(qsizetype(first->marks.size()), c.places);
-  }
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(!first->text.isNull(), c.firstText);
+  EXPECT_EQ(first->wordClass, 0);
+  EXPECT_EQ(first->words, 1u);
   const Messages::ShownText* last = kept.find(table, c.texts - 1, true, false, {}, {});
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->text.size(), c.chars);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ShownTexts, KeptBound,
-    ::testing::Values(BoundCase{"ThreeOf12MCharacters", 12'000'000, 0, 3, false, false, true},
-                      BoundCase{"TwoOf10MCharacters", 10'000'000, 0, 2, false, true, true},
-                      BoundCase{"TwoOf10MCharactersWith2MPlaces", 10'000'000, 2'000'000, 2, false, false, true},
-                      BoundCase{"TheLastOnesPlacesFoundAfter", 10'000'000, 2'000'000, 2, true, false, true},
-                      BoundCase{"TwoOf10MCharactersWith3MPlaces", 10'000'000, 3'000'000, 2, false, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ShownTexts, KeptBound,
+                         ::testing::Values(BoundCase{"ThreeOf12MCharacters", 12'000'000, 3, false},
+                                           BoundCase{"TwoOf10MCharacters", 10'000'000, 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-// The places kept for a text colour it as its hits painted one after the other in list
-// order would (block entry j, then pass entry j, each in text order): overlapping hits of
+// The stretches a text's words colour are those its hits painted one after the other in
+// list order would (block entry j, then pass entry j, each in text order): overlapping hits of
 // one colour make one stretch.
 TEST(ShownTexts, OverlappingHitsMakeOneStretchPerColour) {
   // Each character's colour: the weightiest hit over it, 'b' block, 'p' pass, '.' none.
@@ -421,5 +489,73 @@ TEST(ShownTexts, OverlappingHitsMakeOneStretchPerColour) {
     ASSERT_EQ(swept(m, text, nullptr), painted(m, text))
         << "block " << block.join(u',').toStdString() << " pass " << pass.join(u',').toStdString() << " text "
         << text.toStdString();
+  }
+}
+
+// The stretches found for a part of a text, as the view asks for the part it draws, are
+// the whole text's cut to that part, for every part: words across either edge, overlapping
+// words, letter case, characters of two code units, and hits that leave the data.
+TEST(ShownTexts, ThePartsStretchesAreTheWholeTextsCutToIt) {
+  const auto cut = [](const std::vector<Messages::Mark>& whole, int start, int end) {
+    std::vector<Messages::Mark> out;
+    for (const auto& m : whole) {
+      const int a = std::max(m.start, start), b = std::min(m.start + int(m.length), end);
+      if (b > a) out.push_back({a, std::uint32_t(b - a), m.pass});
+    }
+    return out;
+  };
+  const auto same = [](const std::vector<Messages::Mark>& a, const std::vector<Messages::Mark>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].start != b[i].start || a[i].length != b[i].length || a[i].pass != b[i].pass) return false;
+    return true;
+  };
+  // Each character's colour painted hit by hit in list order: 'b' block, 'p' pass.
+  const auto painted = [](const Messages::WordMatcher& m, const QString& text, const QList<QPair<int, int>>& data) {
+    auto hits = m.findAll(text);
+    std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
+      return a.index != b.index ? a.index < b.index : a.pass != b.pass ? !a.pass : a.pos < b.pos;
+    });
+    QString out(text.size(), u'.');
+    for (const auto& h : hits) {
+      bool in = false;
+      for (const auto& [s, e] : data) in = in || (h.pos >= s && h.pos + h.length <= e);
+      if (in)
+        for (int p = h.pos; p < h.pos + h.length; ++p) out[p] = h.pass ? u'p' : u'b';
+    }
+    return out;
+  };
+  const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+  struct Case {
+    const char* name;
+    QStringList block, pass;
+    QString text;
+    QList<QPair<int, int>> data;  // empty: all of it
+  };
+  const Case cases[] = {
+      {"banners", {"xxx"}, {}, "XXXXXXXX XXXXXXXX XXXXXXXX\nXXXXXXXX", {}},
+      {"words across every edge", {"hijab"}, {"jabc"}, QStringLiteral("abcdefghij").repeated(6), {}},
+      {"overlapping words", {"ab", "bc", "a"}, {"abc", "cab"}, "abcabcab cabca", {}},
+      {"letter case", {"ÉTÉ"}, {"Zz"}, "un été, UN ÉTÉ, zZ ZZzz étÉ", {}},
+      {"two code units", {smile + "x"}, {"x" + smile + smile}, smile + "x" + smile + smile + "x" + smile + "x", {}},
+      {"one-letter words", {"x"}, {"y"}, "xy xy xy yx", {}},
+      {"hits that leave the data", {"abc"}, {"cd"}, "abcd abcd abcd abcd", {{2, 7}, {10, 19}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Messages::WordMatcher m;
+    m.setWords(c.block, c.pass);
+    const int n = int(c.text.size());
+    const QList<QPair<int, int>> data = c.data.isEmpty() ? QList<QPair<int, int>>{{0, n}} : c.data;
+    const auto whole = Messages::MarksIn(m, c.text, data, 0, n);
+    QString colours(n, u'.');
+    for (const auto& mk : whole)
+      for (int p = mk.start; p < mk.start + int(mk.length); ++p) colours[p] = mk.pass ? u'p' : u'b';
+    ASSERT_EQ(colours, painted(m, c.text, data));
+    ASSERT_NE(colours, QString(n, u'.'));
+    for (int start = 0; start <= n; ++start)
+      for (int end = start; end <= n; ++end)
+        ASSERT_TRUE(same(Messages::MarksIn(m, c.text, data, start, end), cut(whole, start, end)))
+            << start << ".." << end;
   }
 }
