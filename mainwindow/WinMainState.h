@@ -55,6 +55,10 @@ public:
   QStringList EmailPText;        // the plain-text body
   QStringList EmailDestA;        // To addresses, decoded
   QStringList EmailDestCC;       // Cc addresses, decoded
+  // Where the header reads more than one way, the texts and the To and Cc addresses of the
+  // readings not shown, for the words and the recipient check only; empty otherwise.
+  QStringList EmailAutresTextes;
+  QStringList EmailAutresDest;
   QStringList EmailTaille;       // size text; begins with ">" when the message was cut
   QStringList EmailPJ;           // attachment names joined by ", "
   QList<QDateTime> EmailDate;    // sending date in the computer's time zone

@@ -173,6 +173,15 @@ int WinMain::isSpam(int row, bool display, bool source, bool raw) {
     if (display) Messages::CountSearched();
   }
   int result = c->wordClass;
+  // Where the header reads more than one way, the readings not shown are searched too: a
+  // word found in any of them counts, a pass entry before a block entry.
+  const QString others = EmailAutresTextes.value(k);
+  if (result != 2 && !others.isEmpty()) {
+    matcher.forEach(others, [&](const Messages::WordMatcher::Hit& h) {
+      result = h.pass ? 2 : 0;
+      return !h.pass;
+    });
+  }
 
   auto* area = TxtAreaSource();
   const bool bold = App::instance().MotsGras;
@@ -202,6 +211,12 @@ int WinMain::isSpam(int row, bool display, bool source, bool raw) {
         found = true;
         break;
       }
+    }
+    // The own address in the To or Cc of any reading of the header will do.
+    if (!found) {
+      const QString othersDest = EmailAutresDest.value(k);
+      for (const QString& field : fields)
+        if (!field.isEmpty() && Decodage::ChercheSansCasse(othersDest, field, 0) >= 0) found = true;
     }
     if (!found) {
       result = 0;

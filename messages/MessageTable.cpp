@@ -38,26 +38,45 @@ QString plainText(App& app, const platform::EmailMessage& msg) {
   return app.DecodeTexte(p, 1);
 }
 
-}  // namespace
+// One reading of a message as text: its bodies with the header's lines that are no field
+// in front of them, and its recipients.
+struct ReadText {
+  QString html, plain, to, cc;
+};
 
-void WinMain::CreerTabEmail(const platform::EmailMessage& msg, bool) {
-  // The base64 flag of the caller is not needed: each part says its own transfer encoding.
-  App& app = App::instance();
-  QString html = htmlText(app, msg);
-  QString plain = plainText(app, msg);
+ReadText readText(App& app, const platform::EmailMessage& msg) {
+  ReadText t{htmlText(app, msg), plainText(app, msg), {}, {}};
   // The header's lines that are no field stand in front of the body text as they came
   // (each line's charset only, no tag or entity rule), so that whichever text is shown,
   // searched for the words or recorded holds them; without a body they are the text.
   const QString nonField = MailText::HeaderLinesText(msg.NonFieldLines(), msg.Charset());
   if (!nonField.isEmpty()) {
     const QString front = nonField.endsWith(u'\n') ? nonField : nonField + u'\n';
-    if (!html.isEmpty()) html.prepend(front + u'\n');
-    if (!plain.isEmpty()) plain.prepend(front + u'\n');
-    else if (html.isEmpty()) plain = nonField;
+    if (!t.html.isEmpty()) t.html.prepend(front + u'\n');
+    if (!t.plain.isEmpty()) t.plain.prepend(front + u'\n');
+    else if (t.html.isEmpty()) t.plain = nonField;
   }
   // To, Cc and Date come from the header block only, never from body lines.
-  const QString to = oneLine(msg.HeaderText("To"));
-  const QString cc = oneLine(msg.HeaderText("Cc"));
+  t.to = oneLine(msg.HeaderText("To"));
+  t.cc = oneLine(msg.HeaderText("Cc"));
+  return t;
+}
+
+}  // namespace
+
+void WinMain::CreerTabEmail(const platform::EmailMessage& msg, bool) {
+  // The base64 flag of the caller is not needed: each part says its own transfer encoding.
+  App& app = App::instance();
+  ReadText shown = readText(app, msg);
+  QString html = std::move(shown.html), plain = std::move(shown.plain);
+  const QString to = shown.to, cc = shown.cc;
+  // The readings not shown: searched for the words and the own address, never shown.
+  QString others, othersDest;
+  for (const platform::EmailMessage& reading : msg.OtherReadings()) {
+    const ReadText t = readText(app, reading);
+    others += t.plain + u'\n' + t.html + u'\n';
+    othersDest += t.to + u'\n' + t.cc + u'\n';
+  }
 
   // Size: the text received, counted with LF line ends; ">" when the message may go on:
   // the body lines received, counted as the server counts them, reach what was asked, or
@@ -77,6 +96,8 @@ void WinMain::CreerTabEmail(const platform::EmailMessage& msg, bool) {
   EmailPText.append(plain);
   EmailDestA.append(to);
   EmailDestCC.append(cc);
+  EmailAutresTextes.append(others);
+  EmailAutresDest.append(othersDest);
   EmailTaille.append(size);
   EmailPJ.append(names.join(QStringLiteral(", ")));
   EmailDate.append(date);
@@ -98,7 +119,7 @@ void WinMain::ResetListe(bool clearMem) {
   qint64 bytes = 0;
   for (const auto& m : EmailNo)
     if (m) bytes += m->RawSource().size();
-  for (const QStringList* texts : {&EmailTHtml, &EmailPText})
+  for (const QStringList* texts : {&EmailTHtml, &EmailPText, &EmailAutresTextes})
     for (const QString& t : *texts) bytes += t.size() * qint64(sizeof(QChar));
   shownTexts_.reset();
   EmailNo.clear();
@@ -106,6 +127,8 @@ void WinMain::ResetListe(bool clearMem) {
   EmailPText.clear();
   EmailDestA.clear();
   EmailDestCC.clear();
+  EmailAutresTextes.clear();
+  EmailAutresDest.clear();
   EmailTaille.clear();
   EmailPJ.clear();
   EmailDate.clear();

@@ -162,7 +162,9 @@ WinMain& MainWindow(const QString& dataFolder) {
 void ListMessages(WinMain& w, const QString& body, bool shown, int others = 0) {
   auto* list = w.ListBoxMessages();
   list->RemoveAllRows();
-  for (auto* a : {&w.EmailTHtml, &w.EmailPText, &w.EmailDestA, &w.EmailDestCC, &w.EmailTaille, &w.EmailPJ}) a->clear();
+  for (auto* a : {&w.EmailTHtml, &w.EmailPText, &w.EmailDestA, &w.EmailDestCC, &w.EmailAutresTextes, &w.EmailAutresDest,
+                  &w.EmailTaille, &w.EmailPJ})
+    a->clear();
   w.EmailNo.clear();
   w.EmailDate.clear();
   const QByteArray head = "Date: Mon, 14 Dec 2026 10:00:00 +0000\r\nFrom: Ann <ann@example.com>\r\n"

@@ -52,6 +52,8 @@ void clearTable(WinMain& w) {
   w.EmailPText.clear();
   w.EmailDestA.clear();
   w.EmailDestCC.clear();
+  w.EmailAutresTextes.clear();
+  w.EmailAutresDest.clear();
   w.EmailTaille.clear();
   w.EmailPJ.clear();
   w.EmailDate.clear();

@@ -98,7 +98,8 @@ struct HeaderBlock {
   qsizetype textEnd = 0;      // and where it ends
   qsizetype headerEnd = 0;    // where the empty line begins, else the end of the text
   qsizetype bodyStart = 0;    // after the empty line, else the end of the text
-  bool textInHeader() const { return textStart < headerEnd; }  // lines the server counts as header are text
+  QList<std::pair<qsizetype, qsizetype>> skipped;  // lines of the text that are not read as text
+  bool oneReading = false;    // fields and their ordinary folds, then an empty line
 };
 
 // One line of a header: [start, end) without its line end, next after it.
@@ -193,14 +194,17 @@ HeaderBlock splitHeaders(const QByteArray& raw) {
   qsizetype contentType = -1, contentTypeEnd = -1;  // the value still gathering its folded lines
   QByteArray boundary;
   block.headerEnd = block.bodyStart = n;
+  bool wellFormed = true;
   for (qsizetype pos = 0; pos < n;) {
     const HeaderLine l = headerLineAt(raw, pos);
     if (l.kind == HeaderLine::Empty) {
       block.headerEnd = pos;
       block.bodyStart = l.next;
+      block.oneReading = wellFormed;
       break;
     }
     pos = l.next;
+    wellFormed = wellFormed && (l.kind == HeaderLine::Field || (l.kind == HeaderLine::Indented && l.start > 0));
     if (cut >= 0) continue;
     if (contentType >= 0 && l.kind != HeaderLine::Indented && l.kind != HeaderLine::Blanks) {
       boundary = multipartBoundary(QByteArrayView(raw.constData() + contentType, contentTypeEnd - contentType));
@@ -279,6 +283,120 @@ HeaderBlock splitHeaders(const QByteArray& raw) {
   block.fieldsEnd = std::min(block.textStart, block.headerEnd);
   if (firstStray >= 0) block.fieldsEnd = std::min(block.fieldsEnd, firstStray);
   return block;
+}
+
+// A field a relay adds on the way: it says nothing of the message, and no reading makes it
+// text (a header read without its text keeps them below a line that is no field).
+bool isTraceField(const QByteArray& raw, const HeaderLine& l) {
+  static const char* const names[] = {"Received", "Return-Path", "X-Received", "Received-SPF", "Authentication-Results",
+                                      "DKIM-Signature", "Delivered-To", "X-Original-To"};
+  for (const char* n : names)
+    if (isNamed(raw, l, n)) return true;
+  const QByteArrayView name(raw.constData() + l.start, l.nameEnd - l.start);
+  return name.startsWith("Resent-") || name.startsWith("ARC-") || name.startsWith("resent-") || name.startsWith("arc-");
+}
+
+// The fields of a header from its top to `end` (or its empty line): every line that starts
+// a field is one, an indented line or a line of blanks continues the line above, the
+// other lines stand apart with what continues them. Answers where it stopped.
+qsizetype readFields(const QByteArray& raw, HeaderBlock& block, qsizetype end, qsizetype& firstStray) {
+  const char* p = raw.constData();
+  qsizetype pos = 0;
+  while (pos < end) {
+    const HeaderLine l = headerLineAt(raw, pos);
+    if (l.kind == HeaderLine::Empty) break;
+    pos = l.next;
+    if (l.kind == HeaderLine::Field) {
+      block.fields.append({QByteArrayView(p + l.start, l.nameEnd - l.start), QByteArrayView(p + l.start, l.end - l.start),
+                           QByteArrayView(p + l.colon + 1, l.end - l.colon - 1)});
+      continue;
+    }
+    HeaderField* last = block.fields.isEmpty() ? nullptr : &block.fields.last();
+    if (last && (l.kind != HeaderLine::Other || last->name.isEmpty())) {
+      last->line = QByteArrayView(last->line.data(), p + l.end - last->line.data());
+      if (!last->name.isEmpty()) last->text = QByteArrayView(last->text.data(), p + l.end - last->text.data());
+      if (l.kind == HeaderLine::Other && firstStray < 0) firstStray = l.start;
+      continue;
+    }
+    if (firstStray < 0) firstStray = l.start;
+    block.fields.append({QByteArrayView(), QByteArrayView(p + l.start, l.end - l.start), QByteArrayView()});
+  }
+  return pos;
+}
+
+// The readings of a header other than the one shown (`shown`, splitHeaders'), where it
+// admits more than one; none for a header of fields and their ordinary folds ended by an
+// empty line, which reads one way only.
+// - The standard reading: the fields run to the first empty line, an indented line or a
+//   line of blanks continues the line above, a line that is no field stands apart; the
+//   text is what follows the empty line (no empty line: no text).
+// - The text from the first line under the message's last Content field that is neither a
+//   field nor an ordinary fold (a line that starts no field, a line of blanks) to the end,
+//   every line in it text whatever it looks like, but a relay's field.
+// Each is decoded with the message's own Content fields. A line after the last field may
+// be its continuation, a stray line or the text's first; a "Word: value" line in a header
+// without an empty line may be a field or text: nothing in the message tells which. So the
+// words and the recipient check read every reading together, and a message is never
+// deleted for the reading the program shows.
+QList<HeaderBlock> otherReadings(const QByteArray& raw, const HeaderBlock& shown) {
+  QList<HeaderBlock> out;
+  if (shown.oneReading) return out;
+  const qsizetype n = raw.size();
+  auto differs = [&](const HeaderBlock& b) {
+    if (b.textStart == shown.textStart && b.textEnd == shown.textEnd && b.skipped.isEmpty() &&
+        b.fields.size() == shown.fields.size())
+      return false;
+    for (const HeaderBlock& o : out)
+      if (b.textStart == o.textStart && b.textEnd == o.textEnd && b.skipped == o.skipped && b.fields.size() == o.fields.size())
+        return false;
+    return true;
+  };
+
+  HeaderBlock standard;
+  standard.headerEnd = shown.headerEnd;
+  standard.bodyStart = shown.bodyStart;
+  qsizetype firstStray = -1;
+  readFields(raw, standard, shown.headerEnd, firstStray);
+  standard.textStart = standard.bodyStart;
+  standard.textEnd = n;
+  standard.fieldsEnd = firstStray >= 0 ? std::min(firstStray, shown.headerEnd) : shown.headerEnd;
+  if (differs(standard)) out.append(standard);
+
+  // Where the last Content field stands.
+  qsizetype lastContent = -1;
+  for (qsizetype pos = 0; pos < shown.headerEnd;) {
+    const HeaderLine l = headerLineAt(raw, pos);
+    if (l.kind == HeaderLine::Field && l.nameEnd - l.start > 8 && qstrnicmp(raw.constData() + l.start, "Content-", 8) == 0)
+      lastContent = l.start;
+    pos = l.next;
+  }
+  qsizetype textStart = -1;
+  for (qsizetype pos = lastContent < 0 ? 0 : headerLineAt(raw, lastContent).next; pos < shown.headerEnd;) {
+    const HeaderLine l = headerLineAt(raw, pos);
+    if (l.kind == HeaderLine::Other || l.kind == HeaderLine::Blanks || (l.kind == HeaderLine::Indented && pos == 0)) {
+      textStart = pos;
+      break;
+    }
+    pos = l.next;
+  }
+  if (textStart < 0) return out;  // the text after the empty line: the standard reading
+  HeaderBlock fromContent;
+  fromContent.headerEnd = shown.headerEnd;
+  fromContent.bodyStart = shown.bodyStart;
+  firstStray = -1;
+  readFields(raw, fromContent, textStart, firstStray);
+  fromContent.textStart = textStart;
+  fromContent.textEnd = n;
+  fromContent.fieldsEnd = firstStray >= 0 ? std::min(firstStray, textStart) : textStart;
+  for (qsizetype pos = textStart; pos < shown.headerEnd;) {
+    const HeaderLine l = headerLineAt(raw, pos);
+    pos = l.next;
+    if (l.kind != HeaderLine::Field || !isTraceField(raw, l)) continue;
+    while (pos < shown.headerEnd && headerLineAt(raw, pos).kind == HeaderLine::Indented) pos = headerLineAt(raw, pos).next;
+    fromContent.skipped.append({l.start, std::min(pos, shown.headerEnd)});
+  }
+  if (differs(fromContent)) out.append(fromContent);
+  return out;
 }
 
 // A value with its folding removed and its blanks trimmed. A fold (a line break and the
@@ -646,17 +764,88 @@ void releaseStream(GMimeParser* parser) {
 
 EmailMessage EmailMessage::Parse(const QByteArray& raw) { return parse(raw, false); }
 
+struct EmailMessage::Split {
+  HeaderBlock block;
+};
+
 EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   initGMime();
-  EmailMessage m;
-  m.parsed_ = true;
-  m.raw_ = raw;
-
   // The header block is split here (RFC 5322); GMime parses the MIME part that the
   // Content fields and the body make. Giving it the whole message would have it build an
   // object for every trace field, which costs as much as the rest of the parse.
-  const HeaderBlock block = splitHeaders(raw);
-  const qsizetype textSize = block.textEnd - block.textStart;
+  Split shown{splitHeaders(raw)};
+  EmailMessage m = parse(raw, shown, withSource);
+  if (!withSource) {
+    const QList<HeaderBlock> others = otherReadings(raw, shown.block);
+    m.readings_.reserve(size_t(others.size()));
+    for (const HeaderBlock& b : others) m.readings_.push_back(parse(raw, Split{b}, false));
+  }
+  return m;
+}
+
+namespace {
+
+// A line that may stand in a base64 text: letters, digits, "+", "/" and "=" only.
+bool base64Line(QByteArrayView line) {
+  if (line.isEmpty()) return false;
+  return std::all_of(line.begin(), line.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
+  });
+}
+
+// Where the text of a part that declares base64 may begin: past its leading lines that
+// cannot be base64 (a wrapped field, an mbox line, a line of blanks in the empty line's place).
+qsizetype base64Start(const QByteArray& raw, qsizetype start, qsizetype end) {
+  while (start < end) {
+    const HeaderLine l = headerLineAt(raw, start);
+    if (base64Line(QByteArrayView(raw.constData() + l.start, std::min(l.end, end) - l.start))) break;
+    start = std::min(l.next, end);
+  }
+  return start;
+}
+
+}  // namespace
+
+EmailMessage EmailMessage::parse(const QByteArray& raw, const Split& split, bool withSource) {
+  EmailMessage m;
+  m.parsed_ = true;
+  m.raw_ = raw;
+  const HeaderBlock& block = split.block;
+  // The text, less the lines of it that are not read as text.
+  auto textOf = [&](qsizetype from, qsizetype to) {
+    QByteArray t;
+    for (const auto& [a, b] : block.skipped) {
+      if (b <= from || a >= to) continue;
+      if (a > from) t.append(raw.constData() + from, a - from);
+      from = std::max(from, b);
+    }
+    if (to > from) t.append(raw.constData() + from, to - from);
+    return t;
+  };
+  // The lines at the start of a base64 text that cannot be base64 are not given to its
+  // decoder: they stay lines that are no field.
+  qsizetype textStart = block.textStart;
+  QByteArray notBase64;
+  {
+    QByteArrayView encoding, type;
+    for (const HeaderField& f : block.fields) {
+      if (encoding.isEmpty() && f.name.compare("Content-Transfer-Encoding", Qt::CaseInsensitive) == 0) encoding = f.text;
+      if (type.isEmpty() && f.name.compare("Content-Type", Qt::CaseInsensitive) == 0) type = f.text;
+    }
+    const auto typeIs = [&](const char* prefix) { return unfolded(type).toLower().startsWith(prefix); };
+    if (unfolded(encoding).compare("base64", Qt::CaseInsensitive) == 0 && !typeIs("multipart/") && !typeIs("message/")) {
+      textStart = base64Start(raw, textStart, block.textEnd);
+      for (const QByteArray& line : textOf(block.textStart, textStart).split('\n')) {
+        QByteArray l = line;
+        if (l.endsWith('\r')) l.chop(1);
+        if (!l.isEmpty()) notBase64 += l + '\n';
+      }
+    }
+  }
+  // Without lines left out, the text is read where it stands: no copy of a large message.
+  const QByteArray held = block.skipped.isEmpty() ? QByteArray() : textOf(textStart, block.textEnd);
+  const QByteArrayView text = block.skipped.isEmpty() ? QByteArrayView(raw).sliced(textStart, block.textEnd - textStart) : QByteArrayView(held);
+  const qsizetype textSize = text.size();
   // The MIME part is made once, where GMime reads it (the stream takes the array): a large
   // message is not copied again on its way to the parser.
   GByteArray* part = g_byte_array_sized_new(guint(textSize + 256));
@@ -701,8 +890,9 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
       messageFields.append('\n');
     }
   }
+  m.nonField_ += notBase64;
   appendToPart("\n", 1);
-  appendToPart(raw.constData() + block.textStart, textSize);
+  appendToPart(text.constData(), textSize);
   // Forwarded messages in the body have address fields GMime parses too.
   cutDeepGroupsInFields(reinterpret_cast<char*>(part->data), qsizetype(part->len));
 
@@ -716,13 +906,12 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   // is no text, a part that is a file, a multipart without a part) stay as they came: no
   // such line is lost to the reader. A multipart's parts are read as in any message.
   const auto keepHeaderText = [&] {
-    if (block.textInHeader())
-      m.nonField_.append(raw.constData() + block.textStart, std::min(block.headerEnd, block.textEnd) - block.textStart);
+    if (textStart < block.headerEnd) m.nonField_.append(textOf(textStart, std::min(block.headerEnd, block.textEnd)));
   };
   if (!body) {
     releaseStream(parser);
     keepHeaderText();
-    if (withSource) m.source_ = messageFields.replace("\r\n", "\n") + '\n' + raw.mid(block.textStart, textSize).replace("\r\n", "\n");
+    if (withSource) m.source_ = messageFields.replace("\r\n", "\n") + '\n' + text.toByteArray().replace("\r\n", "\n");
     return m;
   }
   PartWalk w;

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace platform {
 
 // Header fields added to an outgoing message, in order.
@@ -144,8 +146,15 @@ public:
   // the lines that continue it, as received: they belong to neither a field nor the text,
   // and are shown and searched in front of the body text. Then, where the text begins
   // inside the header and gives no text part, its lines up to the header's end, as
-  // received. Empty when every line of the header is a field or text.
+  // received. Then the lines at the start of a base64 text that cannot be base64 (a line
+  // of blanks, a line holding a blank or a sign outside its alphabet), which its decoder
+  // is not given. Empty when every line of the header is a field or text.
   QByteArray NonFieldLines() const { return nonField_; }
+  // Fetched: where the header admits more than one reading of where its fields end and its
+  // text begins, the other readings, each a message of its own (with none of its own);
+  // empty for a header of fields and their ordinary folds ended by an empty line. Shown is
+  // this message; the words and the recipient check read every reading.
+  const std::vector<EmailMessage>& OtherReadings() const { return readings_; }
   // Fetched: the body lines as a server counts them (RFC 1939): those after the first
   // empty line; where none came (a header-only message, or a server that leaves the line
   // out), every line after the header fields.
@@ -188,7 +197,9 @@ public:
   QString SenderAddress() const;
 
 private:
+  struct Split;  // one reading of the header
   static EmailMessage parse(const QByteArray& raw, bool withSource);
+  static EmailMessage parse(const QByteArray& raw, const Split& split, bool withSource);
   QByteArray build() const;
 
   bool parsed_ = false;
@@ -209,6 +220,7 @@ private:
   bool wholeBody_ = false;
   int linesAsked_ = 0;
   QList<EmailAttachment> attachments_;
+  std::vector<EmailMessage> readings_;
   EmailHeaders headers_;
   QStringList to_, cc_, bcc_;
 };

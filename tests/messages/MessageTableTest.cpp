@@ -408,6 +408,14 @@ TEST_F(MessagesTest, AHeadersLineThatIsNoFieldIsReadOnItsOwn) {
        QStringLiteral("for the дружба club")},
       {"windows-1252, utf-16 text", "for the amiti\xe9 club", Bytes("Content-Type: text/plain; charset=utf-16\r\n\r\n\xfe\xff\x00O\r\n"),
        QStringLiteral("for the amitié club")},
+      // An even byte count, which UTF-16 reads without fault.
+      {"windows-1252 even, utf-16 text", "for the amiti\xe9 clubs", Bytes("Content-Type: text/plain; charset=utf-16\r\n\r\n\xfe\xff\x00O\r\n"),
+       QStringLiteral("for the amitié clubs")},
+      // Two lines, each in its own charset.
+      {"utf-8 and koi8-r lines, koi8-r text", "for the amiti\xc3\xa9 club\r\nand the \xc4\xd2\xd5\xd6\xc2\xc1 club",
+       "Content-Type: text/plain; charset=koi8-r\r\n\r\nOk\r\n", QStringLiteral("for the amitié club\nand the дружба club")},
+      {"latin-1 and utf-8 lines, utf-8 text", "for the amiti\xe9 club\r\nand the \xd0\xb4\xd1\x80\xd1\x83\xd0\xb6\xd0\xb1\xd0\xb0 club",
+       "Content-Type: text/plain; charset=utf-8\r\n\r\nOk\r\n", QStringLiteral("for the amitié club\nand the дружба club")},
       {"windows-1252, no charset", "for the amiti\xe9 club\x85", "\r\nOk\r\n", QStringLiteral("for the amitié club…")},
       {"iso-2022-jp, iso-2022-jp text", "for the \x1b$B%/%i%V\x1b(B members",
        "Content-Type: text/plain; charset=iso-2022-jp\r\n\r\nOk\r\n", QStringLiteral("for the クラブ members")},

@@ -235,6 +235,17 @@ TEST(EmailMessage, TheTextBeginsAfterTheLastField) {
        "  Hi=2E\n", "utf-8", "quoted-printable", "d@e.f", "  Hi=2E"},
       {"read as header only: the fields below a line that is no field stay fields",
        "From: a@b.c\nstray\nTo: d@e.f\nReceived: from casino.test\n\n", "stray\n", "", "", "", "d@e.f", "stray"},
+      // The boundary a folded or long Content-Type declares opens the text too, below
+      // lines that are no field; the part's fields stay the part's.
+      {"a folded multipart type, stray lines above the boundary",
+       "From: a@b.c\nTo: d@e.f\nContent-Type: multipart/mixed;\n boundary=\"b3\"\nThis is a multi-part message.\nIn MIME.\n" + parts,
+       "", "Hi=2E", "utf-8", "quoted-printable", "d@e.f", "This is", {"a.pdf"}},
+      {"a multipart type folded over blanks, a stray line above the boundary",
+       "From: a@b.c\nTo: d@e.f\nContent-Type: multipart/mixed;\n \n\tboundary=\"b3\"\nno field\n" + parts, "", "Hi=2E",
+       "utf-8", "quoted-printable", "d@e.f", "no field", {"a.pdf"}},
+      {"a long multipart type, a stray line above the boundary",
+       "From: a@b.c\nTo: d@e.f\nContent-Type: multipart/mixed; x-note=\"" + QByteArray(2000, 'x') + "\"; boundary=\"b3\"\n"
+       "no field\n" + parts, "", "Hi=2E", "utf-8", "quoted-printable", "d@e.f", "no field", {"a.pdf"}},
       {"a multipart without a part: the text as it came", "From: a@b.c\nTo: d@e.f\n" + mixed + "Hi, kestrel-ok.\n",
        "Hi, kestrel-ok.\n", "", "", "", "d@e.f", "Hi,"},
       {"a link stands as no field", "From: a@b.c\nHi,\nhttps://club.test/kestrel-ok\nTo: d@e.f\n\nBye.\n",
@@ -260,6 +271,81 @@ TEST(EmailMessage, TheTextBeginsAfterTheLastField) {
       if (!c.plain.isEmpty()) EXPECT_EQ(m.Source().count(c.plain.trimmed()), 1) << m.Source().toStdString();
     }
   }
+}
+
+// A header of fields and their ordinary folds ended by an empty line reads one way; any
+// other has its other readings: the standard one (the text after the first empty line,
+// lines of blanks folding the field above) and the text from the first line under the last
+// Content field that is no field to the end. No reading makes a relay's field text.
+TEST(EmailMessage, AHeaderThatAdmitsSeveralReadingsGivesThemAll) {
+  const QByteArray qp = "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n";
+  for (const QByteArray& raw :
+       {QByteArray("From: a@b.c\nTo: d@e.f,\n Ann <g@h.i>\nSubject: s\n\nHi.\n\nBye\n"), QByteArray("From: a@b.c\nTo: d@e.f\n\n"),
+        QByteArray("From: a@b.c\nTo: d@e.f\n" + qp + "\nHi:\n")}) {
+    EXPECT_TRUE(EmailMessage::Parse(raw).OtherReadings().empty()) << raw.toStdString();
+    EXPECT_TRUE(EmailMessage::Parse(crlf(raw)).OtherReadings().empty()) << raw.toStdString();
+  }
+  auto plainOfAny = [](const EmailMessage& m) {
+    QByteArrayList texts{m.BodyPlainText() + "|" + m.NonFieldLines()};
+    for (const EmailMessage& r : m.OtherReadings()) {
+      EXPECT_TRUE(r.OtherReadings().empty());
+      texts << r.BodyPlainText() + "|" + r.NonFieldLines();
+    }
+    return texts;
+  };
+  auto toOfAny = [](const EmailMessage& m) {
+    QStringList to{m.ToAddress()};
+    for (const EmailMessage& r : m.OtherReadings()) to << r.ToAddress();
+    return to;
+  };
+  for (const bool crLf : {false, true}) {
+    auto in = [&](const QByteArray& text) { return crLf ? crlf(text) : text; };
+    // A "Word: value" line under the text's first line, no empty line: shown, the text
+    // begins under it; the text from the first line that is no field holds it all.
+    const EmailMessage word = EmailMessage::Parse(in("From: a@b.c\nTo: d@e.f\n" + qp + "Hi kestrel=2Dok\nTel: 555\nBye.\n"));
+    EXPECT_EQ(word.BodyPlainText(), in("Bye.\n"));
+    EXPECT_TRUE(plainOfAny(word).contains(in("Hi kestrel=2Dok\nTel: 555\nBye.\n") + "|")) << plainOfAny(word).join('/').toStdString();
+    // A last To folded over blanks, read as header only: the standard reading holds the
+    // address under the fold.
+    const EmailMessage to = EmailMessage::Parse(in("From: a@b.c\nSubject: s\nTo: d@e.f,\n \n g@h.i\n\n"));
+    EXPECT_TRUE(toOfAny(to).contains(QStringLiteral("d@e.f, g@h.i"))) << toOfAny(to).join('/').toStdString();
+    // The text of the standard reading: after the empty line, lines of blanks folding.
+    const EmailMessage blank =
+        EmailMessage::Parse(in("From: a@b.c\nTo: d@e.f\n" + qp + "Subject: s\n \n  Hi=2C kestrel=2Dok.\n\nBye.\n"));
+    EXPECT_EQ(blank.BodyPlainText(), in("Bye.\n"));
+    EXPECT_TRUE(plainOfAny(blank).contains(in(" \n  Hi=2C kestrel=2Dok.\n\nBye.\n") + "|")) << plainOfAny(blank).join('/').toStdString();
+    // A relay's field below the first line that is no field stays a field in every reading.
+    const EmailMessage trace =
+        EmailMessage::Parse(in("From: a@b.c\nstray\nTo: d@e.f\nReceived: from casino.test\n by mx.test\nX-Received: casino\n\n"));
+    EXPECT_FALSE(trace.OtherReadings().empty());
+    for (const QByteArray& t : plainOfAny(trace)) EXPECT_FALSE(t.contains("casino")) << t.toStdString();
+  }
+}
+
+// The lines at the start of a base64 text that cannot be base64 are not given to its
+// decoder, in whichever place of the empty line: they stay lines that are no field.
+TEST(EmailMessage, LinesThatCannotBeBase64AreNotDecoded) {
+  const QByteArray fields = "From: a@b.c\nTo: d@e.f\nContent-Transfer-Encoding: base64\nContent-Type: text/plain; charset=utf-8\n";
+  const struct {
+    const char* name;
+    QByteArray last, nonField;
+  } cases[] = {
+      {"a wrapped Subject", "Subject: Lottery night\nat the club\n", "at the club\n"},
+      {"a wrapped X-Mailer", "X-Mailer: Club Mailer\nversion 2.1\n", "version 2.1\n"},
+      {"a parameter on its own line", "X-Note: a;\ncharset=utf-8\n", "charset=utf-8\n"},
+      {"a >From line", ">From a@b.c Tue Apr  8 12:30:05 2025\n", ">From a@b.c Tue Apr  8 12:30:05 2025\n"},
+  };
+  for (const auto& c : cases)
+    for (const QByteArray& end : {QByteArray("\n"), QByteArray(" \n"), QByteArray()}) {
+      SCOPED_TRACE(std::string(c.name) + " [" + end.toStdString() + "]");
+      for (const bool crLf : {false, true}) {
+        auto in = [&](const QByteArray& text) { return crLf ? crlf(text) : text; };
+        const EmailMessage m = EmailMessage::Parse(in(fields + c.last + end + "SGkgQW5u\nLg==\n"));
+        EXPECT_EQ(m.BodyPlainText(), in("SGkgQW5u\nLg==\n"));
+        EXPECT_TRUE(m.NonFieldLines().startsWith(in(c.nonField))) << m.NonFieldLines().toStdString();
+        for (const EmailMessage& r : m.OtherReadings()) EXPECT_EQ(r.BodyPlainText(), in("SGkgQW5u\nLg==\n"));
+      }
+    }
 }
 
 // The charset the message names, for the header's lines that are no field.
