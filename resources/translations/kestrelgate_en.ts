@@ -397,7 +397,7 @@ Continue without saving?</translation>
     </message>
     <message>
         <source>Txt_MotsDePasseARessaisir</source>
-        <translation>The stored passwords of these accounts could not be given back to them: ¿%. The preferences file does not say where they stand (it was edited by hand, or it comes from an older copy), and these accounts have the same login as another account: the password of one could go to the server of the other. They stay stored as they are, nothing is erased; but these accounts start without a password.&#13;Type their passwords again in the Preferences: the incoming one (POP3) and the outgoing one (SMTP), as shown after each name. This message comes back at each start until then.</translation>
+        <translation>The stored passwords of these accounts could not be given back to them: ¿%. These accounts are no longer in the order their passwords were stored in, and they have the same login as another account: the password of one could go to the server of the other. They stay stored as they are, nothing is erased; but these accounts start without a password.&#13;Type their passwords again in the Preferences: the incoming one (POP3) and the outgoing one (SMTP), as shown after each name. This message comes back at each start until then.</translation>
     </message>
     <message>
         <source>Txt_SelectApplic</source>

@@ -397,7 +397,7 @@ Continuer sans enregistrer ?</translation>
     </message>
     <message>
         <source>Txt_MotsDePasseARessaisir</source>
-        <translation>Les mots de passe enregistrés de ces comptes n'ont pas pu leur être rendus : ¿%. Le fichier des préférences ne dit pas où ils sont (il a été modifié à la main, ou il vient d'une copie plus ancienne), et ces comptes ont le même identifiant qu'un autre compte : le mot de passe de l'un pourrait aller au serveur de l'autre. Ils restent enregistrés tels quels, rien n'est effacé ; mais ces comptes démarrent sans mot de passe.&#13;Saisissez à nouveau leurs mots de passe dans les Préférences : celui de réception (POP3) et celui d'envoi (SMTP), comme indiqué après chaque nom. Ce message revient à chaque démarrage jusque-là.</translation>
+        <translation>Les mots de passe enregistrés de ces comptes n'ont pas pu leur être rendus : ¿%. Ces comptes ne sont plus dans l'ordre où leurs mots de passe ont été enregistrés, et ils ont le même identifiant qu'un autre compte : le mot de passe de l'un pourrait aller au serveur de l'autre. Ils restent enregistrés tels quels, rien n'est effacé ; mais ces comptes démarrent sans mot de passe.&#13;Saisissez à nouveau leurs mots de passe dans les Préférences : celui de réception (POP3) et celui d'envoi (SMTP), comme indiqué après chaque nom. Ce message revient à chaque démarrage jusque-là.</translation>
     </message>
     <message>
         <source>Txt_SelectApplic</source>
