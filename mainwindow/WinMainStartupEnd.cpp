@@ -73,7 +73,7 @@ void WinMain::FinWMopen() {
 
   // Stored passwords this start could not read are said once, before any fetch logs in
   // without them.
-  for (const QString& notice : Storage::StartNotices()) {
+  for (const QString& notice : Storage::StartNoticesAsSaid()) {
     Fncts::BeepNbT(1);
     Fncts::MyDialogBox(notice, QString(), Localisation::Btn_Ok(), QString(), QString(), 1, nullptr, true);
     if (ProcessEnding()) return;

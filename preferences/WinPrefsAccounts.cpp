@@ -177,7 +177,17 @@ bool WinPrefs::DiagSiModif(std::int16_t row) {
   if (invalid)
     return Fncts::MyDialogBox(Localisation::Txt_EmailChamps_pas_valides(), QString(), Localisation::Btn_NePasEnreg(),
                               Localisation::Btn_Annuler(), QString(), 0, nullptr, true) == 1;
-  if (VerifUserExiste(row, user, server))
+  // An account that already shares its login with another (a file from elsewhere) may
+  // still take its passwords typed again; any other change keeps the logins distinct.
+  const bool passwordsAlone = user == t.UserNameIn[row] && server == t.ServerPOP[row] &&
+                              WsmtpUserName == t.UserNameOut[row] && WsmtpServer == t.ServerSMTP[row] &&
+                              emails == t.UserEmail[row] && port == t.PortIn[row] && WsmtpPort == t.PortOut[row] &&
+                              CheckBoxSSLin()->Value() == t.SecureSLin[row] && sslType == t.SSLTypeIn[row] &&
+                              CheckBoxPassCrypt()->Value() == t.PassCrypt[row] &&
+                              CheckBoxInclude()->Value() == t.Include[row] && WsmtpSecureSL == t.SecureSLout[row] &&
+                              WsmtpSSLType == t.SSLTypeOut[row] && WsmtpMode == t.ModeSMTP[row] &&
+                              WsmtpAuthentif == t.AuthentifOut[row] && WsmtpSignatur == t.SignaturEm[row];
+  if (!passwordsAlone && VerifUserExiste(row, user, server))
     return Fncts::MyDialogBox(named(Localisation::Txt_Params_changes_Annul_modif), QString(),
                               Localisation::Btn_NePasEnreg(), Localisation::Btn_Annuler(), QString(), 0, nullptr,
                               true) == 1;

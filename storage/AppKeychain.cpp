@@ -25,7 +25,7 @@ bool HasPrefix(const QString& label) {
 
 // A record or an erase the keychain refused. Left locked (its unlock cancelled or given
 // up), it was not changed, and the file keeps the passwords: nothing of the program's to
-// report. A keychain gone meanwhile is as quiet as one that was never there.
+// report, but the user's own answer, or the prompt still waiting for one, is said. A keychain gone meanwhile is as quiet as one that was never there.
 void ReportRefusal(const QString& routine, const KeychainError& e) {
   if (e.code == KeychainError::Code::NoKeychain) return;
   if (e.code != KeychainError::Code::Locked) {
@@ -33,14 +33,28 @@ void ReportRefusal(const QString& routine, const KeychainError& e) {
     return;
   }
   Fncts::BeepNbT(1);
-  platform::MessageBox(Localisation::Txt_TrousseauVerrouille());
+  platform::MessageBox(e.promptLeftOpen ? Localisation::Txt_TrousseauVerrouilleSansReponse()
+                                        : Localisation::Txt_TrousseauVerrouille());
 }
+
+// The last read was given up at the time limit with the keychain's prompt still up.
+bool g_readPromptLeftOpen = false;
 
 QString WithoutPrefix(const QString& label) {
   return HasPrefix(label) ? label.mid(Storage::kKeychainLabelPrefix.size()) : label;
 }
 
 }  // namespace
+
+QStringList Storage::StartNoticesAsSaid() {
+  QStringList notices = StartNotices();
+  // A read left to its time limit was not refused: its prompt is still up, and answering
+  // it unlocks the keyring.
+  if (g_readPromptLeftOpen)
+    for (QString& n : notices)
+      if (n == Localisation::Txt_TrousseauRefuse()) n = Localisation::Txt_TrousseauSansReponse();
+  return notices;
+}
 
 void Storage::ReportFailure(const QString& routine, const QString& detail) {
   Fncts::BeepNbT(3);
@@ -50,11 +64,13 @@ void Storage::ReportFailure(const QString& routine, const QString& detail) {
 }
 
 QString App::LireAppKey(const QString& serviceName) {
+  g_readPromptLeftOpen = false;
   if (KeychainItem::KeychainCount() <= 0) return QStringLiteral("#\n");
   KeychainItem item;
   item.ServiceName = serviceName;
   QString password;
   if (!item.FindPassword(password)) {
+    g_readPromptLeftOpen = item.LastError().promptLeftOpen;
     if (Quiet(item.LastError())) return QStringLiteral("#\n");
     // Locked or refused: the start says what follows for the accounts (StartNotices).
     return QStringLiteral("#");

@@ -118,10 +118,16 @@ void SelectRow(Popup* popup, const QString& value) {
   if (v >= 0 && v < popup->RowCount()) popup->setSelectedRowIndex(v);
 }
 
+// A place no screen has (the display's coordinates are 16-bit) is brought to its edge,
+// where the check against the screen takes it: beyond it, adding a width would overflow.
 template <class Window>
 void PlaceFromFrame(Window& w, const QString& value) {
-  w.setLeft(ReadInt32(Field(value, QLatin1Char(','), 1)));
-  w.setTop(ReadInt32(Field(value, QLatin1Char(','), 2)));
+  const auto coordinate = [&](int n) {
+    return std::clamp<std::int32_t>(ReadInt32(Field(value, QLatin1Char(','), n)), std::numeric_limits<std::int16_t>::min(),
+                                    std::numeric_limits<std::int16_t>::max());
+  };
+  w.setLeft(coordinate(1));
+  w.setTop(coordinate(2));
 }
 
 QString LaunchText(const App& app) {

@@ -67,6 +67,9 @@ LaunchPasswordChange LaunchPasswordChangeAllowed();
 // What the last reading must tell the user once start-up has ended, each a text of its
 // own: the launch line could not be read, the keychain answered without the item.
 QStringList StartNotices();
+// The same as the end of start-up says them: a keychain read given up at its time limit
+// is said as a prompt still open, not as a refusal.
+QStringList StartNoticesAsSaid();
 
 // A login or password can be packed: the packed lines separate fields with TAB and lines
 // with a line feed, so a value holding either (or CR) would shift every later field.

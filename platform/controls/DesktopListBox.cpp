@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace platform {
@@ -460,6 +461,19 @@ int DesktopListBox::availableWidth() const {
   return std::max(0, w);
 }
 
+namespace {
+
+// The widest column, the largest percentage of the list's width and the largest share of
+// the rest a width text may give.
+constexpr double kMaxColumnWidth = QWIDGETSIZE_MAX;
+constexpr double kMaxPercent = 1e4;
+constexpr double kMaxShare = 1e6;
+
+// v within 0 and max; what is no number counts as 0.
+double Within(double v, double max) { return std::isfinite(v) ? std::clamp(v, 0.0, max) : (v > 0 ? max : 0.0); }
+
+}  // namespace
+
 void DesktopListBox::applyColumnWidths() {
   const int n = ColumnCount();
   QStringList tokens = widthSpec_.split(QLatin1Char(','));
@@ -471,15 +485,17 @@ void DesktopListBox::applyColumnWidths() {
   double shares = 0;
   for (int c = 0; c < n; ++c) {
     const QString t = c < tokens.size() ? tokens.at(c).trimmed() : QStringLiteral("*");
+    // Widths may come from a stored file: each is brought within what a column can take
+    // before any sum, so that no sum overflows.
     if (t.endsWith(QLatin1Char('*'))) {
       const QString k = t.chopped(1).trimmed();
-      share[std::size_t(c)] = k.isEmpty() ? 1.0 : std::max(0.0, k.toDouble());
+      share[std::size_t(c)] = k.isEmpty() ? 1.0 : Within(k.toDouble(), kMaxShare);
       shares += share[std::size_t(c)];
     } else if (t.endsWith(QLatin1Char('%'))) {
-      width[std::size_t(c)] = int(avail * t.chopped(1).toDouble() / 100.0);
+      width[std::size_t(c)] = int(avail * Within(t.chopped(1).toDouble(), kMaxPercent) / 100.0);
       fixed += width[std::size_t(c)];
     } else {
-      width[std::size_t(c)] = std::max(0, t.toInt());
+      width[std::size_t(c)] = std::clamp(t.toInt(), 0, int(kMaxColumnWidth));
       fixed += width[std::size_t(c)];
     }
   }

@@ -84,6 +84,7 @@ struct Pending {
   GAsyncResult* result = nullptr;
   QEventLoop* loop = nullptr;
   bool givenUp = false;
+  bool atLimit = false;  // given up by the time limit, not by a quit
   bool abandoned = false;  // nobody waits any more
 };
 
@@ -105,6 +106,10 @@ gboolean GiveUpNow(gpointer pending) {
   GiveUp(static_cast<Pending*>(pending));
   return G_SOURCE_REMOVE;
 }
+gboolean GiveUpAtLimit(gpointer pending) {
+  static_cast<Pending*>(pending)->atLimit = true;
+  return GiveUpNow(pending);
+}
 gboolean GiveUpOnQuit(gint, GIOCondition, gpointer pending) { return GiveUpNow(pending); }
 
 void DestroySource(GSource* source) {
@@ -113,8 +118,19 @@ void DestroySource(GSource* source) {
   g_source_unref(source);
 }
 
-// The error of a call that was given up.
-void SetGivenUp(GError** e) { g_set_error_literal(e, G_IO_ERROR, G_IO_ERROR_CANCELLED, "given up"); }
+// Whether the last call given up on this thread was given up by its time limit. Read by
+// SetGivenUp right after AwaitBounded returned, before anything else can run.
+thread_local bool t_lastGivenUpAtLimit = false;
+
+// The error of a call that was given up. One that may have put up the keychain's prompt
+// and ran into the time limit left that prompt open on screen (a timed-out error);
+// anything else given up (a quit, a call that puts up no prompt) is a cancelled one.
+void SetGivenUp(GError** e, bool mayPrompt = false) {
+  if (mayPrompt && t_lastGivenUpAtLimit)
+    g_set_error_literal(e, G_IO_ERROR, G_IO_ERROR_TIMED_OUT, "prompt left open");
+  else
+    g_set_error_literal(e, G_IO_ERROR, G_IO_ERROR_CANCELLED, "given up");
+}
 
 // The program's event loop runs GLib's default context (the usual dispatcher on Linux):
 // a call's answer then comes to a wait that runs that loop.
@@ -138,7 +154,7 @@ GAsyncResult* AwaitBounded(Start&& start) {
   auto* pending = new Pending;
   start(&Finished, pending);
   GSource* timer = g_timeout_source_new_seconds(PromptLimitSeconds());
-  g_source_set_callback(timer, GiveUpNow, pending, nullptr);
+  g_source_set_callback(timer, GiveUpAtLimit, pending, nullptr);
   g_source_attach(timer, context);
   GSource* quit = nullptr;
   if (const int fd = DesktopApplication::QuitSignalFd(); fd >= 0) {
@@ -166,6 +182,7 @@ GAsyncResult* AwaitBounded(Start&& start) {
   DestroySource(timer);
   DestroySource(quit);
   GAsyncResult* result = pending->result;
+  t_lastGivenUpAtLimit = !result && pending->atLimit;
   if (result)
     delete pending;
   else
@@ -196,7 +213,7 @@ gint UnlockBounded(SecretService* service, GList* objects, GError** e) {
     secret_service_unlock(service, objects, nullptr, done, out);
   });
   if (!r) {
-    SetGivenUp(e);
+    SetGivenUp(e, true);
     return 0;
   }
   const gint unlocked = secret_service_unlock_finish(service, r, nullptr, e);
@@ -210,7 +227,7 @@ bool DeleteBounded(SecretItem* item, GError** e) {
     secret_item_delete(item, nullptr, done, out);
   });
   if (!r) {
-    SetGivenUp(e);
+    SetGivenUp(e, true);
     return false;
   }
   const gboolean deleted = secret_item_delete_finish(item, r, e);
@@ -255,7 +272,7 @@ SecretCollection* WritableCollection(SecretService* service, GError** e) {
                                nullptr, done, out);
     });
     if (!r) {
-      SetGivenUp(e);
+      SetGivenUp(e, true);
       return nullptr;
     }
     collection = secret_collection_create_finish(r, e);
@@ -393,12 +410,16 @@ bool WithService(KeychainError& error, Op&& op) {
     }
     // A call given up (its prompt left up, or the quit) leaves the keychain as it was,
     // locked as far as the program knows, as a cancelled prompt does.
-    const bool givenUp = g_error_matches(e.e, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    const bool leftOpen = g_error_matches(e.e, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+    const bool givenUp = leftOpen || g_error_matches(e.e, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     const auto code = !service                  ? KeychainError::Code::NoKeychain
                       : IsLocked(e.e) || givenUp ? KeychainError::Code::Locked
                                                  : KeychainError::Code::Failed;
-    error = {code, givenUp ? QStringLiteral("the keychain gave no answer (its prompt left up, or the quit came)")
-                           : e.text()};
+    error = {code,
+             leftOpen  ? QStringLiteral("the keychain's prompt was left unanswered until the time limit")
+             : givenUp ? QStringLiteral("the keychain gave no answer (the time limit, or the quit came)")
+                       : e.text(),
+             leftOpen};
     return false;
   }
   return false;
@@ -529,7 +550,11 @@ bool KeychainItem::Remove() {
   }
   ErrorSlot e;
   if (!DeleteBounded(bound_->item, &e)) {
-    error_ = {IsLocked(e.e) ? KeychainError::Code::Locked : KeychainError::Code::Failed, e.text()};
+    // Given up, it is left to the keychain as a locked one is.
+    const bool leftOpen = g_error_matches(e.e, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+    const bool givenUp = leftOpen || g_error_matches(e.e, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    error_ = {IsLocked(e.e) || givenUp ? KeychainError::Code::Locked : KeychainError::Code::Failed, e.text(),
+              leftOpen};
     return false;
   }
   bound_.reset();

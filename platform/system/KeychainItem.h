@@ -6,8 +6,8 @@
 // quit; a locked collection is unlocked through the desktop's own prompt, and what is read
 // is read after the unlock. A call given up is left to the keychain, never cancelled: the
 // prompt it may have up stays the user's. Failures are kept as a code and a text for the
-// caller to report (a call given up is Locked, as a cancelled unlock); secrets never
-// appear in them.
+// caller to report (a call given up is Locked, as a cancelled unlock, and says whether
+// its prompt was left open); secrets never appear in them.
 
 #include <QString>
 #include <memory>
@@ -24,6 +24,9 @@ struct KeychainError {
   };
   Code code = Code::None;
   QString message;
+  // Locked because the call was given up at its time limit while the keychain's prompt
+  // was up: that prompt is still the user's, and answering it unlocks the keychain.
+  bool promptLeftOpen = false;
 };
 
 class KeychainItem {

@@ -392,12 +392,20 @@ Continue without saving?</translation>
         <translation>The keyring stayed locked (its unlocking was cancelled): it was not changed. The account passwords are kept in the preferences file meanwhile; nothing is lost.</translation>
     </message>
     <message>
+        <source>Txt_TrousseauSansReponse</source>
+        <translation>The keyring has not given the account passwords yet: its unlocking prompt is still open, unanswered. Answer it: the keyring is then unlocked, and the passwords come at the next start of Kestrelgate. They stay stored in the keyring as they are, nothing is lost; but until then, the accounts cannot log in.&#13;You can also type an account's password again in the Preferences: it is kept in the preferences file meanwhile, and joins the others at the first start where the keyring is unlocked.</translation>
+    </message>
+    <message>
+        <source>Txt_TrousseauVerrouilleSansReponse</source>
+        <translation>The keyring is still locked: its unlocking prompt is still open, unanswered, and the keyring was not changed. Answer it to unlock the keyring. The account passwords are kept in the preferences file meanwhile, and go into it at the next start; nothing is lost.</translation>
+    </message>
+    <message>
         <source>Txt_PlacesTrousseauEcartees</source>
         <translation>The line of the preferences file that says where the account passwords stand in the keyring does not fit the accounts (it was edited by hand, or the file comes from an older copy): it is not followed. Each account got the password the keyring keeps for its login, where it keeps only one; nothing is erased or replaced.</translation>
     </message>
     <message>
         <source>Txt_MotsDePasseARessaisir</source>
-        <translation>The stored passwords of these accounts could not be given back to them: ¿%. The preferences file does not say where they stand (it was edited by hand, or it comes from an older copy), and these accounts have the same login as another account: the password of one could go to the server of the other. They stay stored as they are, nothing is erased; but these accounts start without a password.&#13;Type their passwords again in the Preferences: the incoming one (POP3) and the outgoing one (SMTP), as shown after each name. This message comes back at each start until then.</translation>
+        <translation>The stored passwords of these accounts could not be given back to them: ¿%. These accounts are no longer in the order their passwords were stored in, and they have the same login as another account: the password of one could go to the server of the other. They stay stored as they are, nothing is erased; but these accounts start without a password.&#13;Type their passwords again in the Preferences: the incoming one (POP3) and the outgoing one (SMTP), as shown after each name. This message comes back at each start until then.</translation>
     </message>
     <message>
         <source>Txt_SelectApplic</source>

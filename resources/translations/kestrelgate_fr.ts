@@ -392,12 +392,20 @@ Continuer sans enregistrer ?</translation>
         <translation>Le trousseau de clés est resté verrouillé (son déverrouillage a été annulé) : il n'a pas été modifié. Les mots de passe des comptes sont gardés dans le fichier des préférences en attendant ; rien n'est perdu.</translation>
     </message>
     <message>
+        <source>Txt_TrousseauSansReponse</source>
+        <translation>Le trousseau de clés n'a pas encore donné les mots de passe des comptes : sa demande de déverrouillage est toujours ouverte, sans réponse. Répondez-y : le trousseau sera déverrouillé, et les mots de passe viendront au prochain démarrage de Kestrelgate. Ils restent enregistrés tels quels dans le trousseau, rien n'est perdu ; mais d'ici là, les comptes ne peuvent pas se connecter.&#13;Vous pouvez aussi saisir à nouveau dans les Préférences le mot de passe d'un compte : il est gardé dans le fichier des préférences en attendant, et rejoint les autres au premier démarrage où le trousseau est déverrouillé.</translation>
+    </message>
+    <message>
+        <source>Txt_TrousseauVerrouilleSansReponse</source>
+        <translation>Le trousseau de clés est encore verrouillé : sa demande de déverrouillage est toujours ouverte, sans réponse, et il n'a pas été modifié. Répondez-y pour déverrouiller le trousseau. Les mots de passe des comptes sont gardés dans le fichier des préférences en attendant, et y viennent au prochain démarrage ; rien n'est perdu.</translation>
+    </message>
+    <message>
         <source>Txt_PlacesTrousseauEcartees</source>
         <translation>La ligne du fichier des préférences qui dit où sont les mots de passe des comptes dans le trousseau de clés ne correspond pas aux comptes (elle a été modifiée à la main, ou le fichier vient d'une copie plus ancienne) : elle n'est pas suivie. Chaque compte a reçu le mot de passe que le trousseau garde pour son identifiant, quand il n'y en a qu'un ; rien n'est effacé ni remplacé.</translation>
     </message>
     <message>
         <source>Txt_MotsDePasseARessaisir</source>
-        <translation>Les mots de passe enregistrés de ces comptes n'ont pas pu leur être rendus : ¿%. Le fichier des préférences ne dit pas où ils sont (il a été modifié à la main, ou il vient d'une copie plus ancienne), et ces comptes ont le même identifiant qu'un autre compte : le mot de passe de l'un pourrait aller au serveur de l'autre. Ils restent enregistrés tels quels, rien n'est effacé ; mais ces comptes démarrent sans mot de passe.&#13;Saisissez à nouveau leurs mots de passe dans les Préférences : celui de réception (POP3) et celui d'envoi (SMTP), comme indiqué après chaque nom. Ce message revient à chaque démarrage jusque-là.</translation>
+        <translation>Les mots de passe enregistrés de ces comptes n'ont pas pu leur être rendus : ¿%. Ces comptes ne sont plus dans l'ordre où leurs mots de passe ont été enregistrés, et ils ont le même identifiant qu'un autre compte : le mot de passe de l'un pourrait aller au serveur de l'autre. Ils restent enregistrés tels quels, rien n'est effacé ; mais ces comptes démarrent sans mot de passe.&#13;Saisissez à nouveau leurs mots de passe dans les Préférences : celui de réception (POP3) et celui d'envoi (SMTP), comme indiqué après chaque nom. Ce message revient à chaque démarrage jusque-là.</translation>
     </message>
     <message>
         <source>Txt_SelectApplic</source>

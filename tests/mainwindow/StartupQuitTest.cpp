@@ -470,8 +470,9 @@ TEST_F(KeyringStartTest, ALockedKeyringIsSaidInTheUsersWordsAtEachStart) {
 }
 
 // The keyring locked as the desktop holds it after a login that did not unlock it (its
-// daemon read its files, locked): each start puts up its prompt once. Cancelled, or left
-// up until the time limit, the start says so in the user's words; typed into, at the
+// daemon read its files, locked): each start puts up its prompt once. Cancelled, the
+// start says so in the user's words; left up until the time limit, it says the prompt is
+// still open and that answering it brings the passwords at the next start; typed into, at the
 // start after a cancelled one or into the prompt still up from the last start, every
 // password is given as from a keyring unlocked before the start, and nothing else is said.
 TEST_F(KeyringStartTest, AnUnlockAtTheStartsPromptGivesEveryPassword) {
@@ -507,7 +508,9 @@ TEST_F(KeyringStartTest, AnUnlockAtTheStartsPromptGivesEveryPassword) {
     prompter.answerWith(start.answer, keyringPassword);
     prompter.answerNow(start.answer, keyringPassword);
     const int before = prompter.shown();
-    const QStringList said = start.given ? QStringList() : QStringList{Localisation::Txt_TrousseauRefuse()};
+    const QStringList said = start.given                  ? QStringList()
+                             : start.answer == Answer::Leave ? QStringList{Localisation::Txt_TrousseauSansReponse()}
+                                                             : QStringList{Localisation::Txt_TrousseauRefuse()};
     run = LaunchAndQuit(run.after, day, {}, said);
     day = day.addDays(1);
     EXPECT_EQ(run.passIn, start.given ? "pop-pw" : "");

@@ -417,6 +417,76 @@ TEST_F(PrefsWindowTest, ChangeCheckComparesExactlyAndValidates) {
   }
 }
 
+// Two accounts that share a POP3 login (a file from elsewhere): the one shown takes its
+// passwords typed again, and they hold across a restart; any other change is refused, as
+// a change of the login is.
+TEST_F(PrefsWindowTest, AnAccountThatSharesItsLoginTakesItsPasswordsTypedAlone) {
+  const struct {
+    const char* what;
+    std::function<void(WinPrefs&)> edit;
+    bool saved;
+  } cases[] = {
+      {"incoming password", [](WinPrefs& w) { Type(w.EditFieldUserPassIn(), "typed-in"); }, true},
+      {"sending password", [](WinPrefs& w) { w.WsmtpUserPass = "typed-out"; }, true},
+      {"both passwords",
+       [](WinPrefs& w) {
+         Type(w.EditFieldUserPassIn(), "typed-in");
+         w.WsmtpUserPass = "typed-out";
+       },
+       true},
+      {"a password and the port",
+       [](WinPrefs& w) {
+         Type(w.EditFieldUserPassIn(), "typed-in");
+         Type(w.EditFieldPortIn(), "995");
+       },
+       false},
+      {"the include box alone", [](WinPrefs& w) { Click(w.CheckBoxInclude()); }, false},
+      {"the login in other letter case", [](WinPrefs& w) { Type(w.EditFieldUserNameIn(), "ANN"); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AccountValues work = Account("Work", "ann");
+    work.passIn = "work-pw", work.passOut = "work-smtp";
+    Start({Account("Home", "ann"), work});
+    WinPrefs& w = Open();
+    w.PopupMenuCompte()->setSelectedRowIndex(1);
+    ASSERT_EQ(w.TampIndex, 1);
+    c.edit(w);
+    const QString in = c.saved ? w.EditFieldUserPassIn()->Text() : QStringLiteral("work-pw");
+    const QString out = c.saved ? w.WsmtpUserPass : QStringLiteral("work-smtp");
+    {
+      ScriptedDialogs dialogs;
+      dialogs.answer(1, [&](const auto& r) {
+        EXPECT_EQ(r.actionCaption, c.saved ? Localisation::Btn_Enreg() : Localisation::Btn_NePasEnreg());
+      });
+      EXPECT_TRUE(w.DiagSiModif(1));
+      EXPECT_EQ(dialogs.pending(), 0);
+    }
+    EXPECT_EQ(w.DrapPassChgt, c.saved);
+    const auto check = [&] {
+      const auto& t = Storage::Accounts();
+      EXPECT_EQ(t.UserPassIn[1], in);
+      EXPECT_EQ(t.UserPassOut[1], out);
+      EXPECT_EQ(t.UserNameIn[1], "ann");
+      EXPECT_EQ(t.PortIn[1], 110);
+      EXPECT_TRUE(t.Include[1]);
+      EXPECT_EQ(t.UserPassIn[0], "ann-pw") << "the other account keeps its own";
+      EXPECT_EQ(t.UserPassOut[0], "ann-smtp");
+    };
+    check();
+    {
+      // OK checks the shown account again: a refused change is left unsaved once more.
+      ScriptedDialogs dialogs;
+      if (!c.saved) dialogs.answer(1);
+      PressOk(w);
+      EXPECT_EQ(dialogs.pending(), 0);
+    }
+    ASSERT_EQ(WinPrefs::existing(), nullptr);
+    Restart();
+    check();
+  }
+}
+
 TEST_F(PrefsWindowTest, OnlyTheIncludeBoxChangedSetsOnlyTheAccountsFlag) {
   Start(ThreeAccounts());
   WinPrefs& w = Open();

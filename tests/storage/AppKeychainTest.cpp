@@ -127,7 +127,8 @@ TEST_F(AppKeychain, LockedItemIsARefusalWhenRead) {
 // its files, locked): a read and a save each put up its prompt once, whatever the user
 // answers. Typed into, the item reads as stored and the save replaces it; cancelled, or
 // left up until the time limit, the item stays as it is, said in the user's words at a
-// save, quietly at a read (the start says it), and the keyring lives on.
+// save (a prompt left up as still open), quietly at a read (the start says it), and the
+// keyring lives on.
 TEST_F(AppKeychain, TheLockedKeyringIsAskedOnceAtAReadAndAtASave) {
   using Answer = kgtest::KeyringPrompter::Answer;
   kgtest::KeyringPrompter prompter;
@@ -158,8 +159,9 @@ TEST_F(AppKeychain, TheLockedKeyringIsAskedOnceAtAReadAndAtASave) {
     const bool refusedSave = c.save && c.answer != Answer::Type;
     kgtest::ScriptedDialogs dialogs;
     if (refusedSave)
-      dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
-        EXPECT_EQ(r.message, Localisation::Txt_TrousseauVerrouille());
+      dialogs.answer(1, [&](const platform::testing::DialogRequest& r) {
+        EXPECT_EQ(r.message, c.answer == Answer::Leave ? Localisation::Txt_TrousseauVerrouilleSansReponse()
+                                                       : Localisation::Txt_TrousseauVerrouille());
       });
     const QString status = c.save ? app.CreerAppKey(kService, "new§login", "new-pw", true) : app.LireAppKey(kService);
     EXPECT_EQ(status, QString::fromUtf8(c.status));

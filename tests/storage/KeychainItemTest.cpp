@@ -112,6 +112,7 @@ TEST_F(KeychainItemTest, RefusedWriteKeepsTheOldItem) {
   reader.ServiceName = kService;
   EXPECT_FALSE(reader.FindPassword(password));
   EXPECT_EQ(reader.LastError().code, KeychainError::Code::Locked);
+  EXPECT_FALSE(reader.LastError().promptLeftOpen) << "no prompt could be put up";
 
   session.stopKeyring();
   ASSERT_TRUE(session.startKeyring());
@@ -249,12 +250,14 @@ TEST_F(KeychainPromptTest, ACallGivenUpLeavesItsPromptToTheUserAndAPromptAnswere
     QString password;
     EXPECT_FALSE(reader.FindPassword(password));
     EXPECT_EQ(reader.LastError().code, KeychainError::Code::Locked);
+    EXPECT_TRUE(reader.LastError().promptLeftOpen);
     // A save meanwhile: its unlock waits behind the prompt up, and is given up too.
     KeychainItem writer;
     writer.ServiceName = kService;
     writer.Label = QStringLiteral("new label");
     EXPECT_FALSE(writer.AddPassword(QStringLiteral("new secret")));
     EXPECT_EQ(writer.LastError().code, KeychainError::Code::Locked);
+    EXPECT_TRUE(writer.LastError().promptLeftOpen);
   }
   EXPECT_TRUE(kgtest::WaitFor([&] { return prompter.up(); })) << "the prompt was taken down";
   EXPECT_EQ(prompter.dismissed(), 0);
@@ -278,6 +281,7 @@ TEST_F(KeychainPromptTest, AKeyringMadeAtAPromptGivenUpHoldsNothingOfTheSave) {
     writer.Label = QStringLiteral("label");
     EXPECT_FALSE(writer.AddPassword(QStringLiteral("secret")));
     EXPECT_EQ(writer.LastError().code, KeychainError::Code::Locked);
+    EXPECT_TRUE(writer.LastError().promptLeftOpen);
   }
   ASSERT_TRUE(kgtest::WaitFor([&] { return prompter.up(); })) << "no prompt for a new keyring";
   EXPECT_TRUE(prompter.prompts().last().value(QStringLiteral("password-new")).toBool());

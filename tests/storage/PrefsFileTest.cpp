@@ -372,6 +372,80 @@ TEST_F(PrefsFile, SecondaryWindowsKeepTheirStoredPlace) {
   EXPECT_EQ(Storage::SocketWindow().Top(), 60);
 }
 
+// Every number the file holds, past what it can name (huge, negative, beyond 32 bits, no
+// number at all, the line repeated): the load neither stops nor loses an account, each
+// value lands within what it names, and the rewrite reads back the same.
+TEST_F(PrefsFile, NumbersPastWhatTheyNameStopNothingAndLoseNoAccount) {
+  const QStringList numbers = {"2147483646", "300000000", "-1",   "-2147483648", "99999999999999999999",
+                               "1e400",      "-1e400",    "nan",  "x7",          ""};
+  // Keys whose value is one number, or a list of them.
+  const QStringList keys = {"Volume Sonore", "Separator", "TabPanel Mess-Filtr", "Hist Max Taille", "Encodage Hist",
+                            "Taille Texte Liste", "Taille Texte EdField", "Delai Tempo", "Nbre Ligne a Charger",
+                            "Tri ListeMess Col et Dir apres Rel", "Port Email", "Port Smtp", "SSL Type",
+                            "SSL Smtp Type", "Smtp Mode"};
+  const QStringList frames = {"Fenetre WinMain", "Fenetre WinLog", "Fenetre WinMessage", "Fenetre CpteMess",
+                              "Fenetre Details", "Fenetre Socket"};
+  const int columns = Win().ListBoxMessages()->ColumnCount();
+  struct Case {
+    QString what;
+    QStringList lines;
+  };
+  std::vector<Case> cases;
+  for (const QString& n : numbers) {
+    for (const QString& k : keys) cases.push_back({k + " " + n, {L(k, n)}});
+    for (const QString& k : frames) {
+      cases.push_back({k + " " + n, {L(k, QStringList{n, n, n, n}.join(','))}});
+      cases.push_back({k + " at " + n, {L(k, n + "," + n + ",700,600")}});
+    }
+    for (const QString& unit : {"", "%", "*"})
+      cases.push_back({"column widths " + n + unit, {L("Larg Colonnes Liste Mess", QStringList(columns, n + unit).join(','))}});
+  }
+  // Repeated: the later line wins, whatever the first held.
+  cases.push_back({"repeated", {L("Fenetre Details", "2147483646,2147483646"), L("Fenetre Details", "400,500"),
+                                L("Larg Colonnes Liste Mess", QStringList(columns, "2147483646").join(',')),
+                                L("Larg Colonnes Liste Mess", QStringList(columns, "2147483646").join(','))}});
+
+  const QRect screen = platform::ScreenRect();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what.toStdString());
+    QStringList lines = c.lines;
+    lines += {L("Nom Compte", "Alpha"), L("Nom Util", "ann"), L("@##@ @##@ @##@ @##@ @##@ @##@", "@##@"),
+              L("Nom Compte", "Beta"), L("Nom Util", "bob"), L("@##@ @##@ @##@ @##@ @##@ @##@", "@##@")};
+    Load(Lines(lines));
+    ASSERT_EQ(Storage::Count(Table().UserCpte), 2);
+    EXPECT_EQ(Table().UserCpte[0], "Alpha");
+    EXPECT_EQ(Table().UserNameIn[1], "bob");
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_TRUE(Table().PortIn[i] >= 1 && Table().PortIn[i] <= 65535) << Table().PortIn[i];
+      EXPECT_TRUE(Table().PortOut[i] >= 1 && Table().PortOut[i] <= 65535) << Table().PortOut[i];
+    }
+    EXPECT_GE(app.HistMaxTaille, 100);
+    EXPECT_TRUE(app.HistEncIndex >= 0 && app.HistEncIndex < app.EncodFich.size());
+    const int volume = app.DefVolSon(-1, false);
+    EXPECT_TRUE(volume >= 0 && volume <= 100) << volume;
+    // The session windows stand on the screen, whatever place was stored.
+    for (auto* w : std::initializer_list<platform::DesktopWindow*>{&Storage::DetailsWindow(), &Storage::SocketWindow()}) {
+      EXPECT_GE(w->Left(), screen.left());
+      EXPECT_LE(qint64(w->Left()) + w->Width(), screen.right() + 1);
+    }
+    // Each column within what a column can take, so no sum of them overflows.
+    const QStringList widths = Win().ListBoxMessages()->ColumnWidths().split(',');
+    qint64 total = 0;
+    for (const QString& w : widths) {
+      EXPECT_TRUE(w.toInt() >= 0 && w.toInt() <= QWIDGETSIZE_MAX) << w.toStdString();
+      total += w.toLongLong();
+    }
+    EXPECT_LE(total, std::numeric_limits<int>::max());
+
+    app.PrefsSauver(false);
+    const QByteArray once = ReadBack();
+    Load(once);
+    ASSERT_EQ(Storage::Count(Table().UserCpte), 2);
+    app.PrefsSauver(false);
+    EXPECT_EQ(ReadBack(), once);
+  }
+}
+
 TEST_F(PrefsFile, AccountBlocksBecomeAccounts) {
   const QString sep = L("@##@ @##@ @##@ @##@ @##@ @##@", "@##@");
   kgtest::ScriptedDialogs dialogs;
