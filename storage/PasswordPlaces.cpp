@@ -15,12 +15,16 @@
 // line says (for each place of the table its item line, or -1), written while the item
 // could not be written again since the table changed. That line is followed only when
 // it fits the item: each item line it names exists and holds the login of its place, none
-// is named twice, and a place at -1 whose login an item line nobody takes holds takes
-// that line, when it is the only such line of its kind and the place the only such place.
-// The program writes no other line: a place it freed (an account removed, a login edited)
-// and gave back (an account added, a login edited back) takes its item line again, and
-// the logins of the lines it freed stay in the file for the starts that cannot read the
-// item. A line that does not fit is kept aside as read (it may be a hand's), and said.
+// is named twice, each freed line the file lists is an item line nobody takes with that
+// login, and a place at -1 whose login an item line nobody takes holds takes that line,
+// when it is the only such line of its kind and the place the only such place; but a
+// place at -1 beside a freed line of its login was left free by the program, and stays
+// free (it takes nothing by login). The program writes no other line: a place it freed
+// (an account removed, a login edited) and gave back (an account added, a login edited
+// back) takes a freed item line again, only one of its own kind and only the one such
+// line; the logins of the lines it freed stay in the file for the starts that cannot read
+// the item. A line that does not fit is kept aside as read (it may be a hand's), and said.
+// No number or count these lines hold sizes anything before it is checked.
 //
 // Each place takes, from the file's lines, then the set-aside ones, then the item's:
 // 1. the password at its own place;
@@ -148,25 +152,29 @@ struct PlacedLines {
     at = std::move(moved);
   }
   // A place without a line (an account added, a login edited back) takes a line that no
-  // place takes any more and that holds its login, one of its kind first.
+  // place takes any more, of its own kind and holding its login, when it is the only such
+  // line and the place the only such place: of two, or of the other kind, the line may be
+  // anybody's, and its password would go to a server it was not typed for.
   void Retake(const QStringList& table) {
-    std::vector<bool> taken;
+    const std::vector<bool> taken = Taken();
+    std::vector<std::pair<qsizetype, qsizetype>> found;  // place, line
     for (qsizetype p = 0; p < table.size(); ++p) {
       if (LineAt(p) >= 0) continue;
-      if (taken.empty()) taken = Taken();
-      qsizetype found = -1;
-      for (const bool sameKind : {true, false}) {
-        for (qsizetype k = 0; k < qsizetype(lines.size()) && found < 0; ++k) {
-          const QString& login = lines[size_t(k)].login;
-          if (!taken[size_t(k)] && !login.isEmpty() && SameLogin(login, table[p]) && (!sameKind || k % 2 == p % 2))
-            found = k;
-        }
-        if (found >= 0) break;
+      const QString login = table[p].toCaseFolded();
+      qsizetype line = -1, count = 0;
+      for (qsizetype k = p % 2; k < qsizetype(lines.size()) && count < 2; k += 2) {
+        const QString& l = lines[size_t(k)].login;
+        if (!taken[size_t(k)] && !l.isEmpty() && l.toCaseFolded() == login) line = k, ++count;
       }
-      if (found < 0) continue;
+      if (count != 1) continue;
+      qsizetype rivals = 0;
+      for (qsizetype r = p % 2; r < table.size() && rivals < 2; r += 2)
+        if (LineAt(r) < 0 && table[r].toCaseFolded() == login) ++rivals;
+      if (rivals == 1) found.emplace_back(p, line);
+    }
+    for (const auto& [p, line] : found) {
       if (qsizetype(at.size()) <= p) at.resize(size_t(p + 1), -1);
-      at[size_t(p)] = found;
-      taken[size_t(found)] = true;
+      at[size_t(p)] = line;
     }
   }
   // The lines in the table's order, a place without one left free (none at the end).
@@ -258,8 +266,10 @@ struct Given {
 };
 
 // ownPlacesOnly: stored passwords may stand where these stores leave a place empty (the
-// item could not be read): no place takes an equal login's.
-Given Give(const std::vector<const Store*>& stores, const QStringList& table, bool ownPlacesOnly) {
+// item could not be read): no place takes an equal login's. leftFree: places the program
+// left free beside a freed line of their login: they take no equal login's either.
+Given Give(const std::vector<const Store*>& stores, const QStringList& table, bool ownPlacesOnly,
+           const std::vector<bool>& leftFree = {}) {
   const size_t places = size_t(table.size());
   Given g{std::vector<int>(places, -1), std::vector<qsizetype>(places, -1), std::vector<bool>(places)};
   for (size_t p = 0; p < places; ++p) {
@@ -279,7 +289,7 @@ Given Give(const std::vector<const Store*>& stores, const QStringList& table, bo
       for (qsizetype k = 0; k < qsizetype(s->lines.size()); ++k)
         if (!taken[size_t(k)] && s->Holds(k) && s->lines[size_t(k)].login.toCaseFolded() == login) g.unknown[p] = true;
     }
-    if (g.unknown[p] || ownPlacesOnly) continue;
+    if (g.unknown[p] || ownPlacesOnly || (p < leftFree.size() && leftFree[p])) continue;
     for (size_t s = 0; s < stores.size() && g.store[p] < 0; ++s) {
       if (!stores[s]->placed) continue;
       for (qsizetype k = 0; k < qsizetype(stores[s]->lines.size()); ++k) {
@@ -331,6 +341,8 @@ struct State {
   // File lines that stand at no place and hold passwords whose accounts cannot be told,
   // kept as read (scrambled with asideKey).
   StoredPairs aside;
+  // Set-aside lines longer than any the program writes: not read, written back as read.
+  std::optional<std::pair<QString, QString>> asideAsRead;
   QString asideKey;
   // Accounts left without a password because of that, with the places concerned.
   QStringList unknownAccounts;
@@ -385,35 +397,68 @@ QString ItemPlacesText() {
   return out.join(QLatin1Char('\t'));
 }
 
-// The logins of the item lines no place takes, by line (empty for the others).
+// The logins of the item lines no place takes, by line (empty for the others). It runs
+// far enough that every item line the places line names is below the places plus its
+// fields, as the read checks.
 QString FreedLoginsText() {
   const std::vector<bool> taken = g.item.Taken();
   QStringList out;
   for (size_t k = 0; k < g.item.lines.size(); ++k) out << (taken[k] ? QString() : g.item.lines[k].login);
-  while (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
+  qsizetype last = -1;
+  for (qsizetype p = 0; p < qsizetype(TableLogins().size()); ++p) last = std::max(last, g.item.LineAt(p));
+  const qsizetype needed = last + 1 - qsizetype(TableLogins().size());
+  while (out.size() > needed && !out.isEmpty() && out.last().isEmpty()) out.removeLast();
+  // One empty field would read as none.
+  if (out.size() == 1 && out.first().isEmpty()) out << QString();
   return out.join(QLatin1Char('\t'));
 }
 
+// The item lines a line of the file may name beyond the table's places: the item holds
+// two for each account of the table it was written for (the Preferences take a thousand
+// accounts at most) and those of logins no account had. A line naming one further is no
+// line of ours, whatever the item holds; nothing is sized by it.
+constexpr qsizetype kItemLinesBeyondTheTable = 1 << 16;
+
+// How many fields a line of tab-separated fields holds, counted without splitting it.
+qsizetype FieldCount(const QString& value) { return value.count(QLatin1Char('\t')) + 1; }
+
 // The file's line of the item's places: one item line for each place of the table, or -1
-// for a place without one, no item line twice. Anything else is no line of ours.
-std::optional<std::vector<qsizetype>> ReadItemPlaces(const QString& value, qsizetype places) {
+// for a place without one, no item line twice, none past the places and the freed lines
+// the file lists (freed: its line's fields). Anything else is no line of ours.
+std::optional<std::vector<qsizetype>> ReadItemPlaces(const QString& value, qsizetype places, qsizetype freed) {
+  if (FieldCount(value) != places) return std::nullopt;
   const QStringList fields = value.split(QLatin1Char('\t'));
-  if (fields.size() != places) return std::nullopt;
   std::vector<qsizetype> out;
-  QSet<int> named;
+  QSet<qsizetype> named;
   for (const QString& f : fields) {
     bool ok = false;
-    const int q = f.toInt(&ok);
-    if (!ok || q < -1 || (q >= 0 && named.contains(q))) return std::nullopt;
+    const qsizetype q = f.toLongLong(&ok);
+    if (!ok || q < -1 || q >= places + freed || (q >= 0 && named.contains(q))) return std::nullopt;
     named.insert(q);
     out.push_back(q);
   }
   return out;
 }
 
-// The places of such a line, when it fits the item read (see the top of this file).
+// The freed lines' logins as the file lists them (none when it lists more than the item
+// can hold: then the places line is no line of ours either).
+std::optional<QStringList> ReadFreedLogins(const QString& value, qsizetype places) {
+  if (value.isEmpty()) return QStringList();
+  if (FieldCount(value) > places + kItemLinesBeyondTheTable) return std::nullopt;
+  return value.split(QLatin1Char('\t'));
+}
+
+// A place at -1 whose login a freed line holds: the program left it free beside that line
+// (it could not tell the line was its own), so it stays free.
+bool LeftFree(const QStringList& freed, const QString& login) {
+  return std::any_of(freed.begin(), freed.end(), [&](const QString& f) { return !f.isEmpty() && SameLogin(f, login); });
+}
+
+// The places of such a line, when it fits the item read (see the top of this file); freed:
+// the logins of the freed lines the file lists.
 std::optional<std::vector<qsizetype>> PlacesThatFit(const std::vector<qsizetype>& places,
-                                                    const QStringList& itemLogins, const QStringList& table) {
+                                                    const QStringList& itemLogins, const QStringList& table,
+                                                    const QStringList& freed) {
   std::vector<bool> taken(size_t(itemLogins.size()));
   for (size_t p = 0; p < places.size(); ++p) {
     const qsizetype q = places[p];
@@ -422,9 +467,16 @@ std::optional<std::vector<qsizetype>> PlacesThatFit(const std::vector<qsizetype>
     taken[size_t(q)] = true;
     if (!itemLogins[q].isEmpty() && !SameLogin(itemLogins[q], table.value(qsizetype(p)))) return std::nullopt;
   }
+  // Each freed line listed is an item line no place takes, with that login.
+  if (freed.size() > itemLogins.size()) return std::nullopt;
+  for (qsizetype k = 0; k < freed.size(); ++k) {
+    if (freed[k].isEmpty()) continue;
+    if (taken[size_t(k)] || (!itemLogins[k].isEmpty() && !SameLogin(itemLogins[k], freed[k]))) return std::nullopt;
+  }
   std::vector<qsizetype> out = places;
   for (size_t p = 0; p < places.size(); ++p) {
     if (places[p] >= 0) continue;
+    if (LeftFree(freed, table.value(qsizetype(p)))) continue;
     const QString login = table.value(qsizetype(p)).toCaseFolded();
     std::vector<qsizetype> lines, sameKind;
     for (qsizetype k = 0; k < itemLogins.size(); ++k) {
@@ -631,7 +683,12 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
 
   // The file's lines, then those it keeps aside: at their places, or found by login.
   const Store file = PlacedStore(PairsOf(in.keys, in.passwords), logins, true);
-  const Store aside = PlacedStore(PairsOf(in.asideKeys, in.asidePasswords), logins, true, true);
+  // Set-aside lines are file lines as a start read them: as many as it had places and
+  // logins no account had. Longer ones are no lines of ours: kept, but not read.
+  const bool asideReadable = std::max(FieldCount(in.asideKeys), FieldCount(in.asidePasswords)) <=
+                             places + kItemLinesBeyondTheTable;
+  const Store aside = asideReadable ? PlacedStore(PairsOf(in.asideKeys, in.asidePasswords), logins, true, true)
+                                    : PlacedStore({}, logins, true, true);
   const Given fromFile = Give({&file, &aside}, logins, true);
 
   // unlisted: a login the lines do not name. expected: a login with a user name that the
@@ -656,6 +713,9 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
   for (const StoredPair& p : table) g.item.lines.push_back({p.login, QString()});
   g.item.at = InOrder(places);
   g.ownOrder = places;
+  // The freed lines the places line lists, and the places it leaves free beside them.
+  QStringList freed;
+  std::vector<bool> leftFree(size_t(places));
   auto setAside = [&](const QString& line, bool now) {
     g.itemSetAside = g.setAsideLineKept = true;
     g.setAsideLine = line;
@@ -664,9 +724,12 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
   if (!firstRun && in.setAsideLine) {
     setAside(in.setAside, false);
   } else if (!firstRun && in.placesLine) {
-    if (auto read = ReadItemPlaces(in.places, places)) {
+    const std::optional<QStringList> freedRead = ReadFreedLogins(in.freedLogins, places);
+    std::optional<std::vector<qsizetype>> read;
+    if (freedRead) read = ReadItemPlaces(in.places, places, freedRead->size());
+    if (read) {
       // While the item is unread, its lines hold what the line and the freed logins say.
-      const QStringList freed = in.freedLogins.isEmpty() ? QStringList() : in.freedLogins.split(QLatin1Char('\t'));
+      freed = *freedRead;
       qsizetype count = freed.size();
       for (const qsizetype q : *read) count = std::max(count, q + 1);
       g.item = {};
@@ -707,11 +770,13 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
       const QStringList itemLogins = LoginsOf(item.lines);
       std::optional<std::vector<qsizetype>> fitted;
       if (!g.itemSetAside && g.ownOrder < 0) {
-        fitted = PlacesThatFit(g.item.at, itemLogins, logins);
+        fitted = PlacesThatFit(g.item.at, itemLogins, logins, freed);
         if (!fitted) setAside(in.places, true);
       }
       if (fitted) {
         item.at = *fitted;
+        for (qsizetype p = 0; p < places; ++p)
+          if (item.at[size_t(p)] < 0 && LeftFree(freed, logins[p])) leftFree[size_t(p)] = true;
       } else if (LoginsInPlace(itemLogins)) {
         // It reads by place: it stands for the accounts again.
         item.at = OwnPlaces(item.lines, logins);
@@ -736,7 +801,7 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
   // While the item cannot be had, a place they leave empty was not typed: the item may
   // hold its own, so no place takes an equal login's.
   const Store* stores[] = {&file, &aside, &item};
-  const Given given = Give({&file, &aside, &item}, logins, g.unreachable);
+  const Given given = Give({&file, &aside, &item}, logins, g.unreachable, leftFree);
 
   // Lines that stand at no place and hold a password whose account cannot be told are
   // kept as they are (the item left alone, the file's kept aside) while a place of that
@@ -762,6 +827,7 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
     g.unread = g.itemSetAside;
   }
   g.asideKey = FileKey(app);
+  if (!asideReadable) g.asideAsRead = std::make_pair(in.asideKeys, in.asidePasswords);
   for (const Store* s : {&file, &aside})
     if (kept.contains(s)) g.aside.insert(g.aside.end(), s->lines.begin(), s->lines.end());
 
@@ -849,6 +915,7 @@ StoredLinesToWrite StoredLinesToSave(App& app, bool alsoKeychain, bool portable)
   g.recordRefused = false;
 
   if (!g.aside.empty()) out.aside = AsideLines(app);
+  else if (g.asideAsRead) out.aside = g.asideAsRead;
 
   // The item keeps the places of an earlier table (it could not be read, or written since
   // the accounts changed): the next start puts its passwords where their accounts stand.

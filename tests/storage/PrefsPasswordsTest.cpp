@@ -1300,6 +1300,235 @@ TEST_F(PrefsKeychain, AccountsChangedWhileTheItemIsUnreadFindTheirPasswordsOnceI
   }
 }
 
+// The accounts changed while the stored passwords are held (the keyring locked, or the
+// launch password not given with the keychain on or off), as the Preferences change them,
+// each sending password left empty. A place given back takes only a freed line of its own
+// kind, and only the one such line; a place the program left free beside freed lines
+// takes nothing at the start that reads the item. So at that start and the one after,
+// every account has what it had when nothing was held: a new or edited sending login gets
+// no password (no removed account's goes to its server), and one given back its own.
+// Logins compare letter case aside.
+TEST_F(PrefsKeychain, APlaceGivenBackUnderAHoldTakesOnlyTheOneFreedLineOfItsKind) {
+  using Values = kgtest::AccountValues;
+  const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
+  auto table = [] {
+    auto& t = Storage::Accounts();
+    std::vector<Values> out;
+    for (qsizetype i = 0; i < t.UserCpte.size(); ++i)
+      out.push_back({t.UserCpte[i], t.UserNameIn[i], t.ServerPOP[i], t.UserPassIn[i], t.UserNameOut[i], t.ServerSMTP[i],
+                     t.UserPassOut[i]});
+    return out;
+  };
+  auto setTable = [](const std::vector<Values>& accounts) {
+    ClearAccounts();
+    for (const auto& a : accounts) AddAccount(a);
+  };
+  auto remove = [&](qsizetype i) {
+    auto t = table();
+    std::vector<qsizetype> from;
+    for (qsizetype k = 0; k < qsizetype(t.size()); ++k)
+      if (k != i) from.push_back(k);
+    t.erase(t.begin() + i);
+    setTable(t);
+    Storage::AccountsMoved(from, qsizetype(t.size()) + 1);
+  };
+  // "+", then the account's logins and what is typed for it.
+  auto add = [&](const Values& a) {
+    auto t = table();
+    t.push_back({a.name, Storage::kSampleUser + "1", Storage::kSampleServer, "", "", "", ""});
+    setTable(t);
+    t.back() = a;
+    setTable(t);
+    Storage::LoginsEdited(qsizetype(t.size()) - 1, Storage::kSampleUser + "1", Storage::kSampleServer, "", "");
+  };
+  auto editSending = [&](qsizetype i, const QString& user) {
+    auto t = table();
+    const Values before = t[size_t(i)];
+    t[size_t(i)].userOut = user;
+    setTable(t);
+    Storage::LoginsEdited(i, before.userIn, before.serverIn, before.userOut, before.serverOut);
+  };
+  const Values zeta{"Zeta", "zed@localhost", "localhost", "Z-pop", "bob@localhost", "localhost", ""};
+  const Values zetaCase{"Zeta", "zed@localhost", "localhost", "Z-pop", "BOB@LocalHost", "LOCALHOST", ""};
+  const Values deltaAgain{"Delta", "ann@localhost", "localhost", "D-pop2", "ann@localhost", "localhost", ""};
+  Values gammaToBob = gammaAlone;
+  gammaToBob.userOut = "bob@localhost", gammaToBob.passOut.clear();
+  const Values betaCase{"Beta", "Bob@LOCALHOST", "LocalHost", "B-pop2", "BOB-out@localhost", "localhost", ""};
+  Values betaCaseBack = betaCase;
+  betaCaseBack.passOut = "B-smtp";
+  Values deltaBack = delta;
+  deltaBack.passIn.clear(), deltaBack.passOut.clear();
+  const struct {
+    const char* what;
+    std::vector<Values> before;
+    std::function<void()> change;
+    std::vector<Values> after;
+  } changes[] = {
+      {"Beta removed, a new account sends with Beta's POP3 login", {alpha, beta, gammaAlone},
+       [&] { remove(1), add(zeta); }, {alpha, gammaAlone, zeta}},
+      {"the same, the sending login in other letters", {alpha, beta, gammaAlone},
+       [&] { remove(1), add(zetaCase); }, {alpha, gammaAlone, zetaCase}},
+      {"Alpha and Delta (equal logins) removed, Delta added again", {alpha, beta, gamma, delta},
+       [&] { remove(3), remove(0), add(deltaAgain); }, {beta, gamma, deltaAgain}},
+      {"Beta removed, Gamma's sending login edited to Beta's POP3 login", {alpha, beta, gammaAlone},
+       [&] { remove(1), editSending(1, "bob@localhost"); }, {alpha, gammaToBob}},
+      {"Beta removed and added again in other letters: its own sending line back", {alpha, beta, gammaAlone},
+       [&] { remove(1), add(betaCase); }, {alpha, gammaAlone, betaCaseBack}},
+      {"Delta (Alpha's logins) removed and added again: its own lines back", {alpha, beta, gamma, delta},
+       [&] { remove(3), add(deltaBack); }, {alpha, beta, gamma, delta}},
+  };
+  enum class Hold { KeyringLocked, LaunchPasswordKeychain, LaunchPasswordFile };
+  const struct {
+    const char* what;
+    Hold hold;
+  } holds[] = {{"keyring locked", Hold::KeyringLocked},
+               {"launch password not given, keychain on", Hold::LaunchPasswordKeychain},
+               {"launch password not given, keychain off", Hold::LaunchPasswordFile}};
+  for (const auto& h : holds) {
+    for (const auto& c : changes) {
+      SCOPED_TRACE(std::string(h.what) + ", " + c.what);
+      const bool keychain = h.hold != Hold::LaunchPasswordFile;
+      const QString launchPassword = h.hold == Hold::KeyringLocked ? QString() : QStringLiteral("clé");
+      app.EffAppKey(kService);
+      QFile::remove(FilePath());
+      ClearAccounts();
+      app.PrefsCharger();
+      setTable(c.before);
+      app.UtilTroussAcces = keychain;
+      app.AppPassW = launchPassword;
+      app.PrefsSauver(true);
+      const QString stored = app.LireAppKey(kService);
+
+      if (h.hold == Hold::KeyringLocked) {
+        ASSERT_TRUE(session.lockDefaultCollection());
+        Load(ReadBack());
+      } else {
+        Load(ReadBack());
+        ASSERT_EQ(app.AppPassW, launchPassword);
+        // Three wrong launch passwords.
+        for (auto* list : {&Storage::Accounts().UserPassIn, &Storage::Accounts().UserPassOut})
+          for (auto& p : *list) p.clear();
+        app.AppPassW.clear();
+        Storage::HoldStoredPasswords();
+      }
+      ASSERT_EQ(Passwords(), QStringList(qsizetype(2 * c.before.size())));
+      c.change();
+      // The Preferences' OK, then the quit.
+      if (keychain) Storage::RecordPasswordsInKeychain();
+      app.PrefsSauver(false);
+      app.PrefsSauver(true);
+      if (h.hold == Hold::KeyringLocked) {
+        session.stopKeyring();
+        ASSERT_TRUE(session.startKeyring());
+        EXPECT_EQ(app.LireAppKey(kService), stored) << "left alone";
+      }
+
+      QStringList expected;
+      for (const auto& a : c.after) expected << a.passIn << a.passOut;
+      for (const char* step : {"the next start", "the start after"}) {
+        SCOPED_TRACE(step);
+        Load(ReadBack());
+        EXPECT_EQ(app.AppPassW, launchPassword);
+        EXPECT_TRUE(Storage::StartNotices().isEmpty());
+        EXPECT_EQ(Passwords(), expected);
+        app.PrefsSauver(true);
+        EXPECT_FALSE(ReadBack().contains("Places Trousseau"));
+        if (keychain) {
+          EXPECT_FALSE(ReadBack().contains("TousLesMdPs"));
+          const QString item = app.LireAppKey(kService);
+          QStringList inItem;
+          for (const QString& p : item.section('\n', 1).split('\t'))
+            inItem << (launchPassword.isEmpty() ? p : Fncts::CoDec(p, launchPassword, false, 1));
+          EXPECT_EQ(inItem, expected) << "no password stored for another place";
+        }
+      }
+    }
+  }
+}
+
+// Lines of the places of the item, of its freed lines and of the lines set aside, with
+// numbers past the item, negative, huge or repeated, or far more fields than the item has
+// lines (a damaged or hand-edited file): nothing is sized by them. Every start works, with
+// the keyring unlocked or locked; no password is lost or moved; a places line that does not
+// fit is set aside and said (once the item is read), and the item is left as it is.
+TEST_F(PrefsKeychain, NoNumberOrCountInThePlacesLinesStopsAStart) {
+  const std::vector<kgtest::AccountValues> accounts{
+      {"A", "ann", "pop.a.org", "ann-pop", "ann", "smtp.a.org", "ann-smtp"},
+      {"B", "bob", "pop.b.org", "bob-pop", "bob", "smtp.b.org", "bob-smtp"}};
+  const QStringList own{"ann-pop", "ann-smtp", "bob-pop", "bob-smtp"};
+  const QString many = QString(70000, QLatin1Char('\t'));
+  // When the line is set aside: when read (the keyring locked or not), or once the item is.
+  enum class Said { No, AtRead, WithTheItem };
+  const struct {
+    const char* what;
+    QString places, freed, asideKeys, asidePasswords, setAside;
+    Said said;
+  } cases[] = {
+      {"a place names the largest int", "0\t1\t2\t2147483646", {}, {}, {}, {}, Said::AtRead},
+      {"the first place names the largest int", "2147483646\t-1\t-1\t-1", {}, {}, {}, {}, Said::AtRead},
+      {"a place names 300000000", "300000000\t-1\t-1\t-1", {}, {}, {}, {}, Said::AtRead},
+      {"a place names a number past any integer", "0\t1\t2\t99999999999999999999", {}, {}, {}, {}, Said::AtRead},
+      {"a place names the item's first line past its end", "0\t1\t2\t4", {}, {}, {}, {}, Said::AtRead},
+      {"a place names the smallest int", "0\t1\t-2147483648\t3", {}, {}, {}, {}, Said::AtRead},
+      {"a line named twice", "0\t1\t1\t3", {}, {}, {}, {}, Said::AtRead},
+      {"far more freed lines than any item holds", "0\t1\t2\t3", "x" + many, {}, {}, {}, Said::AtRead},
+      {"freed lines past the item", "0\t1\t2\t-1", "\t\t\t\tbob§smtp.b.org", {}, {}, {}, Said::WithTheItem},
+      {"a freed line that a place takes", "0\t1\t2\t-1", "ann§pop.a.org", {}, {}, {}, Said::WithTheItem},
+      {"a freed line of another login than the item's", "0\t1\t2\t-1", "\t\t\tann§smtp.a.org", {}, {}, {},
+       Said::WithTheItem},
+      {"a place past the item beside many freed lines", "0\t1\t2\t8", "\t\t\t\t\t\t\t\tx", {}, {}, {},
+       Said::WithTheItem},
+      {"set-aside lines with far more fields than any file line", {}, {}, "ann§pop.a.org" + many, "zz" + many, {},
+       Said::No},
+      {"a set-aside places line with huge numbers", {}, {}, {}, {}, "2147483646\t-1\t300000000\t-5", Said::No},
+  };
+  for (const bool locked : {false, true}) {
+    for (const auto& c : cases) {
+      // Locked, the lines are only read: those the item shows unfit are another road.
+      if (locked && c.said == Said::WithTheItem) continue;
+      SCOPED_TRACE(std::string(c.what) + (locked ? ", keyring locked" : ""));
+      const QString stored = StoreOnly(accounts);
+      ASSERT_EQ(stored.section('\n', 1), own.join('\t'));
+      QByteArrayList lines = ReadBack().split('\n');
+      auto insert = [&](const char* key, const QString& value) {
+        if (!value.isEmpty()) lines.insert(1, QByteArray(key) + " :@: " + value.toUtf8());
+      };
+      insert("Places Trousseau", c.places);
+      insert("Places Trousseau libres", c.freed);
+      insert("TousLesCptes ecartes", c.asideKeys);
+      insert("TousLesMdPs ecartes", c.asidePasswords);
+      insert("Places Trousseau ecartees", c.setAside);
+      QByteArray file = lines.join('\n');
+      if (locked) {
+        ASSERT_TRUE(session.lockDefaultCollection());
+        Load(file);
+        EXPECT_EQ(Passwords(), QStringList(4));
+        EXPECT_EQ(Storage::StartNotices().contains(Localisation::Txt_PlacesTrousseauEcartees()),
+                  c.said == Said::AtRead);
+        app.PrefsSauver(true);
+        session.stopKeyring();
+        ASSERT_TRUE(session.startKeyring());
+        EXPECT_EQ(app.LireAppKey(kService), stored);
+        file = ReadBack();
+      }
+      Load(file);
+      EXPECT_EQ(Passwords(), own);
+      EXPECT_EQ(Storage::StartNotices(), c.said != Said::No && !locked
+                                             ? QStringList{Localisation::Txt_PlacesTrousseauEcartees()}
+                                             : QStringList());
+      app.PrefsSauver(true);
+      EXPECT_EQ(app.LireAppKey(kService), stored) << "nothing written over the item";
+      if (!c.asideKeys.isEmpty()) {
+        EXPECT_EQ(Line("TousLesCptes ecartes"), c.asideKeys) << "kept as read";
+        EXPECT_EQ(Line("TousLesMdPs ecartes"), c.asidePasswords);
+      }
+      Load(ReadBack());
+      EXPECT_TRUE(Storage::StartNotices().isEmpty()) << "said once";
+      EXPECT_EQ(Passwords(), own);
+    }
+  }
+}
+
 // A new user: the keychain chosen, accounts with their user names but no password ever
 // typed, so no item was ever made, in a keyring that answers with its collection. There
 // is nothing stored to guard: a launch password set now is taken, asked at the next
