@@ -555,8 +555,9 @@ bool KeptAside(const QString& login) {
 // While stored passwords are held back, each keeps its stored field unless a password
 // was typed for its login since; while the item is unread, only the typed ones are
 // stored (and not those it gave, while it stays the passwords' home), so the unread ones
-// stay where they are; so too after a refused record. forKeychain: the item's form (plain
-// unless a launch password is set) rather than the file's (always scrambled).
+// stay where they are; so too after a refused record, while the item stays their home.
+// forKeychain: the item's form (plain unless a launch password is set) rather than the
+// file's (always scrambled).
 std::pair<QString, QString> LinesToStore(App& a, bool forKeychain, bool itemIsHome = false) {
   RetakeFreedLines();
   auto fromMemory = [&]() -> std::pair<QString, QString> {
@@ -571,7 +572,10 @@ std::pair<QString, QString> LinesToStore(App& a, bool forKeychain, bool itemIsHo
         if (table[p].field.isEmpty() && KeptAside(table[p].login)) keys[qsizetype(p)].clear();
     return {keys.join(QLatin1Char('\t')), passwords.join(QLatin1Char('\t'))};
   };
-  if (!g.holdPasswords && !g.recordRefused) return fromMemory();
+  // The refusal is remembered for the run: once the item is no longer the home (the
+  // keychain turned off or out of reach), the file takes every password.
+  const bool refusedHome = g.recordRefused && itemIsHome;
+  if (!g.holdPasswords && !refusedHome) return fromMemory();
   const StoredPairs typed = TypedPasswords();
   StoredPairs pairs;
   if (LaunchLineHeld(a)) {
@@ -587,7 +591,7 @@ std::pair<QString, QString> LinesToStore(App& a, bool forKeychain, bool itemIsHo
       pairs.resize(size_t(std::max(places, qsizetype(pairs.size()))));
       pairs.insert(pairs.end(), g.heldOthers.begin(), g.heldOthers.end());
     }
-  } else if (g.unread || g.recordRefused) {
+  } else if (g.unread || refusedHome) {
     const bool scramble = !forKeychain || !a.AppPassW.isEmpty();
     const QString key = FileKey(a);
     // The item keeps what it gave while it stays the passwords' home.
@@ -912,7 +916,6 @@ StoredLinesToWrite StoredLinesToSave(App& app, bool alsoKeychain, bool portable)
     // that could not be read: the passwords go to the file, as without a keychain.
     if (RecordPasswordsInKeychain().startsWith(QLatin1Char('#'))) passwordLines();
   }
-  g.recordRefused = false;
 
   if (!g.aside.empty()) out.aside = AsideLines(app);
   else if (g.asideAsRead) out.aside = g.asideAsRead;
@@ -961,9 +964,10 @@ void LoginsEdited(qsizetype account, const QString& userIn, const QString& serve
 }
 
 QString RecordPasswordsInKeychain() {
-  g.recordRefused = false;
   QString answer = QStringLiteral("#");
-  if (!StoredPasswordsUnread()) {
+  // A refusal holds for the rest of the run: the keychain is not asked again, and the
+  // saves put in the file what the item could not take.
+  if (!StoredPasswordsUnread() && !g.recordRefused) {
     App& a = App::instance();
     const auto [keys, passwords] = LinesToStore(a, true);
     // Held lines that were empty: nothing to keep, and nothing to overwrite.

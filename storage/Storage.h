@@ -52,9 +52,10 @@ void HoldStoredPasswords();
 bool StoredPasswordsUnread();
 
 // Records the passwords to store in the program's keychain item and gives the keychain's
-// answer (App::CreerAppKey); "#" without asking it while StoredPasswordsUnread(). After a
-// "#" the next App::PrefsSauver puts the typed passwords in the file instead (only those:
-// the item may still hold the others).
+// answer (App::CreerAppKey); "#" without asking it while StoredPasswordsUnread() or once
+// it refused in this run (one prompt per refusal). After a "#" every App::PrefsSauver of
+// the run puts the typed passwords in the file instead (only those while the item stays
+// their home: it may still hold the others).
 QString RecordPasswordsInKeychain();
 
 // Whether the launch password may change now. While stored passwords are held for a

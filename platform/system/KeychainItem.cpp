@@ -192,18 +192,37 @@ GAsyncResult* AwaitBounded(Start&& start) {
   return result;
 }
 
-GList* SearchBounded(SecretService* service, const SecretSchema* schema, GHashTable* attrs, SecretSearchFlags flags,
-                     GError** e) {
+// Searches one collection, or every one without it.
+GList* SearchBounded(SecretService* service, SecretCollection* in, const SecretSchema* schema, GHashTable* attrs,
+                     SecretSearchFlags flags, GError** e) {
   GAsyncResult* r = AwaitBounded([&](GAsyncReadyCallback done, gpointer out) {
-    secret_service_search(service, schema, attrs, flags, nullptr, done, out);
+    if (in)
+      secret_collection_search(in, schema, attrs, flags, nullptr, done, out);
+    else
+      secret_service_search(service, schema, attrs, flags, nullptr, done, out);
   });
   if (!r) {
     SetGivenUp(e);
     return nullptr;
   }
-  GList* items = secret_service_search_finish(service, r, e);
+  GList* items = in ? secret_collection_search_finish(in, r, e) : secret_service_search_finish(service, r, e);
   g_object_unref(r);
   return items;
+}
+
+// The default collection, the one the program's item is written to; nullptr and no error
+// when the keychain has none.
+SecretCollection* DefaultCollectionBounded(SecretService* service, GError** e) {
+  GAsyncResult* r = AwaitBounded([&](GAsyncReadyCallback done, gpointer out) {
+    secret_collection_for_alias(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, done, out);
+  });
+  if (!r) {
+    SetGivenUp(e);
+    return nullptr;
+  }
+  SecretCollection* collection = secret_collection_for_alias_finish(r, e);
+  g_object_unref(r);
+  return collection;
 }
 
 // Unlocks items or collections through the desktop's prompt. The number unlocked: 0 when
@@ -235,14 +254,16 @@ bool DeleteBounded(SecretItem* item, GError** e) {
   return deleted;
 }
 
-// The items found, with their secrets, as an unlocked keychain gives them. Locked ones
-// are unlocked through the desktop's prompt (asked once), then looked up again: an item
-// read while its collection was locked keeps what the keychain showed of it then (an
-// empty label). nullptr and no error: none found, or *locked when the unlock was refused.
-GList* SearchReadable(SecretService* service, const SecretSchema* schema, GHashTable* attrs, bool* locked, GError** e) {
+// The items found (in one collection, or in every one without it), with their secrets, as
+// an unlocked keychain gives them. Locked ones are unlocked through the desktop's prompt
+// (asked once), then looked up again: an item read while its collection was locked keeps
+// what the keychain showed of it then (an empty label). nullptr and no error: none found,
+// or *locked when the unlock was refused.
+GList* SearchReadable(SecretService* service, SecretCollection* in, const SecretSchema* schema, GHashTable* attrs,
+                      bool* locked, GError** e) {
   *locked = false;
   const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS);
-  GList* items = SearchBounded(service, schema, attrs, flags, e);
+  GList* items = SearchBounded(service, in, schema, attrs, flags, e);
   GList* lockedItems = nullptr;
   for (GList* l = items; l; l = l->next)
     if (secret_item_get_locked(SECRET_ITEM(l->data))) lockedItems = g_list_prepend(lockedItems, l->data);
@@ -255,7 +276,7 @@ GList* SearchReadable(SecretService* service, const SecretSchema* schema, GHashT
     *locked = true;
     return nullptr;
   }
-  return SearchBounded(service, schema, attrs, flags, e);
+  return SearchBounded(service, in, schema, attrs, flags, e);
 }
 
 // The default collection, unlocked: made first when there is none (the keychain's prompt
@@ -322,13 +343,13 @@ SecretItem* Newest(GList* items) {
   return best;
 }
 
-// The newest of the items found and its secret, read as an unlocked keychain gives them;
-// false with error set (or *e) when there is none or it stays locked. *found is the
-// caller's to unref.
-bool ReadNewest(SecretService* service, const SecretSchema* schema, GHashTable* attrs, const QString& none,
-                KeychainError& error, SecretItem** found, QString& password, GError** e) {
+// The newest of the items found (in one collection, or in every one without it) and its
+// secret, read as an unlocked keychain gives them; false with error set (or *e) when there
+// is none or it stays locked. *found is the caller's to unref.
+bool ReadNewest(SecretService* service, SecretCollection* in, const SecretSchema* schema, GHashTable* attrs,
+                const QString& none, KeychainError& error, SecretItem** found, QString& password, GError** e) {
   bool locked = false;
-  GList* items = SearchReadable(service, schema, attrs, &locked, e);
+  GList* items = SearchReadable(service, in, schema, attrs, &locked, e);
   if (*e) return false;
   if (locked) {
     error = {KeychainError::Code::Locked, QStringLiteral("the keychain stayed locked")};
@@ -470,11 +491,19 @@ bool KeychainItem::FindPassword(QString& password) {
     return false;
   }
   return WithService(error_, [&](SecretService* service, GError** e) {
+    // Only the collection the item is written to: a copy in another keyring (locked, or
+    // older) must neither hide it nor stand for it.
+    const QString none = QStringLiteral("no item of service \"%1\"").arg(ServiceName);
+    SecretCollection* collection = DefaultCollectionBounded(service, e);
+    if (!collection) {
+      if (!*e) error_ = {KeychainError::Code::NotFound, none};
+      return false;
+    }
     GHashTable* attrs = Attributes(ServiceName, nullptr);
     SecretItem* item = nullptr;
-    const bool ok = ReadNewest(service, Schema(), attrs, QStringLiteral("no item of service \"%1\"").arg(ServiceName),
-                               error_, &item, password, e);
+    const bool ok = ReadNewest(service, collection, Schema(), attrs, none, error_, &item, password, e);
     g_hash_table_unref(attrs);
+    g_object_unref(collection);
     if (!ok) return false;
     gchar* label = secret_item_get_label(item);
     Label = QString::fromUtf8(label);
@@ -500,7 +529,6 @@ bool KeychainItem::AddPassword(const QString& password) {
       return false;
     }
     const QByteArray where = g_dbus_proxy_get_object_path(G_DBUS_PROXY(collection));
-    g_object_unref(collection);
 
     GHashTable* attrs = Attributes(ServiceName, &AccountName);
     const QByteArray secret = password.toUtf8();
@@ -517,12 +545,14 @@ bool KeychainItem::AddPassword(const QString& password) {
     secret_value_unref(value);
     if (!stored) {
       g_hash_table_unref(attrs);
+      g_object_unref(collection);
       return false;
     }
 
     // The new item is in; an older item it did not replace in place goes now.
-    GList* items = SearchBounded(service, Schema(), attrs, SECRET_SEARCH_ALL, e);
+    GList* items = SearchBounded(service, collection, Schema(), attrs, SECRET_SEARCH_ALL, e);
     g_hash_table_unref(attrs);
+    g_object_unref(collection);
     if (*e) {
       // Stored all the same; only the binding is lost.
       g_clear_error(e);
@@ -575,8 +605,9 @@ bool KeychainItem::FindNetworkPassword(const QString& user, const QString& serve
     if (!server.isEmpty()) g_hash_table_insert(attrs, g_strdup("server"), g_strdup(server.toUtf8().constData()));
     if (port != 0) g_hash_table_insert(attrs, g_strdup("port"), g_strdup(QByteArray::number(port).constData()));
     SecretItem* item = nullptr;
-    const bool ok =
-        ReadNewest(service, NetworkSchema(), attrs, QStringLiteral("no network password"), error, &item, password, e);
+    // Stored by other programs, in whichever keyring they chose.
+    const bool ok = ReadNewest(service, nullptr, NetworkSchema(), attrs, QStringLiteral("no network password"), error,
+                               &item, password, e);
     g_hash_table_unref(attrs);
     if (ok) g_object_unref(item);
     return ok;

@@ -533,12 +533,16 @@ protected:
   }
   App app;
 
-  // Ann's and Bob's accounts, their passwords in the keychain item only.
-  QByteArray KeychainPrefs() {
+  // Ann's and Bob's accounts, their passwords in the keychain item only; fetched and
+  // purged by the program itself unless told.
+  QByteArray KeychainPrefs(bool automatic = true) {
     const QByteArray base = Bootstrap();
     EXPECT_TRUE(base.startsWith("Date Launch :@: ")) << base.toStdString();
+    auto settings = AutoSettings(true);
+    for (auto& [key, value] : settings)
+      if (!automatic && (key == "Relever Auto" || key == "Purger Auto")) value = "False";
     const QByteArray prefs = kgtest::WithAccounts(
-        base, AutoSettings(true),
+        base, settings,
         {{"Ann", "ann@kg.test", "ann", "ann-pw", server.pop3Port(), false},
          {"Bob", "bob@kg.test", "bob", "bob-pw", server.pop3sPort(), true}},
         false);
@@ -588,7 +592,8 @@ TEST_F(EndToEndKeychain, AnUnlockAtTheStartsPromptGivesThePasswordsToTheFetch) {
 // SIGTERM while the start's unlock prompt is up: the program ends with exit code 0 within
 // seconds, saving nothing (its start-up did not finish), and leaves the prompt to the user,
 // never dismissed (gnome-keyring aborts on that): the keyring lives on, and typed into
-// later, it gives the passwords as they were.
+// later, it gives the passwords as they were. The program's own limit on the prompt is
+// the default two minutes: a quit that waited on it fails the bound of Terminate.
 TEST_F(EndToEndKeychain, SigtermUnderTheStartsUnlockPromptEndsAndTheKeyringLivesOn) {
   const QByteArray prefs = KeychainPrefs();
   ASSERT_FALSE(HasFailure());
@@ -600,17 +605,49 @@ TEST_F(EndToEndKeychain, SigtermUnderTheStartsUnlockPromptEndsAndTheKeyringLives
   program->setProcessEnvironment(env);
   program->start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
   ASSERT_TRUE(program->waitForStarted(10000));
-  ASSERT_TRUE(kgtest::WaitFor([&] { return prompter.up() || !Running(); })) << "no prompt";
+  // As long as a start is given (its start-up and its fetch).
+  ASSERT_TRUE(kgtest::WaitFor([&] { return prompter.up() || !Running(); }, 40000)) << "no prompt";
   ASSERT_TRUE(prompter.up()) << program->readAllStandardError().toStdString();
-  QElapsedTimer quit;
-  quit.start();
   Terminate();
-  EXPECT_LT(quit.elapsed(), 10000) << "the quit waited on the prompt";
+  ASSERT_FALSE(HasFatalFailure()) << "the quit waited on the prompt";
   EXPECT_EQ(Read(PrefsPath()), prefs);
   EXPECT_EQ(prompter.dismissed(), 0);
   EXPECT_TRUE(bus().session->keyringRunning()) << "the keyring died";
+  // The user types into the prompt, and into any the keyring puts up again for this
+  // test's own read, which a busy machine cannot leave waiting on a prompt either.
+  const kgtest::KeychainPromptLimit limit(30);
+  prompter.answerWith(kgtest::KeyringPrompter::Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
   prompter.answerNow(kgtest::KeyringPrompter::Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
-  ASSERT_TRUE(kgtest::WaitFor([&] { return !prompter.busy(); })) << "the prompt did not end";
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !prompter.busy(); }, 30000)) << "the prompt did not end";
+  EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), QLatin1Char('=') + kLogins + QLatin1Char('\n') + kPasswords);
+  EXPECT_TRUE(bus().session->keyringRunning()) << "the keyring died";
+}
+
+// The keyring locked after the start read it: the quit's save, begun by SIGTERM, starts a
+// keychain call whose unlock prompt nobody answers. The forced quit's limit (5 s, not the
+// default two minutes) gives it up: the program ends with exit code 0, leaves the prompt
+// to the user and the item as it was, and the keyring lives on.
+TEST_F(EndToEndKeychain, AKeychainCallStartedByAForcedQuitIsGivenUpAtTheQuitsLimit) {
+  const QByteArray prefs = KeychainPrefs(false);
+  ASSERT_FALSE(HasFailure());
+  Write(PrefsPath(), prefs);
+  kgtest::KeyringPrompter prompter;
+  ASSERT_TRUE(prompter.ok()) << prompter.error().toStdString();
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(prompter.shown(), 0) << "the start's read was asked to unlock";
+  ASSERT_TRUE(bus().session->lockDefaultCollection());
+  Terminate();
+  ASSERT_FALSE(HasFatalFailure()) << "the quit waited on the prompt";
+  EXPECT_EQ(prompter.shown(), 1) << "the quit's save made no keychain call";
+  EXPECT_EQ(prompter.dismissed(), 0);
+  EXPECT_TRUE(bus().session->keyringRunning()) << "the keyring died";
+  EXPECT_FALSE(Read(PrefsPath()).contains("TousLesMdPs")) << "nothing was typed: the item keeps them all";
+
+  const kgtest::KeychainPromptLimit limit(30);
+  prompter.answerWith(kgtest::KeyringPrompter::Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+  prompter.answerNow(kgtest::KeyringPrompter::Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+  ASSERT_TRUE(kgtest::WaitFor([&] { return !prompter.busy(); }, 30000)) << "the prompt did not end";
   EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), QLatin1Char('=') + kLogins + QLatin1Char('\n') + kPasswords);
   EXPECT_TRUE(bus().session->keyringRunning()) << "the keyring died";
 }

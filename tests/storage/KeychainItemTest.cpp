@@ -269,6 +269,24 @@ TEST_F(KeychainPromptTest, ACallGivenUpLeavesItsPromptToTheUserAndAPromptAnswere
   EXPECT_TRUE(session.keyringRunning());
 }
 
+// The item is the default collection's: a copy of it in a second keyring, locked, whose
+// unlock the user cancels, neither hides it nor costs a prompt, at a read or at a save, and
+// the save leaves the copy as it was.
+TEST_F(KeychainPromptTest, ALockedCopyInASecondKeyringDoesNotHideTheItem) {
+  ASSERT_TRUE(Store(QStringLiteral("label"), QStringLiteral("secret")));
+  ASSERT_TRUE(session.addLockedCopyOfTheKeyring(QStringLiteral("second"))) << session.error().toStdString();
+  ASSERT_EQ(session.itemsOfService(kService), std::make_pair(1, 1)) << "one copy unlocked, one locked";
+  prompter.answerWith(Answer::Cancel);
+  const kgtest::KeychainPromptLimit limit(10);
+
+  EXPECT_TRUE(ReadsAs(QStringLiteral("label"), QStringLiteral("secret")));
+  ASSERT_TRUE(Store(QStringLiteral("new label"), QStringLiteral("new secret")));
+  EXPECT_TRUE(ReadsAs(QStringLiteral("new label"), QStringLiteral("new secret")));
+  EXPECT_EQ(prompter.shown(), 0);
+  EXPECT_EQ(session.itemsOfService(kService), std::make_pair(1, 1)) << "the copy stays";
+  EXPECT_TRUE(session.keyringRunning());
+}
+
 // A new user's keyring: a save makes it through the prompt for its password. Given up
 // there and answered later, it is made, and holds no item: nothing was stored into it.
 TEST_F(KeychainPromptTest, AKeyringMadeAtAPromptGivenUpHoldsNothingOfTheSave) {

@@ -4,9 +4,12 @@
 #include "common/Settings.h"
 #include "platform/system/KeychainItem.h"
 #include "storage/SharedState.h"
+#include "tests/servers/KeyringPrompter.h"
 #include "tests/storage/PrefsTestSupport.h"
 #include "tests/storage/SecretServiceSession.h"
 #include "texts/Localisation.h"
+
+#include <QElapsedTimer>
 
 #include <functional>
 
@@ -489,6 +492,12 @@ TEST_F(PrefsKeychain, RefusedWriteIsReportedTheFileIsWrittenAndThePasswordsWaitI
   session.stopKeyring();
   ASSERT_TRUE(session.startKeyring());
   EXPECT_EQ(app.LireAppKey(kService), stored) << "the old item stays";
+  // The refusal holds for the run: its next save leaves the keychain alone and keeps the
+  // typed password in the file; the next start joins it to the item.
+  app.PrefsSauver(true);
+  EXPECT_EQ(app.LireAppKey(kService), stored);
+  Load(ReadBack());
+  EXPECT_EQ(PassIn(1), "bob-new");
   app.PrefsSauver(true);
   EXPECT_TRUE(app.LireAppKey(kService).contains("bob-new"));
 }
@@ -1596,6 +1605,112 @@ TEST_F(PrefsKeychain, AnEmptyPasswordInTheFileNeverWinsOverTheItem) {
   lines.insert(2, "TousLesMdPs :@: " + typed.toUtf8() + "\t\t\t");
   Load(lines.join('\n'));
   ExpectTheTypedOneJoinedTheStoredOnes(app);
+}
+
+// A save whose unlock the user cancels or leaves up (the passwords were read, the
+// collection was locked since) asks the keyring once for the whole run: the quit's save
+// does not ask again. The file keeps what the item could not take: the typed password
+// while the item stays the passwords' home, every one once the keychain is turned off.
+// Nothing is lost: the item is left as it was, and the next start has every password.
+TEST_F(PrefsKeychain, ARefusedSaveAsksOnceForTheRunAndTheFileKeepsWhatTheItemCouldNotTake) {
+  using Answer = kgtest::KeyringPrompter::Answer;
+  kgtest::KeyringPrompter prompter;
+  ASSERT_TRUE(prompter.ok()) << prompter.error().toStdString();
+  const kgtest::KeychainPromptLimit limit(2);
+  const struct {
+    const char* what;
+    Answer answer;
+    bool keychainTurnedOff;
+  } cases[] = {
+      {"cancelled, then the quit", Answer::Cancel, false},
+      {"left up until the time limit, then the quit", Answer::Leave, false},
+      {"cancelled, then the keychain turned off and the quit", Answer::Cancel, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearAccounts();
+    app.PrefsCharger();
+    Accounts();
+    app.PrefsSauver(true);
+    ASSERT_EQ(app.LireAppKey(kService), kFourStored);
+    Load(ReadBack());
+    ASSERT_EQ(PassIn(1), "bob-pop");
+    ASSERT_TRUE(session.lockDefaultCollection());
+    prompter.answerWith(c.answer);
+    const int before = prompter.shown();
+    {
+      kgtest::ScriptedDialogs dialogs;
+      dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+        EXPECT_EQ(r.message, Localisation::Txt_TrousseauVerrouille());
+      });
+      // The Preferences' close: the typed password recorded, refused, the file written.
+      Storage::Accounts().UserPassIn[0] = QStringLiteral("ann-new");
+      EXPECT_TRUE(Storage::RecordPasswordsInKeychain().startsWith('#'));
+      app.PrefsSauver(false);
+      if (c.keychainTurnedOff) {
+        app.UtilTroussAcces = false;
+        app.PrefsSauver(false);
+      }
+      EXPECT_TRUE(Storage::RecordPasswordsInKeychain().startsWith('#')) << "a later record of the run";
+      app.PrefsSauver(true);  // the quit
+      EXPECT_EQ(dialogs.pending(), 0);
+      EXPECT_EQ(dialogs.seen().size(), 1u) << "one box";
+    }
+    EXPECT_EQ(prompter.shown() - before, 1) << "one prompt";
+    EXPECT_EQ(Line("TousLesCptes"),
+              c.keychainTurnedOff ? "ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org\tbob§smtp.b.org" : "ann§pop.a.org");
+
+    // The prompt left up is the user's still: typed into now, it unlocks the keyring.
+    prompter.answerWith(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+    prompter.answerNow(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+    ASSERT_TRUE(kgtest::WaitFor([&] { return !prompter.busy(); })) << "the prompts did not end";
+    EXPECT_EQ(app.LireAppKey(kService), kFourStored) << "the item was left alone";
+    EXPECT_EQ(prompter.dismissed(), 0);
+    EXPECT_TRUE(session.keyringRunning()) << "the keyring died";
+
+    Load(ReadBack());
+    if (c.keychainTurnedOff) {
+      EXPECT_EQ(Passwords(), QStringList({"ann-new", "ann-smtp", "bob-pop", "bob-smtp"}));
+    } else {
+      ExpectTheTypedOneJoinedTheStoredOnes(app);
+    }
+  }
+}
+
+// The keyring daemon leaves between the start's read and the saves (killed, or replaced
+// by a new one on the bus): no call hangs and no report of the program's own is made; a
+// keyring gone puts every password in the file, a new one takes them, and the next start
+// has them all.
+TEST_F(PrefsKeychain, AKeyringThatLeavesBetweenTheReadAndTheSaveLosesNothing) {
+  for (const bool restarted : {false, true}) {
+    SCOPED_TRACE(restarted ? "a new daemon in its place" : "gone");
+    ClearAccounts();
+    app.PrefsCharger();
+    Accounts();
+    app.PrefsSauver(true);
+    Load(ReadBack());
+    ASSERT_EQ(PassIn(1), "bob-pop");
+    Storage::Accounts().UserPassIn[0] = QStringLiteral("ann-new");
+    ASSERT_TRUE(session.killKeyring()) << "the daemon did not leave the bus";
+    if (restarted) ASSERT_TRUE(session.startKeyring()) << session.error().toStdString();
+    {
+      kgtest::ScriptedDialogs dialogs;
+      QElapsedTimer took;
+      took.start();
+      const QString answer = Storage::RecordPasswordsInKeychain();
+      app.PrefsSauver(false);
+      app.PrefsSauver(true);
+      EXPECT_LT(took.elapsed(), 20000) << "a call waited on the keyring gone";
+      EXPECT_EQ(answer, restarted ? "≠" : "#");
+      EXPECT_TRUE(dialogs.seen().empty());
+    }
+    EXPECT_EQ(Line("TousLesCptes"), restarted ? "" : "ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org\tbob§smtp.b.org");
+    if (!restarted) {
+      ASSERT_TRUE(session.startKeyring()) << session.error().toStdString();
+    }
+    Load(ReadBack());
+    ExpectTheTypedOneJoinedTheStoredOnes(app);
+  }
 }
 
 // A record the keychain refuses (the passwords were read, the collection was locked

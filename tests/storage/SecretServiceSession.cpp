@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
@@ -226,6 +227,39 @@ void SecretServiceSession::stopKeyring() {
   releaseAnswers();
   Stop(keyring_);
   if (g_bus && !g_bus->address.isEmpty()) waitForSecrets(false);
+}
+
+bool SecretServiceSession::killKeyring() {
+  if (!keyring_ || keyring_->state() != QProcess::Running) return false;
+  releaseAnswers();
+  ::kill(pid_t(keyring_->processId()), SIGKILL);
+  keyring_->waitForFinished(10000);
+  keyring_.reset();
+  return waitForSecrets(false);
+}
+
+bool SecretServiceSession::addLockedCopyOfTheKeyring(const QString& name) {
+  stopKeyring();
+  QFile::remove(KeyringFolder() + QLatin1Char('/') + name + QStringLiteral(".keyring"));
+  if (!QFile::copy(KeyringFolder() + QStringLiteral("/login.keyring"),
+                   KeyringFolder() + QLatin1Char('/') + name + QStringLiteral(".keyring"))) {
+    error_ = QStringLiteral("cannot copy the login keyring in ") + KeyringFolder();
+    return false;
+  }
+  return startKeyring();
+}
+
+std::pair<int, int> SecretServiceSession::itemsOfService(const QString& service) const {
+  qDBusRegisterMetaType<QMap<QString, QString>>();
+  QDBusConnection bus(QString::fromLatin1(kConnection));
+  QDBusMessage search = QDBusMessage::createMethodCall(QString::fromLatin1(kSecrets), QStringLiteral("/org/freedesktop/secrets"),
+                                                       QStringLiteral("org.freedesktop.Secret.Service"),
+                                                       QStringLiteral("SearchItems"));
+  search << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("service"), service}});
+  const QDBusMessage reply = bus.call(search);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) return {-1, -1};
+  const auto count = [&](int k) { return int(qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(k)).size()); };
+  return {count(0), count(1)};
 }
 
 bool SecretServiceSession::lockDefaultCollection() {

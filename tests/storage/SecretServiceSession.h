@@ -10,6 +10,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <utility>
 
 namespace kgtest {
 
@@ -26,6 +27,8 @@ public:
   // unlocks the keyring: it knows nothing of the items but that they are there.
   bool startKeyring(bool unlock = true);
   void stopKeyring();
+  // The daemon killed where it stands (SIGKILL), as a crash leaves it: gone from the bus.
+  bool killKeyring();
   // A network password as the desktop's mail and web programs store it (secret-tool).
   bool storeNetworkPassword(const QString& user, const QString& server, int port, const QByteArray& password);
   // The daemon still runs (it did not abort).
@@ -42,6 +45,13 @@ public:
   // new empty login keyring in their place. The next call puts them back.
   bool moveCollectionAway(bool replacement = false);
   bool bringCollectionBack();
+
+  // A second keyring beside the default one, a copy of it (its items and password) named
+  // name: the daemon restarted with both, the default one unlocked, the copy locked.
+  bool addLockedCopyOfTheKeyring(const QString& name);
+  // The items whose "service" attribute is service, in every collection: how many are
+  // unlocked and how many locked ({-1, -1}: the keyring did not answer).
+  std::pair<int, int> itemsOfService(const QString& service) const;
 
   // Locks the default collection: writes are refused until the daemon is restarted, or
   // its prompt is answered (a KeyringPrompter on the bus).
