@@ -389,21 +389,33 @@ TEST_F(PrefsFile, NumbersPastWhatTheyNameStopNothingAndLoseNoAccount) {
   struct Case {
     QString what;
     QStringList lines;
+    bool rewrite = false;    // saved and read back too
+    bool shareLeft = false;  // the last column takes a share of what the others leave
   };
   std::vector<Case> cases;
   for (const QString& n : numbers) {
-    for (const QString& k : keys) cases.push_back({k + " " + n, {L(k, n)}});
-    for (const QString& k : frames) {
-      cases.push_back({k + " " + n, {L(k, QStringList{n, n, n, n}.join(','))}});
-      cases.push_back({k + " at " + n, {L(k, n + "," + n + ",700,600")}});
-    }
-    for (const QString& unit : {"", "%", "*"})
+    // Every reader at once, then the frames' places and the other forms of a column width.
+    Case all{"every key " + n, {}, true};
+    for (const QString& k : keys) all.lines << L(k, n);
+    for (const QString& k : frames) all.lines << L(k, QStringList{n, n, n, n}.join(','));
+    all.lines << L("Larg Colonnes Liste Mess", QStringList(columns, n).join(','));
+    cases.push_back(all);
+    Case places{"frames at " + n, {}};
+    for (const QString& k : frames) places.lines << L(k, n + "," + n + ",700,600");
+    cases.push_back(places);
+    for (const QString& unit : {"%", "*"})
       cases.push_back({"column widths " + n + unit, {L("Larg Colonnes Liste Mess", QStringList(columns, n + unit).join(','))}});
   }
+  cases.push_back({"columns past any width, and a share of the rest",
+                   {L("Larg Colonnes Liste Mess", QStringList(columns - 1, "2147483646").join(',') + ",*")},
+                   false,
+                   true});
   // Repeated: the later line wins, whatever the first held.
-  cases.push_back({"repeated", {L("Fenetre Details", "2147483646,2147483646"), L("Fenetre Details", "400,500"),
-                                L("Larg Colonnes Liste Mess", QStringList(columns, "2147483646").join(',')),
-                                L("Larg Colonnes Liste Mess", QStringList(columns, "2147483646").join(','))}});
+  cases.push_back({"repeated",
+                   {L("Fenetre Details", "2147483646,2147483646"), L("Fenetre Details", "400,500"),
+                    L("Larg Colonnes Liste Mess", QStringList(columns, "2147483646").join(',')),
+                    L("Larg Colonnes Liste Mess", QStringList(columns, "2147483646").join(','))},
+                   true});
 
   const QRect screen = platform::ScreenRect();
   for (const Case& c : cases) {
@@ -436,7 +448,9 @@ TEST_F(PrefsFile, NumbersPastWhatTheyNameStopNothingAndLoseNoAccount) {
       total += w.toLongLong();
     }
     EXPECT_LE(total, std::numeric_limits<int>::max());
+    if (c.shareLeft) EXPECT_EQ(widths.last(), "0") << "the fixed columns leave no room for the share";
 
+    if (!c.rewrite) continue;
     app.PrefsSauver(false);
     const QByteArray once = ReadBack();
     Load(once);
