@@ -587,6 +587,17 @@ std::pair<QString, QString> LinesToStore(App& a, bool forKeychain, bool itemIsHo
       if (pairs.size() <= k) pairs.resize(k + 1);
       pairs[k] = {typed[k].login, Fncts::CoDec(typed[k].field, key, true, 1)};
     }
+    // In the item an empty field is a password: a place that holds none (nothing held,
+    // nothing typed) stores its login without one, as it is stored when nothing is held,
+    // so that no equal login's password stands for it at the next start. A place whose own
+    // may be in lines kept aside stays free.
+    if (forKeychain) {
+      const StoredPairs table = TableLogins();
+      if (pairs.size() < table.size()) pairs.resize(table.size());
+      for (size_t p = 0; p < table.size(); ++p)
+        if (pairs[p].login.isEmpty() && pairs[p].field.isEmpty() && !KeptAside(table[p].login))
+          pairs[p].login = table[p].login;
+    }
     if (!g.heldOthers.empty()) {
       pairs.resize(size_t(std::max(places, qsizetype(pairs.size()))));
       pairs.insert(pairs.end(), g.heldOthers.begin(), g.heldOthers.end());
@@ -719,7 +730,7 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
   g.ownOrder = places;
   // The freed lines the places line lists, and the places it leaves free beside them.
   QStringList freed;
-  std::vector<bool> leftFree(size_t(places));
+  std::vector<bool> leftFree(static_cast<size_t>(places));
   auto setAside = [&](const QString& line, bool now) {
     g.itemSetAside = g.setAsideLineKept = true;
     g.setAsideLine = line;

@@ -1372,13 +1372,16 @@ TEST_F(PrefsKeychain, APlaceGivenBackUnderAHoldTakesOnlyTheOneFreedLineOfItsKind
     std::vector<Values> before;
     std::function<void()> change;
     std::vector<Values> after;
+    // Keychain off, where the last account's sending place stands without a password in
+    // the file (an empty field stores nothing there): what it takes when nothing is held.
+    const char* fileLastSending = nullptr;
   } changes[] = {
       {"Beta removed, a new account sends with Beta's POP3 login", {alpha, beta, gammaAlone},
        [&] { remove(1), add(zeta); }, {alpha, gammaAlone, zeta}},
       {"the same, the sending login in other letters", {alpha, beta, gammaAlone},
        [&] { remove(1), add(zetaCase); }, {alpha, gammaAlone, zetaCase}},
-      {"Alpha and Delta (equal logins) removed, Delta added again", {alpha, beta, gamma, delta},
-       [&] { remove(3), remove(0), add(deltaAgain); }, {beta, gamma, deltaAgain}},
+      {"Alpha and Delta (equal logins) removed, Delta added again", {alpha, beta, gammaAlone, delta},
+       [&] { remove(3), remove(0), add(deltaAgain); }, {beta, gammaAlone, deltaAgain}, "D-pop2"},
       {"Beta removed, Gamma's sending login edited to Beta's POP3 login", {alpha, beta, gammaAlone},
        [&] { remove(1), editSending(1, "bob@localhost"); }, {alpha, gammaToBob}},
       {"Beta removed and added again in other letters: its own sending line back", {alpha, beta, gammaAlone},
@@ -1434,6 +1437,7 @@ TEST_F(PrefsKeychain, APlaceGivenBackUnderAHoldTakesOnlyTheOneFreedLineOfItsKind
 
       QStringList expected;
       for (const auto& a : c.after) expected << a.passIn << a.passOut;
+      if (!keychain && c.fileLastSending) expected.last() = c.fileLastSending;
       for (const char* step : {"the next start", "the start after"}) {
         SCOPED_TRACE(step);
         Load(ReadBack());
