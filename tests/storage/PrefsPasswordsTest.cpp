@@ -1380,9 +1380,10 @@ TEST_F(PrefsKeychain, AnEmptyPasswordInTheFileNeverWinsOverTheItem) {
 
 // A save whose unlock the user cancels or leaves up (the passwords were read, the
 // collection was locked since) asks the keyring once for the whole run: the quit's save
-// does not ask again. The file keeps what the item could not take: the typed password
-// while the item stays the passwords' home, every one once the keychain is turned off.
-// Nothing is lost: the item is left as it was, and the next start has every password.
+// does not ask again. The file keeps what the item could not take: the passwords that are
+// set while the item stays their home, every place once the keychain is turned off (an
+// emptied one then stands for none). Nothing is lost: the item is left as it was, and the
+// next start has every password.
 TEST_F(PrefsKeychain, ARefusedSaveAsksOnceForTheRunAndTheFileKeepsWhatTheItemCouldNotTake) {
   using Answer = kgtest::KeyringPrompter::Answer;
   kgtest::KeyringPrompter prompter;
@@ -1414,8 +1415,10 @@ TEST_F(PrefsKeychain, ARefusedSaveAsksOnceForTheRunAndTheFileKeepsWhatTheItemCou
       dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
         EXPECT_EQ(r.message, Localisation::Txt_TrousseauVerrouille());
       });
-      // The Preferences' close: the typed password recorded, refused, the file written.
+      // The Preferences' close: the typed and emptied passwords recorded, refused, the
+      // file written.
       Storage::Accounts().UserPassIn[0] = QStringLiteral("ann-new");
+      Storage::Accounts().UserPassOut[1].clear();
       EXPECT_TRUE(Storage::RecordPasswordsInKeychain().startsWith('#'));
       app.PrefsSauver(false);
       if (c.keychainTurnedOff) {
@@ -1428,8 +1431,8 @@ TEST_F(PrefsKeychain, ARefusedSaveAsksOnceForTheRunAndTheFileKeepsWhatTheItemCou
       EXPECT_EQ(dialogs.seen().size(), 1u) << "one box";
     }
     EXPECT_EQ(prompter.shown() - before, 1) << "one prompt";
-    EXPECT_EQ(Line("TousLesCptes"),
-              c.keychainTurnedOff ? "ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org\tbob§smtp.b.org" : "ann§pop.a.org");
+    EXPECT_EQ(Line("TousLesCptes"), c.keychainTurnedOff ? "ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org\tbob§smtp.b.org"
+                                                        : "ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org");
 
     // The prompt left up is the user's still: typed into now, it unlocks the keyring.
     prompter.answerWith(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
@@ -1441,7 +1444,7 @@ TEST_F(PrefsKeychain, ARefusedSaveAsksOnceForTheRunAndTheFileKeepsWhatTheItemCou
 
     Load(ReadBack());
     if (c.keychainTurnedOff) {
-      EXPECT_EQ(Passwords(), QStringList({"ann-new", "ann-smtp", "bob-pop", "bob-smtp"}));
+      EXPECT_EQ(Passwords(), QStringList({"ann-new", "ann-smtp", "bob-pop", ""}));
     } else {
       ExpectTheTypedOneJoinedTheStoredOnes(app);
     }
@@ -1463,7 +1466,9 @@ TEST_F(PrefsKeychain, AKeyringThatLeavesBetweenTheReadAndTheSaveLosesNothing) {
     ASSERT_EQ(PassIn(1), "bob-pop");
     Storage::Accounts().UserPassIn[0] = QStringLiteral("ann-new");
     ASSERT_TRUE(session.killKeyring()) << "the daemon did not leave the bus";
-    if (restarted) ASSERT_TRUE(session.startKeyring()) << session.error().toStdString();
+    if (restarted) {
+      ASSERT_TRUE(session.startKeyring()) << session.error().toStdString();
+    }
     {
       kgtest::ScriptedDialogs dialogs;
       QElapsedTimer took;
