@@ -48,9 +48,10 @@ public:
   // A keyring whose files are gone answers with none.
   static bool HasDefaultCollection();
 
-  // Finds the stored item whose service name is ServiceName and binds this description
-  // to it: Label and AccountName take the stored values. Returns false when there is
-  // none or the keychain refused (LastError says which).
+  // Finds the stored item whose service name is ServiceName in the default collection
+  // (items of that name in other collections are not looked at) and binds this
+  // description to it: Label and AccountName take the stored values. Returns false when
+  // there is none or the keychain refused (LastError says which).
   bool FindPassword(QString& password);
 
   // Stores an item with ServiceName, AccountName, Label and the password, in the default

@@ -626,7 +626,8 @@ TEST_F(EndToEndKeychain, SigtermUnderTheStartsUnlockPromptEndsAndTheKeyringLives
 // The keyring locked after the start read it: the quit's save, begun by SIGTERM, starts a
 // keychain call whose unlock prompt nobody answers. The forced quit's limit (5 s, not the
 // default two minutes) gives it up: the program ends with exit code 0, leaves the prompt
-// to the user and the item as it was, and the keyring lives on.
+// to the user and the item as it was, the passwords in the file too, and the keyring
+// lives on.
 TEST_F(EndToEndKeychain, AKeychainCallStartedByAForcedQuitIsGivenUpAtTheQuitsLimit) {
   const QByteArray prefs = KeychainPrefs(false);
   ASSERT_FALSE(HasFailure());
@@ -642,7 +643,8 @@ TEST_F(EndToEndKeychain, AKeychainCallStartedByAForcedQuitIsGivenUpAtTheQuitsLim
   EXPECT_EQ(prompter.shown(), 1) << "the quit's save made no keychain call";
   EXPECT_EQ(prompter.dismissed(), 0);
   EXPECT_TRUE(bus().session->keyringRunning()) << "the keyring died";
-  EXPECT_FALSE(Read(PrefsPath()).contains("TousLesMdPs")) << "nothing was typed: the item keeps them all";
+  // What the item could not take waits in the file.
+  EXPECT_TRUE(Read(PrefsPath()).contains("\nTousLesCptes :@: " + kLogins.toUtf8() + "\n"));
 
   const kgtest::KeychainPromptLimit limit(30);
   prompter.answerWith(kgtest::KeyringPrompter::Answer::Type, kgtest::SecretServiceSession::KeyringPassword());

@@ -1542,6 +1542,40 @@ TEST_F(PrefsKeychain, NoNumberOrCountInThePlacesLinesStopsAStart) {
   }
 }
 
+// An item whose first lines hold no login (places that stood free when it was written),
+// read at start; the first account removed, then the record refused (the collection
+// locked meanwhile): the places line names item lines past the table's places, and the
+// freed lines' line runs far enough that it still fits at the next start. Nothing said.
+TEST_F(PrefsKeychain, APlacesLineNamingLinesPastTheTableStillFits) {
+  app.EffAppKey(kService);
+  ClearAccounts();
+  app.PrefsCharger();
+  ClearAccounts();
+  AddAccount({"A", "ann", "pop.a.org", "", "ann", "smtp.a.org", ""});
+  AddAccount({"B", "bob", "pop.b.org", "", "bob", "smtp.b.org", ""});
+  app.UtilTroussAcces = true;
+  app.PrefsSauver(false);
+  ASSERT_EQ(app.CreerAppKey(kService, "\t\tbob§pop.b.org\tbob§smtp.b.org", "\t\tbob-pop\tbob-smtp", true), "+");
+  Load(ReadBack());
+  ASSERT_EQ(Passwords(), (QStringList{"", "", "bob-pop", "bob-smtp"}));
+  ClearAccounts();
+  AddAccount({"B", "bob", "pop.b.org", "bob-pop", "bob", "smtp.b.org", "bob-smtp"});
+  Storage::AccountsMoved({1}, 2);
+  ASSERT_TRUE(session.lockDefaultCollection());
+  {
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1);
+    app.PrefsSauver(true);
+  }
+  EXPECT_EQ(Line("Places Trousseau"), "2\t3");
+  EXPECT_EQ(Line("Places Trousseau libres"), "\t");
+  session.stopKeyring();
+  ASSERT_TRUE(session.startKeyring());
+  Load(ReadBack());
+  EXPECT_TRUE(Storage::StartNotices().isEmpty());
+  EXPECT_EQ(Passwords(), (QStringList{"bob-pop", "bob-smtp"}));
+}
+
 // A new user: the keychain chosen, accounts with their user names but no password ever
 // typed, so no item was ever made, in a keyring that answers with its collection. There
 // is nothing stored to guard: a launch password set now is taken, asked at the next
@@ -1613,9 +1647,10 @@ TEST_F(PrefsKeychain, AnEmptyPasswordInTheFileNeverWinsOverTheItem) {
 
 // A save whose unlock the user cancels or leaves up (the passwords were read, the
 // collection was locked since) asks the keyring once for the whole run: the quit's save
-// does not ask again. The file keeps what the item could not take: the typed password
-// while the item stays the passwords' home, every one once the keychain is turned off.
-// Nothing is lost: the item is left as it was, and the next start has every password.
+// does not ask again. The file keeps what the item could not take: the passwords that are
+// set while the item stays their home, every place once the keychain is turned off (an
+// emptied one then stands for none). Nothing is lost: the item is left as it was, and the
+// next start has every password.
 TEST_F(PrefsKeychain, ARefusedSaveAsksOnceForTheRunAndTheFileKeepsWhatTheItemCouldNotTake) {
   using Answer = kgtest::KeyringPrompter::Answer;
   kgtest::KeyringPrompter prompter;
@@ -1647,8 +1682,10 @@ TEST_F(PrefsKeychain, ARefusedSaveAsksOnceForTheRunAndTheFileKeepsWhatTheItemCou
       dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
         EXPECT_EQ(r.message, Localisation::Txt_TrousseauVerrouille());
       });
-      // The Preferences' close: the typed password recorded, refused, the file written.
+      // The Preferences' close: the typed and emptied passwords recorded, refused, the
+      // file written.
       Storage::Accounts().UserPassIn[0] = QStringLiteral("ann-new");
+      Storage::Accounts().UserPassOut[1].clear();
       EXPECT_TRUE(Storage::RecordPasswordsInKeychain().startsWith('#'));
       app.PrefsSauver(false);
       if (c.keychainTurnedOff) {
@@ -1661,8 +1698,8 @@ TEST_F(PrefsKeychain, ARefusedSaveAsksOnceForTheRunAndTheFileKeepsWhatTheItemCou
       EXPECT_EQ(dialogs.seen().size(), 1u) << "one box";
     }
     EXPECT_EQ(prompter.shown() - before, 1) << "one prompt";
-    EXPECT_EQ(Line("TousLesCptes"),
-              c.keychainTurnedOff ? "ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org\tbob§smtp.b.org" : "ann§pop.a.org");
+    EXPECT_EQ(Line("TousLesCptes"), c.keychainTurnedOff ? "ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org\tbob§smtp.b.org"
+                                                        : "ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org");
 
     // The prompt left up is the user's still: typed into now, it unlocks the keyring.
     prompter.answerWith(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
@@ -1674,7 +1711,7 @@ TEST_F(PrefsKeychain, ARefusedSaveAsksOnceForTheRunAndTheFileKeepsWhatTheItemCou
 
     Load(ReadBack());
     if (c.keychainTurnedOff) {
-      EXPECT_EQ(Passwords(), QStringList({"ann-new", "ann-smtp", "bob-pop", "bob-smtp"}));
+      EXPECT_EQ(Passwords(), QStringList({"ann-new", "ann-smtp", "bob-pop", ""}));
     } else {
       ExpectTheTypedOneJoinedTheStoredOnes(app);
     }
@@ -1696,7 +1733,9 @@ TEST_F(PrefsKeychain, AKeyringThatLeavesBetweenTheReadAndTheSaveLosesNothing) {
     ASSERT_EQ(PassIn(1), "bob-pop");
     Storage::Accounts().UserPassIn[0] = QStringLiteral("ann-new");
     ASSERT_TRUE(session.killKeyring()) << "the daemon did not leave the bus";
-    if (restarted) ASSERT_TRUE(session.startKeyring()) << session.error().toStdString();
+    if (restarted) {
+      ASSERT_TRUE(session.startKeyring()) << session.error().toStdString();
+    }
     {
       kgtest::ScriptedDialogs dialogs;
       QElapsedTimer took;
