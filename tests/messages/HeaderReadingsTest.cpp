@@ -173,7 +173,6 @@ TEST_F(HeaderReadingsTest, RandomCleanAndSpamPairsAreClassedOnEveryReading) {
     const QByteArray charset = word.charsets[pick(3)];
     const platform::TextEncoding enc(QString::fromLatin1(charset));
     const char* encoding = encodings[pick(4)];
-    const bool eightBit = QByteArray(encoding) == "7bit" || QByteArray(encoding) == "8bit";
     const int structure = pick(4);  // single, alternative, mixed with the file first, nested
     const bool htmlSingle = structure == 0 && pick(3) == 0;
     const Shape shape = Shape(round % Shapes);
