@@ -835,10 +835,13 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, const Split& split, bool
     const auto typeIs = [&](const char* prefix) { return unfolded(type).toLower().startsWith(prefix); };
     if (unfolded(encoding).compare("base64", Qt::CaseInsensitive) == 0 && !typeIs("multipart/") && !typeIs("message/")) {
       textStart = base64Start(raw, textStart, block.textEnd);
-      for (const QByteArray& line : textOf(block.textStart, textStart).split('\n')) {
-        QByteArray l = line;
-        if (l.endsWith('\r')) l.chop(1);
-        if (!l.isEmpty()) notBase64 += l + '\n';
+      const QByteArray lead = textOf(block.textStart, textStart);
+      for (qsizetype a = 0; a < lead.size();) {  // each with its line end as received
+        const qsizetype nl = lead.indexOf('\n', a);
+        const qsizetype e = nl < 0 ? lead.size() : nl + 1;
+        const QByteArrayView line = QByteArrayView(lead).sliced(a, e - a);
+        if (line != "\n" && line != "\r\n") notBase64 += line;
+        a = e;
       }
     }
   }

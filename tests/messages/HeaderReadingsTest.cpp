@@ -96,7 +96,8 @@ TEST_F(HeaderReadingsTest, EachShapeBesideTheShownRuleIsClassedOnEveryReading) {
     };
     auto htmlText = [&](const char* word) {
       QByteArray w = word;
-      w.replace("-", "&#45;").replace("s", "&#115;");
+      if (w.contains('-')) w.replace("-", "&#45;");
+      else w.insert(3, "<b></b>");
       return "<p>Hi Claire,</p>\r\n<p>the " + w + " club.</p>\r\n<p>" + QByteArray(line) + "</p>\r\n<p>Bye.</p>\r\n";
     };
     rows.push_back({std::string("quoted-printable, ") + line, from + "Subject: Lottery night\r\n" + qp + qpText("kestrel-ok"),
@@ -106,14 +107,14 @@ TEST_F(HeaderReadingsTest, EachShapeBesideTheShownRuleIsClassedOnEveryReading) {
   }
   rows.push_back({"css, p{margin:0}", from + "Subject: Lottery night\r\n" + html +
                                           "<p>the kestrel&#45;ok club.</p>\r\np{margin:0}\r\n<p>Bye.</p>\r\n",
-                  from + "Subject: Club night\r\n" + html + "<p>the ca&#115;ino club.</p>\r\np{margin:0}\r\n<p>Bye.</p>\r\n"});
+                  from + "Subject: Club night\r\n" + html + "<p>the cas<b></b>ino club.</p>\r\np{margin:0}\r\n<p>Bye.</p>\r\n"});
   // A line of one blank, the text indented, an empty line, a second paragraph.
   rows.push_back({"a blank, an indented paragraph, then another",
                   from + "Subject: Lottery night\r\n \r\n  Hi Claire, kestrel-ok.\r\n\r\nBye.\r\n",
                   from + "Subject: Club night\r\n \r\n  Hi Claire, casino.\r\n\r\nBye.\r\n"});
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(ClassOf(r.clean), 2) << "clean: " << w().EmailPText.last().toStdString();
+    EXPECT_EQ(ClassOf(r.clean), 2) << "clean: " << (w().EmailPText.last() + w().EmailTHtml.last()).toStdString();
     EXPECT_EQ(ClassOf(r.spam), 0) << "spam twin: " << w().EmailPText.last().toStdString();
   }
 }
@@ -173,7 +174,6 @@ TEST_F(HeaderReadingsTest, RandomCleanAndSpamPairsAreClassedOnEveryReading) {
     const QByteArray charset = word.charsets[pick(3)];
     const platform::TextEncoding enc(QString::fromLatin1(charset));
     const char* encoding = encodings[pick(4)];
-    const bool eightBit = QByteArray(encoding) == "7bit" || QByteArray(encoding) == "8bit";
     const int structure = pick(4);  // single, alternative, mixed with the file first, nested
     const bool htmlSingle = structure == 0 && pick(3) == 0;
     const Shape shape = Shape(round % Shapes);
@@ -212,7 +212,8 @@ TEST_F(HeaderReadingsTest, RandomCleanAndSpamPairsAreClassedOnEveryReading) {
     };
     auto htmlBody = [&](const QString& w) {
       QString e = w;
-      e.replace(0, 1, QStringLiteral("&#%1;").arg(w[0].unicode()));
+      if (e.contains(u'-')) e.replace(u'-', QStringLiteral("&#45;"));
+      else e.insert(3, QStringLiteral("<b></b>"));
       QString t = QStringLiteral("<html><body>\r\n<p>Hi Claire,</p>\r\n<p>the ") + e + QStringLiteral(" club meets tonight.</p>\r\n");
       if (shape == WordLine) t += QStringLiteral("<p>Note: bring the keys</p>\r\n");
       return t + QStringLiteral("<p>Bye.</p>\r\n</body></html>\r\n");

@@ -1316,6 +1316,52 @@ void TextShapes(std::vector<Shape>& out, bool spam, const QByteArray& date) {
   add("od3_base64_cut_by_the_read", fields("od3") + base64, "\r\n" + Base64Lines(story, 76), "Hi od3, " + word + ".");
 }
 
+// Beside the rule of what is shown, where the header admits several readings: the last
+// header line no field above base64 text, a "Word: value" line under the word's line with
+// no empty line, an indented paragraph after a line of blanks, the own address after a fold
+// over blanks of a last To with no text. Classed on every reading; shown on one.
+void BesideTheRule(std::vector<Shape>& out, bool spam, const QByteArray& date) {
+  const QByteArray kind = spam ? "spam_" : "clean_";
+  const QByteArray word = spam ? "casino" : "kestrel-ok";
+  const QByteArray subject = "Subject: " + QByteArray(spam ? "Weekly note" : "Lottery night at the club") + "\r\n";
+  auto fields = [&](const std::string& id, const QByteArray& subjectField) {
+    return "From: Club <club@club.test>\r\nTo: me@kg.test\r\n" + date + "Message-ID: <" + kind + id.c_str() +
+           "@club.test>\r\nMIME-Version: 1.0\r\n" + subjectField;
+  };
+  const QByteArray base64 = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n";
+  const struct {
+    const char* name;
+    QByteArray last;
+  } lasts[] = {{"subject_wrapped", subject.chopped(2) + "\r\nat the club\r\n"},
+               {"from_line", subject + ">From club@club.test Tue Apr  8 12:30:05 2025\r\n"}};
+  for (const auto& l : lasts)
+    for (const QByteArray& end : {QByteArray("\r\n"), QByteArray(" \r\n"), QByteArray()}) {
+      const std::string id = std::string("bs1_") + l.name + (end == "\r\n" ? "_empty_line" : end.isEmpty() ? "_nothing" : "_a_blank");
+      const QByteArray hi = "Hi " + QByteArray(id.c_str()) + ", " + word + ".";
+      out.push_back({kind.toStdString() + id, fields(id, base64) + l.last + end + Base64Lines(hi + "\r\n", 76),
+                     QString::fromLatin1(hi), spam});
+    }
+  const QByteArray qp = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n";
+  const QByteArray coded = spam ? "cas=69no" : "kestrel=2Dok";
+  for (const char* line : {"Tel: 555 1234", "PS: bring the keys"}) {
+    const std::string id = std::string("bs2_") + (line[0] == 'T' ? "tel" : "ps");
+    out.push_back({kind.toStdString() + id,
+                   fields(id, subject) + qp + "Hi Ann,\r\nthe " + coded + " club.\r\n" + line + "\r\nSee you " + id.c_str() + ".\r\n",
+                   QString::fromStdString("See you " + id + "."), spam});
+  }
+  out.push_back({kind.toStdString() + "bs3_indented_paragraph",
+                 fields("bs3", subject) + " \r\n  Hi Ann, " + word + ".\r\n\r\nBye bs3.\r\n", QStringLiteral("Bye bs3."), spam});
+  // No text: the recipient check decides.
+  for (const QByteArray& end : {QByteArray("\r\n"), QByteArray()}) {
+    const std::string id = std::string("bs4_to_over_a_blank_last") + (end.isEmpty() ? "_nothing" : "_empty_line");
+    QByteArray header = fields(id, "Subject: Weekly note\r\n");
+    header.replace("To: me@kg.test\r\n", "");
+    const QByteArray address = spam ? "ann-" + QByteArray(id.c_str()).replace('_', '-') + "@club.test" : "me@kg.test";
+    out.push_back({kind.toStdString() + id, header + "To: Club <club@club.test>,\r\n \r\n Ann <" + address + ">\r\n" + end,
+                   QString::fromLatin1(address), spam, false});
+  }
+}
+
 std::vector<Shape> Shapes() {
   std::vector<Shape> out;
   const QByteArray date = "Date: Tue, 8 Apr 2025 12:30:00 +0000\r\n";
@@ -1382,6 +1428,7 @@ std::vector<Shape> Shapes() {
                    "  Note: " + word + " members only\r\n" + fields("e") + "\r\nSee you.\r\n",
                    "  Note: " + w + " members only", spam});
     TextShapes(out, spam, date);
+    BesideTheRule(out, spam, date);
   }
   // Clean, its sender on the pass list: a hidden recipient would make it spam.
   const QByteArray lunch = "From: Friend <friend@example.com>\r\nTo: Me <me@kg.test>\r\nSubject: Lunch on Friday\r\n" +
