@@ -1679,9 +1679,10 @@ TEST_F(PrefsKeychain, ARefusedSaveAsksOnceForTheRunAndTheFileKeepsWhatTheItemCou
     const int before = prompter.shown();
     {
       kgtest::ScriptedDialogs dialogs;
-      dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
-        EXPECT_EQ(r.message, Localisation::Txt_TrousseauVerrouille());
-      });
+      // A prompt left up is said to be still open.
+      const QString said = c.answer == Answer::Leave ? Localisation::Txt_TrousseauVerrouilleSansReponse()
+                                                     : Localisation::Txt_TrousseauVerrouille();
+      dialogs.answer(1, [said](const platform::testing::DialogRequest& r) { EXPECT_EQ(r.message, said); });
       // The Preferences' close: the typed and emptied passwords recorded, refused, the
       // file written.
       Storage::Accounts().UserPassIn[0] = QStringLiteral("ann-new");
