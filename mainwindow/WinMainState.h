@@ -10,11 +10,13 @@
 // leave 16 bits stay std::int16_t.
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace platform {
 // The parsed message (headers and fetched top lines); defined with the mail model.
@@ -59,6 +61,9 @@ public:
   // readings not shown, for the words and the recipient check only; empty otherwise.
   QStringList EmailAutresTextes;
   QStringList EmailAutresDest;
+  // By message: the class those readings' words gave, with the word lists it was found
+  // with, so that showing a message again does not search them again.
+  QHash<int, std::pair<std::uint64_t, int>> EmailAutresClasse;
   QStringList EmailTaille;       // size text; begins with ">" when the message was cut
   QStringList EmailPJ;           // attachment names joined by ", "
   QList<QDateTime> EmailDate;    // sending date in the computer's time zone

@@ -175,12 +175,17 @@ int WinMain::isSpam(int row, bool display, bool source, bool raw) {
   int result = c->wordClass;
   // Where the header reads more than one way, the readings not shown are searched too: a
   // word found in any of them counts, a pass entry before a block entry.
-  const QString others = EmailAutresTextes.value(k);
-  if (result != 2 && !others.isEmpty()) {
-    matcher.forEach(others, [&](const Messages::WordMatcher::Hit& h) {
-      result = h.pass ? 2 : 0;
-      return !h.pass;
-    });
+  if (result != 2 && k < EmailAutresTextes.size() && !EmailAutresTextes[k].isEmpty()) {
+    std::pair<std::uint64_t, int>& found = EmailAutresClasse[k];
+    if (found.first != matcher.generation() || found.first == 0) {
+      int cls = 1;
+      matcher.forEach(EmailAutresTextes[k], [&](const Messages::WordMatcher::Hit& h) {
+        cls = h.pass ? 2 : 0;
+        return !h.pass;
+      });
+      found = {matcher.generation(), cls};
+    }
+    if (found.second != 1) result = found.second;
   }
 
   auto* area = TxtAreaSource();

@@ -129,6 +129,7 @@ void WinMain::ResetListe(bool clearMem) {
   EmailDestCC.clear();
   EmailAutresTextes.clear();
   EmailAutresDest.clear();
+  EmailAutresClasse.clear();
   EmailTaille.clear();
   EmailPJ.clear();
   EmailDate.clear();

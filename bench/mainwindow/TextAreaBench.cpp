@@ -167,6 +167,7 @@ void ListMessages(WinMain& w, const QString& body, bool shown, int others = 0) {
     a->clear();
   w.EmailNo.clear();
   w.EmailDate.clear();
+  w.EmailAutresClasse.clear();
   const QByteArray head = "Date: Mon, 14 Dec 2026 10:00:00 +0000\r\nFrom: Ann <ann@example.com>\r\n"
                           "To: Claire <claire@example.org>\r\nMIME-Version: 1.0\r\n"
                           "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n";

@@ -54,6 +54,7 @@ void clearTable(WinMain& w) {
   w.EmailDestCC.clear();
   w.EmailAutresTextes.clear();
   w.EmailAutresDest.clear();
+  w.EmailAutresClasse.clear();
   w.EmailTaille.clear();
   w.EmailPJ.clear();
   w.EmailDate.clear();

@@ -132,6 +132,33 @@ TEST_F(HeaderReadingsTest, TheOwnAddressAfterAFoldOverBlanksOfTheLastFieldIsFoun
       }
 }
 
+// The class the readings not shown give is kept with the word lists it was found with:
+// a change of the lists gives the message its new class, shown or only classed.
+TEST_F(HeaderReadingsTest, TheReadingsNotShownFollowAChangeOfTheWordLists) {
+  // No empty line: the shown reading keeps the paragraph above "Tel:" raw, another
+  // reading decodes it.
+  const QByteArray raw =
+      "From: Club <club@club.test>\r\nTo: Claire <claire@example.org>\r\nSubject: Lottery night\r\n"
+      "Date: Tue, 8 Apr 2025 12:30:00 +0000\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n"
+      "Hi Claire, see you at kestrel=2Dok tonight=\r\n soon.\r\nTel: 555 1234\r\nBye\r\n";
+  const int row = Add(raw);
+  ASSERT_FALSE(w().EmailAutresTextes.last().isEmpty()) << "the header should read more than one way";
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "shown" : "classed");
+    SetLists(kBlock, kPass);
+    EXPECT_EQ(w().isSpam(row, shown, false, false), 2);
+    SetLists(kBlock, {});
+    EXPECT_EQ(w().isSpam(row, shown, false, false), 0);
+    SetLists({}, {});
+    EXPECT_EQ(w().isSpam(row, shown, false, false), 1);
+    SetLists({QStringLiteral("tel: 555")}, {});
+    EXPECT_EQ(w().isSpam(row, shown, false, false), 0);
+    SetLists(kBlock, kPass);
+    EXPECT_EQ(w().isSpam(row, shown, false, false), 2);
+  }
+}
+
 // Read as header only, a last To or Cc folded the ordinary way keeps its fold: the
 // address under it is the field's, shown and checked.
 TEST_F(HeaderReadingsTest, AHeaderOnlyReadKeepsTheOrdinaryFoldOfItsLastRecipientField) {
