@@ -549,6 +549,17 @@ protected:
     EXPECT_FALSE(app.CreerAppKey(Storage::kKeychainService, kLogins, kPasswords, true).startsWith(QLatin1Char('#')));
     return prefs;
   }
+  // The user types into the prompt left up, and into any the keyring puts up again for the
+  // test's own read, which a busy machine cannot leave waiting on a prompt either: the item
+  // is as it was, and the keyring lives.
+  void UnlockAndExpectTheItemAsItWas(kgtest::KeyringPrompter& prompter) {
+    const kgtest::KeychainPromptLimit limit(30);
+    prompter.answerWith(kgtest::KeyringPrompter::Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+    prompter.answerNow(kgtest::KeyringPrompter::Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+    ASSERT_TRUE(kgtest::WaitFor([&] { return !prompter.busy(); }, 30000)) << "the prompt did not end";
+    EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), QLatin1Char('=') + kLogins + QLatin1Char('\n') + kPasswords);
+    EXPECT_TRUE(bus().session->keyringRunning()) << "the keyring died";
+  }
   // The keyring as the desktop holds it after a login that did not unlock it: its daemon
   // read its files, locked.
   void LockTheKeyring() {
@@ -613,14 +624,7 @@ TEST_F(EndToEndKeychain, SigtermUnderTheStartsUnlockPromptEndsAndTheKeyringLives
   EXPECT_EQ(Read(PrefsPath()), prefs);
   EXPECT_EQ(prompter.dismissed(), 0);
   EXPECT_TRUE(bus().session->keyringRunning()) << "the keyring died";
-  // The user types into the prompt, and into any the keyring puts up again for this
-  // test's own read, which a busy machine cannot leave waiting on a prompt either.
-  const kgtest::KeychainPromptLimit limit(30);
-  prompter.answerWith(kgtest::KeyringPrompter::Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
-  prompter.answerNow(kgtest::KeyringPrompter::Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
-  ASSERT_TRUE(kgtest::WaitFor([&] { return !prompter.busy(); }, 30000)) << "the prompt did not end";
-  EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), QLatin1Char('=') + kLogins + QLatin1Char('\n') + kPasswords);
-  EXPECT_TRUE(bus().session->keyringRunning()) << "the keyring died";
+  UnlockAndExpectTheItemAsItWas(prompter);
 }
 
 // The keyring locked after the start read it: the quit's save, begun by SIGTERM, starts a
@@ -646,12 +650,7 @@ TEST_F(EndToEndKeychain, AKeychainCallStartedByAForcedQuitIsGivenUpAtTheQuitsLim
   // What the item could not take waits in the file.
   EXPECT_TRUE(Read(PrefsPath()).contains("\nTousLesCptes :@: " + kLogins.toUtf8() + "\n"));
 
-  const kgtest::KeychainPromptLimit limit(30);
-  prompter.answerWith(kgtest::KeyringPrompter::Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
-  prompter.answerNow(kgtest::KeyringPrompter::Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
-  ASSERT_TRUE(kgtest::WaitFor([&] { return !prompter.busy(); }, 30000)) << "the prompt did not end";
-  EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), QLatin1Char('=') + kLogins + QLatin1Char('\n') + kPasswords);
-  EXPECT_TRUE(bus().session->keyringRunning()) << "the keyring died";
+  UnlockAndExpectTheItemAsItWas(prompter);
 }
 
 // ---- The same program against a server that fails at the worst moments.

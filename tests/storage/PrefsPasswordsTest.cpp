@@ -1151,19 +1151,8 @@ TEST_F(PrefsKeychain, AccountsChangedWhileTheItemIsUnreadFindTheirPasswordsOnceI
   } sharings[] = {{"one account per login", {alpha, beta, gammaAlone}},
                   {"two accounts share a login", {alpha, beta, gamma}},
                   {"three accounts share a login", {alpha, beta, gamma, delta}}};
-  // The table as the program holds it, passwords in memory included.
-  auto table = [] {
-    auto& t = Storage::Accounts();
-    std::vector<Values> out;
-    for (qsizetype i = 0; i < t.UserCpte.size(); ++i)
-      out.push_back({t.UserCpte[i], t.UserNameIn[i], t.ServerPOP[i], t.UserPassIn[i], t.UserNameOut[i], t.ServerSMTP[i],
-                     t.UserPassOut[i]});
-    return out;
-  };
-  auto setTable = [](const std::vector<Values>& accounts) {
-    ClearAccounts();
-    for (const auto& a : accounts) AddAccount(a);
-  };
+  const auto table = kgtest::AccountTable;
+  const auto setTable = kgtest::SetAccountTable;
   // A sending login edited: the account is kept with it (and with what its password field
   // holds, empty when held back), as the Preferences keep it.
   auto editSending = [&](qsizetype i, const QString& user, const char* password) {
@@ -1320,18 +1309,8 @@ TEST_F(PrefsKeychain, AccountsChangedWhileTheItemIsUnreadFindTheirPasswordsOnceI
 TEST_F(PrefsKeychain, APlaceGivenBackUnderAHoldTakesOnlyTheOneFreedLineOfItsKind) {
   using Values = kgtest::AccountValues;
   const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
-  auto table = [] {
-    auto& t = Storage::Accounts();
-    std::vector<Values> out;
-    for (qsizetype i = 0; i < t.UserCpte.size(); ++i)
-      out.push_back({t.UserCpte[i], t.UserNameIn[i], t.ServerPOP[i], t.UserPassIn[i], t.UserNameOut[i], t.ServerSMTP[i],
-                     t.UserPassOut[i]});
-    return out;
-  };
-  auto setTable = [](const std::vector<Values>& accounts) {
-    ClearAccounts();
-    for (const auto& a : accounts) AddAccount(a);
-  };
+  const auto table = kgtest::AccountTable;
+  const auto setTable = kgtest::SetAccountTable;
   auto remove = [&](qsizetype i) {
     auto t = table();
     std::vector<qsizetype> from;

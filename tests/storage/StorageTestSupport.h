@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 // Readable QString values in assertion messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -68,6 +69,22 @@ inline void ClearAccounts() {
   t.ServerPOP.clear(), t.PortIn.clear(), t.SecureSLin.clear(), t.SSLTypeIn.clear(), t.Include.clear();
   t.UserNameOut.clear(), t.UserPassOut.clear(), t.ServerSMTP.clear(), t.PortOut.clear(), t.SecureSLout.clear();
   t.SSLTypeOut.clear(), t.ModeSMTP.clear(), t.AuthentifOut.clear(), t.SignaturEm.clear(), t.NbMessage.clear();
+}
+
+// The account table as the program holds it, passwords in memory included.
+inline std::vector<AccountValues> AccountTable() {
+  auto& t = Storage::Accounts();
+  std::vector<AccountValues> out;
+  for (qsizetype i = 0; i < t.UserCpte.size(); ++i)
+    out.push_back({t.UserCpte[i], t.UserNameIn[i], t.ServerPOP[i], t.UserPassIn[i], t.UserNameOut[i], t.ServerSMTP[i],
+                   t.UserPassOut[i]});
+  return out;
+}
+
+// The account table made of these accounts.
+inline void SetAccountTable(const std::vector<AccountValues>& accounts) {
+  ClearAccounts();
+  for (const auto& a : accounts) AddAccount(a);
 }
 
 inline QString PassIn(int i) { return Storage::Accounts().UserPassIn[i]; }
