@@ -83,6 +83,15 @@ QStringList logLines(const QString& path) {
 
 QStringList SmtpServer::commands() const { return logLines(dir_.path() + QStringLiteral("/commands.log")); }
 
+QList<SmtpServer::Login> SmtpServer::logins() const {
+  QList<Login> out;
+  for (const QString& line : logLines(dir_.path() + QStringLiteral("/logins.log"))) {
+    const QJsonArray pair = QJsonDocument::fromJson(line.toLatin1()).array();
+    out.push_back({pair.at(0).toString(), pair.at(1).toString()});
+  }
+  return out;
+}
+
 QStringList SmtpServer::connectionEnds() const { return logLines(dir_.path() + QStringLiteral("/connections.log")); }
 
 bool SmtpServer::stalled() const { return QFile::exists(dir_.path() + QStringLiteral("/stalled")); }

@@ -65,6 +65,11 @@ public:
   QList<Received> received() const;
   // The command lines the server read (AUTH data included, so do not log real secrets).
   QStringList commands() const;
+  // Each login a client tried (any mechanism), in order: the password as the wire carried it.
+  struct Login {
+    QString user, password;
+  };
+  QList<Login> logins() const;
   // How each finished connection ended: "reset" (by the client) or "closed", followed by
   // ", message end seen" when a final dot came in on it.
   QStringList connectionEnds() const;

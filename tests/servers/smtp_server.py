@@ -3,7 +3,9 @@
 It listens on a free loopback port, prints "PORT <n>" once ready, and keeps what it
 receives in the output folder: for message n, n.json (sender and recipients) and n.eml
 (the data). Every command line it reads is appended to commands.log, so tests can check
-what was (and was not) sent, and the end of each connection to connections.log ("reset"
+what was (and was not) sent (its own log hides what AUTH carries: each login tried, user
+and password, goes to logins.log as a JSON pair), and the end of each connection to
+connections.log ("reset"
 when the client reset it, else "closed"; then ", message end seen" when a message's
 final dot came in, whether or not it was handled).
 
@@ -141,7 +143,12 @@ def main():
             sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         transport.abort()
 
+    logins = open(os.path.join(args.out, "logins.log"), "a", buffering=1)
+
     def authenticator(server, session, envelope, mechanism, auth_data):
+        if isinstance(auth_data, LoginPassword):
+            logins.write(json.dumps([auth_data.login.decode("utf-8", "replace"),
+                                     auth_data.password.decode("utf-8", "replace")]) + "\n")
         ok = (isinstance(auth_data, LoginPassword)
               and auth_data.login == args.user.encode()
               and auth_data.password == args.password.encode())
