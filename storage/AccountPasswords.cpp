@@ -45,9 +45,14 @@ QString App::AffectClefsCptes(bool unpack, const QString& keys, const QString& p
       const std::pair<QString, QString> pairs[] = {{Login(t.UserNameIn[i], t.ServerPOP[i]), t.UserPassIn[i]},
                                                    {Login(t.UserNameOut[i], t.ServerSMTP[i]), t.UserPassOut[i]}};
       for (const auto& [login, password] : pairs) {
-        // Such a value never gets in through the fields; one that did is left out
-        // rather than shift the others.
-        if (!Storage::Packable(login) || !Storage::Packable(password)) continue;
+        // Such a value never gets in through the fields; one that did leaves its place
+        // free (an empty pair stores nothing) rather than shift the others, whose kinds
+        // would change with their places.
+        if (!Storage::Packable(login) || !Storage::Packable(password)) {
+          logins << QString();
+          fields << QString();
+          continue;
+        }
         logins << login;
         fields << (scramble ? Fncts::CoDec(password, key, true, 1) : password);
       }

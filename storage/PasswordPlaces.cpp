@@ -14,25 +14,33 @@
 // (an empty login stands for any). The item's lines also stand where the file's places
 // line says (for each place of the table its item line, or -1), written while the item
 // could not be written again since the table changed. That line is followed only when
-// it fits the item: each item line it names exists and holds the login of its place, none
-// is named twice, each freed line the file lists is an item line nobody takes with that
-// login, and a place at -1 whose login an item line nobody takes holds takes that line,
-// when it is the only such line of its kind and the place the only such place; but a
-// place at -1 beside a freed line of its login was left free by the program, and stays
-// free (it takes nothing by login). The program writes no other line: a place it freed
-// (an account removed, a login edited) and gave back (an account added, a login edited
-// back) takes a freed item line again, only one of its own kind and only the one such
-// line; the logins of the lines it freed stay in the file for the starts that cannot read
-// the item. A line that does not fit is kept aside as read (it may be a hand's), and said.
-// No number or count these lines hold sizes anything before it is checked.
+// it fits the item: each item line it names exists, is of its place's kind and holds the
+// login of its place, none is named twice, each freed line the file lists is an item line
+// nobody takes with that login, and a place at -1 whose login an item line of its kind
+// nobody takes holds takes that line, when it is the only such line and the place the
+// only such place; but a place at -1 beside a freed line of its login was left free by the
+// program, and stays free (it takes nothing by login). The program writes no other line.
+// Under any hold a place takes back only the line it held itself: a login edited away
+// frees its line, and the same account's login edited back takes that very line again,
+// whatever other freed lines of that login there are (a removed account's, whose password
+// would go to a server it was not typed for); an account added takes none (its passwords
+// are typed, as when nothing is held). The logins of the freed lines stay in the file for
+// the starts that cannot read the item. A line that does not fit is kept aside as read (it
+// may be a hand's), and said. No number or count these lines hold sizes anything before
+// it is checked.
+//
+// A stored line goes only to a place of its own kind (POP3 or sending) wherever lines do
+// not stand at their places: a places line naming a line of the other kind does not fit,
+// and the read by login takes a line of the place's kind only. Stored lines keep every
+// line at its kind: a pair that cannot be packed is written empty, never left out.
 //
 // Each place takes, from the file's lines, then the set-aside ones, then the item's:
 // 1. the password at its own place;
-// 2. from lines that stand at no place, the one line of its login and kind (or the one
-//    line of its login) when no other account holds that login;
-// 3. else nothing, when such lines hold its login but cannot tell whose it is: they are
-//    neither read for it nor written over (the item is left as it is, the file's lines
-//    kept aside), and each start names the account until its password is typed again;
+// 2. from lines that stand at no place, the one line of its login and kind when no other
+//    account holds that login;
+// 3. else nothing, when such lines hold its login and kind but cannot tell whose it is:
+//    they are neither read for it nor written over (the item is left as it is, the file's
+//    lines kept aside), and each start names the account until its password is typed again;
 // 4. else, while nothing stored is unread for it, the first password of an equal login in
 //    lines that stand at their places (an account added since).
 //
@@ -133,6 +141,8 @@ StoredPairs TypedPasswords() {
 struct PlacedLines {
   StoredPairs lines;
   std::vector<qsizetype> at;
+  // For a place whose login was edited away: the line it held then.
+  std::vector<qsizetype> own;
 
   qsizetype LineAt(qsizetype p) const { return p >= 0 && p < qsizetype(at.size()) ? at[size_t(p)] : -1; }
   const StoredPair* At(qsizetype p) const {
@@ -145,36 +155,38 @@ struct PlacedLines {
       if (k >= 0 && k < qsizetype(lines.size())) taken[size_t(k)] = true;
     return taken;
   }
-  // The table changed: place q now is place from[q] before (-1: a new one).
+  qsizetype OwnAt(qsizetype p) const { return p >= 0 && p < qsizetype(own.size()) ? own[size_t(p)] : -1; }
+  // The table changed: place q now is place from[q] before (-1: a new one, which held no line).
   void Follow(const Storage::PlaceMoves& from) {
-    std::vector<qsizetype> moved;
-    for (const qsizetype q : from) moved.push_back(q >= 0 ? LineAt(q) : -1);
-    at = std::move(moved);
+    std::vector<qsizetype> movedAt, movedOwn;
+    for (const qsizetype q : from) {
+      movedAt.push_back(q >= 0 ? LineAt(q) : -1);
+      movedOwn.push_back(q >= 0 ? OwnAt(q) : -1);
+    }
+    at = std::move(movedAt);
+    own = std::move(movedOwn);
   }
-  // A place without a line (an account added, a login edited back) takes a line that no
-  // place takes any more, of its own kind and holding its login, when it is the only such
-  // line and the place the only such place: of two, or of the other kind, the line may be
-  // anybody's, and its password would go to a server it was not typed for.
+  // The login of place p was edited: its line is freed, and remembered as its own.
+  void Free(qsizetype p) {
+    const qsizetype k = LineAt(p);
+    if (k < 0) return;
+    if (qsizetype(own.size()) <= p) own.resize(size_t(p + 1), -1);
+    own[size_t(p)] = k;
+    at[size_t(p)] = -1;
+  }
+  // A place whose login was edited back takes back the line it held itself, and no other:
+  // another freed line of its login may be a removed account's, whose password would go
+  // to a server it was not typed for. An account added held none, and takes none.
   void Retake(const QStringList& table) {
     const std::vector<bool> taken = Taken();
-    std::vector<std::pair<qsizetype, qsizetype>> found;  // place, line
-    for (qsizetype p = 0; p < table.size(); ++p) {
-      if (LineAt(p) >= 0) continue;
-      const QString login = table[p].toCaseFolded();
-      qsizetype line = -1, count = 0;
-      for (qsizetype k = p % 2; k < qsizetype(lines.size()) && count < 2; k += 2) {
-        const QString& l = lines[size_t(k)].login;
-        if (!taken[size_t(k)] && !l.isEmpty() && l.toCaseFolded() == login) line = k, ++count;
-      }
-      if (count != 1) continue;
-      qsizetype rivals = 0;
-      for (qsizetype r = p % 2; r < table.size() && rivals < 2; r += 2)
-        if (LineAt(r) < 0 && table[r].toCaseFolded() == login) ++rivals;
-      if (rivals == 1) found.emplace_back(p, line);
-    }
-    for (const auto& [p, line] : found) {
+    for (qsizetype p = 0; p < std::min(qsizetype(own.size()), table.size()); ++p) {
+      const qsizetype k = own[size_t(p)];
+      if (k < 0 || k >= qsizetype(lines.size()) || LineAt(p) >= 0 || taken[size_t(k)] ||
+          !SameLogin(lines[size_t(k)].login, table[p]))
+        continue;
       if (qsizetype(at.size()) <= p) at.resize(size_t(p + 1), -1);
-      at[size_t(p)] = line;
+      at[size_t(p)] = k;
+      own[size_t(p)] = -1;
     }
   }
   // The lines in the table's order, a place without one left free (none at the end).
@@ -220,26 +232,18 @@ QHash<QString, int> AccountsByLogin(const QStringList& table) {
 }
 
 // Lines that stand at no place, found by login: a place takes the one line of its login
-// and kind, or the one line of its login when its account holds that login at this place
-// only; never a login another account holds too.
+// and kind, when its account holds that login at this place only; never a login another
+// account holds too, nor a line of the other kind (a POP3 password is no sending one).
 std::vector<qsizetype> PlacesByLogin(const Store& s, const QStringList& table) {
   const QHash<QString, int> accounts = AccountsByLogin(table);
   std::vector<qsizetype> at(size_t(table.size()), -1);
   for (qsizetype p = 0; p < table.size(); ++p) {
     const QString login = table[p].toCaseFolded();
     if (accounts.value(login) != 1) continue;
-    std::vector<qsizetype> all, sameKind;
-    for (qsizetype k = 0; k < qsizetype(s.lines.size()); ++k) {
-      if (!s.Holds(k) || s.lines[size_t(k)].login.toCaseFolded() != login) continue;
-      all.push_back(k);
-      if (k % 2 == p % 2) sameKind.push_back(k);
-    }
-    const qsizetype other = p % 2 ? p - 1 : p + 1;
-    const bool bothKinds = other < table.size() && table[other].toCaseFolded() == login;
-    if (sameKind.size() == 1)
-      at[size_t(p)] = sameKind.front();
-    else if (all.size() == 1 && !bothKinds)
-      at[size_t(p)] = all.front();
+    qsizetype line = -1, count = 0;
+    for (qsizetype k = p % 2; k < qsizetype(s.lines.size()) && count < 2; k += 2)
+      if (s.Holds(k) && s.lines[size_t(k)].login.toCaseFolded() == login) line = k, ++count;
+    if (count == 1) at[size_t(p)] = line;
   }
   return at;
 }
@@ -286,7 +290,7 @@ Given Give(const std::vector<const Store*>& stores, const QStringList& table, bo
       std::vector<bool> taken(s->lines.size());
       for (const qsizetype k : s->at)
         if (k >= 0) taken[size_t(k)] = true;
-      for (qsizetype k = 0; k < qsizetype(s->lines.size()); ++k)
+      for (qsizetype k = qsizetype(p % 2); k < qsizetype(s->lines.size()); k += 2)
         if (!taken[size_t(k)] && s->Holds(k) && s->lines[size_t(k)].login.toCaseFolded() == login) g.unknown[p] = true;
     }
     if (g.unknown[p] || ownPlacesOnly || (p < leftFree.size() && leftFree[p])) continue;
@@ -347,6 +351,8 @@ struct State {
   // Accounts left without a password because of that, with the places concerned.
   QStringList unknownAccounts;
   bool keychainRefused = false;
+  // The passwords' home is the keychain: the item is the first place they come from.
+  bool keychainHome = false;
   bool storedLogins = false;
   bool recordRefused = false;
   bool launchLineUnreadable = false;
@@ -373,7 +379,7 @@ void ItemWrittenForTheTable() {
   g.setAsideLine.clear();
 }
 
-// Every place that has no line takes a freed one of its login again.
+// Every place whose login was edited back takes its own line again.
 void RetakeFreedLines() {
   const QStringList table = PlaceLogins();
   g.item.Retake(table);
@@ -382,11 +388,12 @@ void RetakeFreedLines() {
   g.fromItem.Retake(table);
 }
 
-void FollowPlaces(const Storage::PlaceMoves& from) {
-  g.item.Follow(from);
-  g.read.Follow(from);
-  g.held.Follow(from);
-  g.fromItem.Follow(from);
+// freed: places whose login was edited (their lines are freed, kept as their own).
+void FollowPlaces(const Storage::PlaceMoves& from, const std::vector<qsizetype>& freed = {}) {
+  for (PlacedLines* l : {&g.item, &g.read, &g.held, &g.fromItem}) {
+    l->Follow(from);
+    for (const qsizetype p : freed) l->Free(p);
+  }
   RetakeFreedLines();
 }
 
@@ -463,7 +470,7 @@ std::optional<std::vector<qsizetype>> PlacesThatFit(const std::vector<qsizetype>
   for (size_t p = 0; p < places.size(); ++p) {
     const qsizetype q = places[p];
     if (q < 0) continue;
-    if (q >= itemLogins.size()) return std::nullopt;
+    if (q >= itemLogins.size() || q % 2 != qsizetype(p % 2)) return std::nullopt;
     taken[size_t(q)] = true;
     if (!itemLogins[q].isEmpty() && !SameLogin(itemLogins[q], table.value(qsizetype(p)))) return std::nullopt;
   }
@@ -478,13 +485,11 @@ std::optional<std::vector<qsizetype>> PlacesThatFit(const std::vector<qsizetype>
     if (places[p] >= 0) continue;
     if (LeftFree(freed, table.value(qsizetype(p)))) continue;
     const QString login = table.value(qsizetype(p)).toCaseFolded();
-    std::vector<qsizetype> lines, sameKind;
-    for (qsizetype k = 0; k < itemLogins.size(); ++k) {
-      if (taken[size_t(k)] || itemLogins[k].isEmpty() || itemLogins[k].toCaseFolded() != login) continue;
-      lines.push_back(k);
-      if (k % 2 == qsizetype(p % 2)) sameKind.push_back(k);
-    }
-    if (lines.empty()) continue;
+    // A line of the other kind is no password of this place: it neither fits nor hinders.
+    std::vector<qsizetype> sameKind;
+    for (qsizetype k = qsizetype(p % 2); k < itemLogins.size(); k += 2)
+      if (!taken[size_t(k)] && !itemLogins[k].isEmpty() && itemLogins[k].toCaseFolded() == login) sameKind.push_back(k);
+    if (sameKind.empty()) continue;
     qsizetype rivals = 0;
     for (size_t r = 0; r < places.size(); ++r)
       if (places[r] < 0 && r % 2 == p % 2 && table.value(qsizetype(r)).toCaseFolded() == login) ++rivals;
@@ -691,6 +696,7 @@ std::pair<QString, QString> MoveStoredPlaces(const QString& keys, const QString&
 
 void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
   g = {};
+  g.keychainHome = in.keychainHome;
   const bool firstRun = in.firstRun;
   const StoredPairs table = TableLogins();
   const QStringList logins = LoginsOf(table);
@@ -829,7 +835,7 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
       if (k >= 0) taken[size_t(k)] = true;
     for (qsizetype p = 0; p < places && !kept.contains(s); ++p) {
       if (given.store[size_t(p)] >= 0) continue;
-      for (qsizetype k = 0; k < qsizetype(s->lines.size()); ++k)
+      for (qsizetype k = p % 2; k < qsizetype(s->lines.size()); k += 2)
         if (!taken[size_t(k)] && s->Holds(k) && SameLogin(s->lines[size_t(k)].login, logins[p])) kept.insert(s);
     }
   }
@@ -964,14 +970,14 @@ void AccountsMoved(const std::vector<qsizetype>& from, qsizetype) {
 void LoginsEdited(qsizetype account, const QString& userIn, const QString& serverIn, const QString& userOut,
                   const QString& serverOut) {
   const StoredPairs table = TableLogins();
-  PlaceMoves places = InOrder(qsizetype(table.size()));
   const QString before[] = {Login(userIn, serverIn), Login(userOut, serverOut)};
+  std::vector<qsizetype> freed;
   for (qsizetype kind = 0; kind < 2; ++kind) {
     const qsizetype q = 2 * account + kind;
     if (account < 0 || q >= qsizetype(table.size()) || SameLogin(table[size_t(q)].login, before[kind])) continue;
-    places[size_t(q)] = -1;
+    freed.push_back(q);
   }
-  FollowPlaces(places);
+  FollowPlaces(InOrder(qsizetype(table.size())), freed);
 }
 
 QString RecordPasswordsInKeychain() {
@@ -1020,7 +1026,10 @@ QStringList StartNotices() {
     const QString text = Localisation::Txt_MotsDePasseARessaisir();
     notices << Fncts::FracTexte(text, 1) + names + Fncts::FracTexte(text, 2);
   } else if (g.setAsideNow) {
-    notices << Localisation::Txt_PlacesTrousseauEcartees();
+    // Without the keychain the passwords came from the file, and the item gave only those
+    // it lacked.
+    notices << (g.keychainHome ? Localisation::Txt_PlacesTrousseauEcartees()
+                               : Localisation::Txt_PlacesTrousseauEcarteesSansTrousseau());
   }
   return notices;
 }

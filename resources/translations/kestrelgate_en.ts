@@ -404,6 +404,10 @@ Continue without saving?</translation>
         <translation>The line of the preferences file that says where the account passwords stand in the keyring does not fit the accounts (it was edited by hand, or the file comes from an older copy): it is not followed. Each account got the password the keyring keeps for its login, where it keeps only one; nothing is erased or replaced.</translation>
     </message>
     <message>
+        <source>Txt_PlacesTrousseauEcarteesSansTrousseau</source>
+        <translation>The line of the preferences file that says where the account passwords stand in the keyring does not fit the accounts (it was edited by hand, or the file comes from an older copy): it is not followed. Each account got its own stored password wherever it can be told which one is its own; nothing is erased or replaced.</translation>
+    </message>
+    <message>
         <source>Txt_MotsDePasseARessaisir</source>
         <translation>The stored passwords of these accounts could not be given back to them: ¿%. These accounts are no longer in the order their passwords were stored in, and they have the same login as another account: the password of one could go to the server of the other. They stay stored as they are, nothing is erased; but these accounts start without a password.&#13;Type their passwords again in the Preferences: the incoming one (POP3) and the outgoing one (SMTP), as shown after each name. This message comes back at each start until then.</translation>
     </message>

@@ -404,6 +404,10 @@ Continuer sans enregistrer ?</translation>
         <translation>La ligne du fichier des préférences qui dit où sont les mots de passe des comptes dans le trousseau de clés ne correspond pas aux comptes (elle a été modifiée à la main, ou le fichier vient d'une copie plus ancienne) : elle n'est pas suivie. Chaque compte a reçu le mot de passe que le trousseau garde pour son identifiant, quand il n'y en a qu'un ; rien n'est effacé ni remplacé.</translation>
     </message>
     <message>
+        <source>Txt_PlacesTrousseauEcarteesSansTrousseau</source>
+        <translation>La ligne du fichier des préférences qui dit où sont les mots de passe des comptes dans le trousseau de clés ne correspond pas aux comptes (elle a été modifiée à la main, ou le fichier vient d'une copie plus ancienne) : elle n'est pas suivie. Chaque compte a reçu son mot de passe enregistré, là où l'on sait lequel est le sien ; rien n'est effacé ni remplacé.</translation>
+    </message>
+    <message>
         <source>Txt_MotsDePasseARessaisir</source>
         <translation>Les mots de passe enregistrés de ces comptes n'ont pas pu leur être rendus : ¿%. Ces comptes ne sont plus dans l'ordre où leurs mots de passe ont été enregistrés, et ils ont le même identifiant qu'un autre compte : le mot de passe de l'un pourrait aller au serveur de l'autre. Ils restent enregistrés tels quels, rien n'est effacé ; mais ces comptes démarrent sans mot de passe.&#13;Saisissez à nouveau leurs mots de passe dans les Préférences : celui de réception (POP3) et celui d'envoi (SMTP), comme indiqué après chaque nom. Ce message revient à chaque démarrage jusque-là.</translation>
     </message>

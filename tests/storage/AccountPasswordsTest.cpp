@@ -69,33 +69,47 @@ TEST_F(AccountPasswords, RoundTripsUnderEachKeyAndAfterReordering) {
 }
 
 // A TAB or a line end inside a value would shift every later field: account 2's server
-// would receive account 1's SMTP password. Such a pair is left out; the others keep
-// their places, plain or scrambled.
+// would receive account 1's SMTP password, and every line after it would change kind.
+// Such a pair is written empty (it stores nothing); the others keep their places and
+// kinds, plain or scrambled, whether the lines are read at their places or by login.
 TEST_F(AccountPasswords, AValueHoldingATabOrALineEndIsLeftOutAndShiftsNothing) {
   const struct {
     const char* what;
     kgtest::AccountValues first;
+    const char *in0, *out0;  // what account 1 gets back
   } cases[] = {
-      {"TAB in a POP3 password", {"A", "ann", "pop.a.org", "ab\tcd", "ann", "smtp.a.org", "pa-out"}},
-      {"line feed in a POP3 password", {"A", "ann", "pop.a.org", "ab\ncd", "ann", "smtp.a.org", "pa-out"}},
-      {"CR in an SMTP password", {"A", "ann", "pop.a.org", "pa-in", "ann", "smtp.a.org", "ab\rcd"}},
-      {"TAB in a user name", {"A", "a\tnn", "pop.a.org", "pa-in", "ann", "smtp.a.org", "pa-out"}},
+      {"TAB in a POP3 password", {"A", "ann", "pop.a.org", "ab\tcd", "ann", "smtp.a.org", "pa-out"}, "", "pa-out"},
+      {"line feed in a POP3 password", {"A", "ann", "pop.a.org", "ab\ncd", "ann", "smtp.a.org", "pa-out"}, "", "pa-out"},
+      {"CR in an SMTP password", {"A", "ann", "pop.a.org", "pa-in", "ann", "smtp.a.org", "ab\rcd"}, "pa-in", ""},
+      {"TAB in a user name", {"A", "a\tnn", "pop.a.org", "pa-in", "ann", "smtp.a.org", "pa-out"}, "", "pa-out"},
   };
   for (const auto& c : cases) {
     for (bool scramble : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (scramble ? ", scrambled" : ", plain"));
-      kgtest::ClearAccounts();
-      AddAccount(c.first);
-      AddAccount({"B", "bob", "pop.b.org", "pb-in", "bob", "smtp.b.org", "pb-out"});
-      const QString packed = app.AffectClefsCptes(false, {}, {}, scramble);
-      ASSERT_EQ(packed.count(QLatin1Char('\n')), 1);
-      const QString keys = packed.section(QLatin1Char('\n'), 0, 0), passwords = packed.section(QLatin1Char('\n'), 1, 1);
-      EXPECT_EQ(keys.count(QLatin1Char('\t')), 2) << "three logins";
-      EXPECT_EQ(passwords.count(QLatin1Char('\t')), 2) << "three fields";
-      ClearPasswords();
-      app.AffectClefsCptes(true, keys, passwords, scramble);
-      EXPECT_EQ(PassIn(1), "pb-in");
-      EXPECT_EQ(PassOut(1), "pb-out");
+      for (bool reordered : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (scramble ? ", scrambled" : ", plain") +
+                     (reordered ? ", read with the accounts in the other order" : ""));
+        kgtest::ClearAccounts();
+        AddAccount(c.first);
+        AddAccount({"B", "bob", "pop.b.org", "pb-in", "bob", "smtp.b.org", "pb-out"});
+        const QString packed = app.AffectClefsCptes(false, {}, {}, scramble);
+        ASSERT_EQ(packed.count(QLatin1Char('\n')), 1);
+        const QString keys = packed.section(QLatin1Char('\n'), 0, 0), passwords = packed.section(QLatin1Char('\n'), 1, 1);
+        EXPECT_EQ(keys.count(QLatin1Char('\t')), 3) << "four places";
+        EXPECT_EQ(passwords.count(QLatin1Char('\t')), 3) << "four fields";
+        if (reordered) {
+          kgtest::ClearAccounts();
+          AddAccount({"B", "bob", "pop.b.org", "", "bob", "smtp.b.org", ""});
+          AddAccount({"A", "ann", "pop.a.org", "", "ann", "smtp.a.org", ""});
+        } else {
+          ClearPasswords();
+        }
+        app.AffectClefsCptes(true, keys, passwords, scramble);
+        const int a = reordered ? 1 : 0, b = reordered ? 0 : 1;
+        EXPECT_EQ(PassIn(b), "pb-in");
+        EXPECT_EQ(PassOut(b), "pb-out");
+        EXPECT_EQ(PassIn(a), c.in0);
+        EXPECT_EQ(PassOut(a), c.out0);
+      }
     }
   }
 }
@@ -125,8 +139,10 @@ TEST_F(AccountPasswords, UnpackingFindsByLoginAndLeavesTheRest) {
       {"empty passwords change nothing", "ann§pop.a.org", "", "pa-in", "pa-out", "pb-in", "pb-out"},
       {"lines written for other accounts: a login of one account takes its one line of its kind",
        "ann§smtp.a.org\tann§smtp.a.org\tann§pop.a.org", "s1\ts2\tp", "p", "s2", "pb-in", "pb-out"},
-      {"lines written for other accounts: the one line of a login of one account, whatever its kind",
-       "bob.out§smtp.b.org\tx§y", "2\t1", "pa-in", "pa-out", "pb-in", "2"},
+      {"lines written for other accounts: a line of the other kind goes to no place (a POP3 line is no sending one)",
+       "bob.out§smtp.b.org\tx§y", "2\t1", "pa-in", "pa-out", "pb-in", "pb-out"},
+      {"lines written for other accounts: nor the other way", "x§y\tbob§pop.b.org", "1\t2", "pa-in", "pa-out",
+       "pb-in", "pb-out"},
       {"a place left free stands for any login", "\tann§smtp.a.org\t\tbob.out§smtp.b.org", "x\ts\ty\tt", "pa-in",
        "s", "pb-in", "t"},
       {"letter case of logins is ignored", "BOB§POP.B.ORG", "new", "pa-in", "pa-out", "new", "pb-out"},

@@ -2,9 +2,11 @@
 // the two lines of the file, or the program's keychain item in a real gnome-keyring.
 
 #include "common/Settings.h"
+#include "platform/mail/SMTPSecureSocket.h"
 #include "platform/system/KeychainItem.h"
 #include "storage/SharedState.h"
 #include "tests/servers/KeyringPrompter.h"
+#include "tests/servers/SmtpServer.h"
 #include "tests/storage/PrefsTestSupport.h"
 #include "tests/storage/SecretServiceSession.h"
 #include "texts/Localisation.h"
@@ -12,6 +14,8 @@
 #include <QElapsedTimer>
 
 #include <functional>
+#include <map>
+#include <memory>
 
 using kgtest::AddAccount;
 using kgtest::ClearAccounts;
@@ -383,6 +387,68 @@ struct FourAccounts {
 };
 const FourAccounts kFour;
 
+// A sending server of its own for each account, by name, that logs the login it is given:
+// what each account's sending password is on the wire, as a reply sends it.
+class SendingServers {
+public:
+  bool start(const QStringList& names) {
+    for (const QString& name : names) {
+      auto server = std::make_unique<kgtest::SmtpServer>();
+      kgtest::SmtpServer::Options options;
+      options.user = QStringLiteral("ann@localhost");
+      options.password = QStringLiteral("not one of ours");
+      options.mechanism = QStringLiteral("PLAIN");
+      if (!server->start(options)) return false;
+      servers_[name] = std::move(server);
+    }
+    return true;
+  }
+  // Every account sends with its login, to its own server.
+  void route() const {
+    auto& t = Storage::Accounts();
+    for (qsizetype i = 0; i < t.UserCpte.size(); ++i) {
+      t.AuthentifOut[i] = true;
+      t.PortOut[i] = servers_.at(t.UserCpte[i])->port();
+    }
+  }
+  // The password each account's server got, in the table's order.
+  QStringList sent() const {
+    auto& t = Storage::Accounts();
+    QStringList out;
+    for (qsizetype i = 0; i < t.UserCpte.size(); ++i) {
+      const kgtest::SmtpServer& server = *servers_.at(t.UserCpte[i]);
+      const qsizetype before = server.logins().size();
+      platform::SMTPSecureSocket s;
+      s.setAddress(t.ServerSMTP[i]);
+      s.setPort(t.PortOut[i]);
+      s.setSMTPConnectionType(t.ModeSMTP[i]);
+      if (t.AuthentifOut[i]) {
+        s.setUsername(t.UserNameOut[i]);
+        s.setPassword(t.UserPassOut[i]);
+      }
+      platform::EmailMessage m;
+      m.setFromAddress("me@example.org");
+      m.setSubject("Re: hello");
+      m.setBodyPlainText("Thanks");
+      m.AddRecipient("friend@example.org");
+      s.Messages().append(m);
+      bool ended = false;
+      s.MailSent = [&] { ended = true; };
+      s.Error = [&](const platform::RuntimeException&) { ended = true; };
+      s.ServerError = [&](std::int64_t, const QString&, const platform::EmailMessage&) { ended = true; };
+      s.SendMail();
+      QString password = QStringLiteral("(no login)");
+      if (!kgtest::WaitFor([&] { return ended; }, 10000)) password = QStringLiteral("(no answer)");
+      for (const kgtest::SmtpServer::Login& l : server.logins().mid(before)) password = l.password;
+      out << password;
+    }
+    return out;
+  }
+
+private:
+  std::map<QString, std::unique_ptr<kgtest::SmtpServer>> servers_;
+};
+
 class PrefsKeychain : public PrefsPasswords {
 protected:
   void SetUp() override {
@@ -400,6 +466,67 @@ protected:
     for (const auto& a : accounts) AddAccount(a);
     app.PrefsSauver(true);
     return app.LireAppKey(kService);
+  }
+
+  // What holds the stored passwords back at a start: the keyring locked, or the launch
+  // password not given (three wrong ones) with the keychain on or off.
+  enum class Hold { KeyringLocked, LaunchPasswordKeychain, LaunchPasswordFile };
+  struct HoldCase {
+    const char* what;
+    Hold hold;
+  };
+  static constexpr HoldCase kHolds[] = {{"keyring locked", Hold::KeyringLocked},
+                                        {"launch password not given, keychain on", Hold::LaunchPasswordKeychain},
+                                        {"launch password not given, keychain off", Hold::LaunchPasswordFile}};
+  static QString LaunchPassword(Hold hold) { return hold == Hold::KeyringLocked ? QString() : QStringLiteral("clé"); }
+
+  // These accounts stored with nothing held (route: what else they keep), then a start
+  // under the hold, every password out of memory. Answers the item stored.
+  QString StartUnderHold(Hold hold, const std::vector<kgtest::AccountValues>& accounts,
+                         const std::function<void()>& route = {}) {
+    app.EffAppKey(kService);
+    QFile::remove(FilePath());
+    ClearAccounts();
+    app.PrefsCharger();
+    kgtest::SetAccountTable(accounts);
+    if (route) route();
+    app.UtilTroussAcces = hold != Hold::LaunchPasswordFile;
+    app.AppPassW = LaunchPassword(hold);
+    app.PrefsSauver(true);
+    const QString stored = app.LireAppKey(kService);
+    if (hold == Hold::KeyringLocked) {
+      EXPECT_TRUE(session.lockDefaultCollection());
+    }
+    Load(ReadBack());
+    if (hold != Hold::KeyringLocked) {
+      EXPECT_EQ(app.AppPassW, LaunchPassword(hold));
+      // What the launch-password window does after the third wrong entry.
+      for (auto* list : {&Storage::Accounts().UserPassIn, &Storage::Accounts().UserPassOut})
+        for (auto& p : *list) p.clear();
+      app.AppPassW.clear();
+      Storage::HoldStoredPasswords();
+    }
+    EXPECT_EQ(Passwords(), QStringList(qsizetype(2 * accounts.size())));
+    return stored;
+  }
+  // The Preferences' OK, then the quit; a locked keyring is found left alone, and
+  // unlocked for the next start.
+  void OkAndQuitUnderHold(Hold hold, const QString& stored) {
+    if (hold != Hold::LaunchPasswordFile) Storage::RecordPasswordsInKeychain();
+    app.PrefsSauver(false);
+    app.PrefsSauver(true);
+    if (hold == Hold::KeyringLocked) {
+      session.stopKeyring();
+      ASSERT_TRUE(session.startKeyring());
+      EXPECT_EQ(app.LireAppKey(kService), stored) << "left alone";
+    }
+  }
+  // The item's passwords, plain.
+  QStringList InItem(const QString& launchPassword) {
+    QStringList out;
+    for (const QString& p : app.LireAppKey(kService).section('\n', 1).split('\t'))
+      out << (launchPassword.isEmpty() ? p : Fncts::CoDec(p, launchPassword, false, 1));
+    return out;
   }
 };
 
@@ -808,6 +935,53 @@ TEST_F(PrefsKeychain, AnItemPlacesLineThatDoesNotFitTheItemIsNotFollowed) {
   }
 }
 
+// The line the previous build wrote after Beta was removed and Zeta added sending as Beta's
+// POP3 login: it names Beta's POP3 line for Zeta's sending place. A line of the other kind
+// does not fit: it is set aside and said, each account only Alpha, Gamma or Delta holds
+// gets its own by login, and Zeta's server never gets Beta's POP3 password, at this start
+// or the next. With the keychain off the file holds every password and the line is not
+// needed; one that cannot be read is said without a word of passwords from the keyring.
+TEST_F(PrefsKeychain, APlacesLineNamingALineOfTheOtherKindDoesNotFit) {
+  const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
+  const kgtest::AccountValues zeta{"Zeta", "zed@localhost", "localhost", "", "bob@localhost", "localhost", ""};
+  SendingServers servers;
+  ASSERT_TRUE(servers.start({"Alpha", "Gamma", "Delta", "Zeta"}));
+  const QStringList own{"A-pop", "A-smtp", "C-pop", "C-smtp", "D-pop", "D-smtp", "", ""};
+  const struct {
+    const char* what;
+    bool keychain;
+    const char* places;
+    QStringList notice;
+  } cases[] = {
+      {"keychain on", true, "0\t1\t4\t5\t6\t7\t-1\t2", {Localisation::Txt_PlacesTrousseauEcartees()}},
+      {"keychain off", false, "0\t1\t4\t5\t6\t7\t-1\t2", {}},
+      {"keychain off, a line that does not read", false, "0\t1\t4\t5\t6\t7\t-1\t2\t3",
+       {Localisation::Txt_PlacesTrousseauEcarteesSansTrousseau()}},
+  };
+  ASSERT_NE(Localisation::Txt_PlacesTrousseauEcarteesSansTrousseau(), Localisation::Txt_PlacesTrousseauEcartees());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.EffAppKey(kService);
+    QFile::remove(FilePath());
+    ASSERT_TRUE(StoreOnly({alpha, beta, gammaAlone, deltaAlone}).startsWith('='));
+    kgtest::SetAccountTable({alpha, gammaAlone, deltaAlone, zeta});
+    servers.route();
+    app.UtilTroussAcces = c.keychain;
+    app.PrefsSauver(false);
+    QByteArrayList lines = ReadBack().split('\n');
+    lines.insert(1, QByteArray("Places Trousseau :@: ") + c.places);
+    Load(lines.join('\n'));
+    EXPECT_EQ(Storage::StartNotices(), c.notice);
+    EXPECT_EQ(Passwords(), own);
+    EXPECT_EQ(servers.sent(), (QStringList{Passwords()[1], Passwords()[3], Passwords()[5], ""})) << "on the wire";
+    app.PrefsSauver(true);
+    Load(ReadBack());
+    EXPECT_TRUE(Storage::StartNotices().isEmpty()) << "said once";
+    EXPECT_EQ(Passwords(), own);
+    EXPECT_EQ(servers.sent().last(), "") << "on the wire";
+  }
+}
+
 // A line that does not fit, met while the item does not read by place (the accounts in
 // another order than the item's): it is kept aside as read and said once. Each login only
 // one account holds is read by login; those several accounts hold are given to none, and
@@ -1024,41 +1198,61 @@ TEST_F(PrefsKeychain, StoredLinesOutOfTheAccountsOrderGiveOnlyLoginsOfOneAccount
 // Lines kept aside (as a start that could not tell whose they were wrote them) hold a
 // password of a login that Delta, added since with Alpha's logins, holds; the item holds
 // Alpha's and Beta's. Delta is named at each start and the lines stay; the item, written
-// again meanwhile, stores nothing for Delta that would pass for its password. Once Delta's
-// are typed again, the lines go.
+// again meanwhile, stores nothing for Delta that would pass for its password, also while
+// the passwords are held for a launch password not given. Once Delta's are typed again,
+// the lines go.
 TEST_F(PrefsKeychain, LinesKeptAsideStayUntilTheAccountsTheyMayHoldHaveTheirPasswords) {
   const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
-  ASSERT_TRUE(StoreOnly({alpha, beta}).startsWith('='));
-  ClearAccounts();
-  for (auto a : {alpha, beta, delta}) AddAccount((a.passIn.clear(), a.passOut.clear(), a));
-  app.PrefsSauver(false);
-  auto scrambled = [](const char* p) { return Fncts::CoDec(p, Settings::CoDecDefaultKey, true, 1).toUtf8(); };
-  QByteArrayList lines = ReadBack().split('\n');
-  lines.insert(1, "TousLesCptes ecartes :@: ann@localhost§localhost\tann@localhost§localhost");
-  lines.insert(2, "TousLesMdPs ecartes :@: " + scrambled("D-pop") + "\t" + scrambled("D-smtp"));
-  const QString notice = Localisation::Txt_MotsDePasseARessaisir();
-  QByteArray file = lines.join('\n');
-  for (int start = 0; start < 2; ++start) {
-    SCOPED_TRACE(start);
-    Load(file);
-    EXPECT_EQ(Storage::StartNotices(),
-              QStringList{Fncts::FracTexte(notice, 1) + "“Delta” (POP3, SMTP)" + Fncts::FracTexte(notice, 2)});
-    EXPECT_EQ(Passwords(), (QStringList{"A-pop", "A-smtp", "B-pop", "B-smtp", "", ""}));
+  for (const QString& launchPassword : {QString(), QStringLiteral("clé")}) {
+    SCOPED_TRACE(launchPassword.isEmpty() ? "nothing held" : "the launch password not given at the second start");
+    app.EffAppKey(kService);
+    QFile::remove(FilePath());
+    ClearAccounts();
+    app.PrefsCharger();
+    kgtest::SetAccountTable({alpha, beta});
+    app.AppPassW = launchPassword;
     app.PrefsSauver(true);
-    EXPECT_EQ(Line("TousLesMdPs ecartes"), scrambled("D-pop") + "\t" + scrambled("D-smtp"));
-    EXPECT_EQ(app.LireAppKey(kService).section('\n', 0, 0),
-              "=ann@localhost§localhost\tann@localhost§localhost\tbob@localhost§localhost\tbob-out@localhost§localhost\t\t")
-        << "Delta's places stand free in the item";
-    file = ReadBack();
+    ASSERT_TRUE(app.LireAppKey(kService).startsWith('='));
+    ClearAccounts();
+    for (auto a : {alpha, beta, delta}) AddAccount((a.passIn.clear(), a.passOut.clear(), a));
+    app.PrefsSauver(false);
+    const QString key = launchPassword.isEmpty() ? Settings::CoDecDefaultKey : launchPassword;
+    auto scrambled = [&](const char* p) { return Fncts::CoDec(p, key, true, 1).toUtf8(); };
+    QByteArrayList lines = ReadBack().split('\n');
+    lines.insert(1, "TousLesCptes ecartes :@: ann@localhost§localhost\tann@localhost§localhost");
+    lines.insert(2, "TousLesMdPs ecartes :@: " + scrambled("D-pop") + "\t" + scrambled("D-smtp"));
+    const QString notice = Localisation::Txt_MotsDePasseARessaisir();
+    QByteArray file = lines.join('\n');
+    for (int start = 0; start < 3; ++start) {
+      SCOPED_TRACE(start);
+      Load(file);
+      EXPECT_EQ(app.AppPassW, launchPassword);
+      EXPECT_EQ(Storage::StartNotices(),
+                QStringList{Fncts::FracTexte(notice, 1) + "“Delta” (POP3, SMTP)" + Fncts::FracTexte(notice, 2)});
+      EXPECT_EQ(Passwords(), (QStringList{"A-pop", "A-smtp", "B-pop", "B-smtp", "", ""}));
+      if (start == 1 && !launchPassword.isEmpty()) {
+        // Three wrong launch passwords.
+        for (auto* list : {&Storage::Accounts().UserPassIn, &Storage::Accounts().UserPassOut})
+          for (auto& p : *list) p.clear();
+        app.AppPassW.clear();
+        Storage::HoldStoredPasswords();
+      }
+      app.PrefsSauver(true);
+      EXPECT_EQ(Line("TousLesMdPs ecartes"), scrambled("D-pop") + "\t" + scrambled("D-smtp"));
+      EXPECT_EQ(app.LireAppKey(kService).section('\n', 0, 0),
+                "=ann@localhost§localhost\tann@localhost§localhost\tbob@localhost§localhost\tbob-out@localhost§localhost\t\t")
+          << "Delta's places stand free in the item";
+      file = ReadBack();
+    }
+    Storage::Accounts().UserPassIn[2] = QStringLiteral("D-pop2");
+    Storage::Accounts().UserPassOut[2] = QStringLiteral("D-smtp2");
+    app.PrefsSauver(true);
+    Load(ReadBack());
+    EXPECT_TRUE(Storage::StartNotices().isEmpty());
+    EXPECT_EQ(Passwords(), (QStringList{"A-pop", "A-smtp", "B-pop", "B-smtp", "D-pop2", "D-smtp2"}));
+    app.PrefsSauver(true);
+    EXPECT_FALSE(ReadBack().contains("ecartes"));
   }
-  Storage::Accounts().UserPassIn[2] = QStringLiteral("D-pop2");
-  Storage::Accounts().UserPassOut[2] = QStringLiteral("D-smtp2");
-  app.PrefsSauver(true);
-  Load(ReadBack());
-  EXPECT_TRUE(Storage::StartNotices().isEmpty());
-  EXPECT_EQ(Passwords(), (QStringList{"A-pop", "A-smtp", "B-pop", "B-smtp", "D-pop2", "D-smtp2"}));
-  app.PrefsSauver(true);
-  EXPECT_FALSE(ReadBack().contains("ecartes"));
 }
 
 // Places lines as earlier versions wrote them after the accounts changed while the item
@@ -1139,9 +1333,10 @@ TEST_F(PrefsKeychain, PlacesLinesWithAPlaceLeftFreeForItsOwnLineFit) {
 // edited back then the accounts reordered, the last account's sending login changed, two
 // sending logins changed (the new logins' passwords typed each time, as the Preferences
 // ask). With one account per login, two accounts, and three sharing one. The places line
-// written meanwhile names every place given back, and fits the item at the next start
-// that reads it (nothing said); every account has its own password there and at the
-// start after, in memory and in the item, which stands for the accounts again.
+// written meanwhile names every login edited back (an account added again takes no freed
+// line: its passwords are the typed ones), and fits the item at the next start that reads
+// it (nothing said); every account has its own password there and at the start after, in
+// memory and in the item, which stands for the accounts again.
 TEST_F(PrefsKeychain, AccountsChangedWhileTheItemIsUnreadFindTheirPasswordsOnceItIsRead) {
   using Values = kgtest::AccountValues;
   const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
@@ -1209,7 +1404,7 @@ TEST_F(PrefsKeychain, AccountsChangedWhileTheItemIsUnreadFindTheirPasswordsOnceI
          removeBeta();
          addBeta();
        },
-       betaAgain, "0\t1\t4\t5\t6\t7\t2\t3"},
+       betaAgain, "0\t1\t4\t5\t6\t7\t-1\t-1"},
       {"Beta removed, and added again at the start after",
        [&] {
          removeBeta();
@@ -1217,7 +1412,7 @@ TEST_F(PrefsKeychain, AccountsChangedWhileTheItemIsUnreadFindTheirPasswordsOnceI
          Load(ReadBack());
          addBeta();
        },
-       betaAgain, "0\t1\t4\t5\t6\t7\t2\t3"},
+       betaAgain, "0\t1\t4\t5\t6\t7\t-1\t-1"},
       {"Beta's sending login edited and back, the last account dragged to the top",
        [&] {
          editSending(1, "bob.other@localhost", nullptr);
@@ -1299,18 +1494,23 @@ TEST_F(PrefsKeychain, AccountsChangedWhileTheItemIsUnreadFindTheirPasswordsOnceI
 }
 
 // The accounts changed while the stored passwords are held (the keyring locked, or the
-// launch password not given with the keychain on or off), as the Preferences change them,
-// each sending password left empty. A place given back takes only a freed line of its own
-// kind, and only the one such line; a place the program left free beside freed lines
-// takes nothing at the start that reads the item. So at that start and the one after,
-// every account has what it had when nothing was held: a new or edited sending login gets
-// no password (no removed account's goes to its server), and one given back its own.
-// Logins compare letter case aside.
-TEST_F(PrefsKeychain, APlaceGivenBackUnderAHoldTakesOnlyTheOneFreedLineOfItsKind) {
+// launch password not given with the keychain on or off), as the Preferences change them
+// in one visit, each sending password left empty. A place takes back only the line it held
+// itself: a login edited back in its own account its own line, whatever other freed lines
+// of that login there are (a removed account's beside it); an account added takes none,
+// even with a removed account's very logins. So at the next start and the one after, every
+// account has what it has when nothing is held, in memory and on the wire to its own
+// sending server: a new or edited sending login gets no stored password of its own (with
+// the keychain off, where an empty field in the file stores nothing, the first equal
+// login's, as when nothing is held), no removed account's password goes to its server, and
+// a login given back has its own. Logins compare letter case aside.
+TEST_F(PrefsKeychain, UnderAHoldAPlaceGivenBackTakesOnlyTheLineItHeldItself) {
   using Values = kgtest::AccountValues;
   const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
   const auto table = kgtest::AccountTable;
   const auto setTable = kgtest::SetAccountTable;
+  SendingServers servers;
+  ASSERT_TRUE(servers.start({"Alpha", "Beta", "Gamma", "Delta", "Zeta", "Echo"}));
   auto remove = [&](qsizetype i) {
     auto t = table();
     std::vector<qsizetype> from;
@@ -1339,100 +1539,125 @@ TEST_F(PrefsKeychain, APlaceGivenBackUnderAHoldTakesOnlyTheOneFreedLineOfItsKind
   const Values zeta{"Zeta", "zed@localhost", "localhost", "Z-pop", "bob@localhost", "localhost", ""};
   const Values zetaCase{"Zeta", "zed@localhost", "localhost", "Z-pop", "BOB@LocalHost", "LOCALHOST", ""};
   const Values deltaAgain{"Delta", "ann@localhost", "localhost", "D-pop2", "ann@localhost", "localhost", ""};
+  const Values deltaCase{"Delta", "ann@LOCALHOST", "localhost", "D-pop2", "ANN@localhost", "LOCALHOST", ""};
+  const Values alphaCase{"Alpha", "ANN@localhost", "LocalHost", "A-pop2", "Ann@localhost", "localhost", ""};
+  const Values echo{"Echo", "eve@localhost", "localhost", "E-pop", "ann@localhost", "localhost", ""};
   Values gammaToBob = gammaAlone;
   gammaToBob.userOut = "bob@localhost", gammaToBob.passOut.clear();
   const Values betaCase{"Beta", "Bob@LOCALHOST", "LocalHost", "B-pop2", "BOB-out@localhost", "localhost", ""};
-  Values betaCaseBack = betaCase;
-  betaCaseBack.passOut = "B-smtp";
-  Values deltaBack = delta;
-  deltaBack.passIn.clear(), deltaBack.passOut.clear();
+  Values alphaBackInOtherLetters = alpha, gammaBackInOtherLetters = gamma;
+  alphaBackInOtherLetters.userOut = "ANN@LocalHost", gammaBackInOtherLetters.userOut = "Ann@localhost";
   const struct {
     const char* what;
     std::vector<Values> before;
     std::function<void()> change;
     std::vector<Values> after;
-    // Keychain off, where the last account's sending place stands without a password in
-    // the file (an empty field stores nothing there): what it takes when nothing is held.
-    const char* fileLastSending = nullptr;
+    // Keychain off, what differs: a sending place stands without a password in the file
+    // (an empty field stores nothing there) and takes the first equal login's, as it does
+    // when nothing is held. Place in the table, password.
+    std::vector<std::pair<int, const char*>> fileSending = {};
   } changes[] = {
       {"Beta removed, a new account sends with Beta's POP3 login", {alpha, beta, gammaAlone},
        [&] { remove(1), add(zeta); }, {alpha, gammaAlone, zeta}},
       {"the same, the sending login in other letters", {alpha, beta, gammaAlone},
        [&] { remove(1), add(zetaCase); }, {alpha, gammaAlone, zetaCase}},
       {"Alpha and Delta (equal logins) removed, Delta added again", {alpha, beta, gammaAlone, delta},
-       [&] { remove(3), remove(0), add(deltaAgain); }, {beta, gammaAlone, deltaAgain}, "D-pop2"},
+       [&] { remove(3), remove(0), add(deltaAgain); }, {beta, gammaAlone, deltaAgain}, {{5, "D-pop2"}}},
+      {"Alpha and Delta (one login) both removed and added again, in other letters", {alpha, beta, delta},
+       [&] { remove(2), remove(0), add(alphaCase), add(deltaCase); }, {beta, alphaCase, deltaCase},
+       {{3, "A-pop2"}, {5, "A-pop2"}}},
+      {"Delta (Alpha's logins) removed and added again: no line back", {alpha, beta, gamma, delta},
+       [&] { remove(3), add(deltaAgain); }, {alpha, beta, gamma, deltaAgain}, {{7, "A-pop"}}},
+      {"Beta removed and added again in other letters: no line back", {alpha, beta, gammaAlone},
+       [&] { remove(1), add(betaCase); }, {alpha, gammaAlone, betaCase}},
+      {"Gamma (Alpha's sending login) removed, Echo added with it", {alpha, beta, gamma},
+       [&] { remove(2), add(echo); }, {alpha, beta, echo}, {{5, "A-pop"}}},
       {"Beta removed, Gamma's sending login edited to Beta's POP3 login", {alpha, beta, gammaAlone},
        [&] { remove(1), editSending(1, "bob@localhost"); }, {alpha, gammaToBob}},
-      {"Beta removed and added again in other letters: its own sending line back", {alpha, beta, gammaAlone},
-       [&] { remove(1), add(betaCase); }, {alpha, gammaAlone, betaCaseBack}},
-      {"Delta (Alpha's logins) removed and added again: its own lines back", {alpha, beta, gamma, delta},
-       [&] { remove(3), add(deltaBack); }, {alpha, beta, gamma, delta}},
+      {"Gamma removed, Alpha's sending login (Gamma's too) edited away and back", {alpha, beta, gamma},
+       [&] { remove(2), editSending(0, "ann2@localhost"), editSending(0, "ann@localhost"); }, {alpha, beta}},
+      {"Alpha's and Gamma's sending login (one login) both edited away and back", {alpha, beta, gamma},
+       [&] {
+         editSending(0, "ann2@localhost"), editSending(2, "ann3@localhost");
+         editSending(0, "ann@localhost"), editSending(2, "ann@localhost");
+       },
+       {alpha, beta, gamma}},
+      {"the same, edited back in other letters", {alpha, beta, gamma},
+       [&] {
+         editSending(2, "ann3@localhost"), editSending(0, "ann2@localhost");
+         editSending(2, "Ann@localhost"), editSending(0, "ANN@LocalHost");
+       },
+       {alphaBackInOtherLetters, beta, gammaBackInOtherLetters}},
+      {"Alpha's address list changed (its sending login Gamma's too)", {alpha, beta, gamma},
+       [&] {
+         Storage::Accounts().UserEmail[0] = QStringLiteral("ann@example.org other@example.org");
+         Storage::LoginsEdited(0, alpha.userIn, alpha.serverIn, alpha.userOut, alpha.serverOut);
+       },
+       {alpha, beta, gamma}},
   };
-  enum class Hold { KeyringLocked, LaunchPasswordKeychain, LaunchPasswordFile };
-  const struct {
-    const char* what;
-    Hold hold;
-  } holds[] = {{"keyring locked", Hold::KeyringLocked},
-               {"launch password not given, keychain on", Hold::LaunchPasswordKeychain},
-               {"launch password not given, keychain off", Hold::LaunchPasswordFile}};
-  for (const auto& h : holds) {
+  for (const auto& h : kHolds) {
     for (const auto& c : changes) {
       SCOPED_TRACE(std::string(h.what) + ", " + c.what);
       const bool keychain = h.hold != Hold::LaunchPasswordFile;
-      const QString launchPassword = h.hold == Hold::KeyringLocked ? QString() : QStringLiteral("clé");
-      app.EffAppKey(kService);
-      QFile::remove(FilePath());
-      ClearAccounts();
-      app.PrefsCharger();
-      setTable(c.before);
-      app.UtilTroussAcces = keychain;
-      app.AppPassW = launchPassword;
-      app.PrefsSauver(true);
-      const QString stored = app.LireAppKey(kService);
-
-      if (h.hold == Hold::KeyringLocked) {
-        ASSERT_TRUE(session.lockDefaultCollection());
-        Load(ReadBack());
-      } else {
-        Load(ReadBack());
-        ASSERT_EQ(app.AppPassW, launchPassword);
-        // Three wrong launch passwords.
-        for (auto* list : {&Storage::Accounts().UserPassIn, &Storage::Accounts().UserPassOut})
-          for (auto& p : *list) p.clear();
-        app.AppPassW.clear();
-        Storage::HoldStoredPasswords();
-      }
-      ASSERT_EQ(Passwords(), QStringList(qsizetype(2 * c.before.size())));
+      const QString launchPassword = LaunchPassword(h.hold);
+      const QString stored = StartUnderHold(h.hold, c.before, [&] { servers.route(); });
       c.change();
-      // The Preferences' OK, then the quit.
-      if (keychain) Storage::RecordPasswordsInKeychain();
-      app.PrefsSauver(false);
-      app.PrefsSauver(true);
-      if (h.hold == Hold::KeyringLocked) {
-        session.stopKeyring();
-        ASSERT_TRUE(session.startKeyring());
-        EXPECT_EQ(app.LireAppKey(kService), stored) << "left alone";
-      }
+      servers.route();
+      OkAndQuitUnderHold(h.hold, stored);
 
-      QStringList expected;
+      QStringList expected, sending;
       for (const auto& a : c.after) expected << a.passIn << a.passOut;
-      if (!keychain && c.fileLastSending) expected.last() = c.fileLastSending;
+      if (!keychain)
+        for (const auto& [place, password] : c.fileSending) expected[place] = password;
+      for (qsizetype p = 1; p < expected.size(); p += 2) sending << expected[p];
       for (const char* step : {"the next start", "the start after"}) {
         SCOPED_TRACE(step);
         Load(ReadBack());
         EXPECT_EQ(app.AppPassW, launchPassword);
         EXPECT_TRUE(Storage::StartNotices().isEmpty());
         EXPECT_EQ(Passwords(), expected);
+        EXPECT_EQ(servers.sent(), sending) << "on the wire";
         app.PrefsSauver(true);
         EXPECT_FALSE(ReadBack().contains("Places Trousseau"));
         if (keychain) {
           EXPECT_FALSE(ReadBack().contains("TousLesMdPs"));
-          const QString item = app.LireAppKey(kService);
-          QStringList inItem;
-          for (const QString& p : item.section('\n', 1).split('\t'))
-            inItem << (launchPassword.isEmpty() ? p : Fncts::CoDec(p, launchPassword, false, 1));
-          EXPECT_EQ(inItem, expected) << "no password stored for another place";
+          EXPECT_EQ(InItem(launchPassword), expected) << "no password stored for another place";
         }
+      }
+    }
+  }
+}
+
+// Passwords typed in the Preferences while the stored ones are held for a launch password
+// not given (three wrong ones), with the keychain on or off: Alpha's POP3 one and Gamma's
+// sending one (Alpha's sending login too), as after a change at the provider. Each is kept
+// at its own place, in the item or the file where the held ones are, and replaces only its
+// own: at the next start with the right launch password and the one after, both are used,
+// in memory and on the wire, and every other password is the held one.
+TEST_F(PrefsKeychain, APasswordTypedUnderTheLaunchHoldIsKeptAtItsOwnPlace) {
+  const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
+  SendingServers servers;
+  ASSERT_TRUE(servers.start({"Alpha", "Beta", "Gamma"}));
+  for (const Hold hold : {Hold::LaunchPasswordKeychain, Hold::LaunchPasswordFile}) {
+    SCOPED_TRACE(hold == Hold::LaunchPasswordFile ? "keychain off" : "keychain on");
+    const QString stored = StartUnderHold(hold, {alpha, beta, gamma}, [&] { servers.route(); });
+    auto& t = Storage::Accounts();
+    t.UserPassIn[0] = QStringLiteral("A-pop-new");
+    Storage::LoginsEdited(0, alpha.userIn, alpha.serverIn, alpha.userOut, alpha.serverOut);
+    t.UserPassOut[2] = QStringLiteral("C-smtp-new");
+    Storage::LoginsEdited(2, gamma.userIn, gamma.serverIn, gamma.userOut, gamma.serverOut);
+    OkAndQuitUnderHold(hold, stored);
+    const QStringList expected{"A-pop-new", "A-smtp", "B-pop", "B-smtp", "C-pop", "C-smtp-new"};
+    for (const char* step : {"the next start", "the start after"}) {
+      SCOPED_TRACE(step);
+      Load(ReadBack());
+      EXPECT_EQ(app.AppPassW, "clé");
+      EXPECT_TRUE(Storage::StartNotices().isEmpty());
+      EXPECT_EQ(Passwords(), expected);
+      EXPECT_EQ(servers.sent(), (QStringList{"A-smtp", "B-smtp", "C-smtp-new"})) << "on the wire";
+      app.PrefsSauver(true);
+      if (hold == Hold::LaunchPasswordKeychain) {
+        EXPECT_EQ(InItem("clé"), expected);
       }
     }
   }
