@@ -252,7 +252,8 @@ TEST_F(PrefsKeychainTest, ANewLaunchPasswordWhileTheItemIsUnreadIsRefused) {
 // The stored passwords held back at start (the keyring's collection locked, or three wrong
 // launch passwords with the keychain on or off) while the accounts change in the
 // Preferences: their order, one removed (and added again), a sending login edited (and
-// edited back). At the next start and the one after, each login has its own password, in
+// edited back), passwords typed again (a POP3 one, and a sending one of a login another
+// account shares). At the next start and the one after, each login has its own password, in
 // memory and where it is stored, and nothing is said; none goes to another login, equal or
 // not. Alpha sends with its POP3 login and Gamma with Alpha's; Delta has Alpha's logins;
 // Xavier and Yann have the same two logins.
@@ -271,6 +272,12 @@ TEST_F(PrefsKeychainTest, HeldPasswordsFollowEveryChangeOfTheAccounts) {
   const AccountValues yann{"Yann", "ann@localhost", "localhost", "Y-pop", "ann@localhost", "localhost", "Y-smtp"};
   // Delta has Alpha's very logins (at its own ports).
   const AccountValues delta{"Delta", "ann@localhost", "localhost", "D-pop", "ann@localhost", "localhost", "D-smtp"};
+  // Alpha's POP3 password and Gamma's sending one (Alpha's sending login too) changed at
+  // their providers and typed again.
+  const AccountValues alphaTyped{"Alpha", "ann@localhost", "localhost", "A-pop-new", "ann@localhost", "localhost",
+                                 "A-smtp"};
+  const AccountValues gammaTyped{"Gamma", "cid@localhost", "localhost", "C-pop", "ann@localhost", "localhost",
+                                 "C-smtp-new"};
   // Beta's sending user changed, no password typed for it: the old one was not its.
   const AccountValues betaEdited{"Beta", "bob@localhost", "localhost", "B-pop", "bob.out@localhost", "localhost", ""};
   auto reorder = [](int from, int to) {
@@ -312,6 +319,20 @@ TEST_F(PrefsKeychainTest, HeldPasswordsFollowEveryChangeOfTheAccounts) {
        },
        1},
       {"two accounts with the same logins swapped", {xavier, yann}, {yann, xavier}, reorder(1, 0), 0},
+      {"Alpha's POP3 password and Gamma's sending one typed",
+       {alpha, beta, gamma},
+       {alphaTyped, beta, gammaTyped},
+       [](WinPrefs& w) {
+         Type(w.EditFieldUserPassIn(), "A-pop-new");
+         w.PopupMenuCompte()->setSelectedRowIndex(2);
+         Type(w.EditFieldUserPassIn(), "C-pop");
+         OnModal<WinSMTP>([](WinSMTP& d) {
+           Type(d.EditFieldUserPassOut(), "C-smtp-new");
+           d.PushButtonFermer()->Press();
+         });
+         w.PushButtWsmtp()->Press();
+       },
+       2},
       // The user's own road back: Beta deleted, then "+" and Beta's logins and passwords
       // typed in the new account.
       {"Beta removed and added again with the same logins",

@@ -1749,35 +1749,47 @@ TEST_F(PrefsKeychain, NoNumberOrCountInThePlacesLinesStopsAStart) {
 // An item whose first lines hold no login (places that stood free when it was written),
 // read at start; the first account removed, then the record refused (the collection
 // locked meanwhile): the places line names item lines past the table's places, and the
-// freed lines' line runs far enough that it still fits at the next start. Nothing said.
+// freed lines' line runs far enough that it still fits at the next start, also when it
+// would be a single empty field (which would read as none). Nothing said.
 TEST_F(PrefsKeychain, APlacesLineNamingLinesPastTheTableStillFits) {
-  app.EffAppKey(kService);
-  ClearAccounts();
-  app.PrefsCharger();
-  ClearAccounts();
-  AddAccount({"A", "ann", "pop.a.org", "", "ann", "smtp.a.org", ""});
-  AddAccount({"B", "bob", "pop.b.org", "", "bob", "smtp.b.org", ""});
-  app.UtilTroussAcces = true;
-  app.PrefsSauver(false);
-  ASSERT_EQ(app.CreerAppKey(kService, "\t\tbob§pop.b.org\tbob§smtp.b.org", "\t\tbob-pop\tbob-smtp", true), "+");
-  Load(ReadBack());
-  ASSERT_EQ(Passwords(), (QStringList{"", "", "bob-pop", "bob-smtp"}));
-  ClearAccounts();
-  AddAccount({"B", "bob", "pop.b.org", "bob-pop", "bob", "smtp.b.org", "bob-smtp"});
-  Storage::AccountsMoved({1}, 2);
-  ASSERT_TRUE(session.lockDefaultCollection());
-  {
-    kgtest::ScriptedDialogs dialogs;
-    dialogs.answer(1);
-    app.PrefsSauver(true);
+  const struct {
+    const char *what, *logins, *passwords, *places, *freed;
+  } items[] = {
+      {"two free lines first", "\t\tbob§pop.b.org\tbob§smtp.b.org", "\t\tbob-pop\tbob-smtp", "2\t3", "\t"},
+      {"one free line first, B's lines by login", "\tbob§smtp.b.org\tbob§pop.b.org", "\tbob-smtp\tbob-pop", "2\t1",
+       "\t"},
+  };
+  for (const auto& item : items) {
+    SCOPED_TRACE(item.what);
+    app.EffAppKey(kService);
+    QFile::remove(FilePath());
+    ClearAccounts();
+    app.PrefsCharger();
+    ClearAccounts();
+    AddAccount({"A", "ann", "pop.a.org", "", "ann", "smtp.a.org", ""});
+    AddAccount({"B", "bob", "pop.b.org", "", "bob", "smtp.b.org", ""});
+    app.UtilTroussAcces = true;
+    app.PrefsSauver(false);
+    ASSERT_EQ(app.CreerAppKey(kService, item.logins, item.passwords, true), "+");
+    Load(ReadBack());
+    ASSERT_EQ(Passwords(), (QStringList{"", "", "bob-pop", "bob-smtp"}));
+    ClearAccounts();
+    AddAccount({"B", "bob", "pop.b.org", "bob-pop", "bob", "smtp.b.org", "bob-smtp"});
+    Storage::AccountsMoved({1}, 2);
+    ASSERT_TRUE(session.lockDefaultCollection());
+    {
+      kgtest::ScriptedDialogs dialogs;
+      dialogs.answer(1);
+      app.PrefsSauver(true);
+    }
+    EXPECT_EQ(Line("Places Trousseau"), item.places);
+    EXPECT_EQ(Line("Places Trousseau libres"), item.freed);
+    session.stopKeyring();
+    ASSERT_TRUE(session.startKeyring());
+    Load(ReadBack());
+    EXPECT_TRUE(Storage::StartNotices().isEmpty());
+    EXPECT_EQ(Passwords(), (QStringList{"bob-pop", "bob-smtp"}));
   }
-  EXPECT_EQ(Line("Places Trousseau"), "2\t3");
-  EXPECT_EQ(Line("Places Trousseau libres"), "\t");
-  session.stopKeyring();
-  ASSERT_TRUE(session.startKeyring());
-  Load(ReadBack());
-  EXPECT_TRUE(Storage::StartNotices().isEmpty());
-  EXPECT_EQ(Passwords(), (QStringList{"bob-pop", "bob-smtp"}));
 }
 
 // A new user: the keychain chosen, accounts with their user names but no password ever
