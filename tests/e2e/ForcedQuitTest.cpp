@@ -346,6 +346,119 @@ INSTANTIATE_TEST_SUITE_P(Questions, QuestionUp,
                                            QuestionCase{"keychain_notice", Road::Button, kKeychain, Answer::LookUp}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- The launch password not given.
+
+// Three wrong launch passwords hold the stored passwords back; Ann's POP3 password, changed
+// at her provider, is typed in the Preferences (OK, then the quit by SIGTERM). It is kept at
+// its own place, in the file or in the keyring (a gnome-keyring of the test's own) where
+// the held ones are: the next start with the right launch password logs in with it, and
+// Bob with his held one; the launch line is written back as it was.
+class LaunchPasswordNotGiven : public QuestionUp {
+protected:
+  static bool IsLaunchWindow(const Window& w) { return w.width == 320 && w.height == 116; }
+  // Starts the program and gives these launch passwords in turn, each followed by the box
+  // that says it is wrong but the third; then waits for the end of start-up.
+  void StartGiving(const QStringList& passwords) {
+    QFile::remove(ready);
+    program = std::make_unique<QProcess>();
+    program->setProcessEnvironment(env);
+    program->start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
+    ASSERT_TRUE(program->waitForStarted(10000));
+    for (qsizetype i = 0; i < passwords.size(); ++i) {
+      const Window asked = display.waitWindow(IsLaunchWindow);
+      ASSERT_TRUE(Shown(asked)) << "no launch password window";
+      display.type(passwords[i]);
+      display.keys(asked, {QStringLiteral("Return")});
+      if (i == 2 || i + 1 == passwords.size()) break;
+      const Window wrong = display.waitWindow([&](const Window& w) { return !IsLaunchWindow(w) && w.height >= 60 && w.height < 300; });
+      ASSERT_TRUE(Shown(wrong)) << "no box for a wrong launch password";
+      display.keys(wrong, {QStringLiteral("Return")});
+    }
+    ASSERT_TRUE(kgtest::WaitFor([&] { return QFile::exists(ready) || !Running(); }, 20000));
+    ASSERT_TRUE(QFile::exists(ready)) << "start-up did not finish: " << program->readAllStandardError().toStdString();
+    main = display.waitWindow([](const Window& w) { return w.title == "Kestrelgate" && w.height > 300; });
+    ASSERT_FALSE(main.id.isEmpty()) << "no main window on the display";
+  }
+};
+
+TEST_F(LaunchPasswordNotGiven, APasswordTypedMeanwhileIsKeptAndUsedAtTheNextStart) {
+  for (const bool keychain : {false, true}) {
+    SCOPED_TRACE(keychain ? "keychain on" : "keychain off");
+    std::unique_ptr<kgtest::SecretServiceSession> keyring;
+    if (keychain) {
+      keyring = std::make_unique<kgtest::SecretServiceSession>();
+      ASSERT_TRUE(keyring->ok()) << keyring->error().toStdString();
+      env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(qgetenv("DBUS_SESSION_BUS_ADDRESS")));
+    }
+    ScriptedPop3Server server;
+    ASSERT_TRUE(server.listen());
+    const QString launch = QStringLiteral("cle9");
+    kgtest::ProgramAccount ann{"Ann", "ann@kg.test", "ann", "ann-pw", server.port(), false};
+    kgtest::ProgramAccount bob{"Bob", "bob@kg.test", "bob", "bob-pw", server.port(), false};
+    ann.server = bob.server = "127.0.0.1";
+    // The file a run under that launch password wrote: every password scrambled with it.
+    auto scrambled = [&](const QStringList& passwords) {
+      QStringList out;
+      for (const QString& p : passwords) out << Fncts::CoDec(p, launch, true, 1);
+      return out.join(QLatin1Char('\t')).toUtf8();
+    };
+    QByteArray launchLine =
+        Fncts::CoDec("2025-01-01\t" + launch + "\t 10:00:00", Settings::CoDecLaunchPasswordKey, true, 1).toUtf8();
+    QByteArray file = "Lancement Passe v4 :@: " + launchLine + "\n";
+    for (const QByteArray& line : SessionPrefs({ann, bob}, false).split('\n')) {
+      if (line.startsWith("TousLesMdPs :@: "))
+        file += "TousLesMdPs :@: " + scrambled({"ann-pw", "smtp-pw", "bob-pw", "smtp-pw"}) + "\n";
+      else if (keychain && line.startsWith("Utiliser Trousseau d'acces :@: "))
+        file += "Utiliser Trousseau d'acces :@: True\n";
+      else if (!line.isEmpty())
+        file += line + "\n";
+    }
+    Write(PrefsPath(), file);
+    if (keychain) {
+      // A run with the right launch password moves them to the keyring.
+      StartGiving({launch});
+      ASSERT_FALSE(HasFatalFailure());
+      SigtermEndsWithExitZero();
+      ASSERT_FALSE(Read(PrefsPath()).contains("TousLesMdPs")) << "in the keyring only";
+      for (const QByteArray& line : Read(PrefsPath()).split('\n'))
+        if (line.startsWith("Lancement Passe v4 :@: ")) launchLine = line.mid(23);
+    }
+
+    StartGiving({QStringLiteral("wrong1"), QStringLiteral("wrong2"), QStringLiteral("wrong3")});
+    ASSERT_FALSE(HasFatalFailure());
+    const Window prefs = OpenPrefs();
+    ASSERT_FALSE(prefs.id.isEmpty()) << "the Preferences did not open";
+    click(prefs, kPopPassword);
+    display.type(QStringLiteral("ann-new"));
+    click(prefs, kPrefsOk);
+    // "Save the changes of Ann?": its first button.
+    const Window question = display.waitWindow([&](const Window& w) { return w.id != main.id && w.id != prefs.id && w.height >= 60; });
+    ASSERT_TRUE(Shown(question)) << "no question about the changed account";
+    display.keys(question, {QStringLiteral("Return")});
+    ASSERT_TRUE(kgtest::WaitFor([&] { return display.window(IsPrefs).id.isEmpty(); })) << "OK did not close the Preferences";
+    SigtermEndsWithExitZero();
+
+    QByteArray saved = Read(PrefsPath());
+    EXPECT_TRUE(saved.contains("\nLancement Passe v4 :@: " + launchLine + "\n")) << "the held launch line";
+    if (keychain) {
+      EXPECT_FALSE(saved.contains("TousLesMdPs")) << "in the keyring only";
+    } else {
+      EXPECT_TRUE(saved.contains("\nTousLesMdPs :@: " + scrambled({"ann-new", "smtp-pw", "bob-pw", "smtp-pw"}) + "\n"))
+          << saved.toStdString();
+    }
+
+    // The next start, with the right launch password, fetching at once.
+    saved.replace("\nRelever Auto :@: False\n", "\nRelever Auto :@: True\n");
+    Write(PrefsPath(), saved);
+    StartGiving({launch});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(kgtest::WaitFor([&] { return server.lines().contains("PASS ann-new") && server.lines().contains("PASS bob-pw"); }, 20000))
+        << server.lines().join(' ').toStdString();
+    EXPECT_FALSE(server.lines().contains("PASS ann-pw"));
+    SigtermEndsWithExitZero();
+  }
+}
+
 // ---- A fetch just stopped, its sounds real ones (a desktop without audio output still
 // makes them, and they claim to play for their length).
 
