@@ -24,8 +24,9 @@
 // frees its line, and the same account's login edited back takes that very line again,
 // whatever other freed lines of that login there are (a removed account's, whose password
 // would go to a server it was not typed for); an account added takes none (its passwords
-// are typed, as when nothing is held). The logins of the freed lines stay in the file for
-// the starts that cannot read the item. A line that does not fit is kept aside as read (it
+// are typed, as when nothing is held). The logins of the freed lines, and for each place
+// whose login was edited away the line it held, stay in the file for the starts that
+// cannot read the item. A line that does not fit is kept aside as read (it
 // may be a hand's), and said. No number or count these lines hold sizes anything before
 // it is checked.
 //
@@ -420,6 +421,21 @@ QString FreedLoginsText() {
   return out.join(QLatin1Char('\t'));
 }
 
+// For each place of the table, the freed item line it held before its login was edited
+// away (-1 for the others); empty when no place has one.
+QString OwnLinesText() {
+  const std::vector<bool> taken = g.item.Taken();
+  QStringList out;
+  bool any = false;
+  for (qsizetype p = 0; p < qsizetype(TableLogins().size()); ++p) {
+    qsizetype k = g.item.OwnAt(p);
+    if (k >= qsizetype(taken.size()) || (k >= 0 && taken[size_t(k)])) k = -1;
+    any = any || k >= 0;
+    out << QString::number(k);
+  }
+  return any ? out.join(QLatin1Char('\t')) : QString();
+}
+
 // The item lines a line of the file may name beyond the table's places: the item holds
 // two for each account of the table it was written for (the Preferences take a thousand
 // accounts at most) and those of logins no account had. A line naming one further is no
@@ -453,6 +469,27 @@ std::optional<QStringList> ReadFreedLogins(const QString& value, qsizetype place
   if (value.isEmpty()) return QStringList();
   if (FieldCount(value) > places + kItemLinesBeyondTheTable) return std::nullopt;
   return value.split(QLatin1Char('\t'));
+}
+
+// The line of the places' own freed lines, for the item lines as the places line and the
+// freed logins give them: one field for each place, -1 or a freed line of its kind that
+// no other place names. Anything else is not followed (no place takes a line back by it).
+std::vector<qsizetype> ReadOwnLines(const QString& value, const PlacedLines& item, qsizetype places) {
+  if (value.isEmpty() || FieldCount(value) != places) return {};
+  const std::vector<bool> taken = item.Taken();
+  std::vector<qsizetype> out;
+  QSet<qsizetype> named;
+  const QStringList fields = value.split(QLatin1Char('\t'));
+  for (qsizetype p = 0; p < places; ++p) {
+    bool ok = false;
+    const qsizetype k = fields[p].toLongLong(&ok);
+    if (!ok || k < -1 || k >= qsizetype(item.lines.size())) return {};
+    if (k >= 0 && (taken[size_t(k)] || k % 2 != p % 2 || item.lines[size_t(k)].login.isEmpty() || named.contains(k)))
+      return {};
+    named.insert(k);
+    out.push_back(k);
+  }
+  return out;
 }
 
 // A place at -1 whose login a freed line holds: the program left it free beside that line
@@ -761,6 +798,7 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
       const std::vector<bool> taken = g.item.Taken();
       for (qsizetype k = 0; k < freed.size(); ++k)
         if (!taken[size_t(k)]) g.item.lines[size_t(k)].login = freed[k];
+      g.item.own = ReadOwnLines(in.ownLines, g.item, places);
       g.ownOrder = -1;
     } else {
       setAside(in.places, true);
@@ -810,6 +848,8 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
       }
       g.item.lines = item.lines;
       g.item.at = item.at;
+      // Lines given back by their places only while the places line is followed.
+      if (!fitted) g.item.own.clear();
       // Read in its own order: as many places as it has lines for.
       const qsizetype own = std::min(places, qsizetype(item.lines.size()));
       std::vector<qsizetype> trimmed = item.at;
@@ -945,6 +985,8 @@ StoredLinesToWrite StoredLinesToSave(App& app, bool alsoKeychain, bool portable)
     out.places = ItemPlacesText();
     const QString freed = FreedLoginsText();
     if (!freed.isEmpty()) out.freedLogins = freed;
+    const QString own = OwnLinesText();
+    if (!own.isEmpty()) out.ownLines = own;
   }
   return out;
 }

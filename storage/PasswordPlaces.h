@@ -25,6 +25,7 @@ struct StoredLinesRead {
   bool placesLine = false;
   QString places;
   QString freedLogins;
+  QString ownLines;
   bool setAsideLine = false;
   QString setAside;
 };
@@ -37,7 +38,7 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& read);
 // when alsoKeychain and the keychain is the passwords' home.
 struct StoredLinesToWrite {
   std::optional<std::pair<QString, QString>> lines, aside;
-  std::optional<QString> places, freedLogins, setAside;
+  std::optional<QString> places, freedLogins, ownLines, setAside;
 };
 StoredLinesToWrite StoredLinesToSave(App& app, bool alsoKeychain, bool portable);
 

@@ -43,6 +43,9 @@ const QString kAsidePasswordsKey = QStringLiteral("TousLesMdPs ecartes");
 // places of an earlier table; and the logins of the item lines no account takes any more.
 const QString kItemPlacesKey = QStringLiteral("Places Trousseau");
 const QString kFreedLoginsKey = QStringLiteral("Places Trousseau libres");
+// For each place whose login was edited away, the freed item line it held, which it takes
+// back once its login is edited back (-1 for the others).
+const QString kOwnLinesKey = QStringLiteral("Places Trousseau propres");
 // Such a line that did not fit, kept as read: the item is read only by place or by
 // login, and nothing is written over it until then.
 const QString kSetAsideKey = QStringLiteral("Places Trousseau ecartees");
@@ -91,6 +94,7 @@ struct Reader {
   bool itemPlacesLine = false;
   QString itemPlaces;
   QString freedLogins;
+  QString ownLines;
   bool setAsideLine = false;
   QString setAside;
 };
@@ -421,6 +425,7 @@ const QHash<QString, LineHandler>& Handlers() {
     h.insert(kAsideKeysKey.toCaseFolded(), [](App&, Reader& r, const QString& v) { r.asideKeys = v; });
     h.insert(kAsidePasswordsKey.toCaseFolded(), [](App&, Reader& r, const QString& v) { r.asidePasswords = v; });
     h.insert(kFreedLoginsKey.toCaseFolded(), [](App&, Reader& r, const QString& v) { r.freedLogins = v; });
+    h.insert(kOwnLinesKey.toCaseFolded(), [](App&, Reader& r, const QString& v) { r.ownLines = v; });
     h.insert(kItemPlacesKey.toCaseFolded(), [](App&, Reader& r, const QString& v) {
       r.itemPlacesLine = true;
       r.itemPlaces = v;
@@ -605,6 +610,7 @@ bool App::PrefsCharger() {
   stored.placesLine = r.itemPlacesLine;
   stored.places = r.itemPlaces;
   stored.freedLogins = r.freedLogins;
+  stored.ownLines = r.ownLines;
   stored.setAsideLine = r.setAsideLine;
   stored.setAside = r.setAside;
   Storage::ReadStoredPasswords(*this, stored);
@@ -644,6 +650,7 @@ bool App::PrefsSauver(bool alsoKeychain) {
   if (stored.setAside) w.Line(kSetAsideKey, *stored.setAside);
   if (stored.places) w.Line(kItemPlacesKey, *stored.places);
   if (stored.freedLogins) w.Line(kFreedLoginsKey, *stored.freedLogins);
+  if (stored.ownLines) w.Line(kOwnLinesKey, *stored.ownLines);
 
   const auto& accountKeys = AccountKeys();
   const qsizetype accounts = AccountCount();

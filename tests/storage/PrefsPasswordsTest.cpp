@@ -521,6 +521,32 @@ protected:
       EXPECT_EQ(app.LireAppKey(kService), stored) << "left alone";
     }
   }
+  // The accounts changed as the Preferences change them: account i removed; "+", then the
+  // account's logins and what is typed for it; account i's sending user edited.
+  static void RemoveAccount(qsizetype i) {
+    auto t = kgtest::AccountTable();
+    std::vector<qsizetype> from;
+    for (qsizetype k = 0; k < qsizetype(t.size()); ++k)
+      if (k != i) from.push_back(k);
+    t.erase(t.begin() + i);
+    kgtest::SetAccountTable(t);
+    Storage::AccountsMoved(from, qsizetype(t.size()) + 1);
+  }
+  static void AddTypedAccount(const kgtest::AccountValues& a) {
+    auto t = kgtest::AccountTable();
+    t.push_back({a.name, Storage::kSampleUser + "1", Storage::kSampleServer, "", "", "", ""});
+    kgtest::SetAccountTable(t);
+    t.back() = a;
+    kgtest::SetAccountTable(t);
+    Storage::LoginsEdited(qsizetype(t.size()) - 1, Storage::kSampleUser + "1", Storage::kSampleServer, "", "");
+  }
+  static void EditSendingUser(qsizetype i, const QString& user) {
+    auto t = kgtest::AccountTable();
+    const kgtest::AccountValues before = t[size_t(i)];
+    t[size_t(i)].userOut = user;
+    kgtest::SetAccountTable(t);
+    Storage::LoginsEdited(i, before.userIn, before.serverIn, before.userOut, before.serverOut);
+  }
   // The item's passwords, plain.
   QStringList InItem(const QString& launchPassword) {
     QStringList out;
@@ -1507,35 +1533,11 @@ TEST_F(PrefsKeychain, AccountsChangedWhileTheItemIsUnreadFindTheirPasswordsOnceI
 TEST_F(PrefsKeychain, UnderAHoldAPlaceGivenBackTakesOnlyTheLineItHeldItself) {
   using Values = kgtest::AccountValues;
   const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
-  const auto table = kgtest::AccountTable;
-  const auto setTable = kgtest::SetAccountTable;
   SendingServers servers;
   ASSERT_TRUE(servers.start({"Alpha", "Beta", "Gamma", "Delta", "Zeta", "Echo"}));
-  auto remove = [&](qsizetype i) {
-    auto t = table();
-    std::vector<qsizetype> from;
-    for (qsizetype k = 0; k < qsizetype(t.size()); ++k)
-      if (k != i) from.push_back(k);
-    t.erase(t.begin() + i);
-    setTable(t);
-    Storage::AccountsMoved(from, qsizetype(t.size()) + 1);
-  };
-  // "+", then the account's logins and what is typed for it.
-  auto add = [&](const Values& a) {
-    auto t = table();
-    t.push_back({a.name, Storage::kSampleUser + "1", Storage::kSampleServer, "", "", "", ""});
-    setTable(t);
-    t.back() = a;
-    setTable(t);
-    Storage::LoginsEdited(qsizetype(t.size()) - 1, Storage::kSampleUser + "1", Storage::kSampleServer, "", "");
-  };
-  auto editSending = [&](qsizetype i, const QString& user) {
-    auto t = table();
-    const Values before = t[size_t(i)];
-    t[size_t(i)].userOut = user;
-    setTable(t);
-    Storage::LoginsEdited(i, before.userIn, before.serverIn, before.userOut, before.serverOut);
-  };
+  const auto remove = RemoveAccount;
+  const auto add = AddTypedAccount;
+  const auto editSending = EditSendingUser;
   const Values zeta{"Zeta", "zed@localhost", "localhost", "Z-pop", "bob@localhost", "localhost", ""};
   const Values zetaCase{"Zeta", "zed@localhost", "localhost", "Z-pop", "BOB@LocalHost", "LOCALHOST", ""};
   const Values deltaAgain{"Delta", "ann@localhost", "localhost", "D-pop2", "ann@localhost", "localhost", ""};
@@ -1628,6 +1630,46 @@ TEST_F(PrefsKeychain, UnderAHoldAPlaceGivenBackTakesOnlyTheLineItHeldItself) {
   }
 }
 
+// The keyring locked at two starts in a row. At the first, Gamma (Alpha's sending login) is
+// removed and Alpha's sending login edited away; at the second, Alpha's is edited back and
+// Echo added with that login. The file says which freed line each place held, so Alpha
+// takes its own back at the second start and Echo none, though both lines hold the login:
+// at the next two starts that read the item, Alpha sends its own password and Echo none.
+TEST_F(PrefsKeychain, UnderTheKeyringLockedAtTwoStartsALoginEditedBackTakesItsOwnLine) {
+  const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
+  const kgtest::AccountValues echo{"Echo", "eve@localhost", "localhost", "E-pop", "ann@localhost", "localhost", ""};
+  SendingServers servers;
+  ASSERT_TRUE(servers.start({"Alpha", "Beta", "Gamma", "Echo"}));
+  const QString stored = StartUnderHold(Hold::KeyringLocked, {alpha, beta, gamma}, [&] { servers.route(); });
+  RemoveAccount(2);
+  EditSendingUser(0, "ann2@localhost");
+  Storage::RecordPasswordsInKeychain();
+  app.PrefsSauver(false);
+  app.PrefsSauver(true);
+  EXPECT_EQ(Line("Places Trousseau"), "0\t-1\t2\t3");
+  EXPECT_EQ(Line("Places Trousseau propres"), "-1\t1\t-1\t-1");
+
+  Load(ReadBack());
+  ASSERT_EQ(Passwords(), QStringList(4)) << "the keyring still locked";
+  EditSendingUser(0, "ann@localhost");
+  AddTypedAccount(echo);
+  servers.route();
+  OkAndQuitUnderHold(Hold::KeyringLocked, stored);
+  EXPECT_EQ(Line("Places Trousseau"), "0\t1\t2\t3\t-1\t-1");
+  EXPECT_FALSE(ReadBack().contains("Places Trousseau propres"));
+
+  const QStringList expected{"A-pop", "A-smtp", "B-pop", "B-smtp", "E-pop", ""};
+  for (const char* step : {"the next start", "the start after"}) {
+    SCOPED_TRACE(step);
+    Load(ReadBack());
+    EXPECT_TRUE(Storage::StartNotices().isEmpty());
+    EXPECT_EQ(Passwords(), expected);
+    EXPECT_EQ(servers.sent(), (QStringList{"A-smtp", "B-smtp", ""})) << "on the wire";
+    app.PrefsSauver(true);
+    EXPECT_EQ(InItem(QString()), expected);
+  }
+}
+
 // Passwords typed in the Preferences while the stored ones are held for a launch password
 // not given (three wrong ones), with the keychain on or off: Alpha's POP3 one and Gamma's
 // sending one (Alpha's sending login too), as after a change at the provider. Each is kept
@@ -1663,9 +1705,10 @@ TEST_F(PrefsKeychain, APasswordTypedUnderTheLaunchHoldIsKeptAtItsOwnPlace) {
   }
 }
 
-// Lines of the places of the item, of its freed lines and of the lines set aside, with
-// numbers past the item, negative, huge or repeated, or far more fields than the item has
-// lines (a damaged or hand-edited file): nothing is sized by them. Every start works, with
+// Lines of the places of the item, of its freed lines, of the places' own freed lines and
+// of the lines set aside, with numbers past the item, negative, huge or repeated, or far
+// more fields than the item has lines (a damaged or hand-edited file): nothing is sized by
+// them. Every start works, with
 // the keyring unlocked or locked; no password is lost or moved; a places line that does not
 // fit is set aside and said (once the item is read), and the item is left as it is.
 TEST_F(PrefsKeychain, NoNumberOrCountInThePlacesLinesStopsAStart) {
@@ -1680,6 +1723,7 @@ TEST_F(PrefsKeychain, NoNumberOrCountInThePlacesLinesStopsAStart) {
     const char* what;
     QString places, freed, asideKeys, asidePasswords, setAside;
     Said said;
+    QString ownLines = {};
   } cases[] = {
       {"a place names the largest int", "0\t1\t2\t2147483646", {}, {}, {}, {}, Said::AtRead},
       {"the first place names the largest int", "2147483646\t-1\t-1\t-1", {}, {}, {}, {}, Said::AtRead},
@@ -1698,6 +1742,10 @@ TEST_F(PrefsKeychain, NoNumberOrCountInThePlacesLinesStopsAStart) {
       {"set-aside lines with far more fields than any file line", {}, {}, "ann§pop.a.org" + many, "zz" + many, {},
        Said::No},
       {"a set-aside places line with huge numbers", {}, {}, {}, {}, "2147483646\t-1\t300000000\t-5", Said::No},
+      // The places' own freed lines: not followed, and nothing said (they only give back).
+      {"own lines with huge numbers", "0\t1\t2\t3", {}, {}, {}, {}, Said::No, "2147483646\t-1\t300000000\t-5"},
+      {"far more own lines than places", "0\t1\t2\t3", {}, {}, {}, {}, Said::No, "x" + many},
+      {"an own line that a place takes", "0\t1\t2\t3", {}, {}, {}, {}, Said::No, "-1\t-1\t-1\t3"},
   };
   for (const bool locked : {false, true}) {
     for (const auto& c : cases) {
@@ -1715,6 +1763,7 @@ TEST_F(PrefsKeychain, NoNumberOrCountInThePlacesLinesStopsAStart) {
       insert("TousLesCptes ecartes", c.asideKeys);
       insert("TousLesMdPs ecartes", c.asidePasswords);
       insert("Places Trousseau ecartees", c.setAside);
+      insert("Places Trousseau propres", c.ownLines);
       QByteArray file = lines.join('\n');
       if (locked) {
         ASSERT_TRUE(session.lockDefaultCollection());
