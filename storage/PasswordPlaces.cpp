@@ -26,9 +26,9 @@
 // would go to a server it was not typed for); an account added takes none (its passwords
 // are typed, as when nothing is held). The logins of the freed lines, and for each place
 // whose login was edited away the line it held, stay in the file for the starts that
-// cannot read the item. A line that does not fit is kept aside as read (it
-// may be a hand's), and said. No number or count these lines hold sizes anything before
-// it is checked.
+// cannot read the item. A line that does not fit is kept aside as read (it may be a
+// hand's), and said. No number or count these lines hold sizes anything before it is
+// checked.
 //
 // A stored line goes only to a place of its own kind (POP3 or sending) wherever lines do
 // not stand at their places: a places line naming a line of the other kind does not fit,

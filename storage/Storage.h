@@ -113,12 +113,14 @@ std::pair<QString, QString> MoveStoredPlaces(const QString& keys, const QString&
 // from[i] of the table before, which had `before` accounts (-1: one that is new). Stored
 // passwords held back, and the places of the keychain item's (which may be unread), go
 // with their accounts, so that no login is left to take an equal one's at the next start;
-// a removed account's are freed, and taken again by an account given the same login.
+// a removed account's are freed, and an account added takes none of them, whatever its
+// logins.
 void AccountsMoved(const std::vector<qsizetype>& from, qsizetype before);
 
 // The logins of an account were edited: those given are the ones before. A password held
 // back or kept in the item for a login that changed was typed for the other one: its place
-// becomes free, until a login edited back takes it again.
+// becomes free, until the same account's login is edited back, which takes that very line
+// again (and no other freed line of its login).
 void LoginsEdited(qsizetype account, const QString& userIn, const QString& serverIn, const QString& userOut,
                   const QString& serverOut);
 

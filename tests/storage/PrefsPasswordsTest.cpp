@@ -1492,7 +1492,8 @@ TEST_F(PrefsKeychain, AccountsChangedWhileTheItemIsUnreadFindTheirPasswordsOnceI
         Load(ReadBack());
         road.change();
         okAndQuit();
-        // Each freed place given back is named again: an earlier version reads the line too.
+        // Each login edited back is named again (an earlier version reads the line too); an
+        // account added again takes no freed line.
         if (three && keyring != Keyring::Unlocked) {
           EXPECT_EQ(Line("Places Trousseau"), road.places);
         }
