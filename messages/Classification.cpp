@@ -27,12 +27,6 @@ const QColor kPassColour(0x00, 0xC8, 0x00);
 
 using Messages::ShownText;
 
-bool InData(const ShownText& t, int pos, int length) {
-  for (const auto& [s, e] : t.data)
-    if (pos >= s && pos + length <= e) return true;
-  return false;
-}
-
 // A header field of the text's header block, at a line start ("Name:" then the value up
 // to the line end); position of its value, -1 when there is none.
 int headerValue(const QString& text, const QString& name, QString& value) {
@@ -109,19 +103,21 @@ void AddBody(ShownText& c, const QString& body) {
 // looked for around each stretch drawn, it goes on to the end for the hits of those.
 void Search(ShownText& c, const Messages::WordMatcher& matcher, bool shown) {
   c.wordClass = 1;
-  auto longHits = std::make_shared<Messages::LongHits>();
-  const bool whole = shown && matcher.longest() > longHits->reach();
+  Messages::LongHits longHits;
+  const bool whole = shown && matcher.longest() > longHits.reach();
   matcher.forEach(c.text, [&](const Messages::WordMatcher::Hit& h) {
-    const bool longer = whole && h.length > longHits->reach();
+    const bool longer = whole && h.length > longHits.reach();
     const bool counts = c.wordClass == 1 || (h.pass && c.wordClass == 0);
     if (!longer && !counts) return true;
-    if (!InData(c, h.pos, h.length)) return true;
-    if (longer) longHits->add(h);
+    if (!Messages::InData(c.data, h.pos, h.length)) return true;
+    if (longer) longHits.add(h);
     if (counts) c.wordClass = h.pass ? 2 : 0;
     return whole || (c.wordClass == 0 && matcher.hasPass());  // a pass entry decides the class
   });
-  longHits->finish();
-  c.longHits = std::move(longHits);
+  if (shown) {
+    longHits.finish();
+    c.longHits = std::make_shared<const Messages::LongHits>(std::move(longHits));
+  }
   c.words = matcher.generation();
 }
 

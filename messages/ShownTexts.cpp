@@ -19,12 +19,6 @@ int gComposed = 0;
 int gSearched = 0;
 qint64 gStretchChars = 0;
 
-bool InData(const QList<QPair<int, int>>& data, int pos, int length) {
-  for (const auto& [s, e] : data)
-    if (pos >= s && pos + length <= e) return true;
-  return false;
-}
-
 // The same string data: a copy held here keeps it alive, so no other text can take its
 // place in memory and pass for it.
 bool Same(const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); }
@@ -68,6 +62,12 @@ void MarkSweep::settle(int upTo) {
       out_.push_back({p, 1, pass});
   }
   settled_ = upTo;
+}
+
+bool InData(const QList<QPair<int, int>>& data, int pos, int length) {
+  for (const auto& [s, e] : data)
+    if (pos >= s && pos + length <= e) return true;
+  return false;
 }
 
 void LongHits::add(const WordMatcher::Hit& h) {

@@ -2,7 +2,8 @@
 // The texts of the messages shown lately, each with the class its words give: showing a
 // message again hands the view the same text without copying or searching its body again.
 // The colours of the words are found for what comes on screen only, as it is drawn, so
-// nothing is kept for each hit. What is kept of a message stays while it is listed and
+// nothing is kept for each hit (but where the entries longer than a stretch's reach occur,
+// found with the class). What is kept of a message stays while it is listed and
 // among the last ones shown, within a bound in bytes (the one shown last always): past it
 // the texts shown longest ago go first, their class stays, so that a long text is only
 // copied again, never searched again.
@@ -49,6 +50,9 @@ private:
   int painted_ = 0;  // none from it on is coloured yet
   std::vector<int> lastEnd_;  // per entry, where its last hit ended
 };
+
+// The stretch pos..pos+length lies in one of data's stretches (start, end).
+bool InData(const QList<QPair<int, int>>& data, int pos, int length);
 
 // Where the entries longer than a reach occur in the data of a text, found once over the
 // whole text (for a text and its lists): a stretch is then searched only that reach either
