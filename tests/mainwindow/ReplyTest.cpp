@@ -1,6 +1,6 @@
 // Replying through the mail application (a mailto link whose every part is encoded, so
-// that a crafted sender or subject cannot add a header), and choosing the mail
-// application started after a purge.
+// that a crafted sender or subject cannot add a header, and whose every address is whole
+// whatever its name holds), and choosing the mail application started after a purge.
 
 #include "tests/mainwindow/MainWindowFixture.h"
 
