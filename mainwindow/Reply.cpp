@@ -7,6 +7,7 @@
 #include "mainwindow/CompanionWindows.h"
 #include "mainwindow/WinMain.h"
 #include "platform/core/System.h"
+#include "platform/mail/EmailMessage.h"
 #include "platform/system/SystemFolders.h"
 #include "texts/Localisation.h"
 
@@ -15,6 +16,17 @@
 namespace {
 
 QString encoded(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+
+// The mailboxes of the message's fields, for a reply: the composer sends bare addresses
+// only; the mail application gets each with its name, quoted where it needs to be. Built
+// from the fields as parsed, never from their decoded text, where a comma or a quote of a
+// name would split or end an address.
+QString replyAddresses(const platform::EmailMessage& msg, std::initializer_list<QByteArrayView> fields, bool named) {
+  QStringList out;
+  for (const QByteArrayView field : fields)
+    for (const platform::Mailbox& m : platform::Mailboxes(msg.HeaderRaw(field))) out << (named ? m.Written() : m.address);
+  return out.join(QStringLiteral(", "));
+}
 
 }  // namespace
 
@@ -34,16 +46,23 @@ void WinMain::RepEnvEmail(bool inside) {
   QString recipient, copy, subject, accountName;
   int account = inside ? -1 : -2;
   if (SiLignesSel(row, true)) {
+    const int n = list->CellTextAt(row, 1).trimmed().toInt() - 1;
+    const platform::EmailMessage* msg = n >= 0 && n < EmailNo.size() ? EmailNo.at(n).get() : nullptr;
     if (platform::OptionKey()) {
       // The message's own recipients go in the copy.
-      const int n = list->CellTextAt(row, 1).trimmed().toInt() - 1;
-      const QString to0 = n >= 0 && n < EmailDestA.size() ? EmailDestA.at(n) : QString();
-      const QString cc0 = n >= 0 && n < EmailDestCC.size() ? EmailDestCC.at(n) : QString();
-      if (cc0.isEmpty()) copy = to0;
-      else if (to0.isEmpty()) copy = cc0;
-      else copy = to0 + QStringLiteral(" , ") + cc0;
+      if (msg) {
+        copy = replyAddresses(*msg, {"To", "Cc"}, !inside);
+      } else {
+        const QString to0 = n >= 0 && n < EmailDestA.size() ? EmailDestA.at(n) : QString();
+        const QString cc0 = n >= 0 && n < EmailDestCC.size() ? EmailDestCC.at(n) : QString();
+        if (cc0.isEmpty()) copy = to0;
+        else if (to0.isEmpty()) copy = cc0;
+        else copy = to0 + QStringLiteral(" , ") + cc0;
+      }
     }
-    recipient = list->CellTextAt(row, 4);
+    // A sender no mailbox can be read from is given as shown, for the user to mend.
+    if (msg) recipient = replyAddresses(*msg, {"From"}, !inside);
+    if (recipient.isEmpty()) recipient = list->CellTextAt(row, 4);
     subject = Localisation::Unmarked(Localisation::Txt_Re()) + list->CellTextAt(row, 5);
     accountName = list->CellTextAt(row, 3);
     account = -1;

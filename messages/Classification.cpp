@@ -17,6 +17,7 @@
 
 #include <QColor>
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -25,12 +26,6 @@ const QColor kBlockColour(0xFF, 0x00, 0x00);
 const QColor kPassColour(0x00, 0xC8, 0x00);
 
 using Messages::ShownText;
-
-bool InData(const ShownText& t, int pos, int length) {
-  for (const auto& [s, e] : t.data)
-    if (pos >= s && pos + length <= e) return true;
-  return false;
-}
 
 // A header field of the text's header block, at a line start ("Name:" then the value up
 // to the line end); position of its value, -1 when there is none.
@@ -104,15 +99,25 @@ void AddBody(ShownText& c, const QString& body) {
 // The word search: 2 when a pass entry occurs in the message's data, else 0 when a block
 // entry does, else 1. It stops at the first pass entry found (at the first block entry
 // when the pass list is empty), and once a block entry was found only pass entries are
-// looked at; nothing is gathered.
-void Search(ShownText& c, const Messages::WordMatcher& matcher) {
+// looked at; nothing is gathered. For a text shown, where some entry is too long to be
+// looked for around each stretch drawn, it goes on to the end for the hits of those.
+void Search(ShownText& c, const Messages::WordMatcher& matcher, bool shown) {
   c.wordClass = 1;
+  Messages::LongHits longHits;
+  const bool whole = shown && matcher.longest() > longHits.reach();
   matcher.forEach(c.text, [&](const Messages::WordMatcher::Hit& h) {
-    if (!h.pass && c.wordClass == 0) return true;
-    if (!InData(c, h.pos, h.length)) return true;
-    c.wordClass = h.pass ? 2 : 0;
-    return !h.pass && matcher.hasPass();  // a pass entry decides the class
+    const bool longer = whole && h.length > longHits.reach();
+    const bool counts = c.wordClass == 1 || (h.pass && c.wordClass == 0);
+    if (!longer && !counts) return true;
+    if (!Messages::InData(c.data, h.pos, h.length)) return true;
+    if (longer) longHits.add(h);
+    if (counts) c.wordClass = h.pass ? 2 : 0;
+    return whole || (c.wordClass == 0 && matcher.hasPass());  // a pass entry decides the class
   });
+  if (shown) {
+    longHits.finish();
+    c.longHits = std::make_shared<const Messages::LongHits>(std::move(longHits));
+  }
   c.words = matcher.generation();
 }
 
@@ -121,9 +126,12 @@ void Search(ShownText& c, const Messages::WordMatcher& matcher) {
 // and the lists it was shown with.
 platform::DesktopTextArea::RunSource WordColours(const ShownText& c,
                                                  std::shared_ptr<const Messages::WordMatcher> matcher, bool bold) {
-  return [text = c.text, data = c.data, matcher = std::move(matcher), bold](int start, int end) {
+  // Without the long entries' hits, each stretch is searched as far as the longest entry reaches.
+  auto longHits = c.longHits ? c.longHits : std::make_shared<const Messages::LongHits>(std::numeric_limits<int>::max());
+  return [text = c.text, data = c.data, matcher = std::move(matcher), longHits = std::move(longHits), bold](int start,
+                                                                                                           int end) {
     std::vector<platform::DesktopTextArea::Run> runs;
-    for (const Messages::Mark& m : Messages::MarksIn(*matcher, text, data, start, end))
+    for (const Messages::Mark& m : Messages::MarksIn(*matcher, *longHits, text, data, start, end))
       runs.push_back({m.start, int(m.length), m.pass ? kPassColour : kBlockColour, bold});
     return runs;
   };
@@ -169,7 +177,7 @@ int WinMain::isSpam(int row, bool display, bool source, bool raw) {
     }
   }
   if (c->words != matcher.generation() || c->words == 0) {
-    Search(*c, matcher);
+    Search(*c, matcher, display);
     if (display) Messages::CountSearched();
   }
   int result = c->wordClass;

@@ -17,6 +17,7 @@ constexpr std::size_t kKeptTexts = 64;
 
 int gComposed = 0;
 int gSearched = 0;
+qint64 gStretchChars = 0;
 
 // The same string data: a copy held here keeps it alive, so no other text can take its
 // place in memory and pass for it.
@@ -63,26 +64,92 @@ void MarkSweep::settle(int upTo) {
   settled_ = upTo;
 }
 
-std::vector<Mark> MarksIn(const WordMatcher& matcher, QStringView text, const QList<QPair<int, int>>& data,
-                          int start, int end) {
+bool InData(const QList<QPair<int, int>>& data, int pos, int length) {
+  for (const auto& [s, e] : data)
+    if (pos >= s && pos + length <= e) return true;
+  return false;
+}
+
+void LongHits::add(const WordMatcher::Hit& h) {
+  if (h.length <= reach_) return;
+  const std::size_t key = std::size_t(h.index) * 2 + (h.pass ? 1 : 0);
+  if (key >= open_.size()) open_.resize(key + 1, -1);
+  int& last = open_[key];
+  // An entry's hits come in text order, all of one length.
+  if (last >= 0 && h.pos <= hits_[std::size_t(last)].pos + hits_[std::size_t(last)].length) {
+    WordMatcher::Hit& run = hits_[std::size_t(last)];
+    run.length = h.pos + h.length - run.pos;
+  } else {
+    last = int(hits_.size());
+    hits_.push_back(h);
+  }
+}
+
+void LongHits::finish() {
+  open_ = {};
+  std::sort(hits_.begin(), hits_.end(), [](const auto& a, const auto& b) { return a.pos < b.pos; });
+  furthest_.resize(hits_.size());
+  int furthest = 0;
+  for (std::size_t i = 0; i < hits_.size(); ++i) furthest_[i] = furthest = std::max(furthest, hits_[i].pos + hits_[i].length);
+}
+
+std::vector<WordMatcher::Hit> LongHits::over(int start, int end) const {
+  std::vector<WordMatcher::Hit> out;
+  const auto first = std::size_t(std::upper_bound(furthest_.begin(), furthest_.end(), start) - furthest_.begin());
+  for (std::size_t i = first; i < hits_.size() && hits_[i].pos < end; ++i) {
+    const WordMatcher::Hit& h = hits_[i];
+    const int a = std::max(h.pos, start), b = std::min(h.pos + h.length, end);
+    if (b > a) out.push_back({h.index, h.pass, a, b - a});
+  }
+  std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.pos + x.length < y.pos + y.length; });
+  return out;
+}
+
+LongHits LongHits::In(const WordMatcher& matcher, QStringView text, const QList<QPair<int, int>>& data, int reach) {
+  LongHits found(reach);
+  if (matcher.longest() > reach) {
+    matcher.forEach(text, [&](const WordMatcher::Hit& h) {
+      if (h.length > reach && InData(data, h.pos, h.length)) found.add(h);
+      return true;
+    });
+  }
+  found.finish();
+  return found;
+}
+
+std::vector<Mark> MarksIn(const WordMatcher& matcher, const LongHits& longHits, QStringView text,
+                          const QList<QPair<int, int>>& data, int start, int end) {
   std::vector<Mark> marks;
   const int n = int(text.size());
   start = std::clamp(start, 0, n);
   end = std::clamp(end, start, n);
   if (start == end || matcher.longest() == 0) return marks;
-  // No hit over start..end begins or ends further from it than the longest word.
-  const int from = std::max(0, start - matcher.longest());
-  const int to = int(std::min<qint64>(n, qint64(end) + matcher.longest()));
-  const auto inData = [&](int pos, int length) {
-    for (const auto& [s, e] : data)
-      if (pos >= s && pos + length <= e) return true;
-    return false;
+  // No hit over start..end of an entry searched for here begins or ends further from it
+  // than the reach; those of the longer entries were found in the whole text.
+  const int reach = longHits.reach();
+  const int margin = std::min(matcher.longest(), reach);
+  const int from = std::max(0, start - margin);
+  const int to = int(std::min<qint64>(n, qint64(end) + margin));
+  std::vector<WordMatcher::Hit> longer = longHits.over(start, end);
+  int widest = std::min(matcher.longest(), to - from);
+  for (WordMatcher::Hit& h : longer) {
+    h.pos -= from;
+    widest = std::max(widest, h.length);
+  }
+  std::size_t next = 0;
+  MarkSweep sweep(marks, widest);
+  // The sweep takes the hits in the order they end.
+  const auto addLonger = [&](int upTo) {
+    for (; next < longer.size() && longer[next].pos + longer[next].length <= upTo; ++next) sweep.add(longer[next]);
   };
-  MarkSweep sweep(marks, matcher.longest());
+  gStretchChars += to - from;
   matcher.forEach(text.mid(from, to - from), [&](const WordMatcher::Hit& h) {
-    if (inData(from + h.pos, h.length)) sweep.add(h);
+    if (h.length > reach || !InData(data, from + h.pos, h.length)) return true;
+    addLonger(h.pos + h.length);
+    sweep.add(h);
     return true;
   });
+  addLonger(std::numeric_limits<int>::max());
   sweep.finish();
   // Back to the text's positions, cut to the stretch.
   std::vector<Mark> cut;
@@ -190,5 +257,6 @@ int TextsComposed() { return gComposed; }
 int TextsSearched() { return gSearched; }
 void CountComposed() { ++gComposed; }
 void CountSearched() { ++gSearched; }
+qint64 StretchCharsSearched() { return gStretchChars; }
 
 }  // namespace Messages

@@ -65,6 +65,8 @@ struct Shape {
   // Words that colour the text: block entries, pass entries.
   QStringList block = {};
   QStringList pass = {};
+  // The text begins with a word of the lists.
+  bool startsListed = true;
 };
 
 // About chars characters of banners, each word hit by "xxx" six times.
@@ -72,6 +74,10 @@ QString Banners(int chars) {
   const QString line = QStringLiteral("XXXXXXXX ").repeated(8) + QStringLiteral("\r\n");
   return line.repeated(chars / int(line.size()) + 1).left(chars);
 }
+
+// A line of a million characters, then 5 M of short lines.
+QString LongLine() { return Words(1000000); }
+QString LongLineFirst() { return LongLine() + u'\n' + kgtest::ShortLines(5000000); }
 
 // The words added to the ends of the main window's lists, or taken off again.
 void AddWords(WinMain& w, const Shape& s, bool add) {
@@ -232,6 +238,9 @@ int main(int argc, char** argv) {
       {"600 K of banners", [] { return Banners(600000); }, {"xxx"}},
       {"20 MB of banners", [] { return Banners(20000000); }, {"xxx"}},
       {"6 M of 'xy '", [] { return QStringLiteral("xy ").repeated(2000000); }, {"x", "y"}},
+      // A line of the text made an entry, and the same line but its last character.
+      {"6 M, a 1 M line listed", [] { return LongLineFirst(); }, {LongLine()}},
+      {"6 M, 1 M nearly a line", [] { return LongLineFirst(); }, {LongLine().chopped(1) + u'#'}, {}, false},
   };
   const int first = argc > 1 ? std::atoi(argv[1]) : 0;
   const int last = argc > 2 ? std::atoi(argv[2]) : int(shapes.size()) - 1;
@@ -285,12 +294,14 @@ int main(int argc, char** argv) {
     Messages::WordMatcher matcher;
     matcher.setWords(s.block, s.pass);
     const QList<QPair<int, int>> data = {{0, int(text.size())}};
+    Messages::LongHits longHits;
     const auto show = [&] {
       area.setText(text);
       if (matcher.longest() == 0) return;
+      longHits = Messages::LongHits::In(matcher, text, data);
       area.setRunSource([&](int start, int end) {
         std::vector<platform::DesktopTextArea::Run> out;
-        for (const Messages::Mark& m : Messages::MarksIn(matcher, text, data, start, end))
+        for (const Messages::Mark& m : Messages::MarksIn(matcher, longHits, text, data, start, end))
           out.push_back({m.start, int(m.length), m.pass ? QColor(0, 0xC8, 0) : QColor(0xFF, 0, 0), true});
         return out;
       });
@@ -409,7 +420,7 @@ int main(int argc, char** argv) {
         if (main.ListBoxMessages()->SelectedRowIndex() != 1 ||
             !QStringView(main.TxtAreaSource()->Text()).left(1000).contains(QLatin1String("the text")))
           std::printf("%s: %s did not show the message\n", s.name, names[a]);
-        if (!s.block.isEmpty()) {
+        if (!s.block.isEmpty() && s.startsListed) {
           // The body begins with a word of the list.
           const qsizetype at = QStringView(main.TxtAreaSource()->Text()).left(5000).indexOf(QStringView(text).left(20));
           if (at < 0 || !main.TxtAreaSource()->StyleAt(int(at)).colour.isValid())

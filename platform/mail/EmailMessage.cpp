@@ -71,16 +71,17 @@ QByteArray streamBytes(GMimeStream* stream) {
   return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
 }
 
-void collectAddresses(InternetAddressList* list, QStringList& out) {
+void collectMailboxes(InternetAddressList* list, QList<Mailbox>& out) {
   if (!list) return;
   const int n = internet_address_list_length(list);
   for (int i = 0; i < n; ++i) {
     InternetAddress* a = internet_address_list_get_address(list, i);
     if (INTERNET_ADDRESS_IS_MAILBOX(a)) {
       const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a));
-      if (addr && *addr) out.append(QString::fromUtf8(addr));
+      const char* name = internet_address_get_name(a);
+      if (addr && *addr) out.append({QString::fromUtf8(addr), QString::fromUtf8(name ? name : "")});
     } else if (INTERNET_ADDRESS_IS_GROUP(a)) {
-      collectAddresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)), out);
+      collectMailboxes(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)), out);
     }
   }
 }
@@ -460,10 +461,8 @@ qsizetype deepGroupsCut(const char* p, qsizetype n) {
 
 void cutDeepGroups(QByteArray& value) { value.truncate(deepGroupsCut(value.constData(), value.size())); }
 
-void addressesOf(QByteArray value, QStringList& out) {
-  cutDeepGroups(value);
-  GPtr<InternetAddressList> list(internet_address_list_parse(nullptr, value.constData()));
-  if (list) collectAddresses(list.get(), out);
+void addressesOf(const QByteArray& value, QStringList& out) {
+  for (const Mailbox& m : Mailboxes(value)) out.append(m.address);
 }
 
 // The address fields GMime parses when it reads a message, forwarded ones included.
@@ -985,6 +984,34 @@ QString EmailMessage::HeaderText(QByteArrayView name) const {
 // A fetched message's source is rebuilt when asked (rarely): a parse that made it every
 // time would copy a large message twice more.
 QByteArray EmailMessage::Source() const { return parsed_ ? parse(raw_, true).source_ : build(); }
+
+QList<Mailbox> Mailboxes(const QByteArray& value) {
+  initGMime();
+  QByteArray cut = value;
+  cutDeepGroups(cut);
+  QList<Mailbox> out;
+  GPtr<InternetAddressList> list(internet_address_list_parse(nullptr, cut.constData()));
+  if (list) collectMailboxes(list.get(), out);
+  return out;
+}
+
+QString Mailbox::Written() const {
+  QString shown;
+  for (const QChar c : name) shown += c.unicode() < 0x20 || c.unicode() == 0x7F ? QChar(u' ') : c;
+  shown = shown.simplified();
+  if (shown.isEmpty()) return address;
+  // Words: letters, digits, the signs an atom may hold and any character past ASCII.
+  static const QString atomSigns = QStringLiteral("!#$%&'*+-/=?^_`{|}~ ");
+  const bool words = std::all_of(shown.begin(), shown.end(), [](QChar c) {
+    return c.unicode() >= 0x80 || std::isalnum(c.unicode()) || atomSigns.contains(c);
+  });
+  if (!words) {
+    shown.replace(u'\\', QStringLiteral("\\\\"));
+    shown.replace(u'"', QStringLiteral("\\\""));
+    shown = u'"' + shown + u'"';
+  }
+  return shown + QStringLiteral(" <") + address + u'>';
+}
 
 QString EmailMessage::SenderAddress() const {
   const QString from = QString::fromUtf8(from_).trimmed();

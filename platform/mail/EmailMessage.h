@@ -73,6 +73,19 @@ private:
 // when valid, else as windows-1252.
 QString DecodeHeaderText(const QByteArray& raw);
 
+// A mailbox of an address field: its bare address and its display name, decoded.
+struct Mailbox {
+  QString address;
+  QString name;
+  // As a reader writes it: "name <address>", the name quoted (RFC 5322) unless it is only
+  // words, so that no comma, quote or other sign in it can split or end the address; the
+  // bare address when there is no name.
+  QString Written() const;
+};
+// The mailboxes of an address field's value (as HeaderRaw gives it), in order, those of
+// its groups in their place.
+QList<Mailbox> Mailboxes(const QByteArray& value);
+
 // How a body part of a fetched message declares itself: "type/subtype" (lower case),
 // the charset parameter and the Content-Transfer-Encoding as written (both empty when
 // absent).

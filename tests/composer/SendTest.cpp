@@ -1,12 +1,14 @@
 // Sending a reply to aiosmtpd on loopback and reading it back with Python's email
-// package; a refused recipient, a silent server (time-out and Stop), a large attachment
-// that takes longer than the time-out to go out, and a forced quit during the waits of
-// the send's handlers.
+// package; a reply to a listed message whose sender's name holds signs; a refused
+// recipient, a silent server (time-out and Stop), a large attachment that takes longer
+// than the time-out to go out, and a forced quit during the waits of the send's handlers.
 
 #include "tests/composer/ComposerFixture.h"
 
+#include "platform/mail/EmailMessage.h"
 #include "platform/mail/SecureConnection.h"
 #include "platform/system/Sound.h"
+#include "pop3/WinSocket.h"
 #include "tests/servers/SmtpServer.h"
 #include "tests/servers/TestCertificates.h"
 #include "texts/Localisation.h"
@@ -223,6 +225,83 @@ TEST_F(SendTest, AReplyGoesOutFromTheFirstOfTheAccountsAddresses) {
     const QJsonObject m = readBack(got.data);
     EXPECT_EQ(m["from"].toString(), c.from);
     EXPECT_EQ(m["cc"].toString(), c.envelope);
+  }
+}
+
+// A reply with the "✎" button to a listed message whose sender's name, once decoded,
+// holds a comma, a quote, a backslash or a semicolon, and with Alt its recipients in the
+// copy (in a group, named likewise): the composer gets the addresses whole and Send takes
+// them as they came, to the server.
+TEST_F(SendTest, AReplyToANameOfAnyShapeGoesToItsAddresses) {
+  SmtpServer server;
+  ASSERT_TRUE(server.start({})) << server.error().toStdString();
+  useServer(server.port());
+  const struct {
+    const char* name;
+    QByteArray fields;
+    bool alt;
+    QString to, cc;
+  } cases[] = {
+      {"an encoded comma", "From: =?UTF-8?Q?M=C3=BCller=2C_J=C3=BCrgen?= <jm@example.com>", false, "jm@example.com", ""},
+      {"a quoted comma", "From: \"Smith, John\" <john@example.com>", false, "john@example.com", ""},
+      {"an encoded quote", "From: =?UTF-8?Q?O=22Brien=2C_Pat?= <ob@example.com>", false, "ob@example.com", ""},
+      {"an encoded backslash", "From: =?UTF-8?Q?DOMAIN=5Cuser=2C_x?= <du@example.com>", false, "du@example.com", ""},
+      {"an encoded semicolon", "From: =?UTF-8?Q?Team=3B_Ops?= <ops@example.com>", false, "ops@example.com", ""},
+      {"an ordinary name", "From: Bob <bob@example.org>", false, "bob@example.org", ""},
+      {"the recipients in the copy",
+       "From: =?UTF-8?Q?M=C3=BCller=2C_J=C3=BCrgen?= <jm@example.com>\r\n"
+       "To: team: =?UTF-8?Q?A=2C_B?= <a@example.org>, \"C\\\"D\" <c@example.org>;, me@example.org\r\n"
+       "Cc: =?UTF-8?Q?E=5CF=3B?= <e@example.org>, f@example.org",
+       true, "jm@example.com", "a@example.org, c@example.org, me@example.org, e@example.org, f@example.org"},
+  };
+  auto* list = main().ListBoxMessages();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Listed as a fetch lists it, then selected and answered.
+    const auto msg = std::make_shared<platform::EmailMessage>(
+        platform::EmailMessage::Parse(c.fields + "\r\nSubject: hello\r\n\r\nHi.\r\n"));
+    list->RemoveAllRows();
+    list->AddRow(QStringList{"", "1", "1", "Home", WinSocket::TexteExpediteur(msg->FromAddress()), "hello", "", "1", "",
+                             "", "inco", "inco", ""});
+    main().EmailNo = {msg};
+    main().NbTousMess = 1;
+    list->setSelectedRowIndex(0);
+    const qsizetype before = server.received().size();
+    pt::ResetBeepCount();
+    pt::SetModifiers(c.alt ? Qt::AltModifier : Qt::NoModifier);
+    QString to, cc;
+    Told told;
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1, [&told](const pt::DialogRequest& r) {
+      told = {r.message, r.explanation};
+      // Refused: the window stays open; it is put away so that the test goes on.
+      QTimer::singleShot(0, [] { WinMessage::existing()->PushButtonCancel()->Press(); });
+    });
+    QTimer::singleShot(0, [&] {
+      pt::SetModifiers(Qt::NoModifier);
+      WinMessage* w = WinMessage::existing();
+      ASSERT_TRUE(w);
+      to = w->EditFieldDestEmail()->Text();
+      cc = w->EditFieldDestEmCc()->Text();
+      w->CheckBoxExpCc()->setValue(false);
+      w->PushButtonSend()->Press();
+    });
+    QTest::mouseClick(main().PushButtRepInApp()->widget(), Qt::LeftButton);
+    pt::SetModifiers(std::nullopt);
+    ASSERT_TRUE(sentAndClosed());
+    delete WinMessage::existing();
+    EXPECT_EQ(to, c.to);
+    EXPECT_EQ(cc, c.cc);
+    EXPECT_EQ(pt::BeepCount(), 0) << "the address fields had something to take out";
+    EXPECT_EQ(told.message + told.explanation, QString());
+    ASSERT_EQ(server.received().size(), before + 1);
+    const SmtpServer::Received got = server.received().last();
+    QStringList recipients{c.to};
+    if (!c.cc.isEmpty()) recipients += c.cc.split(QStringLiteral(", "));
+    EXPECT_EQ(got.recipients, recipients);
+    const QJsonObject m = readBack(got.data);
+    EXPECT_EQ(m["to"].toString(), c.to);
+    EXPECT_EQ(m["cc"].toString(), c.cc);
   }
 }
 

@@ -1,11 +1,12 @@
 // Replying through the mail application (a mailto link whose every part is encoded, so
-// that a crafted sender or subject cannot add a header), and choosing the mail
-// application started after a purge.
+// that a crafted sender or subject cannot add a header, and whose every address is whole
+// whatever its name holds), and choosing the mail application started after a purge.
 
 #include "tests/mainwindow/MainWindowFixture.h"
 
 #include "app/FileTypes.h"
 #include "common/Fncts.h"
+#include "platform/mail/EmailMessage.h"
 #include "platform/core/Testing.h"
 #include "platform/system/SystemFolders.h"
 #include "texts/Localisation.h"
@@ -65,6 +66,15 @@ protected:
     w.EmailDestCC << cc;
     w.NbTousMess = no;
   }
+  // A message listed as a fetch lists it: its sender cell holds the From value decoded.
+  void addFetched(const QByteArray& fields) {
+    WinMain& w = window();
+    const auto msg = std::make_shared<platform::EmailMessage>(
+        platform::EmailMessage::Parse(fields + "\r\nSubject: s\r\n\r\nHi.\r\n"));
+    addMessage(platform::DecodeHeaderText(msg->FromAddress()), "s", msg->HeaderText("To"), msg->HeaderText("Cc"));
+    w.EmailNo.resize(w.ListBoxMessages()->RowCount() - 1);
+    w.EmailNo << msg;
+  }
   QString reply(Qt::KeyboardModifiers m = Qt::NoModifier) {
     pt::ClearOpenedUrls();
     pt::SetModifiers(m);
@@ -98,6 +108,40 @@ TEST_F(ReplyTest, WithAltTheMessagesRecipientsGoInTheCopy) {
     const Mailto m = parse(reply(Qt::AltModifier));
     EXPECT_EQ(m.cc, copy) << row;
     EXPECT_EQ(m.keys.contains("cc"), !copy.isEmpty()) << row;
+  }
+}
+
+// The sender and, with Alt, the message's recipients, each name as the sender wrote it
+// once decoded, whatever it holds: quoted where it holds more than words, so the mail
+// application reads the same addresses; groups give their members.
+TEST_F(ReplyTest, TheMailApplicationGetsEachAddressWholeWhateverItsNameHolds) {
+  WinMain& w = window();
+  const struct {
+    const char* name;
+    QByteArray fields;
+    QString to, cc;
+  } cases[] = {
+      {"an encoded comma", "From: =?UTF-8?Q?M=C3=BCller=2C_J=C3=BCrgen?= <jm@example.com>\r\nTo: me@example.org",
+       QString::fromUtf8("\"Müller, Jürgen\" <jm@example.com>"), "me@example.org"},
+      {"an encoded quote, a backslash and a semicolon",
+       "From: =?UTF-8?Q?O=22Brien_=5C_Pat=3B?= <ob@example.com>\r\nTo: Me <me@example.org>",
+       "\"O\\\"Brien \\\\ Pat;\" <ob@example.com>", "Me <me@example.org>"},
+      {"a quoted comma, recipients in a group and in the copy",
+       "From: \"Smith, John\" <john@example.com>\r\nTo: team: =?UTF-8?Q?A=2C_B?= <a@example.org>, b@example.org;, "
+       "me@example.org\r\nCc: \"C\\\\D\" <c@example.org>, Dee <d@example.org>",
+       "\"Smith, John\" <john@example.com>",
+       "\"A, B\" <a@example.org>, b@example.org, me@example.org, \"C\\\\D\" <c@example.org>, Dee <d@example.org>"},
+      {"ordinary names", "From: Bob <bob@example.org>\r\nTo: me@example.org", "Bob <bob@example.org>",
+       "me@example.org"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    addFetched(c.fields);
+    w.ListBoxMessages()->setSelectedRowIndex(w.ListBoxMessages()->RowCount() - 1);
+    EXPECT_EQ(parse(reply()).to, c.to);
+    const Mailto m = parse(reply(Qt::AltModifier));
+    EXPECT_EQ(m.to, c.to);
+    EXPECT_EQ(m.cc, c.cc);
   }
 }
 

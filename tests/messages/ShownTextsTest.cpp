@@ -10,6 +10,7 @@
 #include "texts/Localisation.h"
 
 #include "platform/controls/TextView.h"
+#include "tests/support/TextShapes.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -178,6 +179,48 @@ TEST_F(ShownTextsTest, ALongTextShownAgainAfterItWentIsOnlyComposedAgain) {
   ASSERT_GE(at, 0);
   for (int p = at - 1; p <= at + 6; ++p)
     EXPECT_EQ(ColourAt(w().TxtAreaSource(), p), p >= at && p < at + 6 ? kRed : kBlack) << p - at;
+}
+
+// A long line of a message made an entry: the message shows with the line coloured whole
+// in the summary and in the source, each character the view asks about searched no
+// further than the reach either side; shown again, its text is not searched again and its
+// colours hold.
+TEST_F(ShownTextsTest, AnEntryAsLongAsALineColoursItWholeSearchingEachStretchAlone) {
+  const QString line = kgtest::Words(60000);
+  SetLists({line, "casino"}, {});
+  w().CheckBoxVerifDest()->setValue(false);
+  Add(Message("From: a@shop.example\r\nTo: claire@example.org\r\nSubject: s",
+              "casino and\r\n" + line.toLatin1() + "\r\nthe end, casino\r\n"));
+  Add(Message("From: b@work.example\r\nTo: claire@example.org\r\nSubject: t", "nothing\r\n"));
+  const qint64 reach = Messages::LongHits::kReach;
+  const auto expectLineColoured = [&] {
+    const QString text = shown();
+    const int at = int(text.indexOf(line));
+    ASSERT_GE(at, 0);
+    for (const int p : {at - 2, at - 1, at, at + 1, at + int(reach), at + 30000, at + int(line.size()) - 1,
+                        at + int(line.size()), at + int(line.size()) + 1}) {
+      const qint64 before = Messages::StretchCharsSearched();
+      EXPECT_EQ(ColourAt(w().TxtAreaSource(), p), p >= at && p < at + line.size() ? kRed : kBlack) << p - at;
+      EXPECT_LE(Messages::StretchCharsSearched() - before, 1 + 2 * reach) << p - at;
+    }
+    const int last = int(text.lastIndexOf(QLatin1String("casino")));
+    EXPECT_EQ(ColourAt(w().TxtAreaSource(), last), kRed);
+    EXPECT_EQ(ColourAt(w().TxtAreaSource(), last - 1), kBlack);
+  };
+  const int searched = Messages::TextsSearched();
+  click(1);
+  EXPECT_EQ(w().PtitRond, 0);
+  expectLineColoured();
+  click(2);
+  click(1);
+  expectLineColoured();
+  EXPECT_EQ(Messages::TextsSearched() - searched, 2);
+  for (const bool raw : {false, true}) {
+    SCOPED_TRACE(raw ? "raw source" : "source");
+    w().ClicMessage(rowOf(1), true, raw);
+    ASSERT_TRUE(shown().startsWith(QLatin1String("From: a@shop.example")));
+    expectLineColoured();
+  }
 }
 
 // A new fetch lists other messages under the same numbers: each shows its own text, in
@@ -492,9 +535,31 @@ TEST(ShownTexts, OverlappingHitsMakeOneStretchPerColour) {
   }
 }
 
+namespace {
+
+// Each character's colour painted hit by hit in list order: 'b' block, 'p' pass.
+QString Painted(const Messages::WordMatcher& m, const QString& text, const QList<QPair<int, int>>& data) {
+  auto hits = m.findAll(text);
+  std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
+    return a.index != b.index ? a.index < b.index : a.pass != b.pass ? !a.pass : a.pos < b.pos;
+  });
+  QString out(text.size(), u'.');
+  for (const auto& h : hits) {
+    bool in = false;
+    for (const auto& [s, e] : data) in = in || (h.pos >= s && h.pos + h.length <= e);
+    if (in)
+      for (int p = h.pos; p < h.pos + h.length; ++p) out[p] = h.pass ? u'p' : u'b';
+  }
+  return out;
+}
+
+}  // namespace
+
 // The stretches found for a part of a text, as the view asks for the part it draws, are
 // the whole text's cut to that part, for every part: words across either edge, overlapping
-// words, letter case, characters of two code units, and hits that leave the data.
+// words, letter case, characters of two code units, and hits that leave the data; with
+// every entry searched around the part, and with the longer ones found in the whole text
+// beforehand (a reach shorter than they are).
 TEST(ShownTexts, ThePartsStretchesAreTheWholeTextsCutToIt) {
   const auto cut = [](const std::vector<Messages::Mark>& whole, int start, int end) {
     std::vector<Messages::Mark> out;
@@ -509,21 +574,6 @@ TEST(ShownTexts, ThePartsStretchesAreTheWholeTextsCutToIt) {
     for (std::size_t i = 0; i < a.size(); ++i)
       if (a[i].start != b[i].start || a[i].length != b[i].length || a[i].pass != b[i].pass) return false;
     return true;
-  };
-  // Each character's colour painted hit by hit in list order: 'b' block, 'p' pass.
-  const auto painted = [](const Messages::WordMatcher& m, const QString& text, const QList<QPair<int, int>>& data) {
-    auto hits = m.findAll(text);
-    std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
-      return a.index != b.index ? a.index < b.index : a.pass != b.pass ? !a.pass : a.pos < b.pos;
-    });
-    QString out(text.size(), u'.');
-    for (const auto& h : hits) {
-      bool in = false;
-      for (const auto& [s, e] : data) in = in || (h.pos >= s && h.pos + h.length <= e);
-      if (in)
-        for (int p = h.pos; p < h.pos + h.length; ++p) out[p] = h.pass ? u'p' : u'b';
-    }
-    return out;
   };
   const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
   struct Case {
@@ -540,22 +590,75 @@ TEST(ShownTexts, ThePartsStretchesAreTheWholeTextsCutToIt) {
       {"two code units", {smile + "x"}, {"x" + smile + smile}, smile + "x" + smile + smile + "x" + smile + "x", {}},
       {"one-letter words", {"x"}, {"y"}, "xy xy xy yx", {}},
       {"hits that leave the data", {"abc"}, {"cd"}, "abcd abcd abcd abcd", {{2, 7}, {10, 19}}},
+      {"long and short words", {"defghijabcdefgh", "ghij"}, {"cdefghijabcdefghijab", "j"},
+       QStringLiteral("abcdefghij").repeated(5) + "xyz" + QStringLiteral("abcdefghij").repeated(2), {{0, 60}, {63, 83}}},
+      {"a long word's hits that touch", {"xyzxyz", "zx"}, {"yz"}, "xyzxyzxyzxyz xyzxyz xyzxy", {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
     Messages::WordMatcher m;
     m.setWords(c.block, c.pass);
     const int n = int(c.text.size());
     const QList<QPair<int, int>> data = c.data.isEmpty() ? QList<QPair<int, int>>{{0, n}} : c.data;
-    const auto whole = Messages::MarksIn(m, c.text, data, 0, n);
-    QString colours(n, u'.');
-    for (const auto& mk : whole)
-      for (int p = mk.start; p < mk.start + int(mk.length); ++p) colours[p] = mk.pass ? u'p' : u'b';
-    ASSERT_EQ(colours, painted(m, c.text, data));
-    ASSERT_NE(colours, QString(n, u'.'));
-    for (int start = 0; start <= n; ++start)
-      for (int end = start; end <= n; ++end)
-        ASSERT_TRUE(same(Messages::MarksIn(m, c.text, data, start, end), cut(whole, start, end)))
-            << start << ".." << end;
+    for (const int reach : {Messages::LongHits::kReach, 0, 1, 2, 4}) {
+      SCOPED_TRACE(std::string(c.name) + ", reach " + std::to_string(reach));
+      const Messages::LongHits longHits = Messages::LongHits::In(m, c.text, data, reach);
+      const auto whole = Messages::MarksIn(m, longHits, c.text, data, 0, n);
+      QString colours(n, u'.');
+      for (const auto& mk : whole)
+        for (int p = mk.start; p < mk.start + int(mk.length); ++p) colours[p] = mk.pass ? u'p' : u'b';
+      ASSERT_EQ(colours, Painted(m, c.text, data));
+      ASSERT_NE(colours, QString(n, u'.'));
+      for (int start = 0; start <= n; ++start)
+        for (int end = start; end <= n; ++end)
+          ASSERT_TRUE(same(Messages::MarksIn(m, longHits, c.text, data, start, end), cut(whole, start, end)))
+              << start << ".." << end;
+    }
+  }
+}
+
+// An entry as long as a line of a long text (a line of it made an entry) costs each
+// stretch the view draws no more than the stretch and the reach either side, found there
+// or not, at the text's ends and across the edges of its hits; the stretches are the
+// whole text's all the same.
+TEST(ShownTexts, AStretchIsSearchedNoFurtherThanTheReachWhateverTheLongestEntry) {
+  const QString line = kgtest::Words(200000);
+  const QString text = QStringLiteral("ab ").repeated(1000) + line + u'\n' + QStringLiteral("ab ").repeated(100000) +
+                       line + u'\n' + line + u'\n';
+  const int n = int(text.size());
+  const int first = 3000, second = 3000 + 200001 + 300000;
+  const QList<QPair<int, int>> data = {{0, n}};
+  const int reach = Messages::LongHits::kReach;
+  const struct {
+    const char* name;
+    QStringList block, pass;
+  } lists[] = {
+      {"the line listed", {line}, {"ab"}},
+      {"the line but its last character", {line.chopped(1) + u'#'}, {"ab"}},
+      {"the line and its first half", {line, line.left(100000)}, {"b a", line.mid(7, 150000)}},
+  };
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.name);
+    Messages::WordMatcher m;
+    m.setWords(l.block, l.pass);
+    ASSERT_GT(m.longest(), 100 * reach);
+    const Messages::LongHits longHits = Messages::LongHits::In(m, text, data);
+    // Each character's colour over the whole text, stretch by stretch as the view draws it.
+    const auto colours = [&](int start, int end) {
+      QString out(end - start, u'.');
+      for (const auto& mk : Messages::MarksIn(m, longHits, text, data, start, end))
+        for (int p = mk.start; p < mk.start + int(mk.length); ++p) out[p - start] = mk.pass ? u'p' : u'b';
+      return out;
+    };
+    const QString whole = colours(0, n);
+    ASSERT_EQ(whole, Painted(m, text, data));
+    for (const int at : {0, 1000, first - 5, first + 7, first + 199990, first + 200010, second - 1, second + 100000,
+                         second + 199999, n - 1000, n - 3}) {
+      for (const int length : {1, 10, 1000}) {
+        const int start = std::clamp(at, 0, n), end = std::min(n, at + length);
+        const qint64 before = Messages::StretchCharsSearched();
+        ASSERT_EQ(colours(start, end), whole.mid(start, end - start)) << start << ".." << end;
+        EXPECT_LE(Messages::StretchCharsSearched() - before, qint64(end - start) + 2 * reach) << start << ".." << end;
+      }
+    }
   }
 }

@@ -713,3 +713,46 @@ TEST(EmailMessageParse, AFoldIsOneSpace) {
   const EmailMessage m = EmailMessage::Parse("From: Bob\r\n\t<bob@example.org>\r\nSubject: s\r\n\r\nbody\r\n");
   EXPECT_EQ(m.FromAddress(), QByteArray("Bob <bob@example.org>"));
 }
+
+// The mailboxes of an address field, written back with their decoded names: a name that
+// holds a comma, a quote, a backslash or a semicolon once decoded is quoted, so the
+// written list reads back as the same mailboxes; a name of words stays as it is.
+TEST(Mailboxes, WrittenWithTheirNamesTheyReadBackAsTheSameMailboxes) {
+  struct Case {
+    const char* name;
+    QByteArray value;
+    QStringList written;
+  };
+  const Case cases[] = {
+      {"an encoded comma", "=?UTF-8?Q?M=C3=BCller=2C_J=C3=BCrgen?= <jm@example.com>",
+       {QString::fromUtf8("\"Müller, Jürgen\" <jm@example.com>")}},
+      {"a quoted comma", "\"Smith, John\" <john@example.com>", {"\"Smith, John\" <john@example.com>"}},
+      {"an encoded quote", "=?UTF-8?Q?O=22Brien?= <ob@example.com>", {"\"O\\\"Brien\" <ob@example.com>"}},
+      {"an encoded backslash", "=?UTF-8?Q?DOMAIN=5Cuser?= <du@example.com>", {"\"DOMAIN\\\\user\" <du@example.com>"}},
+      {"an encoded semicolon", "=?UTF-8?Q?a=3B_b?= <s@example.com>", {"\"a; b\" <s@example.com>"}},
+      {"an address in the name", "=?UTF-8?Q?=3Cboss=40example.org=3E?= <real@example.com>",
+       {"\"<boss@example.org>\" <real@example.com>"}},
+      {"a line break in the name", "=?UTF-8?Q?Ann=0D=0ABcc=3A_x=40y.z?= <a@example.com>",
+       {"\"Ann Bcc: x@y.z\" <a@example.com>"}},
+      {"a name in a comment", "jm@example.com (Smith, John)", {"\"Smith, John\" <jm@example.com>"}},
+      {"words", "Jean Dupont <j@x.org>, =?UTF-8?Q?J=C3=BCrgen?= <ju@x.org>",
+       {"Jean Dupont <j@x.org>", QString::fromUtf8("Jürgen <ju@x.org>")}},
+      {"bare addresses", "a@x.org, <b@x.org>", {"a@x.org", "b@x.org"}},
+      {"groups", "team: \"X, Y\" <x@y.org>, b@y.org;, solo@y.org, none:;",
+       {"\"X, Y\" <x@y.org>", "b@y.org", "solo@y.org"}},
+      {"nothing", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QList<platform::Mailbox> boxes = platform::Mailboxes(c.value);
+    QStringList written;
+    for (const platform::Mailbox& m : boxes) written << m.Written();
+    EXPECT_EQ(written, c.written);
+    const QList<platform::Mailbox> again = platform::Mailboxes(written.join(QStringLiteral(", ")).toUtf8());
+    ASSERT_EQ(again.size(), boxes.size());
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+      EXPECT_EQ(again[i].address, boxes[i].address);
+      EXPECT_EQ(again[i].name, boxes[i].name.simplified());
+    }
+  }
+}
