@@ -70,11 +70,20 @@ void WinMain::CreerTabEmail(const platform::EmailMessage& msg, bool) {
   ReadText shown = readText(app, msg);
   QString html = std::move(shown.html), plain = std::move(shown.plain);
   const QString to = shown.to, cc = shown.cc;
-  // The readings not shown: searched for the words and the own address, never shown.
-  QString others, othersDest;
+  // The readings not shown: searched for the words and the own address, never shown. A
+  // block word counts only in what a reading decodes of the lines the shown text holds,
+  // and never in a part the shown text leaves out (the HTML beside a plain text); the
+  // rest, its summary fields with it, can only keep the message.
+  QString others, othersHeld, othersDest;
+  const bool htmlShown = plain.isEmpty();
   for (const platform::EmailMessage& reading : msg.OtherReadings()) {
     const ReadText t = readText(app, reading);
-    others += t.plain + u'\n' + t.html + u'\n';
+    QString& held = reading.HeldByShown() ? othersHeld : others;
+    held += t.plain + u'\n';
+    (htmlShown ? held : others) += t.html + u'\n';
+    others += oneLine(platform::DecodeHeaderText(reading.FromAddress())) + u'\n' +
+              oneLine(platform::DecodeHeaderText(reading.Subject())) + u'\n' + t.to + u'\n' + t.cc + u'\n';
+    for (const platform::EmailAttachment& a : reading.Attachments()) others += oneLine(a.Name()) + u'\n';
     othersDest += t.to + u'\n' + t.cc + u'\n';
   }
 
@@ -97,6 +106,7 @@ void WinMain::CreerTabEmail(const platform::EmailMessage& msg, bool) {
   EmailDestA.append(to);
   EmailDestCC.append(cc);
   EmailAutresTextes.append(others);
+  EmailAutresTenus.append(othersHeld);
   EmailAutresDest.append(othersDest);
   EmailTaille.append(size);
   EmailPJ.append(names.join(QStringLiteral(", ")));
@@ -119,7 +129,7 @@ void WinMain::ResetListe(bool clearMem) {
   qint64 bytes = 0;
   for (const auto& m : EmailNo)
     if (m) bytes += m->RawSource().size();
-  for (const QStringList* texts : {&EmailTHtml, &EmailPText, &EmailAutresTextes})
+  for (const QStringList* texts : {&EmailTHtml, &EmailPText, &EmailAutresTextes, &EmailAutresTenus})
     for (const QString& t : *texts) bytes += t.size() * qint64(sizeof(QChar));
   shownTexts_.reset();
   EmailNo.clear();
@@ -128,6 +138,7 @@ void WinMain::ResetListe(bool clearMem) {
   EmailDestA.clear();
   EmailDestCC.clear();
   EmailAutresTextes.clear();
+  EmailAutresTenus.clear();
   EmailAutresDest.clear();
   EmailAutresClasse.clear();
   EmailTaille.clear();

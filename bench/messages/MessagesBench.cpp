@@ -53,6 +53,7 @@ void clearTable(WinMain& w) {
   w.EmailDestA.clear();
   w.EmailDestCC.clear();
   w.EmailAutresTextes.clear();
+  w.EmailAutresTenus.clear();
   w.EmailAutresDest.clear();
   w.EmailAutresClasse.clear();
   w.EmailTaille.clear();

@@ -301,7 +301,8 @@ TEST(EmailMessage, AHeaderThatAdmitsSeveralReadingsGivesThemAll) {
     // begins under it; the text from the first line that is no field holds it all.
     const EmailMessage word = EmailMessage::Parse(in("From: a@b.c\nTo: d@e.f\n" + qp + "Hi kestrel=2Dok\nTel: 555\nBye.\n"));
     EXPECT_EQ(word.BodyPlainText(), in("Bye.\n"));
-    EXPECT_TRUE(plainOfAny(word).contains(in("Hi kestrel=2Dok\nTel: 555\nBye.\n") + "|")) << plainOfAny(word).join('/').toStdString();
+    // The shown text is not decoded again: the other reading holds the lines in front of it.
+    EXPECT_TRUE(plainOfAny(word).contains(in("Hi kestrel=2Dok\nTel: 555\n") + "|")) << plainOfAny(word).join('/').toStdString();
     // A last To folded over blanks, read as header only: the standard reading holds the
     // address under the fold.
     const EmailMessage to = EmailMessage::Parse(in("From: a@b.c\nSubject: s\nTo: d@e.f,\n \n g@h.i\n\n"));
@@ -310,12 +311,23 @@ TEST(EmailMessage, AHeaderThatAdmitsSeveralReadingsGivesThemAll) {
     const EmailMessage blank =
         EmailMessage::Parse(in("From: a@b.c\nTo: d@e.f\n" + qp + "Subject: s\n \n  Hi=2C kestrel=2Dok.\n\nBye.\n"));
     EXPECT_EQ(blank.BodyPlainText(), in("Bye.\n"));
-    EXPECT_TRUE(plainOfAny(blank).contains(in(" \n  Hi=2C kestrel=2Dok.\n\nBye.\n") + "|")) << plainOfAny(blank).join('/').toStdString();
-    // A relay's field below the first line that is no field stays a field in every reading.
-    const EmailMessage trace =
-        EmailMessage::Parse(in("From: a@b.c\nstray\nTo: d@e.f\nReceived: from casino.test\n by mx.test\nX-Received: casino\n\n"));
-    EXPECT_FALSE(trace.OtherReadings().empty());
-    for (const QByteArray& t : plainOfAny(trace)) EXPECT_FALSE(t.contains("casino")) << t.toStdString();
+    EXPECT_TRUE(plainOfAny(blank).contains(in(" \n  Hi=2C kestrel=2Dok.\n\n") + "|")) << plainOfAny(blank).join('/').toStdString();
+    // A relay's field below the first line that is no field stays a field in every reading,
+    // in any letter case, with its folds, over lines of blanks too.
+    for (const QByteArray& relay :
+         {QByteArray("Received: from casino.test\n by mx.test\nX-Received: casino\n"),
+          QByteArray("received: from relay.test\n \n by casino.test\n\t\n\tid 4\n"), QByteArray("ARC-Seal: i=1; d=casino.test\n"),
+          QByteArray("Arc-Seal: i=1;\n d=casino.test\n"), QByteArray("RESENT-FROM: casino@club.test\n"),
+          QByteArray("Resent-To: ann@club.test,\n  \n casino@club.test\n")}) {
+      SCOPED_TRACE(relay.toStdString());
+      const EmailMessage trace = EmailMessage::Parse(in("From: a@b.c\nstray\nTo: d@e.f\n" + relay + "\n"));
+      EXPECT_FALSE(trace.OtherReadings().empty());
+      for (const QByteArray& t : plainOfAny(trace)) EXPECT_FALSE(t.contains("casino")) << t.toStdString();
+    }
+    // A line that is no field above the Content fields makes no field under it text.
+    const EmailMessage above =
+        EmailMessage::Parse(in("From: a@b.c\nversion 2.1\nX-Campaign: casino\nTo: d@e.f\n" + qp + "\nHi.\n"));
+    for (const QByteArray& t : plainOfAny(above)) EXPECT_FALSE(t.contains("X-Campaign")) << t.toStdString();
   }
 }
 
