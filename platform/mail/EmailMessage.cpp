@@ -1138,7 +1138,11 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, const Split& split, bool
   m.htmlInfo_ = w.htmlInfo;
   m.attachments_ = w.attachments;
   const bool parts = GMIME_IS_MULTIPART(body.get()) && g_mime_multipart_get_count(GMIME_MULTIPART(body.get())) > 0;
-  if (!w.havePlain && !w.haveHtml && !parts) keepHeaderText();
+  // A multipart without a part (its boundary not found) shows its whole text as it came.
+  if (!w.havePlain && !w.haveHtml && !parts) {
+    if (GMIME_IS_MULTIPART(body.get())) m.nonField_.append(textOf(textStart, textEnd));
+    else keepHeaderText();
+  }
   if (GMimeContentType* ct = g_mime_object_get_content_type(body.get()))
     m.charset_ = QString::fromUtf8(g_mime_content_type_get_parameter(ct, "charset")).trimmed();
   if (m.charset_.isEmpty()) m.charset_ = w.firstTextCharset;
