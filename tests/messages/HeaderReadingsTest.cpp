@@ -18,6 +18,10 @@ const QStringList kBlock{QStringLiteral("casino"), QStringLiteral("lottery"), QS
 const QStringList kPass{QStringLiteral("example.com"), QStringLiteral("kestrel-ok"), QStringLiteral("дружба"),
                         QStringLiteral("amitié")};
 
+// The fields above the Content fields of a message to Claire, no list word in them.
+const QByteArray kClubHead = "From: Club <club@club.test>\r\nTo: Claire <claire@example.org>\r\nSubject: Club night\r\n"
+                             "Date: Tue, 8 Apr 2025 12:30:00 +0000\r\nMIME-Version: 1.0\r\n";
+
 QByteArray Base64Lines(const QByteArray& bytes, int width) {
   const QByteArray b64 = bytes.toBase64();
   QByteArray out;
@@ -347,8 +351,7 @@ TEST_F(HeaderReadingsTest, RandomCleanAndSpamPairsAreClassedOnEveryReading) {
 // the HTML beside a plain text, is not spam; its spam twin, the block word in the text
 // shown, is.
 TEST_F(HeaderReadingsTest, ABlockWordOnlyInAFieldOrPartNotShownDeletesNothing) {
-  const QByteArray head = "From: Club <club@club.test>\r\nTo: Claire <claire@example.org>\r\nSubject: Club night\r\n"
-                          "Date: Tue, 8 Apr 2025 12:30:00 +0000\r\nMIME-Version: 1.0\r\n";
+  const QByteArray head = kClubHead;
   const QByteArray plain = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n";
   const struct {
     const char* name;
@@ -439,8 +442,7 @@ TEST_F(HeaderReadingsTest, APassWordOfAnyReadingKeepsAndABlockWordCountsOnlyOnAS
 // line that cannot be a line of the encoded text is not given to the decoder, whatever
 // stands for the empty line. The text is decoded, the clean kept, the spam twin spam.
 TEST_F(HeaderReadingsTest, Base64IsReadAsRfc2045ReadsIt) {
-  const QByteArray head = "From: Club <club@club.test>\r\nTo: Claire <claire@example.org>\r\nSubject: Club night\r\n"
-                          "Date: Tue, 8 Apr 2025 12:30:00 +0000\r\nMIME-Version: 1.0\r\n";
+  const QByteArray head = kClubHead;
   auto text = [](const char* word) {
     return QByteArray("Hi Claire,\r\nthe ") + word + " club meets tonight at eight, bring the keys and a lamp.\r\n\r\nBye.\r\n";
   };
@@ -498,8 +500,7 @@ TEST_F(HeaderReadingsTest, Base64IsReadAsRfc2045ReadsIt) {
 // A Content-Type parameter on its own line without a blank: the lenient reading has it,
 // and decodes the text the shown reading holds: the clean kept, the spam twin spam.
 TEST_F(HeaderReadingsTest, AParameterOnItsOwnLineIsTheContentTypes) {
-  const QByteArray head = "From: Club <club@club.test>\r\nTo: Claire <claire@example.org>\r\nSubject: Club night\r\n"
-                          "Date: Tue, 8 Apr 2025 12:30:00 +0000\r\nMIME-Version: 1.0\r\n";
+  const QByteArray head = kClubHead;
   const platform::TextEncoding cyrillic(QStringLiteral("iso-8859-5"));
   for (const bool last : {false, true})
     for (const QByteArray& end : {QByteArray("\r\n"), QByteArray(" \r\n")}) {

@@ -358,6 +358,41 @@ TEST(EmailMessage, LinesThatCannotBeBase64AreNotDecoded) {
     }
 }
 
+// The leading lines a base64 decoder is not given, as RFC 2045 reads a line: blanks, tabs
+// and CRs around signs do not count; a line of signs not in whole groups is kept from the
+// decoder only when shorter than the next encoded line.
+TEST(EmailMessage, TheLeadingLinesOfABase64TextAreReadAsRfc2045ReadsThem) {
+  const QByteArray fields = "From: a@b.c\nTo: d@e.f\nContent-Transfer-Encoding: base64\nContent-Type: text/plain; charset=utf-8\n"
+                            "X-Note: n\n";
+  const QByteArray full = QByteArray(76, 'Q') + "\n";
+  const QByteArray width75 = QByteArray(75, 'Q') + "\n";
+  const struct {
+    QByteArray lead, text, nonField;  // lead: the last header lines; text: the encoded text
+  } cases[] = {
+      {"tonight\n", full + "Lg==\n", "tonight\n"},
+      {"Bye\n", full, "Bye\n"},
+      {"format=flowed\n", full, "format=flowed\n"},
+      {"delsp=yes\n", full, "delsp=yes\n"},
+      {"at the club\n", full, "at the club\n"},
+      // A whole group, a line as long as the next, and a last line alone stay.
+      {"club\n", full, ""},
+      {"", width75 + width75 + "QQ==\n", ""},
+      {"tonight\n", width75 + "QQ==\n", "tonight\n"},
+      {"", "SGkgQW5u \n Lg==\t\n", ""},
+      {"", "SGkgQW5u\r\r\nLg==\r\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.lead + "|" + c.text).toStdString());
+    const EmailMessage m = EmailMessage::Parse(fields + c.lead + c.text);
+    EXPECT_EQ(m.NonFieldLines(), c.nonField);
+    EXPECT_EQ(m.BodyPlainText(), c.nonField.isEmpty() ? c.lead + c.text : c.text);
+  }
+  // The blanks around a line are not given to the decoder as signs.
+  const EmailMessage indented =
+      EmailMessage::Parse("From: a@b.c\nContent-Transfer-Encoding: base64\n\n  SGkgQW5u \r\r\n\tLg==\t\n");
+  EXPECT_EQ(DecodeBase64(indented.BodyPlainText()), "Hi Ann.");
+}
+
 // The charset the message names, for the header's lines that are no field.
 TEST(EmailMessage, CharsetIsTheMessagesOwn) {
   EXPECT_EQ(EmailMessage::Parse(crlf("Content-Type: text/html; charset=\"KOI8-R\"\n\nx\n")).Charset(), "KOI8-R");
