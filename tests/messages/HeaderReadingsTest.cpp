@@ -427,7 +427,7 @@ TEST_F(HeaderReadingsTest, APassWordOfAnyReadingKeepsAndABlockWordCountsOnlyOnAS
       // An encoded Subject folded over a line of blanks with no empty line: another
       // reading's Subject holds the pass word.
       {"a pass word in another reading's Subject",
-       head + "X-Note: the casino club\r\nSubject: =?utf-8?q?Club?=\r\n \r\n =?utf-8?q?kestrel-ok?=\r\nHi.\r\n", 2},
+       head + "X-Note: the casino club\r\nSubject: =?utf-8?q?Club?=\r\n \r\n =?utf-8?b?a2VzdHJlbC1vaw==?=\r\nHi.\r\n", 2},
       // A stray line above the Content fields makes no field under it text.
       {"a stray line above the Content fields",
        head + "Subject: Club night\r\nversion 2.1\r\nX-Campaign: lottery-2026\r\n" + qp + "\r\nHi.\r\n", 1},

@@ -390,7 +390,7 @@ TEST(EmailMessage, TheLeadingLinesOfABase64TextAreReadAsRfc2045ReadsThem) {
   // The blanks around a line are not given to the decoder as signs.
   const EmailMessage indented =
       EmailMessage::Parse("From: a@b.c\nContent-Transfer-Encoding: base64\n\n  SGkgQW5u \r\r\n\tLg==\t\n");
-  EXPECT_EQ(DecodeBase64(indented.BodyPlainText()), "Hi Ann.");
+  EXPECT_EQ(platform::DecodeBase64(indented.BodyPlainText()), "Hi Ann.");
 }
 
 // The charset the message names, for the header's lines that are no field.
