@@ -58,9 +58,8 @@ public:
   QStringList EmailDestA;        // To addresses, decoded
   QStringList EmailDestCC;       // Cc addresses, decoded
   // Where the header reads more than one way, the readings not shown, for the words and
-  // the recipient check only; empty otherwise: what they decode of the lines the shown
-  // text holds (a block word there counts), the rest of their texts and summary fields (a
-  // pass word there keeps the message, a block word does nothing), their To and Cc.
+  // the recipient check only (isSpam); empty otherwise: what they decode of the lines the
+  // shown text holds, the rest of their texts and summary fields, their To and Cc.
   QStringList EmailAutresTenus;
   QStringList EmailAutresTextes;
   QStringList EmailAutresDest;

@@ -180,7 +180,8 @@ int WinMain::isSpam(int row, bool display, bool source, bool raw) {
   // header field, nor of a part it leaves out. So a message deleted for a word has that
   // word's line in its view and its history record.
   int result = c->wordClass;
-  const bool others = k < EmailAutresTextes.size() && !(EmailAutresTextes[k].isEmpty() && EmailAutresTenus.value(k).isEmpty());
+  const bool others =
+      k < EmailAutresTextes.size() && !(EmailAutresTextes[k].isEmpty() && EmailAutresTenus.value(k).isEmpty());
   if (result != 2 && others) {
     std::pair<std::uint64_t, int>& found = EmailAutresClasse[k];
     if (found.first != matcher.generation() || found.first == 0) {

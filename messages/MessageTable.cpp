@@ -70,10 +70,9 @@ void WinMain::CreerTabEmail(const platform::EmailMessage& msg, bool) {
   ReadText shown = readText(app, msg);
   QString html = std::move(shown.html), plain = std::move(shown.plain);
   const QString to = shown.to, cc = shown.cc;
-  // The readings not shown: searched for the words and the own address, never shown. A
-  // block word counts only in what a reading decodes of the lines the shown text holds,
-  // and never in a part the shown text leaves out (the HTML beside a plain text); the
-  // rest, its summary fields with it, can only keep the message.
+  // The readings not shown: searched for the words and the own address, never shown;
+  // kept apart as isSpam reads them: what a block word counts in (a reading held by the
+  // shown one, but the HTML beside a shown plain text), and what can only keep.
   QString others, othersHeld, othersDest;
   const bool htmlShown = plain.isEmpty();
   for (const platform::EmailMessage& reading : msg.OtherReadings()) {

@@ -276,7 +276,8 @@ HeaderBlock splitHeaders(const QByteArray& raw) {
   block.textStart = pos;
   if (pos < cut) {
     // A relay's field keeps its folds over lines of blanks, whatever follows.
-    bool onlyFolding = atBoundary || textAfterEmptyLine || (lastField >= 0 && isTraceField(raw, headerLineAt(raw, lastField)));
+    bool onlyFolding =
+        atBoundary || textAfterEmptyLine || (lastField >= 0 && isTraceField(raw, headerLineAt(raw, lastField)));
     for (qsizetype q = pos; onlyFolding && q < cut;) {
       const HeaderLine l = headerLineAt(raw, q);
       onlyFolding = l.kind == HeaderLine::Indented || l.kind == HeaderLine::Blanks;
@@ -307,13 +308,15 @@ HeaderBlock splitHeaders(const QByteArray& raw) {
 // other lines stand apart with what continues them. Read `lenient`, a line that is no
 // field continues the field above it too, and a line of blanks that no indented line
 // follows ends the fields as an empty line would. Answers where it stopped.
-qsizetype readFields(const QByteArray& raw, HeaderBlock& block, qsizetype end, qsizetype& firstStray, bool lenient = false) {
+qsizetype readFields(const QByteArray& raw, HeaderBlock& block, qsizetype end, qsizetype& firstStray,
+                     bool lenient = false) {
   const char* p = raw.constData();
   qsizetype pos = 0;
   while (pos < end) {
     const HeaderLine l = headerLineAt(raw, pos);
     if (l.kind == HeaderLine::Empty) break;
-    if (lenient && l.kind == HeaderLine::Blanks && (l.next >= end || headerLineAt(raw, l.next).kind != HeaderLine::Indented)) break;
+    const bool endsFields = l.next >= end || headerLineAt(raw, l.next).kind != HeaderLine::Indented;
+    if (lenient && l.kind == HeaderLine::Blanks && endsFields) break;
     pos = l.next;
     if (l.kind == HeaderLine::Field) {
       block.fields.append({QByteArrayView(p + l.start, l.nameEnd - l.start), QByteArrayView(p + l.start, l.end - l.start),
@@ -334,11 +337,13 @@ qsizetype readFields(const QByteArray& raw, HeaderBlock& block, qsizetype end, q
 }
 
 bool sameReading(const HeaderBlock& a, const HeaderBlock& b) {
-  if (a.textStart != b.textStart || a.textEnd != b.textEnd || a.skipped != b.skipped || a.fields.size() != b.fields.size())
+  if (a.textStart != b.textStart || a.textEnd != b.textEnd || a.skipped != b.skipped ||
+      a.fields.size() != b.fields.size())
     return false;
   for (qsizetype i = 0; i < a.fields.size(); ++i) {
     const HeaderField &x = a.fields[i], &y = b.fields[i];
-    if (x.name.size() != y.name.size() || x.line.data() != y.line.data() || x.line.size() != y.line.size()) return false;
+    if (x.name.size() != y.name.size() || x.line.data() != y.line.data() || x.line.size() != y.line.size())
+      return false;
   }
   return true;
 }
@@ -453,8 +458,10 @@ HeaderBlock heldByShown(const QByteArray& raw, const HeaderBlock& reading, const
   std::sort(held.skipped.begin(), held.skipped.end());
   QList<std::pair<qsizetype, qsizetype>> merged;
   for (const auto& span : held.skipped) {
-    if (!merged.isEmpty() && span.first <= merged.last().second) merged.last().second = std::max(merged.last().second, span.second);
-    else merged.append(span);
+    if (!merged.isEmpty() && span.first <= merged.last().second)
+      merged.last().second = std::max(merged.last().second, span.second);
+    else
+      merged.append(span);
   }
   held.skipped = merged;
   return held;
@@ -906,8 +913,8 @@ qsizetype base64Start(const QByteArray& raw, const HeaderBlock& block, bool drop
       for (qsizetype q = lineAt(next); q < end && following < 0; q = lineAt(headerLineAt(raw, q).next)) {
         const HeaderLine f = headerLineAt(raw, q);
         qsizetype n = 0;
-        if (signLine(QByteArrayView(raw.constData() + f.start, std::min(f.end, end) - f.start), &n) != SignLine::NotEncoded)
-          following = n;
+        const QByteArrayView line(raw.constData() + f.start, std::min(f.end, end) - f.start);
+        if (signLine(line, &n) != SignLine::NotEncoded) following = n;
       }
       if (length < following) {
         pos = next;
@@ -933,7 +940,8 @@ TextPlan planOf(const QByteArray& raw, const HeaderBlock& block, bool dropFirst)
     // A line that is no field continuing it (read leniently) goes to the parser as a fold.
     for (qsizetype i = 0; i < f.line.size(); ++i) {
       plan.contentFields.append(f.line[i]);
-      if (f.line[i] == '\n' && i + 1 < f.line.size() && f.line[i + 1] != ' ' && f.line[i + 1] != '\t') plan.contentFields.append(' ');
+      const bool unfoldedLine = f.line[i] == '\n' && i + 1 < f.line.size() && f.line[i + 1] != ' ' && f.line[i + 1] != '\t';
+      if (unfoldedLine) plan.contentFields.append(' ');
     }
     plan.contentFields.append('\n');
     if (encoding.isEmpty() && f.name.compare("Content-Transfer-Encoding", Qt::CaseInsensitive) == 0) encoding = f.text;
@@ -965,7 +973,7 @@ qsizetype decoderEnd(const QByteArray& raw, const HeaderBlock& block, const Text
     if (front.startsWith("--") || front.contains("\n--")) return block.textEnd;
   } else {
     QByteArrayView last = front;
-    while (!last.isEmpty() && (last.back() == '\n' || last.back() == '\r' || last.back() == ' ' || last.back() == '\t')) last.chop(1);
+    while (!last.isEmpty() && last.back() != 0 && std::strchr("\n\r \t", last.back())) last.chop(1);
     if (last.endsWith('=')) return block.textEnd;
   }
   return to;

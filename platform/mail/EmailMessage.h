@@ -146,7 +146,7 @@ public:
   // the lines that continue it, as received: they belong to neither a field nor the text,
   // and are shown and searched in front of the body text. Then, where the text begins
   // inside the header and gives no text part, its lines up to the header's end, as
-  // received. Then the lines at the start of a base64 text that cannot be lines of it (a
+  // received (all its lines, for a multipart whose boundary is not found). Then the lines at the start of a base64 text that cannot be lines of it (a
   // line of blanks, a blank between signs, a sign outside its alphabet, an "=" before its
   // end, a line of signs not in whole groups shorter than the next), which its decoder is
   // not given. Empty when every line of the header is a field or text.

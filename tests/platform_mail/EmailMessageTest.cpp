@@ -353,7 +353,9 @@ TEST(EmailMessage, LinesThatCannotBeBase64AreNotDecoded) {
         EXPECT_EQ(m.BodyPlainText(), in("SGkgQW5u\nLg==\n"));
         EXPECT_TRUE(m.NonFieldLines().startsWith(in(c.nonField))) << m.NonFieldLines().toStdString();
         for (const EmailMessage& r : m.OtherReadings())
-          if (!r.BodyPlainText().isEmpty()) EXPECT_EQ(r.BodyPlainText(), in("SGkgQW5u\nLg==\n"));
+          if (!r.BodyPlainText().isEmpty()) {
+            EXPECT_EQ(r.BodyPlainText(), in("SGkgQW5u\nLg==\n"));
+          }
       }
     }
 }
