@@ -57,8 +57,10 @@ public:
   QStringList EmailPText;        // the plain-text body
   QStringList EmailDestA;        // To addresses, decoded
   QStringList EmailDestCC;       // Cc addresses, decoded
-  // Where the header reads more than one way, the texts and the To and Cc addresses of the
-  // readings not shown, for the words and the recipient check only; empty otherwise.
+  // Where the header reads more than one way, the readings not shown, for the words and
+  // the recipient check only (isSpam); empty otherwise: what they decode of the lines the
+  // shown text holds, the rest of their texts and summary fields, their To and Cc.
+  QStringList EmailAutresTenus;
   QStringList EmailAutresTextes;
   QStringList EmailAutresDest;
   // By message: the class those readings' words gave, with the word lists it was found

@@ -70,11 +70,19 @@ void WinMain::CreerTabEmail(const platform::EmailMessage& msg, bool) {
   ReadText shown = readText(app, msg);
   QString html = std::move(shown.html), plain = std::move(shown.plain);
   const QString to = shown.to, cc = shown.cc;
-  // The readings not shown: searched for the words and the own address, never shown.
-  QString others, othersDest;
+  // The readings not shown: searched for the words and the own address, never shown;
+  // kept apart as isSpam reads them: what a block word counts in (a reading held by the
+  // shown one, but the HTML beside a shown plain text), and what can only keep.
+  QString others, othersHeld, othersDest;
+  const bool htmlShown = plain.isEmpty();
   for (const platform::EmailMessage& reading : msg.OtherReadings()) {
     const ReadText t = readText(app, reading);
-    others += t.plain + u'\n' + t.html + u'\n';
+    QString& held = reading.HeldByShown() ? othersHeld : others;
+    held += t.plain + u'\n';
+    (htmlShown ? held : others) += t.html + u'\n';
+    others += oneLine(platform::DecodeHeaderText(reading.FromAddress())) + u'\n' +
+              oneLine(platform::DecodeHeaderText(reading.Subject())) + u'\n' + t.to + u'\n' + t.cc + u'\n';
+    for (const platform::EmailAttachment& a : reading.Attachments()) others += oneLine(a.Name()) + u'\n';
     othersDest += t.to + u'\n' + t.cc + u'\n';
   }
 
@@ -97,6 +105,7 @@ void WinMain::CreerTabEmail(const platform::EmailMessage& msg, bool) {
   EmailDestA.append(to);
   EmailDestCC.append(cc);
   EmailAutresTextes.append(others);
+  EmailAutresTenus.append(othersHeld);
   EmailAutresDest.append(othersDest);
   EmailTaille.append(size);
   EmailPJ.append(names.join(QStringLiteral(", ")));
@@ -119,7 +128,7 @@ void WinMain::ResetListe(bool clearMem) {
   qint64 bytes = 0;
   for (const auto& m : EmailNo)
     if (m) bytes += m->RawSource().size();
-  for (const QStringList* texts : {&EmailTHtml, &EmailPText, &EmailAutresTextes})
+  for (const QStringList* texts : {&EmailTHtml, &EmailPText, &EmailAutresTextes, &EmailAutresTenus})
     for (const QString& t : *texts) bytes += t.size() * qint64(sizeof(QChar));
   shownTexts_.reset();
   EmailNo.clear();
@@ -128,6 +137,7 @@ void WinMain::ResetListe(bool clearMem) {
   EmailDestA.clear();
   EmailDestCC.clear();
   EmailAutresTextes.clear();
+  EmailAutresTenus.clear();
   EmailAutresDest.clear();
   EmailAutresClasse.clear();
   EmailTaille.clear();

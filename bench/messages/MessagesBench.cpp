@@ -53,6 +53,7 @@ void clearTable(WinMain& w) {
   w.EmailDestA.clear();
   w.EmailDestCC.clear();
   w.EmailAutresTextes.clear();
+  w.EmailAutresTenus.clear();
   w.EmailAutresDest.clear();
   w.EmailAutresClasse.clear();
   w.EmailTaille.clear();
@@ -217,7 +218,42 @@ void BM_List10MBMessage(benchmark::State& state) {
   state.counters["CPU ms"] = (parse + table + show + pieces) / n;
 }
 
+// A 10 MB text under a well-formed header (0), a wrapped X-Mailer (1) and two stray lines
+// (2): the CPU time of the parse and the table, and the text the table holds (MB). A
+// malformed header's twin should cost at most 1.2 times the well-formed one.
+void BM_MalformedHeader10MB(benchmark::State& state) {
+  WinMain& w = window();
+  QByteArray line;
+  while (line.size() < 150'000) line += "word" + QByteArray::number(line.size() % 997) + ' ';
+  const QByteArray head = "Message-ID: <big@kg.test>\r\nDate: Mon, 14 Dec 2026 10:00:00 +0000\r\n"
+                          "From: Big <big@kg.test>\r\nTo: Ann <ann@kg.test>\r\nSubject: Big\r\nMIME-Version: 1.0\r\n"
+                          "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n";
+  const QByteArray shapes[] = {"X-Mailer: Club Mailer\r\n", "X-Mailer: Club Mailer\r\nversion 2.1\r\nX-Campaign: c\r\n",
+                               "X-Mailer: Club Mailer\r\nversion 2.1\r\nX-Note: n\r\nat the club\r\nX-Last: z\r\n"};
+  const QByteArray raw = head + shapes[state.range(0)] + "\r\n" + (line + "\r\n").repeated(68);
+  const auto cpuMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+  };
+  double cpu = 0, held = 0;
+  for (auto _ : state) {
+    clearTable(w);
+    const double t0 = cpuMs();
+    const platform::EmailMessage msg = platform::EmailMessage::Parse(raw);
+    w.CreerTabEmail(msg, false);
+    cpu += cpuMs() - t0;
+    qint64 chars = 0;
+    for (const QStringList* texts : {&w.EmailTHtml, &w.EmailPText, &w.EmailAutresTextes, &w.EmailAutresTenus})
+      for (const QString& t : *texts) chars += t.size();
+    held = double(chars) * 2 / (1 << 20);
+  }
+  state.counters["CPU ms"] = cpu / double(state.iterations());
+  state.counters["held MB"] = held;
+}
+
 BENCHMARK(BM_Decode1000Messages)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MalformedHeader10MB)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_List10MBMessage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Show2MBMessage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Second argument: 1 display mode with colouring (the goal: under 5 ms at 1,000 words),

@@ -99,7 +99,7 @@ struct HeaderBlock {
   qsizetype textEnd = 0;      // and where it ends
   qsizetype headerEnd = 0;    // where the empty line begins, else the end of the text
   qsizetype bodyStart = 0;    // after the empty line, else the end of the text
-  QList<std::pair<qsizetype, qsizetype>> skipped;  // lines of the text that are not read as text
+  QList<std::pair<qsizetype, qsizetype>> skipped;  // lines read neither as text nor as lines that are no field
   bool oneReading = false;    // fields and their ordinary folds, then an empty line
 };
 
@@ -164,6 +164,22 @@ bool opensBoundary(const QByteArray& raw, const HeaderLine& l, const QByteArray&
   line = line.sliced(2 + boundary.size());
   if (line.startsWith("--")) line = line.sliced(2);
   return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+// A field a relay adds on the way: it says nothing of the message, and no reading makes it
+// text (a header read without its text keeps them below a line that is no field). Named
+// in any letter case.
+bool isTraceField(const QByteArray& raw, const HeaderLine& l) {
+  static const char* const names[] = {"Received", "Return-Path", "X-Received", "Received-SPF", "Authentication-Results",
+                                      "DKIM-Signature", "Delivered-To", "X-Original-To"};
+  for (const char* n : names)
+    if (isNamed(raw, l, n)) return true;
+  const QByteArrayView name(raw.constData() + l.start, l.nameEnd - l.start);
+  const auto startsWith = [&](const char* prefix) {
+    const qsizetype n = qsizetype(std::strlen(prefix));
+    return name.size() > n && qstrnicmp(name.data(), prefix, size_t(n)) == 0;
+  };
+  return startsWith("Resent-") || startsWith("ARC-");
 }
 
 // Where a message's fields end and its text begins. The header is what a server counts
@@ -260,7 +276,9 @@ HeaderBlock splitHeaders(const QByteArray& raw) {
   }
   block.textStart = pos;
   if (pos < cut) {
-    bool onlyFolding = atBoundary || textAfterEmptyLine;
+    // A relay's field keeps its folds over lines of blanks, whatever follows.
+    bool onlyFolding =
+        atBoundary || textAfterEmptyLine || (lastField >= 0 && isTraceField(raw, headerLineAt(raw, lastField)));
     for (qsizetype q = pos; onlyFolding && q < cut;) {
       const HeaderLine l = headerLineAt(raw, q);
       onlyFolding = l.kind == HeaderLine::Indented || l.kind == HeaderLine::Blanks;
@@ -286,26 +304,20 @@ HeaderBlock splitHeaders(const QByteArray& raw) {
   return block;
 }
 
-// A field a relay adds on the way: it says nothing of the message, and no reading makes it
-// text (a header read without its text keeps them below a line that is no field).
-bool isTraceField(const QByteArray& raw, const HeaderLine& l) {
-  static const char* const names[] = {"Received", "Return-Path", "X-Received", "Received-SPF", "Authentication-Results",
-                                      "DKIM-Signature", "Delivered-To", "X-Original-To"};
-  for (const char* n : names)
-    if (isNamed(raw, l, n)) return true;
-  const QByteArrayView name(raw.constData() + l.start, l.nameEnd - l.start);
-  return name.startsWith("Resent-") || name.startsWith("ARC-") || name.startsWith("resent-") || name.startsWith("arc-");
-}
-
 // The fields of a header from its top to `end` (or its empty line): every line that starts
-// a field is one, an indented line or a line of blanks continues the line above, the
-// other lines stand apart with what continues them. Answers where it stopped.
-qsizetype readFields(const QByteArray& raw, HeaderBlock& block, qsizetype end, qsizetype& firstStray) {
+// a field is one, an indented line or a line of blanks continues the line above; the
+// other lines stand apart with what continues them. Read `lenient`, a line that is no
+// field continues the field above it too, and a line of blanks that no indented line
+// follows ends the fields as an empty line would. Answers where it stopped.
+qsizetype readFields(const QByteArray& raw, HeaderBlock& block, qsizetype end, qsizetype& firstStray,
+                     bool lenient = false) {
   const char* p = raw.constData();
   qsizetype pos = 0;
   while (pos < end) {
     const HeaderLine l = headerLineAt(raw, pos);
     if (l.kind == HeaderLine::Empty) break;
+    const bool endsFields = l.next >= end || headerLineAt(raw, l.next).kind != HeaderLine::Indented;
+    if (lenient && l.kind == HeaderLine::Blanks && endsFields) break;
     pos = l.next;
     if (l.kind == HeaderLine::Field) {
       block.fields.append({QByteArrayView(p + l.start, l.nameEnd - l.start), QByteArrayView(p + l.start, l.end - l.start),
@@ -313,7 +325,7 @@ qsizetype readFields(const QByteArray& raw, HeaderBlock& block, qsizetype end, q
       continue;
     }
     HeaderField* last = block.fields.isEmpty() ? nullptr : &block.fields.last();
-    if (last && (l.kind != HeaderLine::Other || last->name.isEmpty())) {
+    if (last && (l.kind != HeaderLine::Other || last->name.isEmpty() || lenient)) {
       last->line = QByteArrayView(last->line.data(), p + l.end - last->line.data());
       if (!last->name.isEmpty()) last->text = QByteArrayView(last->text.data(), p + l.end - last->text.data());
       if (l.kind == HeaderLine::Other && firstStray < 0) firstStray = l.start;
@@ -325,43 +337,68 @@ qsizetype readFields(const QByteArray& raw, HeaderBlock& block, qsizetype end, q
   return pos;
 }
 
+bool sameReading(const HeaderBlock& a, const HeaderBlock& b) {
+  if (a.textStart != b.textStart || a.textEnd != b.textEnd || a.skipped != b.skipped ||
+      a.fields.size() != b.fields.size())
+    return false;
+  for (qsizetype i = 0; i < a.fields.size(); ++i) {
+    const HeaderField &x = a.fields[i], &y = b.fields[i];
+    if (x.name.size() != y.name.size() || x.line.data() != y.line.data() || x.line.size() != y.line.size())
+      return false;
+  }
+  return true;
+}
+
 // The readings of a header other than the one shown (`shown`, splitHeaders'), where it
 // admits more than one; none for a header of fields and their ordinary folds ended by an
 // empty line, which reads one way only.
 // - The standard reading: the fields run to the first empty line, an indented line or a
 //   line of blanks continues the line above, a line that is no field stands apart; the
 //   text is what follows the empty line (no empty line: no text).
+// - The lenient one: the same, but a line that is no field continues the field above it
+//   (a "boundary=" or "charset=" parameter on its own line is the Content-Type's), and
+//   the text follows the first line of blanks, if one comes before the empty line.
 // - The text from the first line under the message's last Content field that is neither a
 //   field nor an ordinary fold (a line that starts no field, a line of blanks) to the end,
-//   every line in it text whatever it looks like, but a relay's field.
-// Each is decoded with the message's own Content fields. A line after the last field may
-// be its continuation, a stray line or the text's first; a "Word: value" line in a header
-// without an empty line may be a field or text: nothing in the message tells which. So the
-// words and the recipient check read every reading together, and a message is never
-// deleted for the reading the program shows.
+//   every line in it text whatever it looks like, but a relay's field and all its folds.
+// Each is decoded with its own Content fields. A line after the last field may be its
+// continuation, a stray line or the text's first; a "Word: value" line in a header without
+// an empty line may be a field or text: nothing in the message tells which. So the words
+// and the recipient check read every reading, and what the shown one holds decides
+// (isSpam).
 QList<HeaderBlock> otherReadings(const QByteArray& raw, const HeaderBlock& shown) {
   QList<HeaderBlock> out;
   if (shown.oneReading) return out;
   const qsizetype n = raw.size();
-  auto differs = [&](const HeaderBlock& b) {
-    if (b.textStart == shown.textStart && b.textEnd == shown.textEnd && b.skipped.isEmpty() &&
-        b.fields.size() == shown.fields.size())
-      return false;
+  auto add = [&](HeaderBlock b) {
+    // A relay's field in the header's lines read as text is left out, with all its folds,
+    // over lines of blanks too.
+    for (qsizetype pos = b.textStart; pos < shown.headerEnd;) {
+      const HeaderLine l = headerLineAt(raw, pos);
+      pos = l.next;
+      if (l.kind != HeaderLine::Field || !isTraceField(raw, l)) continue;
+      for (HeaderLine f; pos < shown.headerEnd; pos = f.next) {
+        f = headerLineAt(raw, pos);
+        if (f.kind != HeaderLine::Indented && f.kind != HeaderLine::Blanks) break;
+      }
+      b.skipped.append({l.start, std::min(pos, shown.headerEnd)});
+    }
+    if (sameReading(b, shown)) return;
     for (const HeaderBlock& o : out)
-      if (b.textStart == o.textStart && b.textEnd == o.textEnd && b.skipped == o.skipped && b.fields.size() == o.fields.size())
-        return false;
-    return true;
+      if (sameReading(b, o)) return;
+    out.append(b);
   };
-
-  HeaderBlock standard;
-  standard.headerEnd = shown.headerEnd;
-  standard.bodyStart = shown.bodyStart;
-  qsizetype firstStray = -1;
-  readFields(raw, standard, shown.headerEnd, firstStray);
-  standard.textStart = standard.bodyStart;
-  standard.textEnd = n;
-  standard.fieldsEnd = firstStray >= 0 ? std::min(firstStray, shown.headerEnd) : shown.headerEnd;
-  if (differs(standard)) out.append(standard);
+  for (const bool lenient : {false, true}) {
+    HeaderBlock standard;
+    standard.headerEnd = shown.headerEnd;
+    standard.bodyStart = shown.bodyStart;
+    qsizetype firstStray = -1;
+    const qsizetype stop = readFields(raw, standard, shown.headerEnd, firstStray, lenient);
+    standard.textStart = stop < shown.headerEnd ? headerLineAt(raw, stop).next : standard.bodyStart;
+    standard.textEnd = n;
+    standard.fieldsEnd = firstStray >= 0 ? std::min(firstStray, shown.headerEnd) : shown.headerEnd;
+    add(standard);
+  }
 
   // Where the last Content field stands.
   qsizetype lastContent = -1;
@@ -384,20 +421,51 @@ QList<HeaderBlock> otherReadings(const QByteArray& raw, const HeaderBlock& shown
   HeaderBlock fromContent;
   fromContent.headerEnd = shown.headerEnd;
   fromContent.bodyStart = shown.bodyStart;
-  firstStray = -1;
+  qsizetype firstStray = -1;
   readFields(raw, fromContent, textStart, firstStray);
   fromContent.textStart = textStart;
   fromContent.textEnd = n;
   fromContent.fieldsEnd = firstStray >= 0 ? std::min(firstStray, textStart) : textStart;
-  for (qsizetype pos = textStart; pos < shown.headerEnd;) {
-    const HeaderLine l = headerLineAt(raw, pos);
-    pos = l.next;
-    if (l.kind != HeaderLine::Field || !isTraceField(raw, l)) continue;
-    while (pos < shown.headerEnd && headerLineAt(raw, pos).kind == HeaderLine::Indented) pos = headerLineAt(raw, pos).next;
-    fromContent.skipped.append({l.start, std::min(pos, shown.headerEnd)});
-  }
-  if (differs(fromContent)) out.append(fromContent);
+  add(fromContent);
   return out;
+}
+
+// A reading cut down to the lines the shown one holds as text or as lines that are no
+// field: the lines the shown reading reads as its header fields, with their folds, and
+// those of its text it does not show (`notShown`) are left out of its text and of its
+// lines that are no field. `changed`: some line went.
+HeaderBlock heldByShown(const QByteArray& raw, const HeaderBlock& reading, const HeaderBlock& shown,
+                        const QList<std::pair<qsizetype, qsizetype>>& notShown, bool& changed) {
+  HeaderBlock held = reading;
+  changed = false;
+  QList<std::pair<qsizetype, qsizetype>> fields = notShown;
+  for (const HeaderField& f : shown.fields) {
+    if (f.name.isEmpty()) continue;
+    const qsizetype start = f.line.data() - raw.constData();
+    fields.append({start, headerLineAt(raw, start + f.line.size()).next});
+  }
+  auto overlaps = [&](qsizetype a, qsizetype b) {
+    for (const auto& [s, e] : fields)
+      if (s < b && a < e) return true;
+    return false;
+  };
+  changed = overlaps(reading.textStart, reading.textEnd);
+  for (const HeaderField& f : reading.fields) {
+    const qsizetype start = f.line.data() - raw.constData();
+    if (f.name.isEmpty() && overlaps(start, start + f.line.size())) changed = true;
+  }
+  if (!changed) return held;
+  held.skipped += fields;
+  std::sort(held.skipped.begin(), held.skipped.end());
+  QList<std::pair<qsizetype, qsizetype>> merged;
+  for (const auto& span : held.skipped) {
+    if (!merged.isEmpty() && span.first <= merged.last().second)
+      merged.last().second = std::max(merged.last().second, span.second);
+    else
+      merged.append(span);
+  }
+  held.skipped = merged;
+  return held;
 }
 
 // A value with its folding removed and its blanks trimmed. A fold (a line break and the
@@ -763,9 +831,154 @@ void releaseStream(GMimeParser* parser) {
 
 EmailMessage EmailMessage::Parse(const QByteArray& raw) { return parse(raw, false); }
 
+namespace {
+
+// How a reading's text goes to the parser: the Content fields it is read with, and where
+// the decoder of a base64 text begins.
+struct TextPlan {
+  QByteArray contentFields;  // each line as given to the parser
+  bool base64 = false;       // a single part in base64
+  bool multipart = false;
+  qsizetype decoderStart = 0;
+  bool raggedFirst = false;  // its first line is of signs only, not whole groups, and no shorter than the next
+};
+
+// The part of the text the shown reading gives its parser: a reading whose decoding of it
+// would be the same decodes only the rest.
+struct ShownPart {
+  qsizetype textStart = 0, textEnd = 0, decoderStart = 0;
+  QByteArray contentFields;
+};
+
+}  // namespace
+
 struct EmailMessage::Split {
   HeaderBlock block;
+  const ShownPart* shown = nullptr;        // another reading: what the shown one decoded
+  std::vector<QByteArray>* read = nullptr;  // what the readings before it decoded
+  bool held = true;                         // it holds only lines the shown reading holds as text or no field
+  bool dropFirst = false;                   // its base64 text is read without its first line
 };
+
+namespace {
+
+bool isBase64Sign(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+// A line of a base64 text as RFC 2045 reads it: the blanks, tabs and CRs around it do not
+// count; a blank between signs, a sign outside the alphabet or an "=" before its end
+// ("format=flowed") make it no line of the text.
+enum class SignLine { NotEncoded, Whole, Ragged };
+SignLine signLine(QByteArrayView line, qsizetype* length = nullptr) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!line.isEmpty() && blank(line.front())) line = line.sliced(1);
+  while (!line.isEmpty() && blank(line.back())) line.chop(1);
+  if (length) *length = line.size();
+  if (line.isEmpty()) return SignLine::NotEncoded;
+  bool padding = false;
+  for (const char c : line) {
+    if (c == '=') padding = true;
+    else if (!isBase64Sign(c) || padding) return SignLine::NotEncoded;
+  }
+  return line.size() % 4 == 0 ? SignLine::Whole : SignLine::Ragged;
+}
+
+// Where the decoder of a base64 text begins: past its leading lines that cannot be lines
+// of the encoded text: empty or blanks only, a blank between signs, a sign outside the
+// alphabet, an "=" before its end, or signs only but not whole 4-sign groups and shorter
+// than the next encoded line (a wrapped word before full lines: encoders write their full
+// lines first). A text of lines of any width the encoder chose keeps its first line.
+// The lines `skipped` are passed over.
+qsizetype base64Start(const QByteArray& raw, const HeaderBlock& block, bool dropFirst, bool& ragged) {
+  ragged = false;
+  const qsizetype end = block.textEnd;
+  auto lineAt = [&](qsizetype pos) {
+    for (const auto& [a, b] : block.skipped)
+      if (pos >= a && pos < b) pos = b;
+    return pos;
+  };
+  for (qsizetype pos = lineAt(block.textStart); pos < end; pos = lineAt(pos)) {
+    const HeaderLine l = headerLineAt(raw, pos);
+    const qsizetype next = std::min(l.next, end);
+    qsizetype length = 0;
+    const SignLine kind = signLine(QByteArrayView(raw.constData() + l.start, std::min(l.end, end) - l.start), &length);
+    if (kind == SignLine::NotEncoded) {
+      pos = next;
+      continue;
+    }
+    if (kind == SignLine::Ragged) {
+      qsizetype following = -1;
+      for (qsizetype q = lineAt(next); q < end && following < 0; q = lineAt(headerLineAt(raw, q).next)) {
+        const HeaderLine f = headerLineAt(raw, q);
+        qsizetype n = 0;
+        const QByteArrayView line(raw.constData() + f.start, std::min(f.end, end) - f.start);
+        if (signLine(line, &n) != SignLine::NotEncoded) following = n;
+      }
+      if (length < following) {
+        pos = next;
+        continue;
+      }
+      ragged = length > following;
+      if (ragged && dropFirst) {
+        dropFirst = false;
+        pos = next;
+        continue;
+      }
+    }
+    return pos;
+  }
+  return end;
+}
+
+TextPlan planOf(const QByteArray& raw, const HeaderBlock& block, bool dropFirst) {
+  TextPlan plan;
+  QByteArrayView encoding, type;
+  for (const HeaderField& f : block.fields) {
+    if (f.name.size() <= 8 || qstrnicmp(f.name.data(), "Content-", 8) != 0) continue;
+    // A line that is no field continuing it (read leniently) goes to the parser as a fold.
+    for (qsizetype i = 0; i < f.line.size(); ++i) {
+      plan.contentFields.append(f.line[i]);
+      const bool unfoldedLine = f.line[i] == '\n' && i + 1 < f.line.size() && f.line[i + 1] != ' ' && f.line[i + 1] != '\t';
+      if (unfoldedLine) plan.contentFields.append(' ');
+    }
+    plan.contentFields.append('\n');
+    if (encoding.isEmpty() && f.name.compare("Content-Transfer-Encoding", Qt::CaseInsensitive) == 0) encoding = f.text;
+    if (type.isEmpty() && f.name.compare("Content-Type", Qt::CaseInsensitive) == 0) type = f.text;
+  }
+  const QByteArray typeName = unfolded(type).toLower();
+  plan.multipart = typeName.startsWith("multipart/");
+  plan.base64 = unfolded(encoding).compare("base64", Qt::CaseInsensitive) == 0 && !plan.multipart &&
+                !typeName.startsWith("message/");
+  plan.decoderStart = plan.base64 ? base64Start(raw, block, dropFirst, plan.raggedFirst) : block.textStart;
+  return plan;
+}
+
+// Where the decoder of a reading not shown stops. Read with the shown reading's Content
+// fields and ending where its text ends, the reading decodes what the shown one decoded
+// when one text is the other with lines in front that neither open a multipart's boundary
+// nor end on a quoted-printable soft break, and a base64 decoder begins at the same line:
+// then only the lines in front are decoded (none when the shown text is the longer).
+qsizetype decoderEnd(const QByteArray& raw, const HeaderBlock& block, const TextPlan& plan, const ShownPart* shown,
+                     bool dropFirst) {
+  if (!shown || dropFirst || plan.contentFields != shown->contentFields || block.textEnd != shown->textEnd)
+    return block.textEnd;
+  for (const auto& [a, b] : block.skipped)
+    if (b > shown->textStart && a < block.textEnd) return block.textEnd;
+  if (plan.base64) return plan.decoderStart == shown->decoderStart ? plan.decoderStart : block.textEnd;
+  const qsizetype from = std::min(block.textStart, shown->textStart), to = std::max(block.textStart, shown->textStart);
+  const QByteArrayView front = QByteArrayView(raw).sliced(from, to - from);
+  if (plan.multipart) {
+    if (front.startsWith("--") || front.contains("\n--")) return block.textEnd;
+  } else {
+    QByteArrayView last = front;
+    while (!last.isEmpty() && last.back() != 0 && std::strchr("\n\r \t", last.back())) last.chop(1);
+    if (last.endsWith('=')) return block.textEnd;
+  }
+  return to;
+}
+
+}  // namespace
 
 EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   initGMime();
@@ -774,41 +987,45 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   // object for every trace field, which costs as much as the rest of the parse.
   Split shown{splitHeaders(raw)};
   EmailMessage m = parse(raw, shown, withSource);
-  if (!withSource) {
-    const QList<HeaderBlock> others = otherReadings(raw, shown.block);
-    m.readings_.reserve(size_t(others.size()));
-    for (const HeaderBlock& b : others) m.readings_.push_back(parse(raw, Split{b}, false));
+  if (withSource) return m;
+  const QList<HeaderBlock> others = otherReadings(raw, shown.block);
+  const TextPlan plan = others.isEmpty() ? TextPlan() : planOf(raw, shown.block, false);
+  if (others.isEmpty() && !plan.raggedFirst) return m;
+  const ShownPart part{shown.block.textStart, shown.block.textEnd, plan.decoderStart, plan.contentFields};
+  // Of a multipart, the shown text holds the lines of the part it shows (its plain text,
+  // else its HTML) only: the preamble and the other parts are not shown.
+  QList<std::pair<qsizetype, qsizetype>> notShown;
+  const QByteArray& shownPart = m.plain_.isEmpty() ? m.html_ : m.plain_;
+  if (plan.multipart && !shownPart.isEmpty()) {
+    const qsizetype at = raw.indexOf(shownPart, shown.block.textStart);
+    if (at >= 0) {
+      const qsizetype from = raw.lastIndexOf('\n', at) + 1;
+      notShown = {{shown.block.textStart, std::max(shown.block.textStart, from)},
+                  {headerLineAt(raw, at + shownPart.size() - 1).next, shown.block.textEnd}};
+    }
   }
+  std::vector<QByteArray> read;
+  auto add = [&](const HeaderBlock& b, bool held, bool dropFirst) {
+    m.readings_.push_back(parse(raw, Split{b, &part, &read, held, dropFirst}, false));
+  };
+  for (const HeaderBlock& b : others) {
+    // Cut down to the lines the shown reading holds, a reading's block words count; the
+    // whole of it can only keep.
+    bool changed = false;
+    const HeaderBlock held = heldByShown(raw, b, shown.block, notShown, changed);
+    add(held, true, false);
+    if (changed) add(b, false, false);
+  }
+  // A first line that may be a wrapped word as well as the text's: the text without it too.
+  if (plan.raggedFirst) add(shown.block, false, true);
   return m;
 }
-
-namespace {
-
-// A line that may stand in a base64 text: letters, digits, "+", "/" and "=" only.
-bool base64Line(QByteArrayView line) {
-  if (line.isEmpty()) return false;
-  return std::all_of(line.begin(), line.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
-  });
-}
-
-// Where the text of a part that declares base64 may begin: past its leading lines that
-// cannot be base64 (a wrapped field, an mbox line, a line of blanks in the empty line's place).
-qsizetype base64Start(const QByteArray& raw, qsizetype start, qsizetype end) {
-  while (start < end) {
-    const HeaderLine l = headerLineAt(raw, start);
-    if (base64Line(QByteArrayView(raw.constData() + l.start, std::min(l.end, end) - l.start))) break;
-    start = std::min(l.next, end);
-  }
-  return start;
-}
-
-}  // namespace
 
 EmailMessage EmailMessage::parse(const QByteArray& raw, const Split& split, bool withSource) {
   EmailMessage m;
   m.parsed_ = true;
   m.raw_ = raw;
+  m.held_ = split.held;
   const HeaderBlock& block = split.block;
   // The text, less the lines of it that are not read as text.
   auto textOf = [&](qsizetype from, qsizetype to) {
@@ -821,32 +1038,39 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, const Split& split, bool
     if (to > from) t.append(raw.constData() + from, to - from);
     return t;
   };
+  const TextPlan plan = planOf(raw, block, split.dropFirst);
   // The lines at the start of a base64 text that cannot be base64 are not given to its
   // decoder: they stay lines that are no field.
-  qsizetype textStart = block.textStart;
+  const qsizetype textStart = plan.decoderStart;
   QByteArray notBase64;
-  {
-    QByteArrayView encoding, type;
-    for (const HeaderField& f : block.fields) {
-      if (encoding.isEmpty() && f.name.compare("Content-Transfer-Encoding", Qt::CaseInsensitive) == 0) encoding = f.text;
-      if (type.isEmpty() && f.name.compare("Content-Type", Qt::CaseInsensitive) == 0) type = f.text;
-    }
-    const auto typeIs = [&](const char* prefix) { return unfolded(type).toLower().startsWith(prefix); };
-    if (unfolded(encoding).compare("base64", Qt::CaseInsensitive) == 0 && !typeIs("multipart/") && !typeIs("message/")) {
-      textStart = base64Start(raw, textStart, block.textEnd);
-      const QByteArray lead = textOf(block.textStart, textStart);
-      for (qsizetype a = 0; a < lead.size();) {  // each with its line end as received
-        const qsizetype nl = lead.indexOf('\n', a);
-        const qsizetype e = nl < 0 ? lead.size() : nl + 1;
-        const QByteArrayView line = QByteArrayView(lead).sliced(a, e - a);
-        if (line != "\n" && line != "\r\n") notBase64 += line;
-        a = e;
-      }
+  if (plan.base64) {
+    const QByteArray lead = textOf(block.textStart, textStart);
+    for (qsizetype a = 0; a < lead.size();) {  // each with its line end as received
+      const qsizetype nl = lead.indexOf('\n', a);
+      const qsizetype e = nl < 0 ? lead.size() : nl + 1;
+      const QByteArrayView line = QByteArrayView(lead).sliced(a, e - a);
+      if (line != "\n" && line != "\r\n") notBase64 += line;
+      a = e;
     }
   }
+  // A reading not shown decodes no text another reading decoded the same way (one whose
+  // words can only keep, none that one held by the shown reading decoded).
+  qsizetype textEnd = std::max(textStart, decoderEnd(raw, block, plan, split.shown, split.dropFirst));
+  if (split.read) {
+    QByteArray key = plan.contentFields + '\n' + QByteArray::number(textStart) + ' ' + QByteArray::number(textEnd);
+    for (const auto& [a, b] : block.skipped)
+      if (a < textEnd && b > textStart) key += ' ' + QByteArray::number(a) + '-' + QByteArray::number(b);
+    const auto readAs = [&](bool held) {
+      return std::find(split.read->begin(), split.read->end(), key + (held ? "+" : "-")) != split.read->end();
+    };
+    if (readAs(true) || (!split.held && readAs(false))) textEnd = textStart;
+    else split.read->push_back(key + (split.held ? "+" : "-"));
+  }
   // Without lines left out, the text is read where it stands: no copy of a large message.
-  const QByteArray held = block.skipped.isEmpty() ? QByteArray() : textOf(textStart, block.textEnd);
-  const QByteArrayView text = block.skipped.isEmpty() ? QByteArrayView(raw).sliced(textStart, block.textEnd - textStart) : QByteArrayView(held);
+  const bool whole = std::none_of(block.skipped.begin(), block.skipped.end(),
+                                  [&](const auto& span) { return span.first < textEnd && span.second > textStart; });
+  const QByteArray held = whole ? QByteArray() : textOf(textStart, textEnd);
+  const QByteArrayView text = whole ? QByteArrayView(raw).sliced(textStart, textEnd - textStart) : QByteArrayView(held);
   const qsizetype textSize = text.size();
   // The MIME part is made once, where GMime reads it (the stream takes the array): a large
   // message is not copied again on its way to the parser.
@@ -868,7 +1092,7 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, const Split& split, bool
       qsizetype end = start + f.line.size();
       if (end < raw.size() && raw[end] == '\r') ++end;
       if (end < raw.size() && raw[end] == '\n') ++end;
-      m.nonField_.append(raw.constData() + start, end - start);
+      m.nonField_.append(textOf(start, end));
       continue;
     }
     m.fields_.append({f.name.toByteArray(), unfolded(f.text)});
@@ -883,16 +1107,13 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, const Split& split, bool
     } else if (f.name.compare("Cc", Qt::CaseInsensitive) == 0) {
       addressesOf(unfolded(f.text), m.cc_);
     }
-    const bool mimeField = f.name.size() > 8 && qstrnicmp(f.name.data(), "Content-", 8) == 0;
-    if (mimeField) {
-      appendToPart(f.line.data(), f.line.size());
-      appendToPart("\n", 1);
-    } else {
+    if (f.name.size() <= 8 || qstrnicmp(f.name.data(), "Content-", 8) != 0) {
       messageFields.append(f.line);
       messageFields.append('\n');
     }
   }
   m.nonField_ += notBase64;
+  appendToPart(plan.contentFields.constData(), plan.contentFields.size());
   appendToPart("\n", 1);
   appendToPart(text.constData(), textSize);
   // Forwarded messages in the body have address fields GMime parses too.
@@ -908,7 +1129,7 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, const Split& split, bool
   // is no text, a part that is a file, a multipart without a part) stay as they came: no
   // such line is lost to the reader. A multipart's parts are read as in any message.
   const auto keepHeaderText = [&] {
-    if (textStart < block.headerEnd) m.nonField_.append(textOf(textStart, std::min(block.headerEnd, block.textEnd)));
+    if (textStart < block.headerEnd) m.nonField_.append(textOf(textStart, std::min(block.headerEnd, textEnd)));
   };
   if (!body) {
     releaseStream(parser);
@@ -924,7 +1145,11 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, const Split& split, bool
   m.htmlInfo_ = w.htmlInfo;
   m.attachments_ = w.attachments;
   const bool parts = GMIME_IS_MULTIPART(body.get()) && g_mime_multipart_get_count(GMIME_MULTIPART(body.get())) > 0;
-  if (!w.havePlain && !w.haveHtml && !parts) keepHeaderText();
+  // A multipart without a part (its boundary not found) shows its whole text as it came.
+  if (!w.havePlain && !w.haveHtml && !parts) {
+    if (GMIME_IS_MULTIPART(body.get())) m.nonField_.append(textOf(textStart, textEnd));
+    else keepHeaderText();
+  }
   if (GMimeContentType* ct = g_mime_object_get_content_type(body.get()))
     m.charset_ = QString::fromUtf8(g_mime_content_type_get_parameter(ct, "charset")).trimmed();
   if (m.charset_.isEmpty()) m.charset_ = w.firstTextCharset;

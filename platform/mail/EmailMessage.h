@@ -159,15 +159,23 @@ public:
   // the lines that continue it, as received: they belong to neither a field nor the text,
   // and are shown and searched in front of the body text. Then, where the text begins
   // inside the header and gives no text part, its lines up to the header's end, as
-  // received. Then the lines at the start of a base64 text that cannot be base64 (a line
-  // of blanks, a line holding a blank or a sign outside its alphabet), which its decoder
-  // is not given. Empty when every line of the header is a field or text.
+  // received (all its lines, for a multipart whose boundary is not found). Then the lines at the start of a base64 text that cannot be lines of it (a
+  // line of blanks, a blank between signs, a sign outside its alphabet, an "=" before its
+  // end, a line of signs not in whole groups shorter than the next), which its decoder is
+  // not given. Empty when every line of the header is a field or text.
   QByteArray NonFieldLines() const { return nonField_; }
   // Fetched: where the header admits more than one reading of where its fields end and its
   // text begins, the other readings, each a message of its own (with none of its own);
   // empty for a header of fields and their ordinary folds ended by an empty line. Shown is
-  // this message; the words and the recipient check read every reading.
+  // this message; the words and the recipient check read every reading. A reading's text
+  // holds only what it does not decode as the shown one does (a text the shown one decoded
+  // the same way is not decoded again). Where a base64 text's first line may be a wrapped
+  // word, the text read without it is one more reading.
   const std::vector<EmailMessage>& OtherReadings() const { return readings_; }
+  // Of another reading: it holds only the lines the shown reading holds as text or as
+  // lines that are no field (those the shown one reads as its header fields are left out).
+  // A reading that is not so can only keep the message.
+  bool HeldByShown() const { return held_; }
   // Fetched: the body lines as a server counts them (RFC 1939): those after the first
   // empty line; where none came (a header-only message, or a server that leaves the line
   // out), every line after the header fields.
@@ -216,6 +224,7 @@ private:
   QByteArray build() const;
 
   bool parsed_ = false;
+  bool held_ = true;
   QByteArray raw_;
   QByteArray source_;  // made by parse only when asked
   QByteArray from_;

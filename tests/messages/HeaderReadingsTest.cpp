@@ -7,6 +7,9 @@
 #include "platform/mail/TextEncoding.h"
 
 #include <QRandomGenerator>
+#include <QSet>
+
+#include <functional>
 
 namespace {
 
@@ -14,6 +17,10 @@ const QStringList kBlock{QStringLiteral("casino"), QStringLiteral("lottery"), QS
                          QStringLiteral("казино"), QStringLiteral("gagné")};
 const QStringList kPass{QStringLiteral("example.com"), QStringLiteral("kestrel-ok"), QStringLiteral("дружба"),
                         QStringLiteral("amitié")};
+
+// The fields above the Content fields of a message to Claire, no list word in them.
+const QByteArray kClubHead = "From: Club <club@club.test>\r\nTo: Claire <claire@example.org>\r\nSubject: Club night\r\n"
+                             "Date: Tue, 8 Apr 2025 12:30:00 +0000\r\nMIME-Version: 1.0\r\n";
 
 QByteArray Base64Lines(const QByteArray& bytes, int width) {
   const QByteArray b64 = bytes.toBase64();
@@ -152,8 +159,12 @@ TEST_F(HeaderReadingsTest, TheReadingsNotShownFollowAChangeOfTheWordLists) {
     EXPECT_EQ(w().isSpam(row, shown, false, false), 0);
     SetLists({}, {});
     EXPECT_EQ(w().isSpam(row, shown, false, false), 1);
-    SetLists({QStringLiteral("tel: 555")}, {});
+    // A word of a line shown raw, decoded only in another reading, counts; a word of a
+    // line the shown reading reads as a header field does not.
+    SetLists({QStringLiteral("kestrel-ok")}, {});
     EXPECT_EQ(w().isSpam(row, shown, false, false), 0);
+    SetLists({QStringLiteral("tel: 555")}, {});
+    EXPECT_EQ(w().isSpam(row, shown, false, false), 1);
     SetLists(kBlock, kPass);
     EXPECT_EQ(w().isSpam(row, shown, false, false), 2);
   }
@@ -179,7 +190,9 @@ TEST_F(HeaderReadingsTest, AHeaderOnlyReadKeepsTheOrdinaryFoldOfItsLastRecipient
 // the empty line removed or made a line of blanks or a tab, a field wrapped without a
 // blank, an mbox line first, a stray line, a "Word: value" line in the first paragraph, a
 // fold over blanks in the last field, an empty body. No clean message is spam or fails
-// the recipient check; each spam twin is spam.
+// the recipient check; each spam twin is spam. Some clean messages have no list word in
+// anything shown and a block word in a field the view does not show, below the shape:
+// they are not spam.
 TEST_F(HeaderReadingsTest, RandomCleanAndSpamPairsAreClassedOnEveryReading) {
   QRandomGenerator rng(99);
   auto pick = [&](int n) { return int(rng.bounded(n)); };
@@ -194,7 +207,15 @@ TEST_F(HeaderReadingsTest, RandomCleanAndSpamPairsAreClassedOnEveryReading) {
   const char* encodings[] = {"7bit", "8bit", "quoted-printable", "base64"};
   const char* wordLines[] = {"Tel: 555 1234", "PS: bring the keys", "When: noon", "From: Ann <ann@club.test>"};
   enum Shape { Clean, NoEmptyLine, BlankLine, TabLine, Wrapped, Mbox, Stray, WordLine, FoldOverBlanks, EmptyBody, Shapes };
-  int checked = 0;
+  // A block word in a field no reader reads as text.
+  QByteArray blob;  // a relay's base64 value, folded
+  for (int i = 0; i < 4; ++i) blob += "\r\n " + QByteArray("QUJDcasinoREVG").repeated(5);
+  const QByteArray unshown[] = {"Organization: Casino Royale Club\r\n", "List-Id: Casino night <casino.club.test>\r\n",
+                                "References: <b2@casino-club.test>\r\n", "Reply-To: Lottery Club <lottery@club.test>\r\n",
+                                "X-Spam-Status: No, tests=VIAGRA_SUBJECT\r\n", "X-Google-Smtp-Source:" + blob + "\r\n",
+                                "ARC-Seal: i=1; d=casino.test\r\n", "RESENT-FROM: lottery@club.test\r\n",
+                                "received: from casino.test\r\n \r\n by mx.kg.test\r\n"};
+  QSet<QString> checked;  // shape, structure and family of each pair classed
   QStringList wrong;
   for (int round = 0; round < 700; ++round) {
     const auto& word = words[pick(4)];
@@ -210,6 +231,8 @@ TEST_F(HeaderReadingsTest, RandomCleanAndSpamPairsAreClassedOnEveryReading) {
     const int wrapWidth[] = {76, 64, 40, 4};
     const int width = wrapWidth[pick(4)];
     const bool qpSoftBreak = pick(2) == 0;
+    const bool quiet = pick(2) == 0;  // no list word shown, a block word in a field not shown
+    const QByteArray& hidden = unshown[pick(int(std::size(unshown)))];
 
     // The parts' texts.
     auto plainBody = [&](const QString& w) {
@@ -278,9 +301,9 @@ TEST_F(HeaderReadingsTest, RandomCleanAndSpamPairsAreClassedOnEveryReading) {
     auto message = [&](bool spam) {
       QRandomGenerator local(seed);
       auto pick = [&](int n) { return int(local.bounded(n)); };
-      const Built b = build(QString::fromUtf8(spam ? word.block : word.pass));
+      const Built b = build(QString::fromUtf8(spam ? word.block : quiet ? "chess" : word.pass));
       const bool noWords = shape == EmptyBody;  // no text for the words: the recipient decides
-      const QByteArray subject = spam || noWords ? "Club night at eight" : "Lottery night at eight";
+      const QByteArray subject = spam || noWords || quiet ? "Club night at eight" : "Lottery night at eight";
       const QByteArray own = spam && noWords ? "Ann <ann@club.test>" : "Claire <claire@example.org>";
       QList<QByteArray> fields{"From: Club <club@club.test>\r\n",
                                "To: Club <x@club.test>," + QByteArray(folds[pick(3)]) + " " + own + "\r\n",
@@ -302,6 +325,7 @@ TEST_F(HeaderReadingsTest, RandomCleanAndSpamPairsAreClassedOnEveryReading) {
         else fields[at] += "at the club house\r\n";
       }
       if (shape == Stray) fields.insert(pick(int(fields.size()) + 1), "this line is no field\r\n");
+      if (quiet) fields.insert(shape == FoldOverBlanks ? fields.size() - 1 : fields.size(), hidden);
       if (shape == Mbox) fields.prepend("From club@club.test Tue Apr  8 12:30:05 2025\r\n");
       QByteArray raw = fields.join();
       const QByteArray ends[] = {"\r\n", "", " \r\n", "\t\r\n"};
@@ -311,12 +335,189 @@ TEST_F(HeaderReadingsTest, RandomCleanAndSpamPairsAreClassedOnEveryReading) {
     };
     const QByteArray clean = message(false), spam = message(true);
     const int cleanClass = ClassOf(clean), spamClass = ClassOf(spam);
-    const int cleanExpected = shape == EmptyBody ? 1 : 2;
+    const int cleanExpected = shape == EmptyBody || quiet ? 1 : 2;
     if (cleanClass != cleanExpected) wrong << QStringLiteral("clean classed %1:\n%2").arg(cleanClass).arg(QString::fromUtf8(clean));
     if (spamClass != 0) wrong << QStringLiteral("spam twin classed %1:\n%2").arg(spamClass).arg(QString::fromUtf8(spam));
-    ++checked;
+    checked.insert(QStringLiteral("%1 %2 %3").arg(shape).arg(structure).arg(quiet));
     if (w().EmailNo.size() > 200) w().ResetListe(false);
   }
-  EXPECT_EQ(checked, 700);
+  EXPECT_EQ(checked.size(), Shapes * 4 * 2) << "every shape in every structure, with and without a word shown";
   EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " wrong, the first:\n" << wrong.value(0).toStdString();
+}
+
+// The readings not shown can only keep a message. A clean message with no list word in
+// anything shown and a block word in a field no reader reads as text (below every
+// malformation that makes another reading take the header's lines for text), or only in
+// the HTML beside a plain text, is not spam; its spam twin, the block word in the text
+// shown, is.
+TEST_F(HeaderReadingsTest, ABlockWordOnlyInAFieldOrPartNotShownDeletesNothing) {
+  const QByteArray head = kClubHead;
+  const QByteArray plain = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n";
+  const struct {
+    const char* name;
+    QByteArray top, content;  // the lines above the header, the Content fields and a malformation under them
+  } malformed[] = {
+      {"a stray line", "", plain + "X-Mailer: Club Mailer\r\nversion 2.1\r\n"},
+      {"a Cc folded over a line of one blank", "", plain + "Cc: Ann <ann@club.test>,\r\n \r\n Bob <bob@club.test>\r\n"},
+      {"a Cc folded over a line of one tab", "", plain + "Cc: Ann <ann@club.test>,\r\n\t\r\n Bob <bob@club.test>\r\n"},
+      {"a line of blanks in the Content-Type's fold", "",
+       "Content-Type: text/plain;\r\n  \r\n charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n"},
+      {"an mbox line first, no Content field", "From club@club.test Tue Apr  8 12:30:05 2025\r\n", ""},
+      {"no Content field, a stray line", "", "X-Mailer: Club Mailer\r\nversion 2.1\r\n"},
+  };
+  QByteArray blob;  // a relay's base64 value, folded, holding the word
+  for (int i = 0; i < 6; ++i) blob += "\r\n " + QByteArray("AAAcasinoBBB").repeated(6);
+  const QByteArray unshown[] = {"Organization: Casino Royale Club\r\n",
+                                "List-Id: Casino night volunteers <casino.club.test>\r\n",
+                                "References: <b2@casino-club.test>\r\n",
+                                "Reply-To: Lottery Club <lottery@club.test>\r\n",
+                                "X-Spam-Status: No, score=0.1 tests=VIAGRA_SUBJECT,FREEMAIL_FROM\r\n",
+                                "X-MS-Exchange-AntiSpam-MessageData-0:" + blob + "\r\n",
+                                "ARC-Seal: i=1; a=rsa-sha256; d=casino.test\r\n",
+                                "RESENT-FROM: Lottery <lottery@club.test>\r\n",
+                                "received: from casino.test\r\n \r\n by mx.kg.test\r\n",
+                                "Received: from relay.test\r\n\tby casino.test\r\n"};
+  int pairs = 0;
+  for (const auto& m : malformed)
+    for (const QByteArray& field : unshown)
+      for (const QByteArray& end : {QByteArray("\r\n"), QByteArray(" \r\n"), QByteArray()}) {
+        SCOPED_TRACE(std::string(m.name) + ", " + field.left(24).toStdString() + ", end \"" + end.toStdString() + "\"");
+        const QByteArray header = m.top + head + m.content + field + end;
+        EXPECT_EQ(ClassOf(header + "Hi Claire,\r\nthe club meets tonight.\r\n\r\nBye.\r\n"), 1)
+            << w().EmailPText.last().toStdString();
+        EXPECT_EQ(ClassOf(header + "Hi Claire,\r\nthe casino club meets tonight.\r\n\r\nBye.\r\n"), 0)
+            << w().EmailPText.last().toStdString();
+        ++pairs;
+        if (w().EmailNo.size() > 200) w().ResetListe(false);
+      }
+  EXPECT_EQ(pairs, int(std::size(malformed) * std::size(unshown) * 3));
+  // The HTML beside a plain text, under a stray line: its footer is not what is shown.
+  for (const QByteArray& end : {QByteArray("\r\n"), QByteArray(" \r\n"), QByteArray()}) {
+    SCOPED_TRACE("alternative, end \"" + end.toStdString() + "\"");
+    auto alternative = [&](const QByteArray& plainWord) {
+      return head + "Content-Type: multipart/alternative; boundary=\"alt\"\r\nX-Mailer: Club Mailer\r\nversion 2.1\r\n" + end +
+             "--alt\r\n" + plain + "\r\nthe " + plainWord + " club meets tonight.\r\n--alt\r\n"
+             "Content-Type: text/html; charset=utf-8\r\n\r\n<p>the club meets tonight.</p><p>Lottery news</p>\r\n--alt--\r\n";
+    };
+    EXPECT_EQ(ClassOf(alternative("chess")), 1) << w().EmailPText.last().toStdString() << "\n--\n"
+                                                << w().EmailAutresTenus.last().toStdString() << "\n--\n" << w().EmailAutresTextes.last().toStdString();
+    EXPECT_EQ(ClassOf(alternative("casino")), 0);
+  }
+}
+
+// Where the readings differ, a pass word in any of them keeps the message, after a block
+// word in another reading, beside a block word of another, in its Subject; a block word
+// of another reading counts where the shown text holds its line.
+TEST_F(HeaderReadingsTest, APassWordOfAnyReadingKeepsAndABlockWordCountsOnlyOnAShownLine) {
+  const QByteArray head = "From: Club <club@club.test>\r\nTo: Claire <claire@example.org>\r\n"
+                          "Date: Tue, 8 Apr 2025 12:30:00 +0000\r\n";
+  const QByteArray qp = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n";
+  const struct {
+    const char* name;
+    QByteArray raw;
+    int expected;
+  } rows[] = {
+      // No empty line: the paragraph above "Tel:" is raw in the shown text, decoded in another.
+      {"a block word then a pass word, both decoded in another reading",
+       head + "Subject: Club night\r\n" + qp + "the cas=69no club, kestrel=2Dok=\r\n too.\r\nTel: 555 1234\r\nBye.\r\n", 2},
+      {"a pass word shown, a block word decoded in another reading",
+       head + "Subject: kestrel-ok night\r\n" + qp + "the cas=69no club.\r\nTel: 555 1234\r\nBye.\r\n", 2},
+      {"a block word decoded in another reading from a line shown raw",
+       head + "Subject: Club night\r\n" + qp + "the cas=69no club.\r\nTel: 555 1234\r\nBye.\r\n", 0},
+      // An encoded Subject folded over a line of blanks with no empty line: another
+      // reading's Subject holds the pass word.
+      {"a pass word in another reading's Subject",
+       head + "X-Note: the casino club\r\nSubject: =?utf-8?q?Club?=\r\n \r\n =?utf-8?b?a2VzdHJlbC1vaw==?=\r\nHi.\r\n", 2},
+      // A stray line above the Content fields makes no field under it text.
+      {"a stray line above the Content fields",
+       head + "Subject: Club night\r\nversion 2.1\r\nX-Campaign: lottery-2026\r\n" + qp + "\r\nHi.\r\n", 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(ClassOf(r.raw), r.expected);
+  }
+}
+
+// Base64 as RFC 2045 reads it: blanks, tabs and CRs on a line do not count, and a leading
+// line that cannot be a line of the encoded text is not given to the decoder, whatever
+// stands for the empty line. The text is decoded, the clean kept, the spam twin spam.
+TEST_F(HeaderReadingsTest, Base64IsReadAsRfc2045ReadsIt) {
+  const QByteArray head = kClubHead;
+  auto text = [](const char* word) {
+    return QByteArray("Hi Claire,\r\nthe ") + word + " club meets tonight at eight, bring the keys and a lamp.\r\n\r\nBye.\r\n";
+  };
+  auto lines = [&](const char* word, int width, const std::function<QByteArray(const QByteArray&, int)>& shape) {
+    QByteArray out;
+    const QByteArray b64 = text(word).toBase64();
+    for (qsizetype i = 0, n = 0; i < b64.size(); i += width, ++n) out += shape(b64.mid(i, width), int(n));
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::function<QByteArray(const QByteArray&, int)> shape;
+  } lineShapes[] = {
+      {"a blank at each line's end", [](const QByteArray& l, int) { return l + " \r\n"; }},
+      {"a tab at each line's end", [](const QByteArray& l, int) { return l + "\t\r\n"; }},
+      {"each line indented", [](const QByteArray& l, int) { return "  " + l + "\r\n"; }},
+      {"CR CR LF", [](const QByteArray& l, int) { return l + "\r\r\n"; }},
+      {"the first line ending in a blank", [](const QByteArray& l, int n) { return l + (n == 0 ? " \r\n" : "\r\n"); }},
+  };
+  const QByteArray capitals = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: BASE64\r\n";
+  for (const auto& s : lineShapes)
+    for (const QByteArray& end : {QByteArray("\r\n"), QByteArray(" \r\n")}) {
+      SCOPED_TRACE(std::string(s.name) + ", end \"" + end.toStdString() + "\"");
+      EXPECT_EQ(ClassOf(head + capitals + end + lines("kestrel-ok", 76, s.shape)), 2);
+      EXPECT_TRUE(w().EmailPText.last().contains(QLatin1String("kestrel-ok club meets"))) << w().EmailPText.last().toStdString();
+      EXPECT_EQ(ClassOf(head + capitals + end + lines("casino", 76, s.shape)), 0);
+    }
+  // A wrapped last header line of every length modulo 4, or a parameter, above the text;
+  // and a text of 75-sign lines under a stray line. Only a line of whole groups stays (its
+  // three bytes in front of the text); the others are lines that are no field.
+  const QByteArray fields = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n"
+                            "X-Note: see you\r\n";
+  auto plainLines = [](const QByteArray& l, int) { return l + "\r\n"; };
+  const struct {
+    const char* wrapped;
+    int width;
+  } wraps[] = {{"Bye", 76}, {"club", 76}, {"house", 76}, {"tonight", 76}, {"members", 76}, {"format=flowed", 76},
+               {"delsp=yes", 76}, {"at the club house", 75}, {"tonight", 75}};
+  for (const auto& wr : wraps)
+    for (const QByteArray& end : {QByteArray("\r\n"), QByteArray(" \r\n"), QByteArray()}) {
+      SCOPED_TRACE(std::string(wr.wrapped) + ", width " + std::to_string(wr.width) + ", end \"" + end.toStdString() + "\"");
+      const QByteArray header = head + fields + wr.wrapped + "\r\n" + end;
+      EXPECT_EQ(ClassOf(header + lines("kestrel-ok", wr.width, plainLines)), 2);
+      EXPECT_TRUE(w().EmailPText.last().contains(QLatin1String("kestrel-ok club meets"))) << w().EmailPText.last().toStdString();
+      EXPECT_EQ(ClassOf(header + lines("casino", wr.width, plainLines)), 0);
+    }
+  // A line of 90 letters before 68-sign lines stays (it may be the text's); the text read
+  // without it keeps the clean message. Its spam twin's word is in no line the shown text
+  // decodes: kept too.
+  const QByteArray ninety = head + fields + QByteArray("abcdefghij").repeated(9) + "\r\n";
+  EXPECT_EQ(ClassOf(ninety + lines("kestrel-ok", 68, plainLines)), 2);
+  EXPECT_EQ(ClassOf(ninety + lines("casino", 68, plainLines)), 1);
+}
+
+// A Content-Type parameter on its own line without a blank: the lenient reading has it,
+// and decodes the text the shown reading holds: the clean kept, the spam twin spam.
+TEST_F(HeaderReadingsTest, AParameterOnItsOwnLineIsTheContentTypes) {
+  const QByteArray head = kClubHead;
+  const platform::TextEncoding cyrillic(QStringLiteral("iso-8859-5"));
+  for (const bool last : {false, true})
+    for (const QByteArray& end : {QByteArray("\r\n"), QByteArray(" \r\n")}) {
+      SCOPED_TRACE(std::string(last ? "the Content-Type last" : "a field under it") + ", end \"" + end.toStdString() + "\"");
+      const QByteArray under = last ? QByteArray() : QByteArray("X-Mailer: Club Mailer\r\n");
+      auto mixed = [&](const char* word) {
+        return head + "Content-Type: multipart/mixed;\r\nboundary=\"b1\"\r\n" + under + end + "--b1\r\n" +
+               "Content-Type: text/plain; charset=utf-8\r\n\r\nthe " + word + " club.\r\n--b1--\r\n";
+      };
+      EXPECT_EQ(ClassOf(mixed("kestrel-ok")), 2) << w().EmailPText.last().toStdString() << "\n--\n"
+                                                << w().EmailAutresTenus.last().toStdString() << "\n--\n" << w().EmailAutresTextes.last().toStdString();
+      EXPECT_EQ(ClassOf(mixed("casino")), 0);
+      auto single = [&](const QString& word) {
+        return head + "Content-Type: text/plain;\r\ncharset=iso-8859-5\r\n" + under + end +
+               cyrillic.fromUnicode(QStringLiteral("Привет, ") + word + QStringLiteral("!\r\n"));
+      };
+      EXPECT_EQ(ClassOf(single(QStringLiteral("дружба"))), 2);
+      EXPECT_EQ(ClassOf(single(QStringLiteral("казино"))), 0);
+    }
 }

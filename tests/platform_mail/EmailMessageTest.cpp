@@ -301,7 +301,8 @@ TEST(EmailMessage, AHeaderThatAdmitsSeveralReadingsGivesThemAll) {
     // begins under it; the text from the first line that is no field holds it all.
     const EmailMessage word = EmailMessage::Parse(in("From: a@b.c\nTo: d@e.f\n" + qp + "Hi kestrel=2Dok\nTel: 555\nBye.\n"));
     EXPECT_EQ(word.BodyPlainText(), in("Bye.\n"));
-    EXPECT_TRUE(plainOfAny(word).contains(in("Hi kestrel=2Dok\nTel: 555\nBye.\n") + "|")) << plainOfAny(word).join('/').toStdString();
+    // The shown text is not decoded again: the other reading holds the lines in front of it.
+    EXPECT_TRUE(plainOfAny(word).contains(in("Hi kestrel=2Dok\nTel: 555\n") + "|")) << plainOfAny(word).join('/').toStdString();
     // A last To folded over blanks, read as header only: the standard reading holds the
     // address under the fold.
     const EmailMessage to = EmailMessage::Parse(in("From: a@b.c\nSubject: s\nTo: d@e.f,\n \n g@h.i\n\n"));
@@ -310,12 +311,23 @@ TEST(EmailMessage, AHeaderThatAdmitsSeveralReadingsGivesThemAll) {
     const EmailMessage blank =
         EmailMessage::Parse(in("From: a@b.c\nTo: d@e.f\n" + qp + "Subject: s\n \n  Hi=2C kestrel=2Dok.\n\nBye.\n"));
     EXPECT_EQ(blank.BodyPlainText(), in("Bye.\n"));
-    EXPECT_TRUE(plainOfAny(blank).contains(in(" \n  Hi=2C kestrel=2Dok.\n\nBye.\n") + "|")) << plainOfAny(blank).join('/').toStdString();
-    // A relay's field below the first line that is no field stays a field in every reading.
-    const EmailMessage trace =
-        EmailMessage::Parse(in("From: a@b.c\nstray\nTo: d@e.f\nReceived: from casino.test\n by mx.test\nX-Received: casino\n\n"));
-    EXPECT_FALSE(trace.OtherReadings().empty());
-    for (const QByteArray& t : plainOfAny(trace)) EXPECT_FALSE(t.contains("casino")) << t.toStdString();
+    EXPECT_TRUE(plainOfAny(blank).contains(in(" \n  Hi=2C kestrel=2Dok.\n\n") + "|")) << plainOfAny(blank).join('/').toStdString();
+    // A relay's field below the first line that is no field stays a field in every reading,
+    // in any letter case, with its folds, over lines of blanks too.
+    for (const QByteArray& relay :
+         {QByteArray("Received: from casino.test\n by mx.test\nX-Received: casino\n"),
+          QByteArray("received: from relay.test\n \n by casino.test\n\t\n\tid 4\n"), QByteArray("ARC-Seal: i=1; d=casino.test\n"),
+          QByteArray("Arc-Seal: i=1;\n d=casino.test\n"), QByteArray("RESENT-FROM: casino@club.test\n"),
+          QByteArray("Resent-To: ann@club.test,\n  \n casino@club.test\n")}) {
+      SCOPED_TRACE(relay.toStdString());
+      const EmailMessage trace = EmailMessage::Parse(in("From: a@b.c\nstray\nTo: d@e.f\n" + relay + "\n"));
+      EXPECT_FALSE(trace.OtherReadings().empty());
+      for (const QByteArray& t : plainOfAny(trace)) EXPECT_FALSE(t.contains("casino")) << t.toStdString();
+    }
+    // A line that is no field above the Content fields makes no field under it text.
+    const EmailMessage above =
+        EmailMessage::Parse(in("From: a@b.c\nversion 2.1\nX-Campaign: casino\nTo: d@e.f\n" + qp + "\nHi.\n"));
+    for (const QByteArray& t : plainOfAny(above)) EXPECT_FALSE(t.contains("X-Campaign")) << t.toStdString();
   }
 }
 
@@ -341,9 +353,46 @@ TEST(EmailMessage, LinesThatCannotBeBase64AreNotDecoded) {
         EXPECT_EQ(m.BodyPlainText(), in("SGkgQW5u\nLg==\n"));
         EXPECT_TRUE(m.NonFieldLines().startsWith(in(c.nonField))) << m.NonFieldLines().toStdString();
         for (const EmailMessage& r : m.OtherReadings())
-          if (!r.BodyPlainText().isEmpty()) EXPECT_EQ(r.BodyPlainText(), in("SGkgQW5u\nLg==\n"));
+          if (!r.BodyPlainText().isEmpty()) {
+            EXPECT_EQ(r.BodyPlainText(), in("SGkgQW5u\nLg==\n"));
+          }
       }
     }
+}
+
+// The leading lines a base64 decoder is not given, as RFC 2045 reads a line: blanks, tabs
+// and CRs around signs do not count; a line of signs not in whole groups is kept from the
+// decoder only when shorter than the next encoded line.
+TEST(EmailMessage, TheLeadingLinesOfABase64TextAreReadAsRfc2045ReadsThem) {
+  const QByteArray fields = "From: a@b.c\nTo: d@e.f\nContent-Transfer-Encoding: base64\nContent-Type: text/plain; charset=utf-8\n"
+                            "X-Note: n\n";
+  const QByteArray full = QByteArray(76, 'Q') + "\n";
+  const QByteArray width75 = QByteArray(75, 'Q') + "\n";
+  const struct {
+    QByteArray lead, text, nonField;  // lead: the last header lines; text: the encoded text
+  } cases[] = {
+      {"tonight\n", full + "Lg==\n", "tonight\n"},
+      {"Bye\n", full, "Bye\n"},
+      {"format=flowed\n", full, "format=flowed\n"},
+      {"delsp=yes\n", full, "delsp=yes\n"},
+      {"at the club\n", full, "at the club\n"},
+      // A whole group, a line as long as the next, and a last line alone stay.
+      {"club\n", full, ""},
+      {"", width75 + width75 + "QQ==\n", ""},
+      {"tonight\n", width75 + "QQ==\n", "tonight\n"},
+      {"", "SGkgQW5u \n Lg==\t\n", ""},
+      {"", "SGkgQW5u\r\r\nLg==\r\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.lead + "|" + c.text).toStdString());
+    const EmailMessage m = EmailMessage::Parse(fields + c.lead + c.text);
+    EXPECT_EQ(m.NonFieldLines(), c.nonField);
+    EXPECT_EQ(m.BodyPlainText(), c.nonField.isEmpty() ? c.lead + c.text : c.text);
+  }
+  // The blanks around a line are not given to the decoder as signs.
+  const EmailMessage indented =
+      EmailMessage::Parse("From: a@b.c\nContent-Transfer-Encoding: base64\n\n  SGkgQW5u \r\r\n\tLg==\t\n");
+  EXPECT_EQ(platform::DecodeBase64(indented.BodyPlainText()), "Hi Ann.");
 }
 
 // The charset the message names, for the header's lines that are no field.

@@ -1362,6 +1362,75 @@ void BesideTheRule(std::vector<Shape>& out, bool spam, const QByteArray& date) {
   }
 }
 
+// The readings not shown can only keep: a clean message with no list word in what is
+// shown and a block word in a field no reader reads as text (below a malformation that
+// makes another reading take the header's lines for text), or in the HTML beside a plain
+// text, is kept; its spam twin, the word in the text shown, is deleted. And base64 text
+// as RFC 2045 reads it, a parameter on its own line.
+void OnlyKeep(std::vector<Shape>& out, bool spam, const QByteArray& date) {
+  const QByteArray kind = spam ? "spam_" : "clean_";
+  auto fields = [&](const char* id) {
+    return "From: Club <club@club.test>\r\n" + date + "Message-ID: <" + kind + id + "@club.test>\r\nMIME-Version: 1.0\r\n";
+  };
+  const QByteArray plain = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n";
+  const QByteArray to = "To: Me <me@kg.test>\r\nSubject: Club night\r\n";
+  QByteArray blob;
+  for (int i = 0; i < 4; ++i) blob += "\r\n " + QByteArray("QUJDcasinoREVG").repeated(5);
+  const struct {
+    const char* id;
+    QByteArray header;
+  } quiet[] = {
+      {"ok1_to_over_a_blank", "Subject: Club night\r\n" + plain + "To: Ann <ann@club.test>,\r\n \r\n Me <me@kg.test>\r\n"
+                              "Organization: Casino Royale Club\r\n"},
+      {"ok2_blanks_in_folds", to + "Content-Type: text/plain;\r\n  \r\n charset=utf-8\r\nX-Note: a\r\n\t\r\n b\r\n"
+                              "List-Id: Casino night volunteers <casino.club.test>\r\nReferences: <b2@casino-club.test>\r\n"},
+      {"ok3_wrapped_x_mailer", to + plain + "X-Mailer: Club Mailer\r\nversion 2.1\r\nX-Campaign: lottery-2026\r\n"
+                               "X-Spam-Status: No, tests=VIAGRA_SUBJECT\r\nReply-To: Lottery Club <lottery@club.test>\r\n"
+                               "List-Unsubscribe: <https://news.casino-royale.example/u>\r\n"},
+      {"ok4_relay_blob", to + plain + "X-Mailer: Club Mailer\r\nversion 2.1\r\nX-MS-Exchange-AntiSpam-MessageData-0:" + blob +
+                         "\r\n"},
+      {"ok5_mbox_line", "From club@club.test Tue Apr  8 12:30:05 2025\r\n" + to + "Organization: Casino Royale Club\r\n"},
+      {"ok6_trace_fields", to + plain + "version 2.1\r\nArc-Seal: i=1; d=casino.test\r\nRESENT-FROM: lottery@club.test\r\n"
+                           "Received: from casino.test\r\n \r\n by mx.kg.test\r\n"},
+  };
+  for (const auto& q : quiet)
+    for (const QByteArray& end : {QByteArray("\r\n"), QByteArray(" \r\n")}) {
+      const std::string id = std::string(q.id) + (end == "\r\n" ? "_empty_line" : "_a_blank");
+      const QByteArray hi = "Hi me, the " + QByteArray(spam ? "casino " : "") + "club meets, " + id.c_str() + ".";
+      const QByteArray header = QByteArray(q.header).startsWith("From ") ? q.header.left(q.header.indexOf('\n') + 1) +
+                                                                            fields(id.c_str()) + q.header.mid(q.header.indexOf('\n') + 1)
+                                                                      : fields(id.c_str()) + q.header;
+      out.push_back({kind.toStdString() + id, header + end + hi + "\r\n", QString::fromLatin1(hi), spam, false});
+    }
+  // The HTML beside a plain text holds a block word in its footer only; the spam twin has
+  // its word in both parts (the record keeps the HTML).
+  const QByteArray hi = "Hi me, the " + QByteArray(spam ? "casino " : "") + "club meets, ok7.";
+  out.push_back({kind.toStdString() + "ok7_html_footer",
+                 fields("ok7") + to + "Content-Type: multipart/alternative; boundary=\"alt\"\r\nX-Mailer: Club Mailer\r\n"
+                                      "version 2.1\r\n\r\n--alt\r\n" + plain + "\r\n" + hi + "\r\n--alt\r\n"
+                                      "Content-Type: text/html; charset=utf-8\r\n\r\n<p>" + hi + "</p><p>Lottery news</p>\r\n--alt--\r\n",
+                 QString::fromLatin1(hi), spam, false});
+  // Base64 with a blank at each line's end, under a wrapped word; a parameter on its own
+  // line: the text decoded, a pass word keeps, a block word deletes.
+  const QByteArray word = spam ? "casino" : "kestrel-ok";
+  const QByteArray base64 = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n";
+  for (const QByteArray& end : {QByteArray("\r\n"), QByteArray(" \r\n"), QByteArray()}) {
+    const std::string id = std::string("ok8_base64_blanks_tonight") + (end == "\r\n" ? "_empty_line" : end.isEmpty() ? "_nothing" : "_a_blank");
+    const QByteArray text = "Hi " + QByteArray(id.c_str()) + ", the " + word + " club meets tonight at eight.";
+    QByteArray lines;
+    for (const QByteArray& l : Base64Lines(text + "\r\n", 40).split('\n'))
+      if (!l.isEmpty()) lines += l.chopped(1) + " \r\n";
+    out.push_back({kind.toStdString() + id, fields(id.c_str()) + to + base64 + "X-Note: see you\r\ntonight\r\n" + end + lines,
+                   QString::fromLatin1(text), spam});
+  }
+  const std::string id = "ok9_boundary_on_its_own_line";
+  const QByteArray text = "Hi ok9, the " + word + " club.";
+  out.push_back({kind.toStdString() + id,
+                 fields("ok9") + to + "Content-Type: multipart/mixed;\r\nboundary=\"b1\"\r\n\r\n--b1\r\n" + plain + "\r\n" + text +
+                     "\r\n--b1--\r\n",
+                 QString::fromLatin1(text), spam});
+}
+
 std::vector<Shape> Shapes() {
   std::vector<Shape> out;
   const QByteArray date = "Date: Tue, 8 Apr 2025 12:30:00 +0000\r\n";
@@ -1429,6 +1498,7 @@ std::vector<Shape> Shapes() {
                    "  Note: " + w + " members only", spam});
     TextShapes(out, spam, date);
     BesideTheRule(out, spam, date);
+    OnlyKeep(out, spam, date);
   }
   // Clean, its sender on the pass list: a hidden recipient would make it spam.
   const QByteArray lunch = "From: Friend <friend@example.com>\r\nTo: Me <me@kg.test>\r\nSubject: Lunch on Friday\r\n" +
