@@ -203,8 +203,10 @@ QString WinMain::FaireHist(int index, int row) {
   record += Localisation::Txt_Taille() + EmailTaille.value(index) + Localisation::Txt_octets() + nl;
   const QString pj = EmailPJ.value(index);
   record += Localisation::Txt_PiecesJointes() + (pj.isEmpty() ? Localisation::Txt_Aucune() : pj) + nl;
-  const QString html = EmailTHtml.value(index);
-  record += (html.isEmpty() ? EmailPText.value(index) : html) + nl + QString(89, QLatin1Char('*')) + nl;
+  // The text the view shows and the words were searched in: the plain text, the HTML only
+  // where there is none, so the line a message was deleted for is in its record.
+  const QString plain = EmailPText.value(index);
+  record += (plain.isEmpty() ? EmailTHtml.value(index) : plain) + nl + QString(89, QLatin1Char('*')) + nl;
   return Hist::BornerEnregistrements(record, App::instance().HistMaxTaille);
 }
 

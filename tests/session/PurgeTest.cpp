@@ -1403,12 +1403,13 @@ void OnlyKeep(std::vector<Shape>& out, bool spam, const QByteArray& date) {
       out.push_back({kind.toStdString() + id, header + end + hi + "\r\n", QString::fromLatin1(hi), spam, false});
     }
   // The HTML beside a plain text holds a block word in its footer only; the spam twin has
-  // its word in both parts (the record keeps the HTML).
+  // its word in the plain text only, which is what the view shows and the record keeps.
   const QByteArray hi = "Hi me, the " + QByteArray(spam ? "casino " : "") + "club meets, ok7.";
   out.push_back({kind.toStdString() + "ok7_html_footer",
                  fields("ok7") + to + "Content-Type: multipart/alternative; boundary=\"alt\"\r\nX-Mailer: Club Mailer\r\n"
                                       "version 2.1\r\n\r\n--alt\r\n" + plain + "\r\n" + hi + "\r\n--alt\r\n"
-                                      "Content-Type: text/html; charset=utf-8\r\n\r\n<p>" + hi + "</p><p>Lottery news</p>\r\n--alt--\r\n",
+                                      "Content-Type: text/html; charset=utf-8\r\n\r\n<p>Hi me, the club meets, ok7.</p>"
+                                      "<p>Lottery news</p>\r\n--alt--\r\n",
                  QString::fromLatin1(hi), spam, false});
   // Base64 with a blank at each line's end, under a wrapped word; a parameter on its own
   // line: the text decoded, a pass word keeps, a block word deletes.
