@@ -691,6 +691,7 @@ std::pair<QString, QString> MoveStoredPlaces(const QString& keys, const QString&
 
 void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
   g = {};
+  KeychainRunBegins();
   const bool firstRun = in.firstRun;
   const StoredPairs table = TableLogins();
   const QStringList logins = LoginsOf(table);

@@ -249,6 +249,35 @@ bool SecretServiceSession::addLockedCopyOfTheKeyring(const QString& name) {
   return startKeyring();
 }
 
+bool SecretServiceSession::setDefaultKeyring(const QString& name, bool unlockLogin) {
+  stopKeyring();
+  QFile alias(KeyringFolder() + QStringLiteral("/default"));
+  if (!alias.open(QIODevice::WriteOnly | QIODevice::Truncate) || alias.write(name.toUtf8()) != name.toUtf8().size()) {
+    error_ = QStringLiteral("cannot write the default keyring's name in ") + KeyringFolder();
+    return false;
+  }
+  alias.close();
+  return startKeyring(unlockLogin);
+}
+
+QStringList SecretServiceSession::keyringsOfService(const QString& service) const {
+  qDBusRegisterMetaType<QMap<QString, QString>>();
+  QDBusConnection bus(QString::fromLatin1(kConnection));
+  QDBusMessage search = QDBusMessage::createMethodCall(QString::fromLatin1(kSecrets), QStringLiteral("/org/freedesktop/secrets"),
+                                                       QStringLiteral("org.freedesktop.Secret.Service"),
+                                                       QStringLiteral("SearchItems"));
+  search << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("service"), service}});
+  const QDBusMessage reply = bus.call(search);
+  QStringList names;
+  if (reply.type() != QDBusMessage::ReplyMessage) return names;
+  // An item's path is /org/freedesktop/secrets/collection/<keyring>/<number>.
+  for (const QVariant& list : reply.arguments())
+    for (const QDBusObjectPath& item : qdbus_cast<QList<QDBusObjectPath>>(list))
+      names << item.path().section(QLatin1Char('/'), 5, 5);
+  names.sort();
+  return names;
+}
+
 std::pair<int, int> SecretServiceSession::itemsOfService(const QString& service) const {
   qDBusRegisterMetaType<QMap<QString, QString>>();
   QDBusConnection bus(QString::fromLatin1(kConnection));

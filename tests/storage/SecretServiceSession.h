@@ -8,6 +8,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <memory>
 #include <utility>
@@ -49,6 +50,11 @@ public:
   // A second keyring beside the default one, a copy of it (its items and password) named
   // name: the daemon restarted with both, the default one unlocked, the copy locked.
   bool addLockedCopyOfTheKeyring(const QString& name);
+  // The default alias moved to the keyring name (a keyring manager's "set as default"): the
+  // daemon restarted, the login keyring unlocked or not, every other one locked.
+  bool setDefaultKeyring(const QString& name, bool unlockLogin);
+  // The keyrings holding items whose "service" attribute is service, one name per item.
+  QStringList keyringsOfService(const QString& service) const;
   // The items whose "service" attribute is service, in every collection: how many are
   // unlocked and how many locked ({-1, -1}: the keyring did not answer).
   std::pair<int, int> itemsOfService(const QString& service) const;
