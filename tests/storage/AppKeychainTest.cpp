@@ -268,7 +268,7 @@ TEST_F(AppKeychain, AKeyringThatLeavesOrStopsAnsweringIsSaidSo) {
       {"save, killed under the prompt", Fault::KilledUnderThePrompt, Road::Save},
       {"look-up, killed under the prompt", Fault::KilledUnderThePrompt, Road::LookUp},
       {"save, stopped under the prompt", Fault::StoppedUnderThePrompt, Road::Save},
-      {"read, stopped before the call", Fault::StoppedBeforeTheCall, Road::Read},
+      {"save, stopped before the call", Fault::StoppedBeforeTheCall, Road::Save},
   };
   ASSERT_TRUE(session.storeNetworkPassword(QStringLiteral("ann"), QStringLiteral("localhost"), 110, "net-pw"));
   for (const auto& c : cases) {
