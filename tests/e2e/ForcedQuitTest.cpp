@@ -324,6 +324,8 @@ TEST_F(KeyringPromptUp, SigtermEndsTheLookUpWithExitZero) {
   ASSERT_TRUE(kgtest::WaitFor([&] { return display.window([&](const Window& w) { return w.id == notice.id; }).id.isEmpty(); }))
       << "the notice stayed";
   ASSERT_EQ(keyring.prompter->begun(), 1);
+  kgtest::KeyringCalls calls;
+  ASSERT_TRUE(calls.ok()) << "no dbus-monitor";
 
   QElapsedTimer quit;
   quit.start();
@@ -332,7 +334,7 @@ TEST_F(KeyringPromptUp, SigtermEndsTheLookUpWithExitZero) {
   // end from a wait on the prompt.
   std::cout << "[ figure ] SIGTERM under the look-up's prompt ended the program in " << quit.elapsed() << " ms\n";
   EXPECT_LT(quit.elapsed(), 10000) << "the quit waited on the prompt";
-  EXPECT_EQ(keyring.prompter->begun(), 1) << "the quit asked the keyring again";
+  EXPECT_EQ(calls.count(QStringLiteral("Unlock")), 0) << "the quit asked the keyring again";
   const QByteArray saved = Read(PrefsPath());
   EXPECT_TRUE(saved.contains("\nAuto Check Update :@: True\n")) << "what OK committed was not saved";
   EXPECT_TRUE(saved.contains("\nTousLesMdPs :@: ")) << "the passwords left the file";
@@ -343,7 +345,6 @@ TEST_F(KeyringPromptUp, SigtermEndsTheLookUpWithExitZero) {
   keyring.prompter->answerNow(kgtest::KeyringPrompter::Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
   EXPECT_TRUE(kgtest::WaitFor([&] { return !keyring.prompter->busy(); })) << "the prompt did not end";
   EXPECT_TRUE(keyring.session.keyringRunning()) << "the keyring died";
-  EXPECT_EQ(keyring.prompter->begun(), 1) << "the quit asked the keyring again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Questions, QuestionUp,

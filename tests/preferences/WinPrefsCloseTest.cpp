@@ -249,10 +249,12 @@ TEST_F(PrefsKeychainTest, SwitchingTheKeychainOffWithTheErasesPromptRefusedKeeps
     EXPECT_EQ(prompter.begun() - begun, 1);
     EXPECT_FALSE(app().UtilTroussAcces);
     EXPECT_TRUE(Read(PrefsFile()).contains("TousLesMdPs"));
+    kgtest::KeyringCalls calls;
+    ASSERT_TRUE(calls.ok()) << "no dbus-monitor";
     kgtest::SaveAtQuit();
     EXPECT_TRUE(Read(PrefsFile()).contains("TousLesMdPs"));
     ExpectPasswordsOnDisk("erase refused");
-    EXPECT_EQ(prompter.begun() - begun, 1) << "the keyring was asked again";
+    EXPECT_EQ(calls.count(), 0) << "the keyring was asked again";
 
     // Unlocked by the user later, the keyring still holds the item as it was.
     prompter.answerWith(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());

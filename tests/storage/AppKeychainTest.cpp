@@ -222,7 +222,8 @@ TEST_F(AppKeychain, AnUnlockGivenUpIsARefusalForTheRestOfTheRun) {
     ASSERT_EQ(app.CreerAppKey(kService, "old§login", "old-pw", true), "+");
     ASSERT_TRUE(session.lockDefaultCollection());
     prompter.answerWith(Answer::Leave);
-    const int begun = prompter.begun();
+    kgtest::KeyringCalls calls;
+    ASSERT_TRUE(calls.ok()) << "no dbus-monitor";
     for (const auto& r : roads) {
       SCOPED_TRACE(r.road);
       platform::testing::ResetBeepCount();
@@ -235,7 +236,7 @@ TEST_F(AppKeychain, AnUnlockGivenUpIsARefusalForTheRestOfTheRun) {
       EXPECT_EQ(dialogs.pending(), 0);
       EXPECT_EQ(platform::testing::BeepCount(), r.said ? 1 : 0);
     }
-    EXPECT_EQ(prompter.begun() - begun, 1) << "the keychain was asked again";
+    EXPECT_EQ(calls.count(QStringLiteral("Unlock")), 1) << "the keychain was asked again";
 
     prompter.answerWith(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
     prompter.answerNow(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());

@@ -249,6 +249,38 @@ bool SecretServiceSession::addLockedCopyOfTheKeyring(const QString& name) {
   return startKeyring();
 }
 
+KeyringCalls::KeyringCalls() : monitor_(std::make_unique<QProcess>()) {
+  const QString address = QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+  monitor_->start(QStringLiteral("dbus-monitor"),
+                  {QStringLiteral("--address"), address, QStringLiteral("--monitor"),
+                   QStringLiteral("type='method_call',interface='org.freedesktop.Secret.Service'"),
+                   QStringLiteral("type='method_call',interface='org.freedesktop.DBus.Peer'")});
+  // A monitor is one once the bus took its name back (it is told so first).
+  ok_ = monitor_->waitForStarted(5000) && WaitFor([&] {
+          seen_ += monitor_->readAllStandardOutput();
+          return seen_.contains("NameLost") || monitor_->state() == QProcess::NotRunning;
+        }) && monitor_->state() == QProcess::Running;
+}
+
+KeyringCalls::~KeyringCalls() { Stop(monitor_); }
+
+int KeyringCalls::count(const QString& method) {
+  if (!ok_ || monitor_->state() != QProcess::Running) return -1;
+  // A call of the test's own, after every call counted: once the monitor printed it, it
+  // printed those before it.
+  QDBusConnection bus(QString::fromLatin1(kConnection));
+  bus.call(QDBusMessage::createMethodCall(QString::fromLatin1(kSecrets), QStringLiteral("/"),
+                                          QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+  const int pings = int(seen_.count("member=Ping"));
+  if (!WaitFor([&] {
+        seen_ += monitor_->readAllStandardOutput();
+        return seen_.count("member=Ping") > pings;
+      }))
+    return -1;
+  if (method.isEmpty()) return int(seen_.count("interface=org.freedesktop.Secret.Service;"));
+  return int(seen_.count(("interface=org.freedesktop.Secret.Service; member=" + method + "\n").toUtf8()));
+}
+
 bool SecretServiceSession::setDefaultKeyring(const QString& name, bool unlockLogin) {
   stopKeyring();
   QFile alias(KeyringFolder() + QStringLiteral("/default"));

@@ -87,4 +87,24 @@ public:
   KeychainPromptLimit& operator=(const KeychainPromptLimit&) = delete;
 };
 
+// The calls the keyring is asked, as the test's bus carries them (dbus-monitor), from the
+// moment this is made: how many of one method went to it, every call made before count()
+// included.
+class KeyringCalls {
+public:
+  KeyringCalls();
+  ~KeyringCalls();
+  KeyringCalls(const KeyringCalls&) = delete;
+  KeyringCalls& operator=(const KeyringCalls&) = delete;
+
+  bool ok() const { return ok_; }
+  // Every method of the Secret Service when method is empty; -1: the monitor stopped.
+  int count(const QString& method = {});
+
+private:
+  std::unique_ptr<QProcess> monitor_;
+  QByteArray seen_;
+  bool ok_ = false;
+};
+
 }  // namespace kgtest
