@@ -292,6 +292,13 @@ bool SecretServiceSession::setDefaultKeyring(const QString& name, bool unlockLog
   return startKeyring(unlockLogin);
 }
 
+bool SecretServiceSession::removeKeyring(const QString& name) {
+  stopKeyring();
+  QFile::remove(KeyringFolder() + QLatin1Char('/') + name + QStringLiteral(".keyring"));
+  QFile::remove(KeyringFolder() + QStringLiteral("/default"));
+  return startKeyring();
+}
+
 QStringList SecretServiceSession::keyringsOfService(const QString& service) const {
   qDBusRegisterMetaType<QMap<QString, QString>>();
   QDBusConnection bus(QString::fromLatin1(kConnection));

@@ -53,6 +53,9 @@ public:
   // The default alias moved to the keyring name (a keyring manager's "set as default"): the
   // daemon restarted, the login keyring unlocked or not, every other one locked.
   bool setDefaultKeyring(const QString& name, bool unlockLogin);
+  // A keyring's file removed (the default alias back to login), the daemon restarted with
+  // login unlocked.
+  bool removeKeyring(const QString& name);
   // The keyrings holding items whose "service" attribute is service, one name per item.
   QStringList keyringsOfService(const QString& service) const;
   // The items whose "service" attribute is service, in every collection: how many are
