@@ -308,7 +308,12 @@ TEST_F(KeychainPromptTest, AnItemOutsideTheDefaultKeyringIsReadAndTheNextWriteMo
 
     EXPECT_TRUE(ReadsAs(QStringLiteral("label"), QStringLiteral("secret")));
     EXPECT_EQ(prompter.shown() - before, loginLocked ? 1 : 0) << "a prompt for a keyring without the item";
-    ASSERT_TRUE(Store(QStringLiteral("new label"), QStringLiteral("new secret")));
+    KeychainItem writer;
+    writer.ServiceName = kService;
+    QString old;
+    ASSERT_TRUE(writer.FindPassword(old)) << writer.LastError().message.toStdString();
+    writer.Label = QStringLiteral("new label");
+    ASSERT_TRUE(writer.AddPassword(QStringLiteral("new secret"))) << writer.LastError().message.toStdString();
     EXPECT_EQ(session.keyringsOfService(kService), QStringList{QStringLiteral("other")});
     EXPECT_TRUE(ReadsAs(QStringLiteral("new label"), QStringLiteral("new secret")));
     EXPECT_EQ(prompter.dismissed(), 0);

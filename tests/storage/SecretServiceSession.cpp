@@ -215,7 +215,17 @@ bool SecretServiceSession::keyringRunning() const {
 QByteArray SecretServiceSession::KeyringPassword() { return kTestPassword; }
 
 bool SecretServiceSession::holdAnswers() {
-  return keyring_ && keyring_->state() == QProcess::Running && ::kill(pid_t(keyring_->processId()), SIGSTOP) == 0;
+  if (!keyring_ || keyring_->state() != QProcess::Running || ::kill(pid_t(keyring_->processId()), SIGSTOP) != 0)
+    return false;
+  // Stopped once the kernel says so: not a message of the daemon's goes out after this.
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(keyring_->processId()));
+  return WaitFor([&] {
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    stat.close();
+    // pid (name) state ...: the name may hold blanks and parentheses.
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "T";
+  });
 }
 
 void SecretServiceSession::releaseAnswers() {
