@@ -426,6 +426,14 @@ protected:
   const QByteArray prefs =
       "Date Launch :@: 2026-01-05 10:00:00\nNom Compte :@: Ann\nNom Util :@: ann\nNom Serveur :@: pop.kg.test\n"
       "Nom Smtp Util :@: ann\nNom Smtp Serveur :@: smtp.kg.test\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
+  // Ann's passwords stored, and the desktop's prompter on the bus; false when either failed.
+  bool storedWithAPrompter(const kgtest::KeyringPrompter& prompter) {
+    EXPECT_TRUE(session.ok()) << session.error().toStdString();
+    if (!session.ok()) return false;
+    storeAnnsPasswords();
+    EXPECT_TRUE(prompter.ok()) << prompter.error().toStdString();
+    return !HasFatalFailure() && prompter.ok();
+  }
   void storeAnnsPasswords() {
     ASSERT_EQ(app().CreerAppKey(Storage::kKeychainService, QStringLiteral("ann§pop.kg.test\tann§smtp.kg.test"),
                                 QStringLiteral("pop-pw\tsmtp-pw"), true),
@@ -478,11 +486,8 @@ TEST_F(KeyringStartTest, ALockedKeyringIsSaidInTheUsersWordsAtEachStart) {
 // password is given as from a keyring unlocked before the start, and nothing else is said.
 TEST_F(KeyringStartTest, AnUnlockAtTheStartsPromptGivesEveryPassword) {
   using Answer = kgtest::KeyringPrompter::Answer;
-  ASSERT_TRUE(session.ok()) << session.error().toStdString();
-  storeAnnsPasswords();
-  ASSERT_FALSE(HasFatalFailure());
   kgtest::KeyringPrompter prompter;
-  ASSERT_TRUE(prompter.ok()) << prompter.error().toStdString();
+  ASSERT_TRUE(storedWithAPrompter(prompter));
   const QByteArray keyringPassword = kgtest::SecretServiceSession::KeyringPassword();
   const kgtest::KeychainPromptLimit limit(2);
   const struct {
@@ -531,11 +536,8 @@ TEST_F(KeyringStartTest, AnUnlockAtTheStartsPromptGivesEveryPassword) {
 // and the item is left alone; with the keyring back, the next start has every password.
 TEST_F(KeyringStartTest, AKeyringThatLeavesOrStopsAnsweringUnderTheStartsPromptIsSaidSo) {
   using Answer = kgtest::KeyringPrompter::Answer;
-  ASSERT_TRUE(session.ok()) << session.error().toStdString();
-  storeAnnsPasswords();
-  ASSERT_FALSE(HasFatalFailure());
   kgtest::KeyringPrompter prompter;
-  ASSERT_TRUE(prompter.ok()) << prompter.error().toStdString();
+  ASSERT_TRUE(storedWithAPrompter(prompter));
   const QByteArray keyringPassword = kgtest::SecretServiceSession::KeyringPassword();
   LaunchRun run;
   run.after = prefs;

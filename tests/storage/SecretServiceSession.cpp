@@ -57,6 +57,17 @@ void StopSharedBus() {
   }
   g_bus->dir.remove();
 }
+// The keyring's answer to a search of the items whose "service" attribute is service:
+// the unlocked ones, then the locked ones.
+QDBusMessage SearchItems(const QString& service) {
+  qDBusRegisterMetaType<QMap<QString, QString>>();
+  QDBusConnection bus(QString::fromLatin1(kConnection));
+  QDBusMessage search = QDBusMessage::createMethodCall(QString::fromLatin1(kSecrets), QStringLiteral("/org/freedesktop/secrets"),
+                                                       QStringLiteral("org.freedesktop.Secret.Service"),
+                                                       QStringLiteral("SearchItems"));
+  search << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("service"), service}});
+  return bus.call(search);
+}
 }  // namespace
 
 SecretServiceSession::SecretServiceSession() {
@@ -310,13 +321,7 @@ bool SecretServiceSession::removeKeyring(const QString& name) {
 }
 
 QStringList SecretServiceSession::keyringsOfService(const QString& service) const {
-  qDBusRegisterMetaType<QMap<QString, QString>>();
-  QDBusConnection bus(QString::fromLatin1(kConnection));
-  QDBusMessage search = QDBusMessage::createMethodCall(QString::fromLatin1(kSecrets), QStringLiteral("/org/freedesktop/secrets"),
-                                                       QStringLiteral("org.freedesktop.Secret.Service"),
-                                                       QStringLiteral("SearchItems"));
-  search << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("service"), service}});
-  const QDBusMessage reply = bus.call(search);
+  const QDBusMessage reply = SearchItems(service);
   QStringList names;
   if (reply.type() != QDBusMessage::ReplyMessage) return names;
   // An item's path is /org/freedesktop/secrets/collection/<keyring>/<number>.
@@ -328,13 +333,7 @@ QStringList SecretServiceSession::keyringsOfService(const QString& service) cons
 }
 
 std::pair<int, int> SecretServiceSession::itemsOfService(const QString& service) const {
-  qDBusRegisterMetaType<QMap<QString, QString>>();
-  QDBusConnection bus(QString::fromLatin1(kConnection));
-  QDBusMessage search = QDBusMessage::createMethodCall(QString::fromLatin1(kSecrets), QStringLiteral("/org/freedesktop/secrets"),
-                                                       QStringLiteral("org.freedesktop.Secret.Service"),
-                                                       QStringLiteral("SearchItems"));
-  search << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("service"), service}});
-  const QDBusMessage reply = bus.call(search);
+  const QDBusMessage reply = SearchItems(service);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) return {-1, -1};
   const auto count = [&](int k) { return int(qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(k)).size()); };
   return {count(0), count(1)};
