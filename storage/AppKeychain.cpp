@@ -27,7 +27,9 @@ bool HasPrefix(const QString& label) {
 
 // A record or an erase the keychain refused. Left locked (its unlock cancelled or given
 // up), it was not changed, and the file keeps the passwords: nothing of the program's to
-// report, but the user's own answer, or the prompt still waiting for one, is said. A keychain gone meanwhile is as quiet as one that was never there.
+// report, but the user's own answer, or the prompt still waiting for one, is said; so is a
+// keychain that left or stopped answering during the call. A keychain gone before the call
+// is as quiet as one that was never there.
 void ReportRefusal(const QString& routine, const KeychainError& e) {
   if (e.code == KeychainError::Code::NoKeychain) return;
   if (e.code != KeychainError::Code::Locked && e.code != KeychainError::Code::NoAnswer) {

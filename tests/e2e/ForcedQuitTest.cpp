@@ -347,6 +347,39 @@ TEST_F(KeyringPromptUp, SigtermEndsTheLookUpWithExitZero) {
   EXPECT_TRUE(keyring.session.keyringRunning()) << "the keyring died";
 }
 
+// The keyring's daemon crashes under the look-up's prompt: the look-up is given up at once
+// (not at the two-minute limit) and a box says the keyring does not answer; once it is
+// taken, the program goes on and SIGTERM ends it.
+TEST_F(KeyringPromptUp, AKeyringThatCrashesUnderTheLookUpIsSaidAtOnce) {
+  LockedKeyring keyring(env);
+  ASSERT_TRUE(keyring.error.isEmpty()) << keyring.error.toStdString();
+  Window prefs;
+  StartAndReopenPrefs(prefs, true);
+  ASSERT_FALSE(HasFatalFailure());
+  click(prefs, kKeychain);
+  const Window notice = display.waitWindow([&](const Window& w) { return w.id != main.id && w.id != prefs.id && w.height >= 60; });
+  ASSERT_TRUE(Shown(notice)) << "no keychain notice";
+  display.keys(notice, {QStringLiteral("Return")});
+  ASSERT_TRUE(kgtest::WaitFor([&] { return keyring.prompter->up(); })) << "the keyring put up no prompt";
+  ASSERT_TRUE(kgtest::WaitFor([&] { return display.window([&](const Window& w) { return w.id == notice.id; }).id.isEmpty(); }))
+      << "the notice stayed";
+
+  QElapsedTimer said;
+  said.start();
+  ASSERT_TRUE(keyring.session.killKeyring());
+  // The program's limit is the default two minutes: a box within the wait below came from
+  // the keyring's departure.
+  const Window box = display.waitWindow(
+      [&](const Window& w) { return w.id != main.id && w.id != prefs.id && w.id != notice.id && w.height >= 60; }, 60000);
+  ASSERT_TRUE(Shown(box)) << "nothing was said";
+  std::cout << "[ figure ] the keyring's crash under the look-up was said in " << said.elapsed() << " ms\n";
+  display.keys(box, {QStringLiteral("Return")});
+  ASSERT_TRUE(kgtest::WaitFor([&] { return display.window([&](const Window& w) { return w.id == box.id; }).id.isEmpty(); }))
+      << "the box stayed";
+  SigtermEndsWithExitZero();
+  EXPECT_TRUE(Read(PrefsPath()).contains("\nTousLesMdPs :@: ")) << "the passwords left the file";
+}
+
 INSTANTIATE_TEST_SUITE_P(Questions, QuestionUp,
                          ::testing::Values(QuestionCase{"account_switch_by_popup", Road::Popup},
                                            QuestionCase{"account_switch_by_arrow_key", Road::ArrowKey},
