@@ -304,6 +304,9 @@ void WinPrefs::PushButtIntKey_Pressed(platform::DesktopButton*) {
                        0, nullptr, true);
   else if (r == QStringLiteral("#51"))
     ;  // the user refused access: nothing to say
+  else if (r == QStringLiteral("#52"))
+    Fncts::MyDialogBox(Localisation::Txt_TrousseauMuetRecherche(), QString(), Localisation::Btn_Ok(), QString(),
+                       QString(), 0, nullptr, true);
   else if (r.startsWith(QLatin1Char('#')))
     Fncts::BeepNbT(1);
   else
@@ -318,11 +321,14 @@ QString App::LireIntKey(const QString& account, const QString& protocol, const Q
   if (account.isEmpty() || server.isEmpty()) return QStringLiteral("#");
   QString password;
   platform::KeychainError error;
-  if (platform::KeychainItem::FindNetworkPassword(account, server.toLower(), port.toInt(), password, error))
+  if (Storage::AskKeychain(error, [&](platform::KeychainError& e) {
+        return platform::KeychainItem::FindNetworkPassword(account, server.toLower(), port.toInt(), password, e);
+      }))
     return QLatin1Char('=') + password;
   switch (error.code) {
     case platform::KeychainError::Code::NotFound: return QStringLiteral("#44");
     case platform::KeychainError::Code::Locked: return QStringLiteral("#51");
+    case platform::KeychainError::Code::NoAnswer: return QStringLiteral("#52");
     default: return QStringLiteral("#1");
   }
 }

@@ -9,6 +9,8 @@
 #include "storage/Storage.h"
 #include "texts/Localisation.h"
 
+#include <optional>
+
 using platform::KeychainError;
 using platform::KeychainItem;
 
@@ -25,20 +27,38 @@ bool HasPrefix(const QString& label) {
 
 // A record or an erase the keychain refused. Left locked (its unlock cancelled or given
 // up), it was not changed, and the file keeps the passwords: nothing of the program's to
-// report, but the user's own answer, or the prompt still waiting for one, is said. A keychain gone meanwhile is as quiet as one that was never there.
+// report, but the user's own answer, or the prompt still waiting for one, is said; so is a
+// keychain that left or stopped answering during the call. A keychain gone before the call
+// is as quiet as one that was never there.
 void ReportRefusal(const QString& routine, const KeychainError& e) {
   if (e.code == KeychainError::Code::NoKeychain) return;
-  if (e.code != KeychainError::Code::Locked) {
+  if (e.code != KeychainError::Code::Locked && e.code != KeychainError::Code::NoAnswer) {
     Storage::ReportFailure(routine, e.message);
     return;
   }
   Fncts::BeepNbT(1);
-  platform::MessageBox(e.promptLeftOpen ? Localisation::Txt_TrousseauVerrouilleSansReponse()
-                                        : Localisation::Txt_TrousseauVerrouille());
+  platform::MessageBox(e.code == KeychainError::Code::NoAnswer ? Localisation::Txt_TrousseauMuet()
+                       : e.promptLeftOpen                      ? Localisation::Txt_TrousseauVerrouilleSansReponse()
+                                                               : Localisation::Txt_TrousseauVerrouille());
 }
 
-// The last read was given up at the time limit with the keychain's prompt still up.
+// How the last read ended without the item: given up at the time limit with the
+// keychain's prompt still up, or the keychain not answering.
 bool g_readPromptLeftOpen = false;
+bool g_readNoAnswer = false;
+
+// The call of this run given up without the keychain's answer, as it was answered.
+std::optional<KeychainError> g_givenUp;
+
+// One call on the program's item, through AskKeychain: its error in error.
+template <class Call>
+bool Ask(KeychainItem& item, KeychainError& error, Call&& call) {
+  return Storage::AskKeychain(error, [&](KeychainError& e) {
+    const bool ok = call();
+    e = item.LastError();
+    return ok;
+  });
+}
 
 QString WithoutPrefix(const QString& label) {
   return HasPrefix(label) ? label.mid(Storage::kKeychainLabelPrefix.size()) : label;
@@ -49,12 +69,26 @@ QString WithoutPrefix(const QString& label) {
 QStringList Storage::StartNoticesAsSaid() {
   QStringList notices = StartNotices();
   // A read left to its time limit was not refused: its prompt is still up, and answering
-  // it unlocks the keyring.
-  if (g_readPromptLeftOpen)
+  // it unlocks the keyring. One the keychain never answered has no prompt to answer.
+  if (g_readPromptLeftOpen || g_readNoAnswer)
     for (QString& n : notices)
-      if (n == Localisation::Txt_TrousseauRefuse()) n = Localisation::Txt_TrousseauSansReponse();
+      if (n == Localisation::Txt_TrousseauRefuse())
+        n = g_readNoAnswer ? Localisation::Txt_TrousseauMuetDemarrage() : Localisation::Txt_TrousseauSansReponse();
   return notices;
 }
+
+bool Storage::AskKeychain(KeychainError& error, const std::function<bool(KeychainError&)>& call) {
+  if (g_givenUp) {
+    error = *g_givenUp;
+    return false;
+  }
+  error = {};
+  const bool ok = call(error);
+  if (!ok && error.givenUp) g_givenUp = error;
+  return ok;
+}
+
+void Storage::KeychainRunBegins() { g_givenUp.reset(); }
 
 void Storage::ReportFailure(const QString& routine, const QString& detail) {
   Fncts::BeepNbT(3);
@@ -64,15 +98,18 @@ void Storage::ReportFailure(const QString& routine, const QString& detail) {
 }
 
 QString App::LireAppKey(const QString& serviceName) {
-  g_readPromptLeftOpen = false;
+  g_readPromptLeftOpen = g_readNoAnswer = false;
   if (KeychainItem::KeychainCount() <= 0) return QStringLiteral("#\n");
   KeychainItem item;
   item.ServiceName = serviceName;
   QString password;
-  if (!item.FindPassword(password)) {
-    g_readPromptLeftOpen = item.LastError().promptLeftOpen;
-    if (Quiet(item.LastError())) return QStringLiteral("#\n");
-    // Locked or refused: the start says what follows for the accounts (StartNotices).
+  KeychainError error;
+  if (!Ask(item, error, [&] { return item.FindPassword(password); })) {
+    g_readPromptLeftOpen = error.promptLeftOpen;
+    g_readNoAnswer = error.code == KeychainError::Code::NoAnswer;
+    if (Quiet(error)) return QStringLiteral("#\n");
+    // Locked, refused or not answering: the start says what follows for the accounts
+    // (StartNotices).
     return QStringLiteral("#");
   }
   if (HasPrefix(item.Label))
@@ -87,11 +124,12 @@ QString App::CreerAppKey(const QString& serviceName, const QString& label, const
   KeychainItem item;
   item.ServiceName = serviceName;
   QString stored;
-  const bool found = item.FindPassword(stored);
+  KeychainError error;
+  const bool found = Ask(item, error, [&] { return item.FindPassword(stored); });
   // An item that could not be read (its unlock cancelled, given up or refused) may hold
   // what this write would replace: it stays as it is, and the user is asked only once.
-  if (!found && item.LastError().code != KeychainError::Code::NotFound) {
-    ReportRefusal(QStringLiteral("CreerAppKey"), item.LastError());
+  if (!found && error.code != KeychainError::Code::NotFound) {
+    ReportRefusal(QStringLiteral("CreerAppKey"), error);
     return QStringLiteral("#");
   }
   // No item and nothing worth keeping (only separators): the keychain is left alone, so
@@ -107,8 +145,8 @@ QString App::CreerAppKey(const QString& serviceName, const QString& label, const
   // The new item is stored before the old one goes, so a refusal keeps the old one.
   item.AccountName = Storage::kKeychainAccount;
   item.Label = Storage::kKeychainLabelPrefix + label;
-  if (!item.AddPassword(password)) {
-    ReportRefusal(QStringLiteral("CreerAppKey"), item.LastError());
+  if (!Ask(item, error, [&] { return item.AddPassword(password); })) {
+    ReportRefusal(QStringLiteral("CreerAppKey"), error);
     return QStringLiteral("#");
   }
   return found ? QStringLiteral("≠") : QStringLiteral("+");
@@ -119,12 +157,13 @@ QString App::EffAppKey(const QString& serviceName) {
   KeychainItem item;
   item.ServiceName = serviceName;
   QString password;
-  if (!item.FindPassword(password)) {
-    if (!Quiet(item.LastError())) ReportRefusal(QStringLiteral("EffAppKey"), item.LastError());
+  KeychainError error;
+  if (!Ask(item, error, [&] { return item.FindPassword(password); })) {
+    if (!Quiet(error)) ReportRefusal(QStringLiteral("EffAppKey"), error);
     return QStringLiteral("#");
   }
-  if (!item.Remove()) {
-    ReportRefusal(QStringLiteral("EffAppKey"), item.LastError());
+  if (!Ask(item, error, [&] { return item.Remove(); })) {
+    ReportRefusal(QStringLiteral("EffAppKey"), error);
     return QStringLiteral("#");
   }
   return QStringLiteral("-");

@@ -734,6 +734,7 @@ std::pair<QString, QString> MoveStoredPlaces(const QString& keys, const QString&
 void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
   g = {};
   g.keychainHome = in.keychainHome;
+  KeychainRunBegins();
   const bool firstRun = in.firstRun;
   const StoredPairs table = TableLogins();
   const QStringList logins = LoginsOf(table);

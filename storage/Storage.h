@@ -3,8 +3,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 #include <vector>
+
+namespace platform {
+struct KeychainError;
+}
 
 namespace Storage {
 
@@ -34,6 +39,14 @@ inline const QString kKeychainNoteUrl = QStringLiteral("https://www.kestrelgate.
 
 // A file or keychain failure: three beeps, then a plain message naming the routine.
 void ReportFailure(const QString& routine, const QString& detail);
+
+// Every keychain call of a run goes through here. Once one was given up without the
+// keychain's answer (its time limit, the quit, a service that stopped answering), its
+// prompt may still be up and a later call would wait behind it: that counts as a refusal
+// for the rest of the run, and the later calls get the same answer without asking the
+// keychain. A new run begins when the stored passwords are read.
+bool AskKeychain(platform::KeychainError& error, const std::function<bool(platform::KeychainError&)>& call);
+void KeychainRunBegins();
 
 // The preferences folder of this run: the portable folder beside the program when there
 // is a usable one (DossierPref then keeps the folder or the link unresolved; readers

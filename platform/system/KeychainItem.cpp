@@ -81,10 +81,11 @@ guint PromptLimitSeconds() {
 // Its answer, if one ever comes, only frees this; the process's end closes its
 // connection, which the keyring takes as a caller gone.
 struct Pending {
+  enum class Why { None, Quit, Limit, ServiceLeft, NoAnswer };
   GAsyncResult* result = nullptr;
   QEventLoop* loop = nullptr;
   bool givenUp = false;
-  bool atLimit = false;  // given up by the time limit, not by a quit
+  Why why = Why::None;
   bool abandoned = false;  // nobody waits any more
 };
 
@@ -98,19 +99,74 @@ void Finished(GObject*, GAsyncResult* r, gpointer data) {
   if (pending->loop) pending->loop->quit();
 }
 
-void GiveUp(Pending* pending) {
+void GiveUp(Pending* pending, Pending::Why why) {
+  if (pending->givenUp || pending->result) return;
   pending->givenUp = true;
+  pending->why = why;
   if (pending->loop) pending->loop->quit();
 }
-gboolean GiveUpNow(gpointer pending) {
-  GiveUp(static_cast<Pending*>(pending));
+gboolean GiveUpOnQuit(gint, GIOCondition, gpointer pending) {
+  GiveUp(static_cast<Pending*>(pending), Pending::Why::Quit);
   return G_SOURCE_REMOVE;
 }
-gboolean GiveUpAtLimit(gpointer pending) {
-  static_cast<Pending*>(pending)->atLimit = true;
-  return GiveUpNow(pending);
+
+// What watches the service for one wait: the bus's word that its name lost its owner, and
+// the ping sent at the time limit. Each holds a reference, as the wait does; once the wait
+// is over (wait == nullptr) a late signal or answer only drops its reference.
+struct ServiceWatch {
+  Pending* wait = nullptr;
+  GDBusConnection* bus = nullptr;
+  guint subscription = 0;
+  int refs = 1;
+};
+void Release(gpointer data) {
+  auto* watch = static_cast<ServiceWatch*>(data);
+  if (--watch->refs > 0) return;
+  if (watch->bus) g_object_unref(watch->bus);
+  delete watch;
 }
-gboolean GiveUpOnQuit(gint, GIOCondition, gpointer pending) { return GiveUpNow(pending); }
+
+// The service left the bus (it crashed or was stopped): no answer will come.
+void OwnerChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                  gpointer data) {
+  auto* watch = static_cast<ServiceWatch*>(data);
+  const gchar* newOwner = nullptr;
+  g_variant_get(parameters, "(&s&s&s)", nullptr, nullptr, &newOwner);
+  if (watch->wait && newOwner && !*newOwner) GiveUp(watch->wait, Pending::Why::ServiceLeft);
+}
+
+// How long the service has to answer the ping sent at the time limit.
+constexpr int kPingMs = 5000;
+
+// At the time limit, a service that answers is waiting on its prompt (or on work of its
+// own); one that does not has stopped answering, prompt or not.
+void PingAnswered(GObject* bus, GAsyncResult* r, gpointer data) {
+  auto* watch = static_cast<ServiceWatch*>(data);
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), r, nullptr);
+  if (reply) g_variant_unref(reply);
+  if (watch->wait) GiveUp(watch->wait, reply ? Pending::Why::Limit : Pending::Why::NoAnswer);
+  Release(watch);
+}
+
+// The wait under way on the main thread, which a test can bring to its time limit.
+ServiceWatch* g_mainWait = nullptr;
+
+void ReachTheLimit(ServiceWatch* watch) {
+  Pending* pending = watch->wait;
+  if (!pending || pending->givenUp || pending->result) return;
+  // A forced quit leaves no time to ask.
+  if (!watch->bus || DesktopApplication::InForcedQuit()) {
+    GiveUp(pending, Pending::Why::Limit);
+    return;
+  }
+  ++watch->refs;
+  g_dbus_connection_call(watch->bus, kSecretsBusName, "/", "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr,
+                         G_DBUS_CALL_FLAGS_NO_AUTO_START, kPingMs, nullptr, PingAnswered, watch);
+}
+gboolean LimitReached(gpointer watch) {
+  ReachTheLimit(static_cast<ServiceWatch*>(watch));
+  return G_SOURCE_REMOVE;
+}
 
 void DestroySource(GSource* source) {
   if (!source) return;
@@ -118,18 +174,25 @@ void DestroySource(GSource* source) {
   g_source_unref(source);
 }
 
-// Whether the last call given up on this thread was given up by its time limit. Read by
-// SetGivenUp right after AwaitBounded returned, before anything else can run.
-thread_local bool t_lastGivenUpAtLimit = false;
+// Why the last call given up on this thread was given up. Read by SetGivenUp right after
+// AwaitBounded returned, before anything else can run.
+thread_local Pending::Why t_lastGivenUp = Pending::Why::None;
+
+// The program's own reasons for a call that ended without the keychain's answer, kept
+// apart from every error the keychain or the bus gives.
+GQuark GivenUpDomain() { return g_quark_from_static_string("kestrelgate-keychain-given-up"); }
+enum GivenUpCode { kGivenUp, kPromptLeftOpen, kServiceLeft, kNoAnswer };
 
 // The error of a call that was given up. One that may have put up the keychain's prompt
-// and ran into the time limit left that prompt open on screen (a timed-out error);
-// anything else given up (a quit, a call that puts up no prompt) is a cancelled one.
+// and ran into the time limit left that prompt open on screen; anything else given up by
+// the program (a quit, a call that puts up no prompt) is given up plainly. A service that
+// left the bus or stopped answering is said so, prompt or not.
 void SetGivenUp(GError** e, bool mayPrompt = false) {
-  if (mayPrompt && t_lastGivenUpAtLimit)
-    g_set_error_literal(e, G_IO_ERROR, G_IO_ERROR_TIMED_OUT, "prompt left open");
-  else
-    g_set_error_literal(e, G_IO_ERROR, G_IO_ERROR_CANCELLED, "given up");
+  const GivenUpCode code = t_lastGivenUp == Pending::Why::ServiceLeft ? kServiceLeft
+                           : t_lastGivenUp == Pending::Why::NoAnswer  ? kNoAnswer
+                           : mayPrompt && t_lastGivenUp == Pending::Why::Limit ? kPromptLeftOpen
+                                                                               : kGivenUp;
+  g_set_error_literal(e, GivenUpDomain(), code, "given up");
 }
 
 // The program's event loop runs GLib's default context (the usual dispatcher on Linux):
@@ -142,19 +205,29 @@ bool LoopRunsGLib() {
 
 // Runs one asynchronous keychain call to its end, or gives it up: a prompt of the
 // keychain can stay up for ever, so the wait ends at the time limit, or at once when a
-// quit signal arrives during it, and the call is left behind, never cancelled.
-// Meanwhile the event loop runs (user input excluded), so the windows repaint and a quit
-// signal is taken; without a GLib event loop the call's own context is turned.
-// nullptr: given up.
+// quit signal arrives during it or the service leaves the bus, and the call is left
+// behind, never cancelled. Meanwhile the event loop runs (user input excluded), so the
+// windows repaint and a quit signal is taken; without a GLib event loop the call's own
+// context is turned. nullptr: given up.
 template <class Start>
 GAsyncResult* AwaitBounded(Start&& start) {
   const bool runLoop = LoopRunsGLib();
   GMainContext* context = runLoop ? g_main_context_ref(g_main_context_default()) : g_main_context_new();
   if (!runLoop) g_main_context_push_thread_default(context);
   auto* pending = new Pending;
+  // Watched before the call starts, so that no departure goes unseen.
+  auto* watch = new ServiceWatch;
+  watch->wait = pending;
+  watch->bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (watch->bus) {
+    ++watch->refs;
+    watch->subscription = g_dbus_connection_signal_subscribe(
+        watch->bus, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged", "/org/freedesktop/DBus",
+        kSecretsBusName, G_DBUS_SIGNAL_FLAGS_NONE, OwnerChanged, watch, Release);
+  }
   start(&Finished, pending);
   GSource* timer = g_timeout_source_new_seconds(PromptLimitSeconds());
-  g_source_set_callback(timer, GiveUpAtLimit, pending, nullptr);
+  g_source_set_callback(timer, LimitReached, watch, nullptr);
   g_source_attach(timer, context);
   GSource* quit = nullptr;
   if (const int fd = DesktopApplication::QuitSignalFd(); fd >= 0) {
@@ -169,20 +242,26 @@ GAsyncResult* AwaitBounded(Start&& start) {
     const DesktopApplication::WaitInsideAnEvent inside;
     QEventLoop loop;
     pending->loop = &loop;
+    ServiceWatch* const outer = g_mainWait;
+    g_mainWait = watch;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
                      [forcedBefore, pending] {
-                       if (!forcedBefore && DesktopApplication::InForcedQuit()) GiveUp(pending);
+                       if (!forcedBefore && DesktopApplication::InForcedQuit()) GiveUp(pending, Pending::Why::Quit);
                      });
     // A loop that ends without the answer (every loop is being ended) gives the call up.
     if (!pending->result && !pending->givenUp) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    g_mainWait = outer;
     pending->loop = nullptr;
   } else {
     while (!pending->result && !pending->givenUp) g_main_context_iteration(context, TRUE);
   }
   DestroySource(timer);
   DestroySource(quit);
+  watch->wait = nullptr;
+  if (watch->subscription) g_dbus_connection_signal_unsubscribe(watch->bus, watch->subscription);
+  Release(watch);
   GAsyncResult* result = pending->result;
-  t_lastGivenUpAtLimit = !result && pending->atLimit;
+  t_lastGivenUp = result ? Pending::Why::None : pending->givenUp ? pending->why : Pending::Why::Quit;
   if (result)
     delete pending;
   else
@@ -400,6 +479,34 @@ bool BusKnows(GDBusConnection* bus) {
   return known;
 }
 
+// What a failed call tells the caller. A call given up (its prompt left up, or the quit)
+// leaves the keychain as it was, locked as far as the program knows, as a cancelled
+// prompt does. A service that left the bus during the call, or stopped answering (the
+// bus's own time limit, or no answer to the ping at ours), is said as not answering:
+// no prompt of it is waiting for the user.
+KeychainError ErrorOf(const GError* e, bool reached) {
+  using Code = KeychainError::Code;
+  if (e->domain == GivenUpDomain()) {
+    switch (e->code) {
+      case kServiceLeft: return {Code::NoAnswer, QStringLiteral("the keychain's service left the bus during the call")};
+      case kNoAnswer: return {Code::NoAnswer, QStringLiteral("the keychain stopped answering"), false, true};
+      case kPromptLeftOpen:
+        return {Code::Locked, QStringLiteral("the keychain's prompt was left unanswered until the time limit"), true,
+                true};
+      default:
+        return {reached ? Code::Locked : Code::NoKeychain,
+                QStringLiteral("the keychain gave no answer (the time limit, or the quit came)"), false, true};
+    }
+  }
+  if (g_error_matches(e, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY))
+    return {Code::NoAnswer, QStringLiteral("the keychain's service left the bus during the call")};
+  if (g_error_matches(e, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) || g_error_matches(e, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT) ||
+      g_error_matches(e, G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT))
+    return {Code::NoAnswer, QStringLiteral("the keychain stopped answering"), false, true};
+  if (!reached) return {Code::NoKeychain, QString::fromUtf8(e->message)};
+  return {IsLocked(e) ? Code::Locked : Code::Failed, QString::fromUtf8(e->message)};
+}
+
 // Runs op with the keychain service, once more on a fresh connection when the first
 // connection turned out stale. op reports through its GError or sets the error itself.
 template <class Op>
@@ -429,18 +536,7 @@ bool WithService(KeychainError& error, Op&& op) {
       secret_service_disconnect();
       continue;
     }
-    // A call given up (its prompt left up, or the quit) leaves the keychain as it was,
-    // locked as far as the program knows, as a cancelled prompt does.
-    const bool leftOpen = g_error_matches(e.e, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
-    const bool givenUp = leftOpen || g_error_matches(e.e, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    const auto code = !service                  ? KeychainError::Code::NoKeychain
-                      : IsLocked(e.e) || givenUp ? KeychainError::Code::Locked
-                                                 : KeychainError::Code::Failed;
-    error = {code,
-             leftOpen  ? QStringLiteral("the keychain's prompt was left unanswered until the time limit")
-             : givenUp ? QStringLiteral("the keychain gave no answer (the time limit, or the quit came)")
-                       : e.text(),
-             leftOpen};
+    error = ErrorOf(e.e, service != nullptr);
     return false;
   }
   return false;
@@ -491,19 +587,20 @@ bool KeychainItem::FindPassword(QString& password) {
     return false;
   }
   return WithService(error_, [&](SecretService* service, GError** e) {
-    // Only the collection the item is written to: a copy in another keyring (locked, or
-    // older) must neither hide it nor stand for it.
+    // The collection the item is written to first: a copy in another keyring (locked, or
+    // older) must neither hide it nor stand for it. Where it holds none, the item may
+    // stand in another (the default keyring changed since it was written): every
+    // collection is searched, and only those holding such an item are asked to unlock.
     const QString none = QStringLiteral("no item of service \"%1\"").arg(ServiceName);
     SecretCollection* collection = DefaultCollectionBounded(service, e);
-    if (!collection) {
-      if (!*e) error_ = {KeychainError::Code::NotFound, none};
-      return false;
-    }
+    if (*e) return false;
     GHashTable* attrs = Attributes(ServiceName, nullptr);
     SecretItem* item = nullptr;
-    const bool ok = ReadNewest(service, collection, Schema(), attrs, none, error_, &item, password, e);
+    bool ok = collection && ReadNewest(service, collection, Schema(), attrs, none, error_, &item, password, e);
+    if (!ok && !*e && (!collection || error_.code == KeychainError::Code::NotFound))
+      ok = ReadNewest(service, nullptr, Schema(), attrs, none, error_, &item, password, e);
     g_hash_table_unref(attrs);
-    g_object_unref(collection);
+    if (collection) g_object_unref(collection);
     if (!ok) return false;
     gchar* label = secret_item_get_label(item);
     Label = QString::fromUtf8(label);
@@ -580,16 +677,16 @@ bool KeychainItem::Remove() {
   }
   ErrorSlot e;
   if (!DeleteBounded(bound_->item, &e)) {
-    // Given up, it is left to the keychain as a locked one is.
-    const bool leftOpen = g_error_matches(e.e, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
-    const bool givenUp = leftOpen || g_error_matches(e.e, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    error_ = {IsLocked(e.e) || givenUp ? KeychainError::Code::Locked : KeychainError::Code::Failed, e.text(),
-              leftOpen};
+    error_ = ErrorOf(e.e, true);
     return false;
   }
   bound_.reset();
   error_ = {};
   return true;
+}
+
+void KeychainItem::ReachTheTimeLimitNow() {
+  if (g_mainWait) ReachTheLimit(g_mainWait);
 }
 
 bool KeychainItem::FindNetworkPassword(const QString& user, const QString& server, int port, QString& password,

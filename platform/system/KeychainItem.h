@@ -1,9 +1,10 @@
 #pragma once
 // One generic password item of the desktop keychain (the Secret Service: gnome-keyring,
-// KWallet, KeePassXC), found by its service name in the default collection.
+// KWallet, KeePassXC), found by its service name in the default collection, or where it
+// is not there, in the others; always written to the default collection.
 //
-// Every call returns when the keychain has answered, or gives up at its time limit or a
-// quit; a locked collection is unlocked through the desktop's own prompt, and what is read
+// Every call returns when the keychain has answered, or gives up at its time limit, a
+// quit, or once the keychain's service leaves the bus; a locked collection is unlocked through the desktop's own prompt, and what is read
 // is read after the unlock. A call given up is left to the keychain, never cancelled: the
 // prompt it may have up stays the user's. Failures are kept as a code and a text for the
 // caller to report (a call given up is Locked, as a cancelled unlock, and says whether
@@ -20,6 +21,7 @@ struct KeychainError {
     NoKeychain,  // no Secret Service reachable
     NotFound,    // no item of that service name
     Locked,      // the collection stayed locked (prompt dismissed, impossible or given up)
+    NoAnswer,    // the service left the bus during the call, or stopped answering
     Failed,      // any other refusal of the keychain
   };
   Code code = Code::None;
@@ -27,6 +29,10 @@ struct KeychainError {
   // Locked because the call was given up at its time limit while the keychain's prompt
   // was up: that prompt is still the user's, and answering it unlocks the keychain.
   bool promptLeftOpen = false;
+  // The call was given up without the keychain's answer (its time limit, a quit, a
+  // service that stopped answering): a prompt of it may still be up, and a later call
+  // would wait behind it.
+  bool givenUp = false;
 };
 
 class KeychainItem {
@@ -48,10 +54,13 @@ public:
   // A keyring whose files are gone answers with none.
   static bool HasDefaultCollection();
 
-  // Finds the stored item whose service name is ServiceName in the default collection
-  // (items of that name in other collections are not looked at) and binds this
-  // description to it: Label and AccountName take the stored values. Returns false when
-  // there is none or the keychain refused (LastError says which).
+  // Finds the stored item whose service name is ServiceName in the default collection,
+  // and only where that holds none, in the other collections (a copy elsewhere, locked or
+  // older, neither hides nor stands for the default's item; a collection that holds no
+  // such item is not asked to unlock). Binds this description to it: Label and
+  // AccountName take the stored values, and AddPassword then moves it to the default
+  // collection. Returns false when there is none or the keychain refused (LastError says
+  // which).
   bool FindPassword(QString& password);
 
   // Stores an item with ServiceName, AccountName, Label and the password, in the default
@@ -73,6 +82,10 @@ public:
   static bool FindNetworkPassword(const QString& user, const QString& server, int port, QString& password,
                                   KeychainError& error);
   const KeychainError& LastError() const { return error_; }
+
+  // Tests: the call under way on the main thread reaches its time limit now (a prompt it
+  // has up is then left open), whatever the limit.
+  static void ReachTheTimeLimitNow();
 
 private:
   struct Bound;

@@ -397,7 +397,19 @@ Continue without saving?</translation>
     </message>
     <message>
         <source>Txt_TrousseauVerrouilleSansReponse</source>
-        <translation>The keyring is still locked: its unlocking prompt is still open, unanswered, and the keyring was not changed. Answer it to unlock the keyring. The account passwords are kept in the preferences file meanwhile, and go into it at the next start; nothing is lost.</translation>
+        <translation>The keyring is still locked: its unlocking prompt is still open, unanswered, and the keyring was not changed. Answer it to unlock the keyring. The account passwords are kept in the preferences file meanwhile, and go into the keyring at the next start; nothing is lost.</translation>
+    </message>
+    <message>
+        <source>Txt_TrousseauMuet</source>
+        <translation>The keyring no longer answers (its service stopped, or does not answer): it was not changed. The account passwords are kept in the preferences file meanwhile; nothing is lost.</translation>
+    </message>
+    <message>
+        <source>Txt_TrousseauMuetDemarrage</source>
+        <translation>The keyring did not give the account passwords: it no longer answers (its service stopped, or does not answer). They stay stored in the keyring as they are, nothing is lost; but until then, the accounts cannot log in.&#13;To get them back, quit Kestrelgate and start it again once the keyring answers. You can also type an account's password again in the Preferences: it is kept in the preferences file meanwhile, and joins the others at the first start where the keyring answers.</translation>
+    </message>
+    <message>
+        <source>Txt_TrousseauMuetRecherche</source>
+        <translation>The keyring no longer answers (its service stopped, or does not answer): no password could be looked up in it.</translation>
     </message>
     <message>
         <source>Txt_PlacesTrousseauEcartees</source>

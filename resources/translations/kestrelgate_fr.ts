@@ -397,7 +397,19 @@ Continuer sans enregistrer ?</translation>
     </message>
     <message>
         <source>Txt_TrousseauVerrouilleSansReponse</source>
-        <translation>Le trousseau de clés est encore verrouillé : sa demande de déverrouillage est toujours ouverte, sans réponse, et il n'a pas été modifié. Répondez-y pour déverrouiller le trousseau. Les mots de passe des comptes sont gardés dans le fichier des préférences en attendant, et y viennent au prochain démarrage ; rien n'est perdu.</translation>
+        <translation>Le trousseau de clés est encore verrouillé : sa demande de déverrouillage est toujours ouverte, sans réponse, et il n'a pas été modifié. Répondez-y pour déverrouiller le trousseau. Les mots de passe des comptes sont gardés dans le fichier des préférences en attendant, et vont dans le trousseau au prochain démarrage ; rien n'est perdu.</translation>
+    </message>
+    <message>
+        <source>Txt_TrousseauMuet</source>
+        <translation>Le trousseau de clés ne répond plus (son service s'est arrêté, ou ne répond pas) : il n'a pas été modifié. Les mots de passe des comptes sont gardés dans le fichier des préférences en attendant ; rien n'est perdu.</translation>
+    </message>
+    <message>
+        <source>Txt_TrousseauMuetDemarrage</source>
+        <translation>Le trousseau de clés n'a pas donné les mots de passe des comptes : il ne répond plus (son service s'est arrêté, ou ne répond pas). Ces mots de passe restent enregistrés tels quels dans le trousseau, rien n'est perdu ; mais d'ici là, les comptes ne peuvent pas se connecter.&#13;Pour les retrouver, quittez Kestrelgate et relancez-le quand le trousseau de clés répond à nouveau. Vous pouvez aussi saisir à nouveau dans les Préférences le mot de passe d'un compte : il est gardé dans le fichier des préférences en attendant, et rejoint les autres au premier démarrage où le trousseau répond.</translation>
+    </message>
+    <message>
+        <source>Txt_TrousseauMuetRecherche</source>
+        <translation>Le trousseau de clés ne répond plus (son service s'est arrêté, ou ne répond pas) : aucun mot de passe n'a pu y être cherché.</translation>
     </message>
     <message>
         <source>Txt_PlacesTrousseauEcartees</source>

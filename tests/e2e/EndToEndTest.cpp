@@ -584,6 +584,24 @@ TEST_F(EndToEndKeychain, PasswordsComeFromTheKeychainAndStayThere) {
   ExpectThePasswordsStayInTheKeychain(prefs, after);
 }
 
+// The item written while login was the default keyring, and the desktop's default since
+// set to another one (a keyring manager's "set as default"): the start finds the item in
+// login, and the fetch and the purge log in with its passwords; the item stays where it is.
+TEST_F(EndToEndKeychain, TheItemInAKeyringOtherThanTheDefaultGivesThePasswordsToTheFetch) {
+  kgtest::SecretServiceSession& session = *bus().session;
+  // The other keyring: login's password, none of our items.
+  app.EffAppKey(Storage::kKeychainService);
+  ASSERT_TRUE(session.addLockedCopyOfTheKeyring(QStringLiteral("other"))) << session.error().toStdString();
+  const QByteArray prefs = KeychainPrefs();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(session.setDefaultKeyring(QStringLiteral("other"), true)) << session.error().toStdString();
+  ASSERT_EQ(session.keyringsOfService(Storage::kKeychainService), QStringList{QStringLiteral("login")});
+  const QByteArray after = RunOverBothMailboxes(prefs);
+  if (!HasFatalFailure()) ExpectThePasswordsStayInTheKeychain(prefs, after);
+  EXPECT_EQ(session.keyringsOfService(Storage::kKeychainService), QStringList{QStringLiteral("login")});
+  EXPECT_TRUE(session.removeKeyring(QStringLiteral("other"))) << session.error().toStdString();
+}
+
 // The keyring locked at the start: its prompt comes up once, the user types the keyring's
 // password, and the fetch and the purge log in with the passwords it holds, as from a
 // keyring unlocked before.

@@ -44,6 +44,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <iostream>
 #include <map>
 
 namespace {
@@ -180,12 +181,15 @@ protected:
     click(w, field);
     display.keys(w, {QStringLiteral("ctrl+v")});
   }
-  // The program with accounts Ann and Bob; earlier in the session "Check for updates
-  // automatically" ticked, and OK; then the Preferences open again.
-  void StartAndReopenPrefs(Window& prefs) {
-    Write(PrefsPath(), SessionPrefs({{"Ann", "ann@kg.test", "ann", "ann-pw", 110, false},
-                                     {"Bob", "bob@kg.test", "bob", "bob-pw", 110, false}},
-                                    false));
+  // The program with accounts Ann and Bob (their passwords in the file, the keychain on or
+  // off); earlier in the session "Check for updates automatically" ticked, and OK; then
+  // the Preferences open again.
+  void StartAndReopenPrefs(Window& prefs, bool keychain = false) {
+    QByteArray file = SessionPrefs({{"Ann", "ann@kg.test", "ann", "ann-pw", 110, false},
+                                    {"Bob", "bob@kg.test", "bob", "bob-pw", 110, false}},
+                                   false);
+    if (keychain) file.replace("Utiliser Trousseau d'acces :@: False", "Utiliser Trousseau d'acces :@: True");
+    Write(PrefsPath(), file);
     StartWithMainWindow();
     if (HasFatalFailure()) return;
     prefs = OpenPrefs();
@@ -298,15 +302,18 @@ TEST_P(QuestionUp, SigtermEndsWithExitZeroAndKeepsWhatOkCommitted) {
 }
 
 // The keychain notice's Continue: Ann's network password looked up in the keyring, whose
-// unlock prompt stays up. The windows still repaint, and SIGTERM ends the program within
-// seconds, keeping what OK committed before.
+// unlock prompt stays up. The windows still repaint, and SIGTERM ends the program at once,
+// keeping what OK committed before. The look-up given up by the quit is a refusal for the
+// rest of the run: with the keychain on, the quit's save does not ask the keyring again
+// (that call would wait behind the prompt still up until the quit's limit), and the
+// passwords stay in the file.
 class KeyringPromptUp : public QuestionUp {};
 
 TEST_F(KeyringPromptUp, SigtermEndsTheLookUpWithExitZero) {
   LockedKeyring keyring(env);
   ASSERT_TRUE(keyring.error.isEmpty()) << keyring.error.toStdString();
   Window prefs;
-  StartAndReopenPrefs(prefs);
+  StartAndReopenPrefs(prefs, true);
   ASSERT_FALSE(HasFatalFailure());
   click(prefs, kKeychain);
   const Window notice = display.waitWindow([&](const Window& w) { return w.id != main.id && w.id != prefs.id && w.height >= 60; });
@@ -316,12 +323,21 @@ TEST_F(KeyringPromptUp, SigtermEndsTheLookUpWithExitZero) {
   // The notice has gone and the Preferences window is drawn again while the look-up waits.
   ASSERT_TRUE(kgtest::WaitFor([&] { return display.window([&](const Window& w) { return w.id == notice.id; }).id.isEmpty(); }))
       << "the notice stayed";
+  ASSERT_EQ(keyring.prompter->begun(), 1);
+  kgtest::KeyringCalls calls;
+  ASSERT_TRUE(calls.ok()) << "no dbus-monitor";
 
   QElapsedTimer quit;
   quit.start();
   SigtermEndsWithExitZero();
+  // A figure to follow (under 0.5 s on an idle machine), not a bound: the bound tells an
+  // end from a wait on the prompt.
+  std::cout << "[ figure ] SIGTERM under the look-up's prompt ended the program in " << quit.elapsed() << " ms\n";
   EXPECT_LT(quit.elapsed(), 10000) << "the quit waited on the prompt";
-  EXPECT_TRUE(Read(PrefsPath()).contains("\nAuto Check Update :@: True\n")) << "what OK committed was not saved";
+  EXPECT_EQ(calls.count(QStringLiteral("Unlock")), 0) << "the quit asked the keyring again";
+  const QByteArray saved = Read(PrefsPath());
+  EXPECT_TRUE(saved.contains("\nAuto Check Update :@: True\n")) << "what OK committed was not saved";
+  EXPECT_TRUE(saved.contains("\nTousLesMdPs :@: ")) << "the passwords left the file";
   // The look-up was left to the keyring, never cancelled (gnome-keyring aborts on a
   // dismissed prompt): the keyring lives on, its prompt still up for the user.
   EXPECT_EQ(keyring.prompter->dismissed(), 0);
@@ -329,6 +345,39 @@ TEST_F(KeyringPromptUp, SigtermEndsTheLookUpWithExitZero) {
   keyring.prompter->answerNow(kgtest::KeyringPrompter::Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
   EXPECT_TRUE(kgtest::WaitFor([&] { return !keyring.prompter->busy(); })) << "the prompt did not end";
   EXPECT_TRUE(keyring.session.keyringRunning()) << "the keyring died";
+}
+
+// The keyring's daemon crashes under the look-up's prompt: the look-up is given up at once
+// (not at the two-minute limit) and a box says the keyring does not answer; once it is
+// taken, the program goes on and SIGTERM ends it.
+TEST_F(KeyringPromptUp, AKeyringThatCrashesUnderTheLookUpIsSaidAtOnce) {
+  LockedKeyring keyring(env);
+  ASSERT_TRUE(keyring.error.isEmpty()) << keyring.error.toStdString();
+  Window prefs;
+  StartAndReopenPrefs(prefs, true);
+  ASSERT_FALSE(HasFatalFailure());
+  click(prefs, kKeychain);
+  const Window notice = display.waitWindow([&](const Window& w) { return w.id != main.id && w.id != prefs.id && w.height >= 60; });
+  ASSERT_TRUE(Shown(notice)) << "no keychain notice";
+  display.keys(notice, {QStringLiteral("Return")});
+  ASSERT_TRUE(kgtest::WaitFor([&] { return keyring.prompter->up(); })) << "the keyring put up no prompt";
+  ASSERT_TRUE(kgtest::WaitFor([&] { return display.window([&](const Window& w) { return w.id == notice.id; }).id.isEmpty(); }))
+      << "the notice stayed";
+
+  QElapsedTimer said;
+  said.start();
+  ASSERT_TRUE(keyring.session.killKeyring());
+  // The program's limit is the default two minutes: a box within the wait below came from
+  // the keyring's departure.
+  const Window box = display.waitWindow(
+      [&](const Window& w) { return w.id != main.id && w.id != prefs.id && w.id != notice.id && w.height >= 60; }, 60000);
+  ASSERT_TRUE(Shown(box)) << "nothing was said";
+  std::cout << "[ figure ] the keyring's crash under the look-up was said in " << said.elapsed() << " ms\n";
+  display.keys(box, {QStringLiteral("Return")});
+  ASSERT_TRUE(kgtest::WaitFor([&] { return display.window([&](const Window& w) { return w.id == box.id; }).id.isEmpty(); }))
+      << "the box stayed";
+  SigtermEndsWithExitZero();
+  EXPECT_TRUE(Read(PrefsPath()).contains("\nTousLesMdPs :@: ")) << "the passwords left the file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Questions, QuestionUp,

@@ -26,6 +26,7 @@
 #include "platform/core/Testing.h"
 #include "storage/Storage.h"
 #include "tests/servers/HttpsServer.h"
+#include "platform/system/KeychainItem.h"
 #include "tests/servers/KeyringPrompter.h"
 #include "tests/servers/ScriptedPop3Server.h"
 #include "tests/servers/TestCertificates.h"
@@ -425,6 +426,14 @@ protected:
   const QByteArray prefs =
       "Date Launch :@: 2026-01-05 10:00:00\nNom Compte :@: Ann\nNom Util :@: ann\nNom Serveur :@: pop.kg.test\n"
       "Nom Smtp Util :@: ann\nNom Smtp Serveur :@: smtp.kg.test\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
+  // Ann's passwords stored, and the desktop's prompter on the bus; false when either failed.
+  bool storedWithAPrompter(const kgtest::KeyringPrompter& prompter) {
+    EXPECT_TRUE(session.ok()) << session.error().toStdString();
+    if (!session.ok()) return false;
+    storeAnnsPasswords();
+    EXPECT_TRUE(prompter.ok()) << prompter.error().toStdString();
+    return !HasFatalFailure() && prompter.ok();
+  }
   void storeAnnsPasswords() {
     ASSERT_EQ(app().CreerAppKey(Storage::kKeychainService, QStringLiteral("ann§pop.kg.test\tann§smtp.kg.test"),
                                 QStringLiteral("pop-pw\tsmtp-pw"), true),
@@ -477,11 +486,8 @@ TEST_F(KeyringStartTest, ALockedKeyringIsSaidInTheUsersWordsAtEachStart) {
 // password is given as from a keyring unlocked before the start, and nothing else is said.
 TEST_F(KeyringStartTest, AnUnlockAtTheStartsPromptGivesEveryPassword) {
   using Answer = kgtest::KeyringPrompter::Answer;
-  ASSERT_TRUE(session.ok()) << session.error().toStdString();
-  storeAnnsPasswords();
-  ASSERT_FALSE(HasFatalFailure());
   kgtest::KeyringPrompter prompter;
-  ASSERT_TRUE(prompter.ok()) << prompter.error().toStdString();
+  ASSERT_TRUE(storedWithAPrompter(prompter));
   const QByteArray keyringPassword = kgtest::SecretServiceSession::KeyringPassword();
   const kgtest::KeychainPromptLimit limit(2);
   const struct {
@@ -523,6 +529,52 @@ TEST_F(KeyringStartTest, AnUnlockAtTheStartsPromptGivesEveryPassword) {
     EXPECT_TRUE(session.keyringRunning()) << "the keyring died";
   }
   EXPECT_EQ(app().LireAppKey(Storage::kKeychainService), QStringLiteral("=ann§pop.kg.test\tann§smtp.kg.test\npop-pw\tsmtp-pw"));
+}
+
+// The keyring's daemon crashes (leaves the bus) or stops answering under the start's
+// prompt: the start says the keyring does not answer, never that a prompt is still open,
+// and the item is left alone; with the keyring back, the next start has every password.
+TEST_F(KeyringStartTest, AKeyringThatLeavesOrStopsAnsweringUnderTheStartsPromptIsSaidSo) {
+  using Answer = kgtest::KeyringPrompter::Answer;
+  kgtest::KeyringPrompter prompter;
+  ASSERT_TRUE(storedWithAPrompter(prompter));
+  const QByteArray keyringPassword = kgtest::SecretServiceSession::KeyringPassword();
+  LaunchRun run;
+  run.after = prefs;
+  QDate day(2026, 2, 10);
+  for (const bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "killed" : "stopped");
+    session.stopKeyring();
+    ASSERT_TRUE(session.startKeyring(false)) << session.error().toStdString();
+    prompter.answerWith(Answer::Leave);
+    prompter.whenLeft = [&] {
+      if (killed) {
+        session.killKeyring();
+      } else {
+        session.holdAnswers();
+        platform::KeychainItem::ReachTheTimeLimitNow();
+      }
+    };
+    run = LaunchAndQuit(run.after, day, {}, {Localisation::Txt_TrousseauMuetDemarrage()});
+    day = day.addDays(1);
+    EXPECT_TRUE(run.passIn.isEmpty());
+    EXPECT_FALSE(run.after.contains("TousLesMdPs"));
+    prompter.whenLeft = nullptr;
+    if (killed) {
+      prompter.dropPromptsOfCallersGone();
+    } else {
+      session.releaseAnswers();
+      prompter.answerNow(Answer::Type, keyringPassword);
+      ASSERT_TRUE(kgtest::WaitFor([&] { return !prompter.busy(); })) << "the prompt did not end";
+    }
+    session.stopKeyring();
+    ASSERT_TRUE(session.startKeyring()) << session.error().toStdString();
+    run = LaunchAndQuit(run.after, day, {});
+    day = day.addDays(1);
+    EXPECT_EQ(run.passIn, "pop-pw");
+    EXPECT_EQ(run.passOut, "smtp-pw");
+  }
+  EXPECT_EQ(prompter.dismissed(), 0);
 }
 
 // The quit's save waits on the keyring (its answer held back) with the event loop

@@ -8,6 +8,7 @@
 #include "preferences/WinReordCpte.h"
 #include "preferences/WinSMTP.h"
 #include "tests/preferences/PrefsFixture.h"
+#include "tests/servers/KeyringPrompter.h"
 #include "texts/Localisation.h"
 
 #include <QFileInfo>
@@ -211,6 +212,57 @@ TEST_F(PrefsKeychainTest, SwitchingTheKeychainOffKeepsAnItemThatWasNeverRead) {
   kgtest::SaveAtQuit();
   EXPECT_TRUE(Read(PrefsFile()).contains("TousLesMdPs"));
   ExpectPasswordsOnDisk("after the quit");
+}
+
+// The keychain switched off while the keyring is locked, and the erase's unlock prompt
+// cancelled or left up to its time limit: the file holds every password before the erase
+// is asked, the refusal is said (the prompt left up as still open), the item stays as it
+// was, and neither the quit nor the next start asks the keyring again.
+TEST_F(PrefsKeychainTest, SwitchingTheKeychainOffWithTheErasesPromptRefusedKeepsEveryPassword) {
+  using Answer = kgtest::KeyringPrompter::Answer;
+  kgtest::KeyringPrompter prompter;
+  ASSERT_TRUE(prompter.ok()) << prompter.error().toStdString();
+  prompter.whenLeft = [] { platform::KeychainItem::ReachTheTimeLimitNow(); };
+  for (const Answer answer : {Answer::Cancel, Answer::Leave}) {
+    SCOPED_TRACE(answer == Answer::Cancel ? "cancelled" : "left up");
+    app().UtilTroussAcces = true;
+    Start(TwoAccounts());
+    ASSERT_TRUE(app().UtilTroussAcces);
+    const QString stored = Item();
+    ASSERT_TRUE(stored.startsWith("=ann§pop.example.org")) << stored.toStdString();
+    ASSERT_TRUE(session.lockDefaultCollection());
+    prompter.answerWith(answer);
+    const int begun = prompter.begun();
+
+    WinPrefs& w = Open();
+    w.TampUtilTroussAcces = false;
+    ResetBeepCount();
+    {
+      ScriptedDialogs dialogs;
+      dialogs.answer(1, [&](const auto& r) {
+        EXPECT_EQ(r.message, answer == Answer::Leave ? Localisation::Txt_TrousseauVerrouilleSansReponse()
+                                                     : Localisation::Txt_TrousseauVerrouille());
+      });
+      PressOk(w);
+    }
+    EXPECT_GE(BeepCount(), 2) << "one with the message, one from the closing";
+    EXPECT_EQ(prompter.begun() - begun, 1);
+    EXPECT_FALSE(app().UtilTroussAcces);
+    EXPECT_TRUE(Read(PrefsFile()).contains("TousLesMdPs"));
+    kgtest::KeyringCalls calls;
+    ASSERT_TRUE(calls.ok()) << "no dbus-monitor";
+    kgtest::SaveAtQuit();
+    EXPECT_TRUE(Read(PrefsFile()).contains("TousLesMdPs"));
+    ExpectPasswordsOnDisk("erase refused");
+    EXPECT_EQ(calls.count(), 0) << "the keyring was asked again";
+
+    // Unlocked by the user later, the keyring still holds the item as it was.
+    prompter.answerWith(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+    prompter.answerNow(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+    ASSERT_TRUE(kgtest::WaitFor([&] { return !prompter.busy(); })) << "the prompt did not end";
+    EXPECT_EQ(Item(), stored);
+    ASSERT_EQ(app().EffAppKey(Storage::kKeychainService), "-");
+  }
 }
 
 // A new launch password while the keychain's passwords could not be read at start: they

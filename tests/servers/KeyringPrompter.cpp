@@ -5,6 +5,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QMessageAuthenticationCode>
+#include <QDBusConnectionInterface>
 #include <QTimer>
 
 #include <gcrypt.h>
@@ -159,6 +160,7 @@ bool KeyringPrompter::handleMessage(const QDBusMessage& message, const QDBusConn
   const bool current = active_ && active_->caller == message.service() && active_->path == path;
   if (member == QLatin1String("BeginPrompting") && args.size() == 1) {
     bus_.send(message.createReply());
+    ++begun_;
     waiting_.append({message.service(), path});
     beginNext();
   } else if (member == QLatin1String("PerformPrompt") && args.size() == 4) {
@@ -178,6 +180,10 @@ bool KeyringPrompter::handleMessage(const QDBusMessage& message, const QDBusConn
     active_->password = args.at(1).toString() == QLatin1String("password");
     if (answer_ != Answer::Leave)
       QTimer::singleShot(0, this, [this, a = answer_, p = password_] { answer(a, p); });
+    else if (whenLeft)
+      QTimer::singleShot(0, this, [this] {
+        if (whenLeft) whenLeft();
+      });
   } else if (member == QLatin1String("StopPrompting") && args.size() == 1) {
     bus_.send(message.createReply());
     ++stopped_;
@@ -194,6 +200,13 @@ bool KeyringPrompter::handleMessage(const QDBusMessage& message, const QDBusConn
     bus_.send(message.createErrorReply(QDBusError::UnknownMethod, member));
   }
   return true;
+}
+
+void KeyringPrompter::dropPromptsOfCallersGone() {
+  const auto gone = [&](const QString& caller) { return !bus_.interface()->isServiceRegistered(caller).value(); };
+  if (active_ && gone(active_->caller)) active_.reset();
+  waiting_.removeIf([&](const std::pair<QString, QString>& w) { return gone(w.first); });
+  beginNext();
 }
 
 void KeyringPrompter::beginNext() {

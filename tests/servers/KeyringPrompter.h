@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 namespace kgtest {
@@ -45,6 +46,14 @@ public:
   // Answers the prompt that is up now (left up so far), as answerWith says.
   void answerNow(Answer answer, const QByteArray& password = {});
 
+  // Takes down the prompts of a keyring that left the bus (it crashed), as the desktop's
+  // prompter does.
+  void dropPromptsOfCallersGone();
+  // Prompts the keyring began, shown or not yet: each is a call of a program waiting on it.
+  int begun() const { return begun_; }
+  // Run each time a prompt is shown and left up (the user walked away), from the event
+  // loop, after the prompt is up.
+  std::function<void()> whenLeft;
   // Prompts shown (a wrong password shows the prompt again), with their texts.
   int shown() const { return int(shown_.size()); }
   const QList<QVariantMap>& prompts() const { return shown_; }
@@ -81,6 +90,7 @@ private:
   std::unique_ptr<Active> active_;
   QList<std::pair<QString, QString>> waiting_;  // caller, callback path
   QList<QVariantMap> shown_;
+  int begun_ = 0;
   int dismissed_ = 0;
   int stopped_ = 0;
 };

@@ -10,6 +10,10 @@
 #include "tests/support/TestSupport.h"
 #include "texts/Localisation.h"
 
+#include <QElapsedTimer>
+
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,6 +35,7 @@ protected:
     ProgramCase::SetUp();
     ASSERT_TRUE(session.ok()) << session.error().toStdString();
     platform::testing::ResetBeepCount();
+    Storage::KeychainRunBegins();
   }
   // Another form of the item (an older version, a hand edit) replacing ours.
   static void StoreRaw(const QString& label, const QString& password) {
@@ -128,11 +133,13 @@ TEST_F(AppKeychain, LockedItemIsARefusalWhenRead) {
 // answers. Typed into, the item reads as stored and the save replaces it; cancelled, or
 // left up until the time limit, the item stays as it is, said in the user's words at a
 // save (a prompt left up as still open), quietly at a read (the start says it), and the
-// keyring lives on.
+// keyring lives on. The prompt left up reaches the limit once it is up, however slowly
+// the keyring put it up; no other call is bounded by a time.
 TEST_F(AppKeychain, TheLockedKeyringIsAskedOnceAtAReadAndAtASave) {
   using Answer = kgtest::KeyringPrompter::Answer;
   kgtest::KeyringPrompter prompter;
   ASSERT_TRUE(prompter.ok()) << prompter.error().toStdString();
+  prompter.whenLeft = [] { platform::KeychainItem::ReachTheTimeLimitNow(); };
   const QByteArray keyringPassword = kgtest::SecretServiceSession::KeyringPassword();
   const struct {
     const char* what;
@@ -147,9 +154,9 @@ TEST_F(AppKeychain, TheLockedKeyringIsAskedOnceAtAReadAndAtASave) {
       {"save, cancelled", true, Answer::Cancel, "#"},
       {"save, left up", true, Answer::Leave, "#"},
   };
-  const kgtest::KeychainPromptLimit limit(2);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    Storage::KeychainRunBegins();
     ASSERT_EQ(app.CreerAppKey(kService, "old§login", "old-pw", true), "+");
     session.stopKeyring();
     ASSERT_TRUE(session.startKeyring(false)) << session.error().toStdString();
@@ -173,9 +180,146 @@ TEST_F(AppKeychain, TheLockedKeyringIsAskedOnceAtAReadAndAtASave) {
     prompter.answerWith(Answer::Type, keyringPassword);
     prompter.answerNow(Answer::Type, keyringPassword);
     ASSERT_TRUE(kgtest::WaitFor([&] { return !prompter.busy(); })) << "the prompts did not end";
+    // The next start.
+    Storage::KeychainRunBegins();
     EXPECT_EQ(app.LireAppKey(kService), c.save && !refusedSave ? "=new§login\nnew-pw" : "=old§login\nold-pw");
     EXPECT_EQ(prompter.dismissed(), 0);
     EXPECT_TRUE(session.keyringRunning()) << "the keyring died";
+    ASSERT_EQ(app.EffAppKey(kService), "-");
+  }
+}
+
+// An unlock given up (its prompt left up to the time limit) counts as a refusal for the
+// rest of the run, whichever call gave it up: every later call of the run answers as it
+// did, saying the prompt is still open, without asking the keychain (a call would wait
+// behind the prompt still up). The next start asks again.
+TEST_F(AppKeychain, AnUnlockGivenUpIsARefusalForTheRestOfTheRun) {
+  using Answer = kgtest::KeyringPrompter::Answer;
+  kgtest::KeyringPrompter prompter;
+  ASSERT_TRUE(prompter.ok()) << prompter.error().toStdString();
+  prompter.whenLeft = [] { platform::KeychainItem::ReachTheTimeLimitNow(); };
+  const QString none;
+  const auto lookUp = [&] {
+    return app.LireIntKey(QStringLiteral("ann"), none, QStringLiteral("localhost"), QStringLiteral("110"), none, none,
+                          none, none, none, none, none, none);
+  };
+  const auto read = [&] { return app.LireAppKey(kService); };
+  const auto save = [&] { return app.CreerAppKey(kService, "new§login", "new-pw", true); };
+  const auto erase = [&] { return app.EffAppKey(kService); };
+  const struct {
+    const char* road;
+    std::function<QString()> call;
+    const char* status;
+    bool said;  // the still-open box
+  } roads[] = {{"look-up", lookUp, "#51", false},
+               {"read", read, "#", false},
+               {"save", save, "#", true},
+               {"erase", erase, "#", true}};
+  ASSERT_TRUE(session.storeNetworkPassword(QStringLiteral("ann"), QStringLiteral("localhost"), 110, "net-pw"));
+  for (const auto& first : roads) {
+    SCOPED_TRACE(first.road);
+    Storage::KeychainRunBegins();
+    ASSERT_EQ(app.CreerAppKey(kService, "old§login", "old-pw", true), "+");
+    ASSERT_TRUE(session.lockDefaultCollection());
+    prompter.answerWith(Answer::Leave);
+    kgtest::KeyringCalls calls;
+    ASSERT_TRUE(calls.ok()) << "no dbus-monitor";
+    for (const auto& r : roads) {
+      SCOPED_TRACE(r.road);
+      platform::testing::ResetBeepCount();
+      kgtest::ScriptedDialogs dialogs;
+      if (r.said)
+        dialogs.answer(1, [](const platform::testing::DialogRequest& d) {
+          EXPECT_EQ(d.message, Localisation::Txt_TrousseauVerrouilleSansReponse());
+        });
+      EXPECT_EQ(r.call(), QString::fromUtf8(r.status));
+      EXPECT_EQ(dialogs.pending(), 0);
+      EXPECT_EQ(platform::testing::BeepCount(), r.said ? 1 : 0);
+    }
+    EXPECT_EQ(calls.count(QStringLiteral("Unlock")), 1) << "the keychain was asked again";
+
+    prompter.answerWith(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+    prompter.answerNow(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+    ASSERT_TRUE(kgtest::WaitFor([&] { return !prompter.busy(); })) << "the prompt did not end";
+    Storage::KeychainRunBegins();
+    EXPECT_EQ(read(), "=old§login\nold-pw") << "the item changed";
+    EXPECT_EQ(lookUp(), "=net-pw");
+    EXPECT_EQ(prompter.dismissed(), 0);
+    ASSERT_EQ(erase(), "-");
+  }
+}
+
+// The keyring's daemon crashes (leaves the bus) or stops answering (SIGSTOP) while a call
+// waits on it, its prompt up or before any: the call is given up (the crash at once, not
+// at the two-minute limit) and said as a keyring that does not answer, never as a prompt
+// still open. Nothing is written; once back, the keyring holds the item as it was.
+TEST_F(AppKeychain, AKeyringThatLeavesOrStopsAnsweringIsSaidSo) {
+  using Answer = kgtest::KeyringPrompter::Answer;
+  kgtest::KeyringPrompter prompter;
+  ASSERT_TRUE(prompter.ok()) << prompter.error().toStdString();
+  const QString none;
+  enum class Fault { KilledUnderThePrompt, StoppedUnderThePrompt, StoppedBeforeTheCall };
+  enum class Road { Read, Save, LookUp };
+  const struct {
+    const char* what;
+    Fault fault;
+    Road road;
+  } cases[] = {
+      {"read, killed under the prompt", Fault::KilledUnderThePrompt, Road::Read},
+      {"save, killed under the prompt", Fault::KilledUnderThePrompt, Road::Save},
+      {"look-up, killed under the prompt", Fault::KilledUnderThePrompt, Road::LookUp},
+      {"save, stopped under the prompt", Fault::StoppedUnderThePrompt, Road::Save},
+      {"save, stopped before the call", Fault::StoppedBeforeTheCall, Road::Save},
+  };
+  ASSERT_TRUE(session.storeNetworkPassword(QStringLiteral("ann"), QStringLiteral("localhost"), 110, "net-pw"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Storage::KeychainRunBegins();
+    ASSERT_EQ(app.CreerAppKey(kService, "old§login", "old-pw", true), "+");
+    ASSERT_TRUE(session.lockDefaultCollection());
+    prompter.answerWith(Answer::Leave);
+    prompter.whenLeft = [&] {
+      if (c.fault == Fault::KilledUnderThePrompt) {
+        session.killKeyring();
+      } else {
+        session.holdAnswers();
+        platform::KeychainItem::ReachTheTimeLimitNow();
+      }
+    };
+    if (c.fault == Fault::StoppedBeforeTheCall) {
+      ASSERT_TRUE(session.holdAnswers());
+    }
+    platform::testing::ResetBeepCount();
+    kgtest::ScriptedDialogs dialogs;
+    if (c.road == Road::Save)
+      dialogs.answer(1, [](const platform::testing::DialogRequest& d) {
+        EXPECT_EQ(d.message, Localisation::Txt_TrousseauMuet());
+      });
+    QElapsedTimer took;
+    took.start();
+    const QString status = c.road == Road::Read   ? app.LireAppKey(kService)
+                           : c.road == Road::Save ? app.CreerAppKey(kService, "new§login", "new-pw", true)
+                                                  : app.LireIntKey(QStringLiteral("ann"), none, QStringLiteral("localhost"),
+                                                                   QStringLiteral("110"), none, none, none, none, none,
+                                                                   none, none, none);
+    // The default limit is two minutes.
+    EXPECT_LT(took.elapsed(), 60000) << "the call waited for its limit";
+    EXPECT_EQ(status, c.road == Road::LookUp ? "#52" : "#");
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(platform::testing::BeepCount(), c.road == Road::Save ? 1 : 0);
+
+    if (c.fault == Fault::KilledUnderThePrompt) {
+      prompter.dropPromptsOfCallersGone();
+      ASSERT_TRUE(session.startKeyring()) << session.error().toStdString();
+    } else {
+      session.releaseAnswers();
+      prompter.answerWith(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+      prompter.answerNow(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+    }
+    prompter.answerWith(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+    Storage::KeychainRunBegins();
+    EXPECT_EQ(app.LireAppKey(kService), "=old§login\nold-pw") << "the item changed";
+    ASSERT_TRUE(kgtest::WaitFor([&] { return !prompter.busy(); })) << "the prompts did not end";
     ASSERT_EQ(app.EffAppKey(kService), "-");
   }
 }

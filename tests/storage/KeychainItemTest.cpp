@@ -287,6 +287,40 @@ TEST_F(KeychainPromptTest, ALockedCopyInASecondKeyringDoesNotHideTheItem) {
   EXPECT_TRUE(session.keyringRunning());
 }
 
+// The item written while login was the default keyring, and the default since moved to
+// another (a keyring manager's "set as default"): the read finds it in login, unlocked
+// or through login's prompt alone (the default keyring, locked and without the item, is
+// not asked), and the next write puts it in the default keyring and takes it out of login.
+TEST_F(KeychainPromptTest, AnItemOutsideTheDefaultKeyringIsReadAndTheNextWriteMovesItThere) {
+  for (const bool loginLocked : {false, true}) {
+    SCOPED_TRACE(loginLocked ? "login locked" : "login unlocked");
+    ASSERT_TRUE(session.restartWithoutKeyring()) << session.error().toStdString();
+    session.stopKeyring();
+    ASSERT_TRUE(session.startKeyring()) << session.error().toStdString();
+    // The other keyring, beside login and with its password, holds none of our items.
+    ASSERT_TRUE(session.storeNetworkPassword(QStringLiteral("ann"), QStringLiteral("localhost"), 110, "pw"));
+    ASSERT_TRUE(session.addLockedCopyOfTheKeyring(QStringLiteral("other"))) << session.error().toStdString();
+    ASSERT_TRUE(Store(QStringLiteral("label"), QStringLiteral("secret")));
+    ASSERT_TRUE(session.setDefaultKeyring(QStringLiteral("other"), !loginLocked)) << session.error().toStdString();
+    ASSERT_EQ(session.keyringsOfService(kService), QStringList{QStringLiteral("login")});
+    prompter.answerWith(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
+    const int before = prompter.shown();
+
+    EXPECT_TRUE(ReadsAs(QStringLiteral("label"), QStringLiteral("secret")));
+    EXPECT_EQ(prompter.shown() - before, loginLocked ? 1 : 0) << "a prompt for a keyring without the item";
+    KeychainItem writer;
+    writer.ServiceName = kService;
+    QString old;
+    ASSERT_TRUE(writer.FindPassword(old)) << writer.LastError().message.toStdString();
+    writer.Label = QStringLiteral("new label");
+    ASSERT_TRUE(writer.AddPassword(QStringLiteral("new secret"))) << writer.LastError().message.toStdString();
+    EXPECT_EQ(session.keyringsOfService(kService), QStringList{QStringLiteral("other")});
+    EXPECT_TRUE(ReadsAs(QStringLiteral("new label"), QStringLiteral("new secret")));
+    EXPECT_EQ(prompter.dismissed(), 0);
+    EXPECT_TRUE(session.keyringRunning());
+  }
+}
+
 // A new user's keyring: a save makes it through the prompt for its password. Given up
 // there and answered later, it is made, and holds no item: nothing was stored into it.
 TEST_F(KeychainPromptTest, AKeyringMadeAtAPromptGivenUpHoldsNothingOfTheSave) {

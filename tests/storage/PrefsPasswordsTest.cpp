@@ -1921,7 +1921,8 @@ TEST_F(PrefsKeychain, ARefusedSaveAsksOnceForTheRunAndTheFileKeepsWhatTheItemCou
   using Answer = kgtest::KeyringPrompter::Answer;
   kgtest::KeyringPrompter prompter;
   ASSERT_TRUE(prompter.ok()) << prompter.error().toStdString();
-  const kgtest::KeychainPromptLimit limit(2);
+  // The prompt left up reaches the time limit once it is up.
+  prompter.whenLeft = [] { platform::KeychainItem::ReachTheTimeLimitNow(); };
   const struct {
     const char* what;
     Answer answer;
@@ -1972,6 +1973,8 @@ TEST_F(PrefsKeychain, ARefusedSaveAsksOnceForTheRunAndTheFileKeepsWhatTheItemCou
     prompter.answerWith(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
     prompter.answerNow(Answer::Type, kgtest::SecretServiceSession::KeyringPassword());
     ASSERT_TRUE(kgtest::WaitFor([&] { return !prompter.busy(); })) << "the prompts did not end";
+    // The next start.
+    Storage::KeychainRunBegins();
     EXPECT_EQ(app.LireAppKey(kService), kFourStored) << "the item was left alone";
     EXPECT_EQ(prompter.dismissed(), 0);
     EXPECT_TRUE(session.keyringRunning()) << "the keyring died";

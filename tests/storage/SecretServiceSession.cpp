@@ -57,6 +57,17 @@ void StopSharedBus() {
   }
   g_bus->dir.remove();
 }
+// The keyring's answer to a search of the items whose "service" attribute is service:
+// the unlocked ones, then the locked ones.
+QDBusMessage SearchItems(const QString& service) {
+  qDBusRegisterMetaType<QMap<QString, QString>>();
+  QDBusConnection bus(QString::fromLatin1(kConnection));
+  QDBusMessage search = QDBusMessage::createMethodCall(QString::fromLatin1(kSecrets), QStringLiteral("/org/freedesktop/secrets"),
+                                                       QStringLiteral("org.freedesktop.Secret.Service"),
+                                                       QStringLiteral("SearchItems"));
+  search << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("service"), service}});
+  return bus.call(search);
+}
 }  // namespace
 
 SecretServiceSession::SecretServiceSession() {
@@ -215,7 +226,17 @@ bool SecretServiceSession::keyringRunning() const {
 QByteArray SecretServiceSession::KeyringPassword() { return kTestPassword; }
 
 bool SecretServiceSession::holdAnswers() {
-  return keyring_ && keyring_->state() == QProcess::Running && ::kill(pid_t(keyring_->processId()), SIGSTOP) == 0;
+  if (!keyring_ || keyring_->state() != QProcess::Running || ::kill(pid_t(keyring_->processId()), SIGSTOP) != 0)
+    return false;
+  // Stopped once the kernel says so: not a message of the daemon's goes out after this.
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(keyring_->processId()));
+  return WaitFor([&] {
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    stat.close();
+    // pid (name) state ...: the name may hold blanks and parentheses.
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "T";
+  });
 }
 
 void SecretServiceSession::releaseAnswers() {
@@ -249,14 +270,70 @@ bool SecretServiceSession::addLockedCopyOfTheKeyring(const QString& name) {
   return startKeyring();
 }
 
-std::pair<int, int> SecretServiceSession::itemsOfService(const QString& service) const {
-  qDBusRegisterMetaType<QMap<QString, QString>>();
+KeyringCalls::KeyringCalls() : monitor_(std::make_unique<QProcess>()) {
+  const QString address = QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+  monitor_->start(QStringLiteral("dbus-monitor"),
+                  {QStringLiteral("--address"), address, QStringLiteral("--monitor"),
+                   QStringLiteral("type='method_call',interface='org.freedesktop.Secret.Service'"),
+                   QStringLiteral("type='method_call',interface='org.freedesktop.DBus.Peer'")});
+  // A monitor is one once the bus took its name back (it is told so first).
+  ok_ = monitor_->waitForStarted(5000) && WaitFor([&] {
+          seen_ += monitor_->readAllStandardOutput();
+          return seen_.contains("NameLost") || monitor_->state() == QProcess::NotRunning;
+        }) && monitor_->state() == QProcess::Running;
+}
+
+KeyringCalls::~KeyringCalls() { Stop(monitor_); }
+
+int KeyringCalls::count(const QString& method) {
+  if (!ok_ || monitor_->state() != QProcess::Running) return -1;
+  // A call of the test's own, after every call counted: once the monitor printed it, it
+  // printed those before it.
   QDBusConnection bus(QString::fromLatin1(kConnection));
-  QDBusMessage search = QDBusMessage::createMethodCall(QString::fromLatin1(kSecrets), QStringLiteral("/org/freedesktop/secrets"),
-                                                       QStringLiteral("org.freedesktop.Secret.Service"),
-                                                       QStringLiteral("SearchItems"));
-  search << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("service"), service}});
-  const QDBusMessage reply = bus.call(search);
+  bus.call(QDBusMessage::createMethodCall(QString::fromLatin1(kSecrets), QStringLiteral("/"),
+                                          QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+  const int pings = int(seen_.count("member=Ping"));
+  if (!WaitFor([&] {
+        seen_ += monitor_->readAllStandardOutput();
+        return seen_.count("member=Ping") > pings;
+      }))
+    return -1;
+  if (method.isEmpty()) return int(seen_.count("interface=org.freedesktop.Secret.Service;"));
+  return int(seen_.count(("interface=org.freedesktop.Secret.Service; member=" + method + "\n").toUtf8()));
+}
+
+bool SecretServiceSession::setDefaultKeyring(const QString& name, bool unlockLogin) {
+  stopKeyring();
+  QFile alias(KeyringFolder() + QStringLiteral("/default"));
+  if (!alias.open(QIODevice::WriteOnly | QIODevice::Truncate) || alias.write(name.toUtf8()) != name.toUtf8().size()) {
+    error_ = QStringLiteral("cannot write the default keyring's name in ") + KeyringFolder();
+    return false;
+  }
+  alias.close();
+  return startKeyring(unlockLogin);
+}
+
+bool SecretServiceSession::removeKeyring(const QString& name) {
+  stopKeyring();
+  QFile::remove(KeyringFolder() + QLatin1Char('/') + name + QStringLiteral(".keyring"));
+  QFile::remove(KeyringFolder() + QStringLiteral("/default"));
+  return startKeyring();
+}
+
+QStringList SecretServiceSession::keyringsOfService(const QString& service) const {
+  const QDBusMessage reply = SearchItems(service);
+  QStringList names;
+  if (reply.type() != QDBusMessage::ReplyMessage) return names;
+  // An item's path is /org/freedesktop/secrets/collection/<keyring>/<number>.
+  for (const QVariant& list : reply.arguments())
+    for (const QDBusObjectPath& item : qdbus_cast<QList<QDBusObjectPath>>(list))
+      names << item.path().section(QLatin1Char('/'), 5, 5);
+  names.sort();
+  return names;
+}
+
+std::pair<int, int> SecretServiceSession::itemsOfService(const QString& service) const {
+  const QDBusMessage reply = SearchItems(service);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) return {-1, -1};
   const auto count = [&](int k) { return int(qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(k)).size()); };
   return {count(0), count(1)};

@@ -8,6 +8,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <memory>
 #include <utility>
@@ -49,6 +50,14 @@ public:
   // A second keyring beside the default one, a copy of it (its items and password) named
   // name: the daemon restarted with both, the default one unlocked, the copy locked.
   bool addLockedCopyOfTheKeyring(const QString& name);
+  // The default alias moved to the keyring name (a keyring manager's "set as default"): the
+  // daemon restarted, the login keyring unlocked or not, every other one locked.
+  bool setDefaultKeyring(const QString& name, bool unlockLogin);
+  // A keyring's file removed (the default alias back to login), the daemon restarted with
+  // login unlocked.
+  bool removeKeyring(const QString& name);
+  // The keyrings holding items whose "service" attribute is service, one name per item.
+  QStringList keyringsOfService(const QString& service) const;
   // The items whose "service" attribute is service, in every collection: how many are
   // unlocked and how many locked ({-1, -1}: the keyring did not answer).
   std::pair<int, int> itemsOfService(const QString& service) const;
@@ -79,6 +88,26 @@ public:
   ~KeychainPromptLimit() { qunsetenv("KESTRELGATE_KEYCHAIN_TIMEOUT"); }
   KeychainPromptLimit(const KeychainPromptLimit&) = delete;
   KeychainPromptLimit& operator=(const KeychainPromptLimit&) = delete;
+};
+
+// The calls the keyring is asked, as the test's bus carries them (dbus-monitor), from the
+// moment this is made: how many of one method went to it, every call made before count()
+// included.
+class KeyringCalls {
+public:
+  KeyringCalls();
+  ~KeyringCalls();
+  KeyringCalls(const KeyringCalls&) = delete;
+  KeyringCalls& operator=(const KeyringCalls&) = delete;
+
+  bool ok() const { return ok_; }
+  // Every method of the Secret Service when method is empty; -1: the monitor stopped.
+  int count(const QString& method = {});
+
+private:
+  std::unique_ptr<QProcess> monitor_;
+  QByteArray seen_;
+  bool ok_ = false;
 };
 
 }  // namespace kgtest
