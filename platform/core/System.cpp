@@ -75,7 +75,16 @@ bool TitleBarOnScreen(const QRect& frame) {
   return (QRegion(edge) - screens).isEmpty();
 }
 
+namespace {
+std::optional<Qt::KeyboardModifiers> g_stateOfPress;
+}
+KeyStateOfPress::KeyStateOfPress(std::optional<Qt::KeyboardModifiers> atPress) : previous_(g_stateOfPress) {
+  if (atPress) g_stateOfPress = atPress;
+}
+KeyStateOfPress::~KeyStateOfPress() { g_stateOfPress = previous_; }
+
 Qt::KeyboardModifiers KeyModifiers() {
+  if (g_stateOfPress) return *g_stateOfPress;
   if (auto m = testing::Modifiers()) return *m;
   if (testing::Enabled()) return Qt::NoModifier;
   return QGuiApplication::queryKeyboardModifiers();
