@@ -38,7 +38,8 @@ bool OptionKey();    // Alt
 bool ShiftKey();
 bool MetaKey();      // the Meta key (Super on most keyboards)
 // For as long as it lives (the program handles a repeat of a key held down), the modifier
-// keys read as they were held at the key's press: the repeat does what the press did.
+// keys read as they were held at the key's press: the repeat does what the press did. An
+// event loop run meanwhile (a question) reads them as they are.
 class KeyStateOfPress {
 public:
   explicit KeyStateOfPress(std::optional<Qt::KeyboardModifiers> atPress);
@@ -48,6 +49,7 @@ public:
 
 private:
   std::optional<Qt::KeyboardModifiers> previous_;
+  int previousLevel_ = 0;
 };
 
 // While a control handles a mouse press: the press is a contextual (right-button) click.
