@@ -23,8 +23,7 @@ protected:
   }
   void keyPressEvent(QKeyEvent* e) override {
     auto* c = control();
-    if (c && c->KeyDown)
-      if (const QString key = KeyText(e); !key.isEmpty() && c->KeyDown(key)) return;
+    if (c && HandKey(e, c->KeyDown)) return;
     e->ignore();
   }
 };

@@ -1,7 +1,9 @@
 #include "platform/controls/DesktopControl.h"
 
 #include "platform/controls/DesktopMenuItem.h"
+#include "platform/core/Application.h"
 #include "platform/core/DesktopWindow.h"
+#include "platform/core/System.h"
 
 #include <QAbstractSpinBox>
 #include <QLabel>
@@ -49,6 +51,15 @@ QString KeyText(const QKeyEvent* e) {
     return (e->modifiers() & Qt::ShiftModifier) ? QString(letter) : QString(letter.toLower());
   }
   return e->text();
+}
+
+bool HandKey(const QKeyEvent* e, const std::function<bool(const QString& key)>& handler) {
+  if (!handler) return false;
+  const std::optional<DesktopApplication::HeldPress> press = DesktopApplication::PressRepeatedBy(e);
+  const QString key = press ? press->key : KeyText(e);
+  if (key.isEmpty()) return false;
+  const KeyStateOfPress state(press ? std::optional(press->modifiers) : std::nullopt);
+  return handler(key);
 }
 
 namespace detail {

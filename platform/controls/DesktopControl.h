@@ -25,6 +25,11 @@ namespace platform {
 // Enter 3, Backspace 8, Delete 127, Tab 9, Escape 27, Home 1, End 4, Page Up 11, Page
 // Down 12). Letters typed with Ctrl come as the letter. Empty for a lone modifier.
 QString KeyText(const QKeyEvent* e);
+// Hands the key of e to a key handler of the program (KeyDown, Event_KeyDown) and answers
+// what it answers; false for an event without a key. A repeat of the key held down is
+// handed as its press was, with the modifier keys held then (see
+// DesktopApplication::PressRepeatedBy).
+bool HandKey(const QKeyEvent* e, const std::function<bool(const QString& key)>& handler);
 
 class DesktopWindow;
 class DesktopTabPanel;

@@ -220,8 +220,7 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* e) override {
-    if (auto* c = control(); c && c->KeyDown)
-      if (const QString key = KeyText(e); !key.isEmpty() && c->KeyDown(key)) return;
+    if (auto* c = control(); c && HandKey(e, c->KeyDown)) return;
     // These keys only scroll. The program follows the selection through the arrow keys
     // and the clicks it hears of; a selection moved by them alone would leave it showing
     // one row while its commands act on another.

@@ -17,8 +17,7 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* e) override {
-    if (auto* c = this->control(); c && c->KeyDown)
-      if (const QString key = KeyText(e); !key.isEmpty() && c->KeyDown(key)) return;
+    if (auto* c = this->control(); c && HandKey(e, c->KeyDown)) return;
     if (ownKey(e)) return;
     Base::keyPressEvent(e);
   }

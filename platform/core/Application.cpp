@@ -1,7 +1,9 @@
 #include "platform/core/Application.h"
 #include "platform/core/Testing.h"
 
+#include "platform/controls/DesktopControl.h"
 #include "platform/core/DesktopWindow.h"
+#include "platform/core/System.h"
 #include "platform/system/Sound.h"
 
 #include <QAbstractEventDispatcher>
@@ -53,9 +55,12 @@ bool PressesAButton(int key, const QWidget* target) {
 
 // Keys that only change what other keys mean. X repeats none of them, and one pressed or
 // let go during a hold leaves the held key repeating, its repeats carrying the new
-// modifiers (and, for some keys, another key code).
-bool IsModifierKey(int key) {
-  switch (key) {
+// modifiers (and, for some keys, another key code). Qt names no key for some of them (a
+// layout switch such as Caps Lock set to switch layouts, Level 5 shift, the latches and
+// locks of levels and groups, Shift Lock): they are told by their X keysym, which Qt
+// gives as the native virtual key.
+bool IsModifierKey(const QKeyEvent* k) {
+  switch (k->key()) {
     case Qt::Key_Shift:
     case Qt::Key_Control:
     case Qt::Key_Meta:
@@ -69,8 +74,11 @@ bool IsModifierKey(int key) {
     case Qt::Key_CapsLock:
     case Qt::Key_NumLock:
     case Qt::Key_ScrollLock: return true;
-    default: return false;
+    default: break;
   }
+  // ISO_Lock to ISO_Level5_Lock (the group switches among them), Shift_L to Hyper_R.
+  const quint32 keysym = k->nativeVirtualKey();
+  return (keysym >= 0xfe01 && keysym <= 0xfe13) || (keysym >= 0xffe1 && keysym <= 0xffee);
 }
 }  // namespace
 
@@ -102,6 +110,24 @@ DesktopApplication::~DesktopApplication() {
 
 DesktopApplication* DesktopApplication::current() { return g_app; }
 
+bool DesktopApplication::isRepeat(const QKeyEvent* k) const {
+  return k->isAutoRepeat() || (k->timestamp() != 0 && k->key() == releasedKey_ && k->timestamp() == releasedAt_);
+}
+
+bool DesktopApplication::repeatsHeldKey(const QKeyEvent* k) const {
+  if (!heldIn_ || !isRepeat(k)) return false;
+  // The physical key when the window system names it: with Shift or AltGr down, the
+  // repeats of "1" come as "!".
+  if (k->nativeScanCode() != 0 && heldScanCode_ != 0) return k->nativeScanCode() == heldScanCode_;
+  return k->key() == heldKey_;
+}
+
+std::optional<DesktopApplication::HeldPress> DesktopApplication::PressRepeatedBy(const QKeyEvent* e) {
+  const DesktopApplication* app = current();
+  if (!app || e->type() != QEvent::KeyPress || !app->repeatsHeldKey(e)) return std::nullopt;
+  return app->heldPress_;
+}
+
 bool DesktopApplication::heldKeyRepeat(QObject* watched, QEvent* event) {
   // A key held down acts where it was pressed, and a button or a command only once: its
   // repeats never reach another window (the key that closed a question must not act in
@@ -110,15 +136,6 @@ bool DesktopApplication::heldKeyRepeat(QObject* watched, QEvent* event) {
   // where the key went down, also once a modifier went down or up during the hold. Under
   // X a repeat comes as a release and a press of the same instant, which Qt does not
   // always mark as a repeat.
-  const auto repeat = [this](const QKeyEvent* k) {
-    return k->isAutoRepeat() || (k->timestamp() != 0 && k->key() == releasedKey_ && k->timestamp() == releasedAt_);
-  };
-  // The physical key when the window system names it: with Shift or AltGr down, the
-  // repeats of "1" come as "!".
-  const auto heldKey = [this](const QKeyEvent* k) {
-    if (k->nativeScanCode() != 0 && heldScanCode_ != 0) return k->nativeScanCode() == heldScanCode_;
-    return k->key() == heldKey_;
-  };
   switch (event->type()) {
     case QEvent::KeyRelease: {
       const auto* k = static_cast<const QKeyEvent*>(event);
@@ -128,22 +145,23 @@ bool DesktopApplication::heldKeyRepeat(QObject* watched, QEvent* event) {
       return false;
     }
     case QEvent::ShortcutOverride:
-      shortcutRepeat_ = repeat(static_cast<const QKeyEvent*>(event));
+      shortcutRepeat_ = isRepeat(static_cast<const QKeyEvent*>(event));
       return false;
     case QEvent::Shortcut: return shortcutRepeat_;
     case QEvent::KeyPress: {
       if (!watched->isWidgetType()) return false;
       auto* k = static_cast<QKeyEvent*>(event);
       // A modifier neither ends a hold nor acts by itself.
-      if (IsModifierKey(k->key())) return false;
+      if (IsModifierKey(k)) return false;
       const auto* target = static_cast<const QWidget*>(watched);
-      if (!repeat(k)) {
+      if (!isRepeat(k)) {
         heldKey_ = k->key();
         heldScanCode_ = k->nativeScanCode();
         heldIn_ = target->window();
+        heldPress_ = {KeyText(k), KeyModifiers()};
         return false;
       }
-      if (heldKey(k) && heldIn_.data() == target->window() && !PressesAButton(k->key(), target)) return false;
+      if (repeatsHeldKey(k) && heldIn_.data() == target->window() && !PressesAButton(k->key(), target)) return false;
       k->accept();
       return true;
     }

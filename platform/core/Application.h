@@ -8,9 +8,11 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
+class QKeyEvent;
 class QLocalServer;
 class QSocketNotifier;
 
@@ -142,6 +144,16 @@ public:
     WaitInsideAnEvent& operator=(const WaitInsideAnEvent&) = delete;
   };
 
+  // A repeat of the key held down is read by the program as its press was: the press's
+  // key (see KeyText) and the modifier keys held at the press, so that it does what the
+  // press did. A modifier pressed during the hold changes no command: a command that a
+  // modifier changes needs a press of its own. Nothing for any other key event.
+  struct HeldPress {
+    QString key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  static std::optional<HeldPress> PressRepeatedBy(const QKeyEvent* e);
+
   // Used by DesktopWindow.
   void registerWindow(DesktopWindow* w);
   void unregisterWindow(DesktopWindow* w);
@@ -162,6 +174,10 @@ protected:
 private:
   // The event is a repeat of a key held down that must not act.
   bool heldKeyRepeat(QObject* watched, QEvent* event);
+  // The key event is a repeat (marked, or a press of the instant its key was let go).
+  bool isRepeat(const QKeyEvent* k) const;
+  // The key event is a repeat of the key held down.
+  bool repeatsHeldKey(const QKeyEvent* k) const;
   void CloseModalDialogs();
   // Each turn of any event loop (the dispatcher is about to wait, or woke up).
   void loopTurned();
@@ -185,12 +201,13 @@ private:
   bool basePosted_ = false;
   // A queued close of what a forced quit found up at a deeper level is posted.
   bool closePosted_ = false;
-  // The last key pressed (not a repeat, nor a modifier), its scan code (0: unknown) and
-  // the window it was pressed in; the last key let go and when; whether the key a
-  // shortcut answers is a repeat.
+  // The last key pressed (not a repeat, nor a modifier), its scan code (0: unknown), the
+  // window it was pressed in and how the program read it; the last key let go and when;
+  // whether the key a shortcut answers is a repeat.
   int heldKey_ = 0;
   quint32 heldScanCode_ = 0;
   QPointer<QObject> heldIn_;
+  HeldPress heldPress_;
   int releasedKey_ = 0;
   quint64 releasedAt_ = 0;
   bool shortcutRepeat_ = false;

@@ -68,7 +68,7 @@ void WindowWidget::resizeEvent(QResizeEvent* e) {
 }
 
 void WindowWidget::keyPressEvent(QKeyEvent* e) {
-  if (const QString key = KeyText(e); !key.isEmpty() && owner_->Event_KeyDown(key)) return;
+  if (HandKey(e, [this](const QString& key) { return owner_->Event_KeyDown(key); })) return;
   // Return and Enter that no control took press the window's default button.
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && owner_->PressDefaultButton()) return;
   QWidget::keyPressEvent(e);

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrl>
 #include <cstdio>
 #include <ctime>
@@ -75,7 +76,25 @@ bool TitleBarOnScreen(const QRect& frame) {
   return (QRegion(edge) - screens).isEmpty();
 }
 
+namespace {
+// The key state of a press, and the loop level its repeat is handled at: a loop run from
+// the handler (a question asked) reads the keys as they are.
+std::optional<Qt::KeyboardModifiers> g_pressModifiers;
+int g_pressLoopLevel = 0;
+}  // namespace
+KeyStateOfPress::KeyStateOfPress(std::optional<Qt::KeyboardModifiers> atPress)
+    : previous_(g_pressModifiers), previousLevel_(g_pressLoopLevel) {
+  if (!atPress) return;
+  g_pressModifiers = atPress;
+  g_pressLoopLevel = QThread::currentThread()->loopLevel();
+}
+KeyStateOfPress::~KeyStateOfPress() {
+  g_pressModifiers = previous_;
+  g_pressLoopLevel = previousLevel_;
+}
+
 Qt::KeyboardModifiers KeyModifiers() {
+  if (g_pressModifiers && g_pressLoopLevel == QThread::currentThread()->loopLevel()) return *g_pressModifiers;
   if (auto m = testing::Modifiers()) return *m;
   if (testing::Enabled()) return Qt::NoModifier;
   return QGuiApplication::queryKeyboardModifiers();

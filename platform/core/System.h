@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -36,6 +37,20 @@ bool ControlKey();   // Ctrl, the shortcut key
 bool OptionKey();    // Alt
 bool ShiftKey();
 bool MetaKey();      // the Meta key (Super on most keyboards)
+// For as long as it lives (the program handles a repeat of a key held down), the modifier
+// keys read as they were held at the key's press: the repeat does what the press did. An
+// event loop run meanwhile (a question) reads them as they are.
+class KeyStateOfPress {
+public:
+  explicit KeyStateOfPress(std::optional<Qt::KeyboardModifiers> atPress);
+  ~KeyStateOfPress();
+  KeyStateOfPress(const KeyStateOfPress&) = delete;
+  KeyStateOfPress& operator=(const KeyStateOfPress&) = delete;
+
+private:
+  std::optional<Qt::KeyboardModifiers> previous_;
+  int previousLevel_ = 0;
+};
 
 // While a control handles a mouse press: the press is a contextual (right-button) click.
 bool IsContextualClick();

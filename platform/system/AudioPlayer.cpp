@@ -169,6 +169,7 @@ private:
     std::int64_t progressAtUs = 0;  // when that last grew
     bool ranDry = false;
     bool toldPlayed = false;
+    bool heard = false;
   };
 
   void look(quint64 play);
@@ -257,7 +258,9 @@ void Outputs::look(quint64 play) {
   o.ranDry = ranDry;
   // All its data has been heard; or the output stopped taking any.
   const std::int64_t endUs = o.dataUs + o.marginUs * (o.ranDry ? 2 : 1);
-  if (stopped || o.playedUs >= endUs || now - o.progressAtUs >= kStallUs) {
+  const bool stalled = now - o.progressAtUs >= kStallUs;
+  o.heard = !stopped && !stalled && o.playedUs >= endUs;
+  if (stopped || o.heard || stalled) {
     end(play, true);
     return;
   }
@@ -269,7 +272,7 @@ void Outputs::end(quint64 play, bool tellIt) {
   if (it == outputs_.end()) return;
   Output o = std::move(it->second);
   outputs_.erase(it);
-  if (tellIt) tell({PlayEvent::Ended, play, o.playedUs, o.ranDry});
+  if (tellIt) tell({PlayEvent::Ended, play, o.playedUs, o.ranDry, o.heard});
   discard(o);
 }
 

@@ -24,6 +24,7 @@ struct PlayEvent {
   quint64 play = 0;
   std::int64_t playedUs = 0;  // what its output has played so far
   bool ranDry = false;        // its output asked for data while it was held back
+  bool heard = false;         // Ended because its output had played all its data and the margin behind it
 };
 using EventHandler = void (*)(const PlayEvent&);
 void SetEventHandler(EventHandler handler);

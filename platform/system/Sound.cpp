@@ -202,6 +202,7 @@ void Sound::Play() {
   started_ = false;
   playedUs_ = 0;
   ranDry_ = false;
+  endedHeard_ = false;
   const quint64 play = ++g_lastPlay;
   if (!audio::Start(play, pcm_, volume_, holdAt_)) {
     // Skipped: the player is held by the sound server.
@@ -240,6 +241,7 @@ void Sound::onPlayEvent(const audio::PlayEvent& e) {
     case audio::PlayEvent::Ended:
       s->playedUs_ = std::max(s->playedUs_, e.playedUs);
       s->ranDry_ = s->ranDry_ || e.ranDry;
+      s->endedHeard_ = e.kind == audio::PlayEvent::Ended && e.heard;
       s->playEnded();
       break;
   }
@@ -255,7 +257,10 @@ void Sound::playEnded() {
 void Sound::Stop() {
   const bool waited = playEndUs_ != 0 || play_ != 0;
   playEndUs_ = 0;
-  if (play_) audio::Stop(play_);
+  if (play_) {
+    audio::Stop(play_);
+    endedHeard_ = false;
+  }
   play_ = 0;
   started_ = false;
   if (startBound_) startBound_->stop();
@@ -339,6 +344,7 @@ void ReleaseSoundFeed(Sound& sound) {
   if (sound.play_) audio::ReleaseHold(sound.play_);
 }
 bool SoundRanDry(const Sound& sound) { return sound.ranDry_; }
+bool SoundEndedHeard(const Sound& sound) { return sound.endedHeard_; }
 qint64 SoundDataBytes() {
   std::vector<const char*> counted;
   qint64 bytes = 0;

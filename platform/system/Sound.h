@@ -37,6 +37,9 @@ void HoldSoundFeed(Sound& sound, qint64 atByte);
 void ReleaseSoundFeed(Sound& sound);
 // The output asked for data while it was held back.
 bool SoundRanDry(const Sound& sound);
+// The last play ended because its output had played all its data: it was heard, and
+// neither stopped, stalled nor skipped.
+bool SoundEndedHeard(const Sound& sound);
 // Bytes of sound data the sound objects hold, data shared between them counted once.
 qint64 SoundDataBytes();
 }  // namespace testing
@@ -98,6 +101,7 @@ private:
   friend void testing::HoldSoundFeed(Sound& sound, qint64 atByte);
   friend void testing::ReleaseSoundFeed(Sound& sound);
   friend bool testing::SoundRanDry(const Sound& sound);
+  friend bool testing::SoundEndedHeard(const Sound& sound);
   friend qint64 testing::SoundDataBytes();
   Sound(const QString& path, const QString& name, int lengthMs, Pcm pcm);
   // What the audio player tells of a play.
@@ -117,6 +121,7 @@ private:
   QTimer* startBound_ = nullptr;  // skips a play that has not started by then
   std::int64_t playedUs_ = 0;     // as the player last told
   bool ranDry_ = false;
+  bool endedHeard_ = false;  // tests: why the last play ended
   qint64 holdAt_ = -1;  // tests: the byte from which the data is held back
 };
 

@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <map>
+
 using namespace platform;
 
 namespace {
@@ -214,12 +216,29 @@ struct PressCounter : QObject {
   int presses = 0;
 };
 
+// Keys that only change what other keys mean, pressed during a hold: the modifiers, and
+// two that Qt names no key for, told by their X keysym (Caps Lock set to switch layouts,
+// and Level 5 shift; their scan codes on a PC keyboard).
+struct MidHold {
+  const char* name;
+  kgtest::HeldKeys::Key key;
+};
+const MidHold kMidHold[] = {
+    {"Shift", {Qt::Key_Shift, {}}},
+    {"Ctrl", {Qt::Key_Control, {}}},
+    {"Alt", {Qt::Key_Alt, {}}},
+    {"Meta", {Qt::Key_Meta, {}}},
+    {"layout switch", {0, {}, 66, 0xfe08}},
+    {"Level 5 shift", {0, {}, 94, 0xfe11}},
+};
+
 }  // namespace
 
 // A key held in the message list, a field or the message text goes on repeating when a
-// modifier goes down or up during the hold, as X repeats it: each repeat reaches the
-// control with the modifiers of the moment. The field's key is told by its scan code,
-// since with Shift the repeats of "1" come as "!".
+// key that only changes what other keys mean goes down or up during the hold, as X
+// repeats it: each repeat reaches the control with the modifiers of the moment, and the
+// program reads it as it read the press. The field's key is told by its scan code, since
+// with Shift the repeats of "1" come as "!".
 TEST_F(MenuKeys, AKeyHeldRepeatsThroughAModifierPressedAndLetGoDuringTheHold) {
   for (int i = 0; i < 5; ++i)
     Add(Message("From: c@example.org\r\nTo: claire@example.org\r\nSubject: Row " + QByteArray::number(i), "Text."));
@@ -234,10 +253,9 @@ TEST_F(MenuKeys, AKeyHeldRepeatsThroughAModifierPressedAndLetGoDuringTheHold) {
     return {Qt::Key_1, QStringLiteral("1"), 10};
   };
   for (Focus f : {MessageList, BlockField, MessageText})
-    for (Qt::Key modifier : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt})
+    for (const MidHold& modifier : kMidHold)
       for (bool marked : {false, true}) {
-        SCOPED_TRACE(std::string(kFocusNames[f]) + ", " + QKeySequence(modifier).toString().toStdString() +
-                     (marked ? ", marked" : ", unmarked"));
+        SCOPED_TRACE(std::string(kFocusNames[f]) + ", " + modifier.name + (marked ? ", marked" : ", unmarked"));
         QWidget* target = Focused(f);
         FocusOn(f);
         if (HasFatalFailure()) return;
@@ -255,21 +273,116 @@ TEST_F(MenuKeys, AKeyHeldRepeatsThroughAModifierPressedAndLetGoDuringTheHold) {
         };
         hold(0);
         hold(2);
-        keys.pressModifier(target, modifier);
+        keys.pressModifier(target, modifier.key);
         hold(2);
-        keys.releaseModifier(target, modifier);
+        keys.releaseModifier(target, modifier.key);
         hold(2);
         keys.release(target, keyIn(f, keys.modifiers()));
         // The press and six repeats, besides the modifier's own press.
         EXPECT_EQ(reached.presses, 8) << "the repeats stopped";
         if (f == MessageList) {
-          // A row down at each press but those with Ctrl, which leaves the list's arrows alone.
-          EXPECT_EQ(w().ListBoxMessages()->SelectedRowIndex(), modifier == Qt::Key_Control ? 5 : 7);
-        } else if (f == BlockField && modifier == Qt::Key_Shift) {
-          EXPECT_EQ(w().EditFieldBloquer()->lineEdit()->text(), "111!!11");
+          // A row down at each press and repeat, those with Ctrl too (which leaves the
+          // list's arrows alone only when it was down at the press).
+          EXPECT_EQ(w().ListBoxMessages()->SelectedRowIndex(), 7);
+        } else if (f == BlockField) {
+          // The field types as any Qt field: "!" with Shift, nothing with Ctrl.
+          const char* typed = modifier.key.key == Qt::Key_Shift     ? "111!!11"
+                              : modifier.key.key == Qt::Key_Control ? "11111"
+                                                                    : "1111111";
+          EXPECT_EQ(w().EditFieldBloquer()->lineEdit()->text(), typed);
         } else if (f == MessageText) {
           EXPECT_EQ(w().TxtAreaSource()->textView()->topLine(), 7) << "a line down at each press";
         }
       }
+  EXPECT_TRUE(chosen.isEmpty()) << "a menu item acted";
+}
+
+// A mark key held on one row marks that row alone, whatever modifier goes down during the
+// hold: each repeat does what the press did. The mark of every row that Shift makes of it
+// needs a press of its own.
+TEST_F(MenuKeys, AMarkKeyHeldOnOneRowMarksItAloneThroughAModifierPressedDuringTheHold) {
+  for (int i = 0; i < 5; ++i)
+    Add(Message("From: c@example.org\r\nTo: claire@example.org\r\nSubject: Row " + QByteArray::number(i), "Text."));
+  DesktopListBox* list = w().ListBoxMessages();
+  ASSERT_EQ(list->RowCount(), 8);
+  // The class of each message by its number (the list sorts its rows after a mark).
+  const auto classes = [&] {
+    std::map<QString, QString> byNumber;
+    for (int r = 0; r < list->RowCount(); ++r) byNumber[list->CellTextAt(r, 1)] = list->CellTextAt(r, 10);
+    return byNumber;
+  };
+  const auto markAll = [&](const char* cls) {
+    for (int r = 0; r < list->RowCount(); ++r) list->setCellTextAt(r, 10, QString::fromLatin1(cls));
+    w().CompterMessages(true);
+  };
+  // The row of "Row 2", a message no word classes.
+  const auto selectOne = [&] {
+    for (int r = 0; r < list->RowCount(); ++r)
+      if (list->CellTextAt(r, 5) == "Row 2") list->setSelectedRowIndex(r);
+    ASSERT_EQ(list->CellTextAt(list->SelectedRowIndex(), 5), "Row 2");
+  };
+  using Key = kgtest::HeldKeys::Key;
+  struct MarkKey {
+    const char* name;
+    Key key;  // a letter's text follows the modifiers
+    const char* from;  // the class of every row before
+    bool spam;         // marks spam
+  };
+  const MarkKey kMarks[] = {
+      {"Right", {Qt::Key_Right, {}, 114}, "inco", true},
+      {"Delete", {Qt::Key_Delete, QStringLiteral("\x7f"), 119}, "inco", true},
+      {"BackSpace", {Qt::Key_Backspace, QStringLiteral("\b"), 22}, "inco", true},
+      {"Left", {Qt::Key_Left, {}, 113}, "spam", false},
+      {"space", {Qt::Key_Space, QStringLiteral(" "), 65}, "inco", false},
+      {"V", {Qt::Key_V, QStringLiteral("v"), 55}, "spam", false},
+      {"B", {Qt::Key_B, QStringLiteral("b"), 56}, "inco", false},
+  };
+  const auto typed = [](Key k, Qt::KeyboardModifiers mods) {
+    if (k.key >= Qt::Key_A && k.key <= Qt::Key_Z)
+      k.text = (mods & Qt::ControlModifier) ? QString(QChar(k.key - Qt::Key_A + 1))
+               : (mods & Qt::ShiftModifier) ? k.text.toUpper()
+                                            : k.text;
+    return k;
+  };
+  FocusOn(MessageList);
+  if (HasFatalFailure()) return;
+  QWidget* target = Focused(MessageList);
+  for (const MarkKey& m : kMarks) {
+    SCOPED_TRACE(m.name);
+    // What one press does, alone.
+    markAll(m.from);
+    selectOne();
+    const std::map<QString, QString> before = classes();
+    {
+      kgtest::HeldKeys keys;
+      keys.press(target, m.key);
+      keys.release(target, m.key);
+    }
+    const std::map<QString, QString> once = classes();
+    int changed = 0;
+    for (const auto& [no, cls] : once) changed += before.at(no) != cls;
+    ASSERT_EQ(changed, 1) << "one press marks the selected row";
+
+    for (const MidHold& modifier : kMidHold)
+      for (bool marked : {false, true}) {
+        SCOPED_TRACE(std::string(modifier.name) + (marked ? ", marked" : ", unmarked"));
+        markAll(m.from);
+        selectOne();
+        kgtest::HeldKeys keys;
+        // Odd counts of acts, before and with the modifier: space turns a mark over at each.
+        keys.press(target, m.key);
+        keys.repeats(target, m.key, marked, 1);
+        keys.pressModifier(target, modifier.key);
+        keys.repeats(target, typed(m.key, keys.modifiers()), marked, 3);
+        keys.release(target, typed(m.key, keys.modifiers()));
+        EXPECT_EQ(classes(), once) << "the repeats did more than the press";
+        if (modifier.key.key == Qt::Key_Shift && m.spam) {
+          keys.press(target, m.key);
+          keys.release(target, m.key);
+          EXPECT_EQ(w().NbSpam, list->RowCount()) << "a press with Shift marks every row";
+        }
+        keys.releaseModifier(target, modifier.key);
+      }
+  }
   EXPECT_TRUE(chosen.isEmpty()) << "a menu item acted";
 }

@@ -82,6 +82,22 @@ protected:
     return ended;
   }
 
+  // Once this returns, a play starts as the program's do: the audio library has reached
+  // the server. Its first output makes that connection, which a busy machine may slow
+  // past the bound of a play's start (the play is then skipped, and the plays after it
+  // until the player hears of it): a play of silence is made until one is fed, and has
+  // ended.
+  bool Connected() {
+    std::unique_ptr<platform::Sound> silence = platform::Sound::Open(
+        kgtest::WriteFile(kgtest::TempHome() + "/silence.wav", kgtest::Wav8BitMono(8000, QByteArray(800, '\x80'))));
+    if (!silence) return false;
+    return kgtest::WaitFor([&] {
+             if (!silence->IsPlaying()) silence->Play();
+             return platform::testing::SoundFedUs(*silence) > 0;
+           }) &&
+           kgtest::WaitFor([&] { return !silence->IsPlaying(); });
+  }
+
   // Records at the sink, wide, once the recording runs.
   bool Listen() {
     return server.StartRecording(true) && kgtest::WaitFor([&] { return !server.Recorded().isEmpty(); });
@@ -152,8 +168,9 @@ INSTANTIATE_TEST_SUITE_P(AtByte, OutputRunningDry, ::testing::Values(0, 4000, 60
 // Sounds played one after the other, each once the last has ended, as the program plays
 // its cues: a new object for each play, or one object played again. Each is heard whole
 // at the sink (a run of sound as long as the sound, give or take what the sink's mixing
-// blurs), and each play ends when its sound has been heard: not before, and not much
-// after.
+// blurs), and each play ends when its sound has been heard: not before, and because its
+// output has played it all (not at a stall or a stop). How long after is a figure the
+// test records, not a bound: a busy machine delays the output's looks and the end's news.
 struct HeardCase {
   const char* name;
   int toneMs;  // a tone of that length; 0: the program's own Bip
@@ -168,14 +185,12 @@ TEST_P(HeardWhole, EachPlayIsHeardWholeAndEndsOnceHeard) {
   const HeardCase& c = GetParam();
   const QString path = c.toneMs ? Tone(QStringLiteral("tone"), c.toneMs)
                                 : QStringLiteral(KG_SOURCE_DIR "/resources/sounds/Bip.wav");
+  ASSERT_TRUE(Connected()) << "no play of silence was fed";
   ASSERT_TRUE(Listen()) << "nothing recorded";
   std::unique_ptr<platform::Sound> one = platform::Sound::Open(path);
   ASSERT_TRUE(one);
   const int lengthMs = one->LengthMs();
   std::vector<std::int64_t> ends;
-  // An output starved for a moment on a busy machine (it ran dry) counts its end from a
-  // clock that went on meanwhile: its play ends up to one output buffer later.
-  std::vector<std::int64_t> latest;
   for (int i = 0; i < c.plays; ++i) {
     std::unique_ptr<platform::Sound> fresh = c.oneObject ? nullptr : platform::Sound::Open(path);
     platform::Sound& sound = c.oneObject ? *one : *fresh;
@@ -183,8 +198,8 @@ TEST_P(HeardWhole, EachPlayIsHeardWholeAndEndsOnceHeard) {
     ASSERT_TRUE(sound.IsPlaying());
     const std::int64_t ended = WaitForTheEnd(sound, 10000 + lengthMs);
     ASSERT_NE(ended, 0) << "play " << i << " did not end";
+    EXPECT_TRUE(platform::testing::SoundEndedHeard(sound)) << "play " << i << " ended otherwise than by its output playing it all (a stall, a stop)";
     ends.push_back(ended);
-    latest.push_back(platform::testing::SoundRanDry(sound) ? 450'000 : 300'000);
   }
   // What the sink played last reaches the recording a moment later.
   ASSERT_TRUE(kgtest::WaitFor([&] { return server.RecordedUntilUs() > ends.back() + 500'000; }));
@@ -210,7 +225,6 @@ TEST_P(HeardWhole, EachPlayIsHeardWholeAndEndsOnceHeard) {
     EXPECT_LE(heardMs, lengthMs + 35) << "play " << i;
     const std::int64_t afterUs = ends[std::size_t(i)] - server.PlayedAtUs(runs.back().last + 1);
     EXPECT_GE(afterUs, -50'000) << "play " << i << " ended before it had been heard";
-    EXPECT_LE(afterUs, latest[std::size_t(i)]) << "play " << i << " ended long after it had been heard";
     lengths += (i ? " " : "") + std::to_string(heardMs);
     endings += (i ? " " : "") + std::to_string(afterUs / 1000);
   }

@@ -22,11 +22,13 @@ public:
   HeldKeys& operator=(const HeldKeys&) = delete;
   ~HeldKeys() { platform::testing::SetModifiers(std::nullopt); }
 
-  // A key of its own: its text, and the physical key's scan code (0: none given).
+  // A key of its own: its text, the physical key's scan code (0: none given) and its X
+  // keysym (0: none given), by which a key Qt names none for is told.
   struct Key {
     int key;
     QString text;
     quint32 scanCode = 0;
+    quint32 keysym = 0;
   };
 
   void press(QWidget* to, const Key& k) { send(to, QEvent::KeyPress, k, now_ += 200, false); }
@@ -39,16 +41,20 @@ public:
       send(to, QEvent::KeyPress, k, now_, marked);
     }
   }
-  void pressModifier(QWidget* to, Qt::Key key) {
-    send(to, QEvent::KeyPress, {key, QString()}, now_ += 15, false);
-    modifiers_ |= ModifierOf(key);
+  // A key that only changes what other keys mean; a modifier Qt has a flag for holds it
+  // from then on.
+  void pressModifier(QWidget* to, const Key& k) {
+    send(to, QEvent::KeyPress, k, now_ += 15, false);
+    modifiers_ |= ModifierOf(Qt::Key(k.key));
     platform::testing::SetModifiers(modifiers_);
   }
-  void releaseModifier(QWidget* to, Qt::Key key) {
-    send(to, QEvent::KeyRelease, {key, QString()}, now_ += 15, false);
-    modifiers_ &= ~ModifierOf(key);
+  void releaseModifier(QWidget* to, const Key& k) {
+    send(to, QEvent::KeyRelease, k, now_ += 15, false);
+    modifiers_ &= ~ModifierOf(Qt::Key(k.key));
     platform::testing::SetModifiers(modifiers_);
   }
+  void pressModifier(QWidget* to, Qt::Key key) { pressModifier(to, Key{key, QString()}); }
+  void releaseModifier(QWidget* to, Qt::Key key) { releaseModifier(to, Key{key, QString()}); }
   Qt::KeyboardModifiers modifiers() const { return modifiers_; }
 
   static Qt::KeyboardModifier ModifierOf(Qt::Key key) {
@@ -63,7 +69,7 @@ public:
 
 private:
   void send(QWidget* to, QEvent::Type type, const Key& k, ulong time, bool marked) {
-    QKeyEvent e(type, k.key, modifiers_, k.scanCode, 0, 0, k.text, marked);
+    QKeyEvent e(type, k.key, modifiers_, k.scanCode, k.keysym, 0, k.text, marked);
     e.setTimestamp(time);
     QSpontaneKeyEvent::setSpontaneous(&e);
     if (type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(to, time, k.key, modifiers_, k.text, marked)) return;
