@@ -195,8 +195,33 @@ struct Store {
   std::vector<qsizetype> at;
   bool placed = true;              // false: found by login (the lines stand at no place)
   bool emptyStoresNothing = false; // the file's: an empty field is no password
+  // The lines of each login (letter case folded), in order: a place finds those of its
+  // login without going through every line, whatever the count of lines read.
+  QHash<QString, std::vector<qsizetype>> byLogin;
   bool Holds(qsizetype k) const {
     return k >= 0 && k < qsizetype(lines.size()) && (!emptyStoresNothing || !lines[size_t(k)].field.isEmpty());
+  }
+  void SetLines(StoredPairs read) {
+    lines = std::move(read);
+    byLogin.clear();
+    for (qsizetype k = 0; k < qsizetype(lines.size()); ++k) byLogin[lines[size_t(k)].login.toCaseFolded()].push_back(k);
+  }
+  const std::vector<qsizetype>& LinesOfLogin(const QString& folded) const {
+    static const std::vector<qsizetype> none;
+    const auto it = byLogin.constFind(folded);
+    return it == byLogin.cend() ? none : *it;
+  }
+  // The lines no place takes.
+  std::vector<bool> Untaken() const {
+    std::vector<bool> untaken(lines.size(), true);
+    for (const qsizetype k : at)
+      if (k >= 0 && k < qsizetype(lines.size())) untaken[size_t(k)] = false;
+    return untaken;
+  }
+  // A line of this login that holds a password and that no place takes.
+  bool HoldsUntaken(const QString& folded, const std::vector<bool>& untaken) const {
+    const auto& of = LinesOfLogin(folded);
+    return std::any_of(of.begin(), of.end(), [&](qsizetype k) { return untaken[size_t(k)] && Holds(k); });
   }
 };
 
@@ -229,8 +254,8 @@ std::vector<qsizetype> PlacesByLogin(const Store& s, const QStringList& table) {
     const QString login = table[p].toCaseFolded();
     if (accounts.value(login) != 1) continue;
     std::vector<qsizetype> all, sameKind;
-    for (qsizetype k = 0; k < qsizetype(s.lines.size()); ++k) {
-      if (!s.Holds(k) || s.lines[size_t(k)].login.toCaseFolded() != login) continue;
+    for (const qsizetype k : s.LinesOfLogin(login)) {
+      if (!s.Holds(k)) continue;
       all.push_back(k);
       if (k % 2 == p % 2) sameKind.push_back(k);
     }
@@ -248,7 +273,7 @@ std::vector<qsizetype> PlacesByLogin(const Store& s, const QStringList& table) {
 // once found at no place could match a few equal logins by chance).
 Store PlacedStore(StoredPairs lines, const QStringList& table, bool emptyStoresNothing, bool whole = false) {
   Store s;
-  s.lines = std::move(lines);
+  s.SetLines(std::move(lines));
   s.emptyStoresNothing = emptyStoresNothing;
   s.placed = whole ? LoginsOf(s.lines).join(QLatin1Char('\t')).toCaseFolded() == table.join(QLatin1Char('\t')).toCaseFolded()
                    : Storage::LoginsInPlace(LoginsOf(s.lines));
@@ -278,25 +303,19 @@ Given Give(const std::vector<const Store*>& stores, const QStringList& table, bo
       if (stores[s]->Holds(k)) g.store[p] = int(s), g.line[p] = k;
     }
   }
+  std::vector<std::vector<bool>> untaken;
+  for (const Store* s : stores) untaken.push_back(s->placed ? std::vector<bool>() : s->Untaken());
   for (size_t p = 0; p < places; ++p) {
     if (g.store[p] >= 0) continue;
     const QString login = table[qsizetype(p)].toCaseFolded();
-    for (const Store* s : stores) {
-      if (s->placed) continue;
-      std::vector<bool> taken(s->lines.size());
-      for (const qsizetype k : s->at)
-        if (k >= 0) taken[size_t(k)] = true;
-      for (qsizetype k = 0; k < qsizetype(s->lines.size()); ++k)
-        if (!taken[size_t(k)] && s->Holds(k) && s->lines[size_t(k)].login.toCaseFolded() == login) g.unknown[p] = true;
-    }
+    for (size_t s = 0; s < stores.size() && !g.unknown[p]; ++s)
+      if (!stores[s]->placed && stores[s]->HoldsUntaken(login, untaken[s])) g.unknown[p] = true;
     if (g.unknown[p] || ownPlacesOnly || (p < leftFree.size() && leftFree[p])) continue;
     for (size_t s = 0; s < stores.size() && g.store[p] < 0; ++s) {
       if (!stores[s]->placed) continue;
-      for (qsizetype k = 0; k < qsizetype(stores[s]->lines.size()); ++k) {
-        if (!stores[s]->Holds(k) || stores[s]->lines[size_t(k)].login.toCaseFolded() != login) continue;
-        g.store[p] = int(s), g.line[p] = k;
-        break;
-      }
+      const auto& of = stores[s]->LinesOfLogin(login);
+      const auto k = std::find_if(of.begin(), of.end(), [&](qsizetype k) { return stores[s]->Holds(k); });
+      if (k != of.end()) g.store[p] = int(s), g.line[p] = *k;
     }
   }
   return g;
@@ -341,6 +360,7 @@ struct State {
   // File lines that stand at no place and hold passwords whose accounts cannot be told,
   // kept as read (scrambled with asideKey).
   StoredPairs aside;
+  QSet<QString> asideLogins;  // their logins, letter case folded
   // Set-aside lines longer than any the program writes: not read, written back as read.
   std::optional<std::pair<QString, QString>> asideAsRead;
   QString asideKey;
@@ -450,8 +470,14 @@ std::optional<QStringList> ReadFreedLogins(const QString& value, qsizetype place
 
 // A place at -1 whose login a freed line holds: the program left it free beside that line
 // (it could not tell the line was its own), so it stays free.
-bool LeftFree(const QStringList& freed, const QString& login) {
-  return std::any_of(freed.begin(), freed.end(), [&](const QString& f) { return !f.isEmpty() && SameLogin(f, login); });
+bool LeftFree(const QSet<QString>& freed, const QString& login) { return freed.contains(login.toCaseFolded()); }
+
+// The freed lines' logins, letter case folded, looked up once per place.
+QSet<QString> FoldedLogins(const QStringList& logins) {
+  QSet<QString> out;
+  for (const QString& l : logins)
+    if (!l.isEmpty()) out.insert(l.toCaseFolded());
+  return out;
 }
 
 // The places of such a line, when it fits the item read (see the top of this file); freed:
@@ -474,9 +500,10 @@ std::optional<std::vector<qsizetype>> PlacesThatFit(const std::vector<qsizetype>
     if (taken[size_t(k)] || (!itemLogins[k].isEmpty() && !SameLogin(itemLogins[k], freed[k]))) return std::nullopt;
   }
   std::vector<qsizetype> out = places;
+  const QSet<QString> freedLogins = FoldedLogins(freed);
   for (size_t p = 0; p < places.size(); ++p) {
     if (places[p] >= 0) continue;
-    if (LeftFree(freed, table.value(qsizetype(p)))) continue;
+    if (LeftFree(freedLogins, table.value(qsizetype(p)))) continue;
     const QString login = table.value(qsizetype(p)).toCaseFolded();
     std::vector<qsizetype> lines, sameKind;
     for (qsizetype k = 0; k < itemLogins.size(); ++k) {
@@ -547,9 +574,7 @@ QString FileKey(const App& a) { return a.AppPassW.isEmpty() ? Settings::CoDecDef
 
 // A place without a password whose login the kept set-aside lines hold: its password may
 // be one of theirs, so the item must not store an empty one for it.
-bool KeptAside(const QString& login) {
-  return std::any_of(g.aside.begin(), g.aside.end(), [&](const StoredPair& s) { return SameLogin(s.login, login); });
-}
+bool KeptAside(const QString& login) { return g.asideLogins.contains(login.toCaseFolded()); }
 
 // The two password lines to store now. Without a hold, every account's from memory.
 // While stored passwords are held back, each keeps its stored field unless a password
@@ -713,7 +738,7 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
     const QString& login = logins[p];
     auto names = [&](const Store& s) {
       if (s.placed) return p < qsizetype(s.lines.size()) && SameLogin(s.lines[size_t(p)].login, login);
-      return std::any_of(s.lines.begin(), s.lines.end(), [&](const StoredPair& l) { return SameLogin(l.login, login); });
+      return s.byLogin.contains(login.toCaseFolded());
     };
     if (!in.keys.isEmpty() && !names(file) && !names(aside)) unlisted = true;
     if (fromFile.store[size_t(p)] >= 0 || login.startsWith(QStringLiteral("§"))) continue;
@@ -781,7 +806,7 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
     } else {
       itemRead = true;
       const QString rest = answer.mid(1);
-      item.lines = PairsOf(rest.section(QLatin1Char('\n'), 0, 0), rest.section(QLatin1Char('\n'), 1, 1));
+      item.SetLines(PairsOf(rest.section(QLatin1Char('\n'), 0, 0), rest.section(QLatin1Char('\n'), 1, 1)));
       const QStringList itemLogins = LoginsOf(item.lines);
       std::optional<std::vector<qsizetype>> fitted;
       if (!g.itemSetAside && g.ownOrder < 0) {
@@ -790,8 +815,9 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
       }
       if (fitted) {
         item.at = *fitted;
+        const QSet<QString> freedLogins = FoldedLogins(freed);
         for (qsizetype p = 0; p < places; ++p)
-          if (item.at[size_t(p)] < 0 && LeftFree(freed, logins[p])) leftFree[size_t(p)] = true;
+          if (item.at[size_t(p)] < 0 && LeftFree(freedLogins, logins[p])) leftFree[size_t(p)] = true;
       } else if (LoginsInPlace(itemLogins)) {
         // It reads by place: it stands for the accounts again.
         item.at = OwnPlaces(item.lines, logins);
@@ -824,14 +850,9 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
   QSet<const Store*> kept;
   for (const Store* s : stores) {
     if (s->placed) continue;
-    std::vector<bool> taken(s->lines.size());
-    for (const qsizetype k : s->at)
-      if (k >= 0) taken[size_t(k)] = true;
-    for (qsizetype p = 0; p < places && !kept.contains(s); ++p) {
-      if (given.store[size_t(p)] >= 0) continue;
-      for (qsizetype k = 0; k < qsizetype(s->lines.size()); ++k)
-        if (!taken[size_t(k)] && s->Holds(k) && SameLogin(s->lines[size_t(k)].login, logins[p])) kept.insert(s);
-    }
+    const std::vector<bool> untaken = s->Untaken();
+    for (qsizetype p = 0; p < places && !kept.contains(s); ++p)
+      if (given.store[size_t(p)] < 0 && s->HoldsUntaken(logins[p].toCaseFolded(), untaken)) kept.insert(s);
   }
   if (itemRead) {
     g.itemSetAside = kept.contains(&item);
@@ -845,6 +866,7 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
   if (!asideReadable) g.asideAsRead = std::make_pair(in.asideKeys, in.asidePasswords);
   for (const Store* s : {&file, &aside})
     if (kept.contains(s)) g.aside.insert(g.aside.end(), s->lines.begin(), s->lines.end());
+  for (const StoredPair& s : g.aside) g.asideLogins.insert(s.login.toCaseFolded());
 
   // The accounts that start without a password for that, with what they lack.
   auto& t = Storage::Accounts();
