@@ -211,17 +211,17 @@ struct Store {
     const auto it = byLogin.constFind(folded);
     return it == byLogin.cend() ? none : *it;
   }
-  // The lines no place takes.
-  std::vector<bool> Untaken() const {
-    std::vector<bool> untaken(lines.size(), true);
+  // The logins (letter case folded) of the lines that hold a password and that no place
+  // takes, gathered in one pass.
+  QSet<QString> HeldUntaken() const {
+    std::vector<bool> taken(lines.size());
     for (const qsizetype k : at)
-      if (k >= 0 && k < qsizetype(lines.size())) untaken[size_t(k)] = false;
-    return untaken;
-  }
-  // A line of this login that holds a password and that no place takes.
-  bool HoldsUntaken(const QString& folded, const std::vector<bool>& untaken) const {
-    const auto& of = LinesOfLogin(folded);
-    return std::any_of(of.begin(), of.end(), [&](qsizetype k) { return untaken[size_t(k)] && Holds(k); });
+      if (k >= 0 && k < qsizetype(lines.size())) taken[size_t(k)] = true;
+    QSet<QString> out;
+    for (auto it = byLogin.cbegin(); it != byLogin.cend(); ++it)
+      if (std::any_of(it->begin(), it->end(), [&](qsizetype k) { return !taken[size_t(k)] && Holds(k); }))
+        out.insert(it.key());
+    return out;
   }
 };
 
@@ -303,19 +303,29 @@ Given Give(const std::vector<const Store*>& stores, const QStringList& table, bo
       if (stores[s]->Holds(k)) g.store[p] = int(s), g.line[p] = k;
     }
   }
-  std::vector<std::vector<bool>> untaken;
-  for (const Store* s : stores) untaken.push_back(s->placed ? std::vector<bool>() : s->Untaken());
+  // For each store at its places, the first line of each login that holds a password.
+  std::vector<QSet<QString>> heldUntaken(stores.size());
+  std::vector<QHash<QString, qsizetype>> firstHolding(stores.size());
+  for (size_t s = 0; s < stores.size(); ++s) {
+    if (!stores[s]->placed) {
+      heldUntaken[s] = stores[s]->HeldUntaken();
+      continue;
+    }
+    for (auto it = stores[s]->byLogin.cbegin(); it != stores[s]->byLogin.cend(); ++it) {
+      const auto k = std::find_if(it->begin(), it->end(), [&](qsizetype k) { return stores[s]->Holds(k); });
+      if (k != it->end()) firstHolding[s].insert(it.key(), *k);
+    }
+  }
   for (size_t p = 0; p < places; ++p) {
     if (g.store[p] >= 0) continue;
     const QString login = table[qsizetype(p)].toCaseFolded();
     for (size_t s = 0; s < stores.size() && !g.unknown[p]; ++s)
-      if (!stores[s]->placed && stores[s]->HoldsUntaken(login, untaken[s])) g.unknown[p] = true;
+      if (!stores[s]->placed && heldUntaken[s].contains(login)) g.unknown[p] = true;
     if (g.unknown[p] || ownPlacesOnly || (p < leftFree.size() && leftFree[p])) continue;
     for (size_t s = 0; s < stores.size() && g.store[p] < 0; ++s) {
       if (!stores[s]->placed) continue;
-      const auto& of = stores[s]->LinesOfLogin(login);
-      const auto k = std::find_if(of.begin(), of.end(), [&](qsizetype k) { return stores[s]->Holds(k); });
-      if (k != of.end()) g.store[p] = int(s), g.line[p] = *k;
+      const auto k = firstHolding[s].constFind(login);
+      if (k != firstHolding[s].cend()) g.store[p] = int(s), g.line[p] = *k;
     }
   }
   return g;
@@ -850,9 +860,9 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
   QSet<const Store*> kept;
   for (const Store* s : stores) {
     if (s->placed) continue;
-    const std::vector<bool> untaken = s->Untaken();
+    const QSet<QString> heldUntaken = s->HeldUntaken();
     for (qsizetype p = 0; p < places && !kept.contains(s); ++p)
-      if (given.store[size_t(p)] < 0 && s->HoldsUntaken(logins[p].toCaseFolded(), untaken)) kept.insert(s);
+      if (given.store[size_t(p)] < 0 && heldUntaken.contains(logins[p].toCaseFolded())) kept.insert(s);
   }
   if (itemRead) {
     g.itemSetAside = kept.contains(&item);

@@ -1,6 +1,7 @@
 // The real program's start with files at what their reads take: a word list of 8 M
 // one-letter entries, one of 2 M distinct words, one of a single 15 MB entry, preferences
-// of 100,000 account blocks, and 1,000 accounts with set-aside lines at their cap. For
+// of 100,000 account blocks, 1,000 accounts with set-aside lines at their cap, and 1,000
+// accounts of one login with password lines of 2 M fields. For
 // each: the time until the start's work is done (the program ready, or waiting on the box
 // that says what it kept aside), the peak of its memory, and the time SIGTERM takes to end
 // it when sent at moments across that start. Goals: 5 s, 500 MB, 1 s.
@@ -75,6 +76,18 @@ QByteArray AccountsWithAsideLines() {
   return "TousLesCptes ecartes :@: " + keys + "\nTousLesMdPs ecartes :@: " + passwords + "\n" + out;
 }
 
+// 1,000 accounts of one login, and password lines of 2 M fields of that login, none
+// holding a password.
+QByteArray OneLoginWithLongPasswordLines() {
+  QByteArray out;
+  for (int i = 0; i < 1000; ++i) out += "Nom Compte :@: A" + QByteArray::number(i) + "\nNom Util :@: u\nNom Serveur :@: p\n" + kSeparator;
+  const int fields = 2000000;
+  QByteArray keys, passwords(fields - 1, '\t');
+  keys.reserve(qsizetype(fields) * 5);
+  for (int k = 0; k < fields; ++k) keys += k ? "\tu\xc2\xa7p" : "u\xc2\xa7p";
+  return "TousLesCptes :@: " + keys + "\nTousLesMdPs :@: " + passwords + "\n" + out;
+}
+
 // CPU time of the process in ms.
 double Cpu(qint64 pid) { return kgbench::CpuMs(pid); }
 
@@ -96,6 +109,7 @@ int main(int argc, char** argv) {
       {"word list of one 15 MB entry", QByteArray(15000000, 'x') + '\n', {}},
       {"100,000 account blocks", {}, AccountBlocks(100000)},
       {"1,000 accounts with set-aside lines at the cap", {}, AccountsWithAsideLines()},
+      {"1,000 accounts of one login, 2 M empty password fields", {}, OneLoginWithLongPasswordLines()},
   };
   bool met = true;
   for (const Case& c : cases) {
