@@ -60,16 +60,16 @@ struct Entries {
   qsizetype restAt = -1;
 };
 
-// Lower-cased without locale, as QString::toLower does, in pieces: its cost grows with the
+// Lower-cased without locale, as QString::toLower does, in runs: its cost grows with the
 // square of a text whose letters lengthen when lowered ("İ"), so a long entry is lowered
-// a piece at a time (never between the two halves of a surrogate pair).
+// a run at a time (never between the two halves of a surrogate pair).
 QString lowered(const QString& text) {
-  constexpr qsizetype kPiece = 4096;
-  if (text.size() <= kPiece) return text.toLower();
+  constexpr qsizetype kRun = 4096;
+  if (text.size() <= kRun) return text.toLower();
   QString out;
   out.reserve(text.size());
   for (qsizetype at = 0; at < text.size();) {
-    qsizetype n = std::min(kPiece, text.size() - at);
+    qsizetype n = std::min(kRun, text.size() - at);
     if (at + n < text.size() && text[at + n - 1].isHighSurrogate()) --n;
     out += QStringView(text).mid(at, n).toString().toLower();
     at += n;

@@ -658,22 +658,22 @@ bool App::PrefsSauver(bool alsoKeychain) {
   const QString path = PrefsFilePath();
   const bool portable = IsPortableFolder();
 
-  // The file in pieces, in its order: what the program holds, and the lines it keeps as
+  // The file in chunks, in its order: what the program holds, and the lines it keeps as
   // they were read, which may be left out.
-  struct Piece {
+  struct Chunk {
     QByteArray bytes;
     bool keptAsRead = false;
   };
-  std::vector<Piece> pieces(1);
+  std::vector<Chunk> chunks(1);
   const auto line = [&](const QString& key, const QString& value) {
     Writer w;
     w.Line(key, value);
-    pieces.back().bytes += w.Bytes();
+    chunks.back().bytes += w.Bytes();
   };
   const auto keptAsRead = [&](const std::vector<std::pair<QString, QString>>& lines) {
-    pieces.push_back({{}, true});
+    chunks.push_back({{}, true});
     for (const auto& [key, value] : lines) line(key, value);
-    pieces.push_back({});
+    chunks.push_back({});
   };
   for (const GlobalKey& g : GlobalKeys()) line(g.key, g.flag ? WriteBool(this->*(g.flag)) : g.write(*this));
 
@@ -698,11 +698,11 @@ bool App::PrefsSauver(bool alsoKeychain) {
   // the others into a copy beside it; when what the program holds does not fit alone,
   // the file stays as it was and all of it goes into the copy. Either is said once.
   qsizetype held = 0;
-  for (const Piece& p : pieces)
+  for (const Chunk& p : chunks)
     if (!p.keptAsRead) held += p.bytes.size();
   QByteArray text, rest;
   qsizetype room = kMaxFileBytes - held;
-  for (const Piece& p : pieces) {
+  for (const Chunk& p : chunks) {
     if (held > kMaxFileBytes || (p.keptAsRead && p.bytes.size() > room)) {
       rest += p.bytes;
       continue;
