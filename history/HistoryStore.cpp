@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +24,10 @@ QString cheminBak(const QString& path) { return path + QStringLiteral(".bak"); }
 
 // Far above the history's limit: the history window sets at most 9,900 kilobytes.
 constexpr qsizetype kLectureMax = 64 * 1024 * 1024;
+// The most a save keeps, whatever limit a preferences file gives, in kilobytes of UTF-8:
+// in any encoding of the history (UTF-16 takes twice the bytes at most) the file written
+// is one the read takes.
+constexpr std::int32_t kGardeMaxKo = std::int32_t(kLectureMax / 2 / 1000);
 
 // Three beeps and the developer message that names the routine.
 void erreur(const QString& text) {
@@ -161,7 +166,7 @@ void App::HistCharger(const platform::FolderItem& file, const platform::TextEnco
 
 void App::HistSauver(const platform::FolderItem& file, const platform::TextEncoding& encoding, qsizetype* replaced) {
   if (replaced) *replaced = 0;
-  HistMessSupp = Hist::Rogner(HistMessSupp, HistMaxTaille);
+  HistMessSupp = Hist::Rogner(HistMessSupp, HistMaxTaille > 0 ? std::min(HistMaxTaille, kGardeMaxKo) : kGardeMaxKo);
   static const QString routine = QStringLiteral("HistSauver, problem while writing file!");
   if (file.isNull()) {
     erreur(routine);

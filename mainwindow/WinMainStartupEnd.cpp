@@ -71,9 +71,9 @@ void WinMain::FinWMopen() {
   }
   app.AppPassW.remove(0, 1);
 
-  // Stored passwords this start could not read are said once, before any fetch logs in
-  // without them.
-  for (const QString& notice : Storage::StartNoticesAsSaid()) {
+  // Accounts the preferences file holds past the table's, and stored passwords this start
+  // could not read, are said once, before any fetch logs in without them.
+  for (const QString& notice : Storage::PrefsNotices() + Storage::StartNoticesAsSaid()) {
     Fncts::BeepNbT(1);
     Fncts::MyDialogBox(notice, QString(), Localisation::Btn_Ok(), QString(), QString(), 1, nullptr, true);
     if (ProcessEnding()) return;

@@ -10,6 +10,7 @@
 #include "app/App.h"
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
+#include "messages/MessagesShared.h"
 #include "platform/controls/LineEnds.h"
 #include "platform/core/System.h"
 
@@ -75,8 +76,9 @@ void WinMain::AddWord(const WordList& l) {
     if (overlaps) last = i;
     if (equal) present = true;
   }
-  if (present) {
-    l.list->setScrollPosition(last);
+  // A full list takes no more: its file would not be read past them.
+  if (present || l.count >= Messages::kMaxWords) {
+    if (present) l.list->setScrollPosition(last);
     Fncts::BeepNbT(1);
     return;
   }

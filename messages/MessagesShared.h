@@ -13,6 +13,10 @@ namespace Messages {
 
 class WordMatcher;
 
+// The most entries a word list holds (its count is 16-bit): a longer file is not read past
+// them, and no word is added beyond them.
+inline constexpr int kMaxWords = 32767;
+
 // 0 "spam", 1 "inco", 2 "connu"; -1 for any other text.
 int ClassCode(const QString& name);
 // The literal of a code ("inco" for any code but 0 and 2).

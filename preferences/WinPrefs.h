@@ -13,6 +13,7 @@
 #include "preferences/ModalWindow.h"
 #include "platform/core/Timer.h"
 #include "platform/system/FolderItem.h"
+#include "storage/Storage.h"
 
 #include <QStringList>
 #include <cstdint>
@@ -26,7 +27,7 @@ public:
   // Longest launch password, in characters.
   static constexpr int LgMaxChamp = 60;
   // Most accounts the table holds.
-  static constexpr int kMaxAccounts = 1000;
+  static constexpr int kMaxAccounts = Storage::kMaxAccounts;
   // The POP port an empty port field stands for.
   static constexpr int kDefaultPopPort = 110;
 

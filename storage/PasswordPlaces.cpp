@@ -64,6 +64,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace {
@@ -208,8 +209,34 @@ struct Store {
   std::vector<qsizetype> at;
   bool placed = true;              // false: found by login (the lines stand at no place)
   bool emptyStoresNothing = false; // the file's: an empty field is no password
+  // The lines of each login (letter case folded), in order: a place finds those of its
+  // login without going through every line, whatever the count of lines read.
+  QHash<QString, std::vector<qsizetype>> byLogin;
   bool Holds(qsizetype k) const {
     return k >= 0 && k < qsizetype(lines.size()) && (!emptyStoresNothing || !lines[size_t(k)].field.isEmpty());
+  }
+  void SetLines(StoredPairs read) {
+    lines = std::move(read);
+    byLogin.clear();
+    for (qsizetype k = 0; k < qsizetype(lines.size()); ++k) byLogin[lines[size_t(k)].login.toCaseFolded()].push_back(k);
+  }
+  const std::vector<qsizetype>& LinesOfLogin(const QString& folded) const {
+    static const std::vector<qsizetype> none;
+    const auto it = byLogin.constFind(folded);
+    return it == byLogin.cend() ? none : *it;
+  }
+  // The logins (letter case folded) of the lines that hold a password and that no place
+  // takes, one set for each kind of line (index: the line's number modulo 2), gathered in
+  // one pass: a line of the other kind is no password of a place.
+  std::array<QSet<QString>, 2> HeldUntaken() const {
+    std::vector<bool> taken(lines.size());
+    for (const qsizetype k : at)
+      if (k >= 0 && k < qsizetype(lines.size())) taken[size_t(k)] = true;
+    std::array<QSet<QString>, 2> out;
+    for (auto it = byLogin.cbegin(); it != byLogin.cend(); ++it)
+      for (const qsizetype k : *it)
+        if (!taken[size_t(k)] && Holds(k)) out[size_t(k % 2)].insert(it.key());
+    return out;
   }
 };
 
@@ -242,8 +269,8 @@ std::vector<qsizetype> PlacesByLogin(const Store& s, const QStringList& table) {
     const QString login = table[p].toCaseFolded();
     if (accounts.value(login) != 1) continue;
     qsizetype line = -1, count = 0;
-    for (qsizetype k = p % 2; k < qsizetype(s.lines.size()) && count < 2; k += 2)
-      if (s.Holds(k) && s.lines[size_t(k)].login.toCaseFolded() == login) line = k, ++count;
+    for (const qsizetype k : s.LinesOfLogin(login))
+      if (k % 2 == p % 2 && s.Holds(k) && ++count == 1) line = k;
     if (count == 1) at[size_t(p)] = line;
   }
   return at;
@@ -253,7 +280,7 @@ std::vector<qsizetype> PlacesByLogin(const Store& s, const QStringList& table) {
 // once found at no place could match a few equal logins by chance).
 Store PlacedStore(StoredPairs lines, const QStringList& table, bool emptyStoresNothing, bool whole = false) {
   Store s;
-  s.lines = std::move(lines);
+  s.SetLines(std::move(lines));
   s.emptyStoresNothing = emptyStoresNothing;
   s.placed = whole ? LoginsOf(s.lines).join(QLatin1Char('\t')).toCaseFolded() == table.join(QLatin1Char('\t')).toCaseFolded()
                    : Storage::LoginsInPlace(LoginsOf(s.lines));
@@ -283,25 +310,29 @@ Given Give(const std::vector<const Store*>& stores, const QStringList& table, bo
       if (stores[s]->Holds(k)) g.store[p] = int(s), g.line[p] = k;
     }
   }
+  // For each store at its places, the first line of each login that holds a password.
+  std::vector<std::array<QSet<QString>, 2>> heldUntaken(stores.size());
+  std::vector<QHash<QString, qsizetype>> firstHolding(stores.size());
+  for (size_t s = 0; s < stores.size(); ++s) {
+    if (!stores[s]->placed) {
+      heldUntaken[s] = stores[s]->HeldUntaken();
+      continue;
+    }
+    for (auto it = stores[s]->byLogin.cbegin(); it != stores[s]->byLogin.cend(); ++it) {
+      const auto k = std::find_if(it->begin(), it->end(), [&](qsizetype k) { return stores[s]->Holds(k); });
+      if (k != it->end()) firstHolding[s].insert(it.key(), *k);
+    }
+  }
   for (size_t p = 0; p < places; ++p) {
     if (g.store[p] >= 0) continue;
     const QString login = table[qsizetype(p)].toCaseFolded();
-    for (const Store* s : stores) {
-      if (s->placed) continue;
-      std::vector<bool> taken(s->lines.size());
-      for (const qsizetype k : s->at)
-        if (k >= 0) taken[size_t(k)] = true;
-      for (qsizetype k = qsizetype(p % 2); k < qsizetype(s->lines.size()); k += 2)
-        if (!taken[size_t(k)] && s->Holds(k) && s->lines[size_t(k)].login.toCaseFolded() == login) g.unknown[p] = true;
-    }
+    for (size_t s = 0; s < stores.size() && !g.unknown[p]; ++s)
+      if (!stores[s]->placed && heldUntaken[s][p % 2].contains(login)) g.unknown[p] = true;
     if (g.unknown[p] || ownPlacesOnly || (p < leftFree.size() && leftFree[p])) continue;
     for (size_t s = 0; s < stores.size() && g.store[p] < 0; ++s) {
       if (!stores[s]->placed) continue;
-      for (qsizetype k = 0; k < qsizetype(stores[s]->lines.size()); ++k) {
-        if (!stores[s]->Holds(k) || stores[s]->lines[size_t(k)].login.toCaseFolded() != login) continue;
-        g.store[p] = int(s), g.line[p] = k;
-        break;
-      }
+      const auto k = firstHolding[s].constFind(login);
+      if (k != firstHolding[s].cend()) g.store[p] = int(s), g.line[p] = *k;
     }
   }
   return g;
@@ -346,6 +377,7 @@ struct State {
   // File lines that stand at no place and hold passwords whose accounts cannot be told,
   // kept as read (scrambled with asideKey).
   StoredPairs aside;
+  QSet<QString> asideLogins;  // their logins, letter case folded
   // Set-aside lines longer than any the program writes: not read, written back as read.
   std::optional<std::pair<QString, QString>> asideAsRead;
   QString asideKey;
@@ -494,8 +526,14 @@ std::vector<qsizetype> ReadOwnLines(const QString& value, const PlacedLines& ite
 
 // A place at -1 whose login a freed line holds: the program left it free beside that line
 // (it could not tell the line was its own), so it stays free.
-bool LeftFree(const QStringList& freed, const QString& login) {
-  return std::any_of(freed.begin(), freed.end(), [&](const QString& f) { return !f.isEmpty() && SameLogin(f, login); });
+bool LeftFree(const QSet<QString>& freed, const QString& login) { return freed.contains(login.toCaseFolded()); }
+
+// The freed lines' logins, letter case folded, looked up once per place.
+QSet<QString> FoldedLogins(const QStringList& logins) {
+  QSet<QString> out;
+  for (const QString& l : logins)
+    if (!l.isEmpty()) out.insert(l.toCaseFolded());
+  return out;
 }
 
 // The places of such a line, when it fits the item read (see the top of this file); freed:
@@ -518,9 +556,10 @@ std::optional<std::vector<qsizetype>> PlacesThatFit(const std::vector<qsizetype>
     if (taken[size_t(k)] || (!itemLogins[k].isEmpty() && !SameLogin(itemLogins[k], freed[k]))) return std::nullopt;
   }
   std::vector<qsizetype> out = places;
+  const QSet<QString> freedLogins = FoldedLogins(freed);
   for (size_t p = 0; p < places.size(); ++p) {
     if (places[p] >= 0) continue;
-    if (LeftFree(freed, table.value(qsizetype(p)))) continue;
+    if (LeftFree(freedLogins, table.value(qsizetype(p)))) continue;
     const QString login = table.value(qsizetype(p)).toCaseFolded();
     // A line of the other kind is no password of this place: it neither fits nor hinders.
     std::vector<qsizetype> sameKind;
@@ -589,9 +628,7 @@ QString FileKey(const App& a) { return a.AppPassW.isEmpty() ? Settings::CoDecDef
 
 // A place without a password whose login the kept set-aside lines hold: its password may
 // be one of theirs, so the item must not store an empty one for it.
-bool KeptAside(const QString& login) {
-  return std::any_of(g.aside.begin(), g.aside.end(), [&](const StoredPair& s) { return SameLogin(s.login, login); });
-}
+bool KeptAside(const QString& login) { return g.asideLogins.contains(login.toCaseFolded()); }
 
 // The two password lines to store now. Without a hold, every account's from memory.
 // While stored passwords are held back, each keeps its stored field unless a password
@@ -757,7 +794,7 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
     const QString& login = logins[p];
     auto names = [&](const Store& s) {
       if (s.placed) return p < qsizetype(s.lines.size()) && SameLogin(s.lines[size_t(p)].login, login);
-      return std::any_of(s.lines.begin(), s.lines.end(), [&](const StoredPair& l) { return SameLogin(l.login, login); });
+      return s.byLogin.contains(login.toCaseFolded());
     };
     if (!in.keys.isEmpty() && !names(file) && !names(aside)) unlisted = true;
     if (fromFile.store[size_t(p)] >= 0 || login.startsWith(QStringLiteral("§"))) continue;
@@ -826,7 +863,7 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
     } else {
       itemRead = true;
       const QString rest = answer.mid(1);
-      item.lines = PairsOf(rest.section(QLatin1Char('\n'), 0, 0), rest.section(QLatin1Char('\n'), 1, 1));
+      item.SetLines(PairsOf(rest.section(QLatin1Char('\n'), 0, 0), rest.section(QLatin1Char('\n'), 1, 1)));
       const QStringList itemLogins = LoginsOf(item.lines);
       std::optional<std::vector<qsizetype>> fitted;
       if (!g.itemSetAside && g.ownOrder < 0) {
@@ -835,8 +872,9 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
       }
       if (fitted) {
         item.at = *fitted;
+        const QSet<QString> freedLogins = FoldedLogins(freed);
         for (qsizetype p = 0; p < places; ++p)
-          if (item.at[size_t(p)] < 0 && LeftFree(freed, logins[p])) leftFree[size_t(p)] = true;
+          if (item.at[size_t(p)] < 0 && LeftFree(freedLogins, logins[p])) leftFree[size_t(p)] = true;
       } else if (LoginsInPlace(itemLogins)) {
         // It reads by place: it stands for the accounts again.
         item.at = OwnPlaces(item.lines, logins);
@@ -871,14 +909,9 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
   QSet<const Store*> kept;
   for (const Store* s : stores) {
     if (s->placed) continue;
-    std::vector<bool> taken(s->lines.size());
-    for (const qsizetype k : s->at)
-      if (k >= 0) taken[size_t(k)] = true;
-    for (qsizetype p = 0; p < places && !kept.contains(s); ++p) {
-      if (given.store[size_t(p)] >= 0) continue;
-      for (qsizetype k = p % 2; k < qsizetype(s->lines.size()); k += 2)
-        if (!taken[size_t(k)] && s->Holds(k) && SameLogin(s->lines[size_t(k)].login, logins[p])) kept.insert(s);
-    }
+    const std::array<QSet<QString>, 2> heldUntaken = s->HeldUntaken();
+    for (qsizetype p = 0; p < places && !kept.contains(s); ++p)
+      if (given.store[size_t(p)] < 0 && heldUntaken[size_t(p % 2)].contains(logins[p].toCaseFolded())) kept.insert(s);
   }
   if (itemRead) {
     g.itemSetAside = kept.contains(&item);
@@ -892,6 +925,7 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
   if (!asideReadable) g.asideAsRead = std::make_pair(in.asideKeys, in.asidePasswords);
   for (const Store* s : {&file, &aside})
     if (kept.contains(s)) g.aside.insert(g.aside.end(), s->lines.begin(), s->lines.end());
+  for (const StoredPair& s : g.aside) g.asideLogins.insert(s.login.toCaseFolded());
 
   // The accounts that start without a password for that, with what they lack.
   auto& t = Storage::Accounts();

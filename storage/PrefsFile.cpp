@@ -10,6 +10,7 @@
 #include "common/Settings.h"
 #include "platform/core/MessageDialog.h"
 #include "platform/core/System.h"
+#include "platform/system/AtomicFile.h"
 #include "storage/PasswordPlaces.h"
 #include "storage/PrefsText.h"
 #include "storage/SharedState.h"
@@ -17,6 +18,7 @@
 #include "texts/Localisation.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -104,6 +106,11 @@ struct Pending {
   // The file read was damaged and could not be copied aside: the save renames it first.
   bool renameToBackup = false;
 } g_pending;
+
+// What the last reading tells the user at the end of start-up.
+QStringList g_notices;
+// The lines the saves of this run left out and said: said once.
+QByteArray g_restSaid;
 
 QString FrameText(const WindowFrame& f) {
   return QStringLiteral("%1,%2,%3,%4").arg(f[0]).arg(f[1]).arg(f[2]).arg(f[3]);
@@ -528,6 +535,8 @@ bool App::PrefsCharger() {
   static const QString separator = kSeparatorKey.toCaseFolded();
   QSet<QString> inBlock;
   bool damaged = file.damaged;
+  // The table holds no more accounts: the file is not read past them.
+  bool accountsPast = false;
   const auto& handlers = Handlers();
   for (const QString& line : file.lines) {
     const auto kv = Split(line);
@@ -536,6 +545,10 @@ bool App::PrefsCharger() {
     if (!knownKeys.contains(key)) damaged = true;
     const auto it = handlers.constFind(key);
     if (it == handlers.constEnd()) continue;
+    if (r.accountsAppended == Storage::kMaxAccounts && (key == separator || accountKeys.contains(key))) {
+      accountsPast = true;
+      break;
+    }
     if (key == separator) {
       if (SameKey(kv->value, kSeparatorValue)) inBlock.clear();
       else damaged = true;
@@ -546,6 +559,21 @@ bool App::PrefsCharger() {
     (*it)(*this, r, kv->value);
   }
   if (!inBlock.isEmpty()) damaged = true;
+
+  // The file as it was holds the accounts not read (and their stored passwords): it is
+  // kept beside, and said once start-up has ended. Without a copy, the save would lose
+  // them: the file is then renamed aside as a damaged one is.
+  g_notices.clear();
+  if (accountsPast) {
+    QString copy;
+    if (platform::KeepCopyBeside(path, file.raw, &copy, nullptr)) {
+      const QString text = Localisation::Txt_ComptesEnTrop();
+      g_notices << Fncts::FracTexte(text, 1) + Fncts::Naff(QFileInfo(copy).fileName(), true, true) +
+                       Fncts::FracTexte(text, 2);
+    } else {
+      damaged = true;
+    }
+  }
 
   // A damaged file is kept aside before anything can overwrite it.
   if (damaged) {
@@ -621,6 +649,8 @@ namespace Storage {
 
 QString DefaultSignature() { return Localisation::Unmarked(Localisation::Txt_SignatureDefaut()); }
 
+QStringList PrefsNotices() { return g_notices; }
+
 }  // namespace Storage
 
 bool App::PrefsSauver(bool alsoKeychain) {
@@ -634,29 +664,74 @@ bool App::PrefsSauver(bool alsoKeychain) {
   const QString path = PrefsFilePath();
   const bool portable = IsPortableFolder();
 
-  Writer w;
-  for (const GlobalKey& g : GlobalKeys())
-    w.Line(g.key, g.flag ? WriteBool(this->*(g.flag)) : g.write(*this));
+  // The file in chunks, in its order: what the program holds, and the lines it keeps as
+  // they were read, which may be left out.
+  struct Chunk {
+    QByteArray bytes;
+    bool keptAsRead = false;
+  };
+  std::vector<Chunk> chunks(1);
+  const auto line = [&](const QString& key, const QString& value) {
+    Writer w;
+    w.Line(key, value);
+    chunks.back().bytes += w.Bytes();
+  };
+  const auto keptAsRead = [&](const std::vector<std::pair<QString, QString>>& lines) {
+    chunks.push_back({{}, true});
+    for (const auto& [key, value] : lines) line(key, value);
+    chunks.push_back({});
+  };
+  for (const GlobalKey& g : GlobalKeys()) line(g.key, g.flag ? WriteBool(this->*(g.flag)) : g.write(*this));
 
   const Storage::StoredLinesToWrite stored = Storage::StoredLinesToSave(*this, alsoKeychain, portable);
   if (stored.lines) {
-    w.Line(kKeysKey, stored.lines->first);
-    w.Line(kPasswordsKey, stored.lines->second);
+    line(kKeysKey, stored.lines->first);
+    line(kPasswordsKey, stored.lines->second);
   }
-  if (stored.aside) {
-    w.Line(kAsideKeysKey, stored.aside->first);
-    w.Line(kAsidePasswordsKey, stored.aside->second);
-  }
-  if (stored.setAside) w.Line(kSetAsideKey, *stored.setAside);
-  if (stored.places) w.Line(kItemPlacesKey, *stored.places);
-  if (stored.freedLogins) w.Line(kFreedLoginsKey, *stored.freedLogins);
-  if (stored.ownLines) w.Line(kOwnLinesKey, *stored.ownLines);
+  if (stored.aside) keptAsRead({{kAsideKeysKey, stored.aside->first}, {kAsidePasswordsKey, stored.aside->second}});
+  if (stored.setAside) keptAsRead({{kSetAsideKey, *stored.setAside}});
+  if (stored.places) line(kItemPlacesKey, *stored.places);
+  if (stored.freedLogins) line(kFreedLoginsKey, *stored.freedLogins);
+  if (stored.ownLines) line(kOwnLinesKey, *stored.ownLines);
 
   const auto& accountKeys = AccountKeys();
   const qsizetype accounts = AccountCount();
   for (qsizetype i = 0; i < accounts; ++i) {
-    for (const AccountKey& k : accountKeys) w.Line(k.key, k.write(i));
-    w.Line(kSeparatorKey, kSeparatorValue);
+    for (const AccountKey& k : accountKeys) line(k.key, k.write(i));
+    line(kSeparatorKey, kSeparatorValue);
+  }
+
+  // The file stays within what the read takes. Lines kept as read go in while they fit,
+  // the others into a copy beside it; when what the program holds does not fit alone,
+  // the file stays as it was and all of it goes into the copy. Either is said once.
+  qsizetype held = 0;
+  for (const Chunk& p : chunks)
+    if (!p.keptAsRead) held += p.bytes.size();
+  QByteArray text, rest;
+  qsizetype room = kMaxFileBytes - held;
+  for (const Chunk& p : chunks) {
+    if (held > kMaxFileBytes || (p.keptAsRead && p.bytes.size() > room)) {
+      rest += p.bytes;
+      continue;
+    }
+    text += p.bytes;
+    if (p.keptAsRead) room -= p.bytes.size();
+  }
+  if (!rest.isEmpty()) {
+    QString copy, reason;
+    if (!platform::KeepCopyBeside(path, rest, &copy, &reason)) {
+      Storage::ReportFailure(routine, reason);
+      return false;
+    }
+    if (rest != g_restSaid) {
+      g_restSaid = rest;
+      const QString said = held > kMaxFileBytes ? Localisation::Txt_PrefsTropGrandes() : Localisation::Txt_PrefsLignesEcartees();
+      Fncts::BeepNbT(1);
+      Fncts::MyDialogBox(Fncts::FracTexte(said, 1) + Fncts::Naff(QFileInfo(copy).fileName(), true, true) +
+                             Fncts::FracTexte(said, 2),
+                         QString(), Localisation::Btn_Ok(), QString(), QString(), 1, nullptr, true);
+    }
+    if (held > kMaxFileBytes) return false;
   }
 
   if (g_pending.renameToBackup && QFile::exists(path)) {
@@ -672,7 +747,7 @@ bool App::PrefsSauver(bool alsoKeychain) {
   }
   g_pending.renameToBackup = false;
   QString reason;
-  if (!WriteAtomically(path, w.Bytes(), &reason)) {
+  if (!WriteAtomically(path, text, &reason)) {
     Storage::ReportFailure(routine, reason);
     return false;
   }

@@ -15,9 +15,6 @@ bool SameKey(const QString& a, const QString& b) { return a.compare(b, Qt::CaseI
 
 namespace {
 
-// Far above what any preferences file holds.
-constexpr qsizetype kMaxFileBytes = 16 * 1024 * 1024;
-
 bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar(0xA0); }
 
 }  // namespace

@@ -11,6 +11,9 @@
 
 namespace PrefsText {
 
+// The most the read takes; a longer file is not read. The save writes no more.
+inline constexpr qsizetype kMaxFileBytes = 16 * 1024 * 1024;
+
 // Between key and value on every line.
 inline const QString kSep = QStringLiteral(" :@: ");
 

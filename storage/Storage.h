@@ -30,6 +30,12 @@ inline const QString kSampleServer = QStringLiteral("pop.example.com");
 QString DefaultSignature();
 
 inline const QString kPrefsFileName = QStringLiteral("Kestrelgate Prefs.txt");
+// The most accounts the table holds: a file is not read past them.
+inline constexpr int kMaxAccounts = 1000;
+
+// What the last reading of the preferences file must tell the user once start-up has
+// ended (accounts past kMaxAccounts, kept in a copy).
+QStringList PrefsNotices();
 // Beside the application, a folder (or a link) of one of these names means portable use.
 inline const QString kPortableFolder = QStringLiteral("KestrelgatePrefs");
 inline const QString kPortableLink = QStringLiteral("KestrelgatePrefs.lnk");

@@ -40,7 +40,7 @@ public:
     const Row& r = rows_[std::size_t(index.row())];
     switch (role) {
       case Qt::DisplayRole:
-        return cell(index.row(), index.column());
+        return shown(cell(index.row(), index.column()));
       case Qt::DecorationRole: {
         if (index.column() != 0) return {};
         const QPixmap picture = drawsFromCells() ? (*pictureOf_)(index.row()) : r.picture;
@@ -63,6 +63,15 @@ public:
 
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     return index.isValid() ? (Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren) : Qt::NoItemFlags;
+  }
+
+  // What a cell shows of its text: no more than a column can hold. Laying out and eliding
+  // a text of megabytes (a word list's entry, a subject) would hold the window for seconds
+  // and take hundreds of megabytes at each paint; the cell keeps its whole text.
+  static QString shown(const QString& text) {
+    constexpr qsizetype kShownChars = 4096;
+    if (text.size() <= kShownChars) return text;
+    return text.left(text[kShownChars - 1].isHighSurrogate() ? kShownChars - 1 : kShownChars);
   }
 
   QString cell(int row, int column) const {

@@ -1,5 +1,7 @@
 #include "platform/system/AtomicFile.h"
 
+#include "platform/system/DataFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -96,6 +98,28 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     ::close(dir);
   }
   return true;
+}
+
+bool KeepCopyBeside(const QString& path, const QByteArray& bytes, QString* copyPath, QString* reason) {
+  // Enough names for every copy a user could leave unread; past them the caller says so.
+  constexpr int kNames = 100;
+  for (int n = 1; n <= kNames; ++n) {
+    const QString name = path + QStringLiteral(".rest") + (n > 1 ? QString::number(n) : QString());
+    struct stat st {};
+    if (::lstat(QFile::encodeName(name).constData(), &st) == 0) {
+      if (!S_ISREG(st.st_mode) || st.st_size != bytes.size()) continue;
+      const DataFileRead kept = ReadDataFile(name, bytes.size());
+      if (!kept.ok() || kept.bytes != bytes) continue;
+      if (copyPath) *copyPath = name;
+      return true;
+    }
+    if (errno != ENOENT) continue;
+    if (!WriteFileAtomically(name, bytes, reason)) return false;
+    if (copyPath) *copyPath = name;
+    return true;
+  }
+  if (reason) *reason = QStringLiteral("no free name for a copy beside ") + path;
+  return false;
 }
 
 }  // namespace platform

@@ -17,4 +17,10 @@ namespace platform {
 // failed; the old file is then untouched.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* reason, mode_t mode = 0600);
 
+// Keeps bytes that a file cannot hold (what a read left unread, what a save left out) in a
+// file of their own beside it, "<path>.rest", written as above: never over another copy
+// that holds other bytes (then "<path>.rest2", ...), while one that holds these is kept
+// as it is. Gives the copy's path; false with the reason when none could be written.
+bool KeepCopyBeside(const QString& path, const QByteArray& bytes, QString* copyPath, QString* reason);
+
 }  // namespace platform

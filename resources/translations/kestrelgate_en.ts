@@ -208,6 +208,26 @@
         <translation>The application will quit.</translation>
     </message>
     <message>
+        <source>Txt_ListeTropLongue</source>
+        <translation>Only the first 32,767 words of “¿%” are read: a list holds no more. The others are kept in “¿%”.</translation>
+    </message>
+    <message>
+        <source>Txt_ListeTropGrande</source>
+        <translation>“¿%” cannot hold all its words: those that would take it past 16 MB are kept in “¿%”.</translation>
+    </message>
+    <message>
+        <source>Txt_ComptesEnTrop</source>
+        <translation>The preferences file holds more than 1,000 accounts: only the first 1,000 are read. The file as it was is kept in “¿%”.</translation>
+    </message>
+    <message>
+        <source>Txt_PrefsLignesEcartees</source>
+        <translation>Lines kept as they were read would take the preferences file past the 16 MB it may hold: they are taken out of it and kept in “¿%”.</translation>
+    </message>
+    <message>
+        <source>Txt_PrefsTropGrandes</source>
+        <translation>The preferences would take their file past the 16 MB it may hold: it stays as it was, and they are kept in “¿%”. Shorten a signature or remove accounts.</translation>
+    </message>
+    <message>
         <source>Txt_LireCeci</source>
         <translation>WARNING!&#13; &#13;Please note that if you click the Purge button, &#13; &#13;¿%.&#13; &#13;The same happens when the automatic purge is on.</translation>
     </message>

@@ -208,6 +208,26 @@
         <translation>L'application va quitter.</translation>
     </message>
     <message>
+        <source>Txt_ListeTropLongue</source>
+        <translation>Seuls les 32 767 premiers mots de “¿%” sont lus : une liste n&apos;en tient pas plus. Les autres sont gardés dans “¿%”.</translation>
+    </message>
+    <message>
+        <source>Txt_ListeTropGrande</source>
+        <translation>“¿%” ne peut tenir tous ses mots : ceux qui lui feraient passer 16 Mo sont gardés dans “¿%”.</translation>
+    </message>
+    <message>
+        <source>Txt_ComptesEnTrop</source>
+        <translation>Le fichier des préférences tient plus de 1 000 comptes : seuls les 1 000 premiers sont lus. Le fichier tel qu&apos;il était est gardé dans “¿%”.</translation>
+    </message>
+    <message>
+        <source>Txt_PrefsLignesEcartees</source>
+        <translation>Des lignes gardées telles qu&apos;elles avaient été lues feraient passer au fichier des préférences les 16 Mo qu&apos;il peut avoir : elles en sont retirées et gardées dans “¿%”.</translation>
+    </message>
+    <message>
+        <source>Txt_PrefsTropGrandes</source>
+        <translation>Les préférences feraient passer à leur fichier les 16 Mo qu&apos;il peut avoir : il reste tel qu&apos;il était, et elles sont gardées dans “¿%”. Raccourcissez une signature ou retirez des comptes.</translation>
+    </message>
+    <message>
         <source>Txt_LireCeci</source>
         <translation>ATTENTION !&#13; &#13;Veuillez bien noter que si vous cliquez le bouton Purger, &#13; &#13;¿%.&#13; &#13;Il en sera de même si la purge automatique est activée.</translation>
     </message>

@@ -479,4 +479,26 @@ TEST_F(HistoryStore, ALinkAsTheFileIsKeptAndItsTargetWritten) {
   EXPECT_EQ(platform::testing::BeepCount(), 0);
 }
 
+// A preferences file may give a limit far past what the read takes: the save still keeps
+// no more than a history the next start reads whole, in any encoding.
+TEST_F(HistoryStore, ASaveKeepsNoMoreThanTheStartReads) {
+  app().HistMaxTaille = 2'000'000;
+  // 36 MB of records: 72 MB in UTF-16, past the 64 MiB the read takes.
+  QString history;
+  for (int i = 0; i < 36; ++i) history += Record(1'000'000, char('a' + i % 26));
+  app().HistMessSupp = history;
+  const platform::TextEncoding utf16 = platform::TextEncoding::UTF16();
+  app().HistSauver(Item(), utf16);
+  const QFileInfo written(Path());
+  EXPECT_LE(written.size(), qint64(64) * 1024 * 1024);
+  EXPECT_GT(written.size(), qint64(60) * 1000 * 1000) << "as much as fits";
+  EXPECT_TRUE(history.endsWith(app().HistMessSupp)) << "the newest records kept";
+  app().HistMessSupp.clear();
+  app().HistCharger(Item(), utf16);
+  EXPECT_EQ(platform::testing::BeepCount(), 0);
+  EXPECT_FALSE(QFileInfo::exists(Path() + ".bak"));
+  EXPECT_TRUE(history.endsWith(app().HistMessSupp));
+  EXPECT_GT(app().HistMessSupp.size(), 30'000'000);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tests/messages/MessagesFixture.h"
 
 #include "common/FnctsFiles.h"
+#include "messages/MessagesShared.h"
 #include "tests/support/NotAFile.h"
 #include "texts/Localisation.h"
 
@@ -40,6 +41,8 @@ protected:
       QFile::remove(ListPath(name));
       QDir(ListPath(name)).removeRecursively();
       QFile::remove(ListPath(name) + QStringLiteral(".bak"));
+      for (const QString& rest : QDir(Fncts::DossierPref.NativePath()).entryList({QString::fromLatin1(name) + ".rest*"}))
+        QFile::remove(Fncts::DossierPref.NativePath() + QLatin1Char('/') + rest);
     }
   }
 };
@@ -253,4 +256,113 @@ TEST_F(WordListsTest, AListThatCannotBeWrittenWholeKeepsItsOldFile) {
     for (const QString& f : left)
       EXPECT_FALSE(f.contains(QLatin1String("Dico")) && !f.endsWith(QLatin1String(".txt"))) << "left behind: " << f.toStdString();
   }
+}
+
+// A list holds 32,767 entries: a file with more is read to them and no further, the
+// rest kept beside it byte for byte, and both lists said in one box. The copy is made
+// once; the quit then writes what was read, and the next start has nothing to say.
+TEST_F(WordListsTest, AListPastWhatItHoldsIsReadToItsLimitAndTheRestKeptBesideIt) {
+  constexpr int max = Messages::kMaxWords;
+  QByteArray block, pass;
+  for (int i = 0; i < max; ++i) block += "Word" + QByteArray::number(i) + '\n';
+  // What follows the last entry read, in every line-end shape, an empty entry included,
+  // the last line without an end.
+  const QByteArray blockRest = "After1\r\n\rafter3\r\nlast";
+  block += blockRest;
+  for (int i = 0; i < max; ++i) pass += "p" + QByteArray::number(i) + "\r\n";
+  const QByteArray passRest = "\n";  // one empty entry past them
+  pass += passRest;
+  kgtest::WriteFile(ListPath("Dico Block Word.txt"), block);
+  kgtest::WriteFile(ListPath("Dico LetPass Word.txt"), pass);
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    App::instance().DrapOkQuit = false;
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+      for (const char* name : {"Dico Block Word.txt", "Dico LetPass Word.txt"}) {
+        EXPECT_TRUE(r.message.contains(QLatin1String(name))) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QLatin1String(name) + QLatin1String(".rest"))) << r.message.toStdString();
+      }
+      EXPECT_TRUE(r.message.contains(QLatin1String("32"))) << r.message.toStdString();
+    });
+    w().DicosCharger();
+    EXPECT_EQ(dialogs.pending(), 0) << "said";
+    EXPECT_EQ(dialogs.seen().size(), 1u) << "once, for both lists";
+    EXPECT_FALSE(App::instance().DrapOkQuit) << "the start goes on";
+    EXPECT_EQ(w().NbBloquer, max);
+    EXPECT_EQ(w().NbPasser, max);
+    EXPECT_EQ(w().ListBoxMotsBloquer()->CellTextAt(max - 1, 0), "word" + QString::number(max - 1));
+    EXPECT_EQ(w().ListBoxMotsPasser()->CellTextAt(max - 1, 0), "p" + QString::number(max - 1));
+    EXPECT_EQ(Read(ListPath("Dico Block Word.txt") + ".rest"), blockRest);
+    EXPECT_EQ(Read(ListPath("Dico LetPass Word.txt") + ".rest"), passRest);
+    EXPECT_FALSE(QFileInfo::exists(ListPath("Dico Block Word.txt") + ".rest2")) << "the same rest is kept once";
+    EXPECT_EQ(Read(ListPath("Dico Block Word.txt")), block) << "the file stays until the quit";
+  }
+
+  // Another rest is never written over the first one.
+  kgtest::WriteFile(ListPath("Dico Block Word.txt"), block + "\nmore");
+  {
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1);
+    w().DicosCharger();
+  }
+  EXPECT_EQ(Read(ListPath("Dico Block Word.txt") + ".rest"), blockRest);
+  EXPECT_EQ(Read(ListPath("Dico Block Word.txt") + ".rest2"), blockRest + "\nmore");
+
+  w().DicosSauver();
+  kgtest::ScriptedDialogs none;
+  w().DicosCharger();
+  EXPECT_TRUE(none.seen().empty());
+  EXPECT_EQ(w().NbBloquer, max);
+  EXPECT_EQ(w().NbPasser, max);
+
+  // A full list takes no further word; one fewer takes it.
+  w().EditFieldBloquer()->setText(QStringLiteral("one more"));
+  platform::testing::ResetBeepCount();
+  w().PushButtBloquerPlus_Pressed(w().PushButtBloquerPlus());
+  EXPECT_EQ(w().NbBloquer, max);
+  EXPECT_EQ(w().ListBoxMotsBloquer()->RowCount(), max);
+  EXPECT_EQ(platform::testing::BeepCount(), 1);
+  w().ListBoxMotsBloquer()->RemoveRowAt(0);
+  --w().NbBloquer;
+  w().EditFieldBloquer()->setText(QStringLiteral("one more"));
+  w().PushButtBloquerPlus_Pressed(w().PushButtBloquerPlus());
+  EXPECT_EQ(w().NbBloquer, max);
+  EXPECT_EQ(w().ListBoxMotsBloquer()->CellTextAt(max - 1, 0), "one more");
+}
+
+// A list the read takes whole may not fit its file once lower-cased ("İ" takes a byte
+// more): the entries that would take it past what the read takes are left out, kept in a
+// copy beside it and said; the file written reads back whole.
+TEST_F(WordListsTest, WhatTheQuitWritesTheStartReadsBackWhole) {
+  const qsizetype limit = 16 * 1024 * 1024;
+  QByteArray upper;
+  // Three entries of 4 MiB of "İ" (two bytes each) and a short last one: 12 MiB and a
+  // little in the file, 18 MiB once lower-cased.
+  const QByteArray dotted = QString(2 * 1024 * 1024, QChar(0x130)).toUtf8();
+  for (int i = 0; i < 3; ++i) upper += dotted + '\n';
+  upper += "END\n";
+  ASSERT_LE(upper.size(), limit);
+  kgtest::WriteFile(ListPath("Dico Block Word.txt"), upper);
+  kgtest::WriteFile(ListPath("Dico LetPass Word.txt"), "");
+  w().DicosCharger();
+  ASSERT_EQ(w().NbBloquer, 4);
+  const QByteArray lower = QString::fromUtf8("i\xcc\x87").repeated(2 * 1024 * 1024).toUtf8() + '\n';
+  ASSERT_EQ(lower.size(), 3 * 2 * 1024 * 1024 + 1);
+  {
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+      EXPECT_TRUE(r.message.contains(QLatin1String("Dico Block Word.txt.rest"))) << r.message.toStdString();
+    });
+    w().DicosSauver();
+    EXPECT_EQ(dialogs.pending(), 0) << "said";
+  }
+  // Two entries fit; the third and the short one after it go together.
+  EXPECT_EQ(Read(ListPath("Dico Block Word.txt")), lower + lower);
+  EXPECT_EQ(Read(ListPath("Dico Block Word.txt") + ".rest"), lower + "end\n");
+  kgtest::ScriptedDialogs none;
+  w().DicosCharger();
+  EXPECT_TRUE(none.seen().empty());
+  EXPECT_EQ(w().NbBloquer, 2);
 }

@@ -368,3 +368,26 @@ TEST_F(ListBoxTest, APictureDrawnFromTheCellsFollowsThemOnScreen) {
   EXPECT_EQ(list.RowImageAt(3).cacheKey(), (list.CellTextAt(3, 2) == "r" ? red : grey).cacheKey())
       << "the picture asked of the list is the one drawn";
 }
+
+// A cell of megabytes (a word list's entry, a subject) keeps its whole text, and shows no
+// more than a column can hold: painting it lays out that much only, never the megabytes.
+TEST_F(ListBoxTest, ACellOfMegabytesKeepsItsTextAndShowsWhatAColumnHolds) {
+  const QString whole = QString(3 * 1024 * 1024, QLatin1Char('w')) + QStringLiteral("end");
+  const QString pair = QString(4095, QLatin1Char('p')) + QStringLiteral("\U0001F600") + QString(5000, QLatin1Char('q'));
+  list.setColumnCount(2);
+  list.AddRow(QStringList{whole, "short"});
+  list.AddRow(QStringList{pair, "x"});
+  EXPECT_EQ(list.CellTextAt(0, 0), whole);
+  QTreeView* view = list.view();
+  const QString shown = view->model()->index(0, 0).data(Qt::DisplayRole).toString();
+  EXPECT_TRUE(whole.startsWith(shown));
+  EXPECT_LE(shown.size(), 4096);
+  EXPECT_GE(shown.size(), 1000) << "more than any column shows";
+  EXPECT_EQ(view->model()->index(0, 1).data(Qt::DisplayRole).toString(), "short");
+  const QString cut = view->model()->index(1, 0).data(Qt::DisplayRole).toString();
+  EXPECT_FALSE(cut.back().isHighSurrogate()) << "no half of a pair";
+  EXPECT_TRUE(pair.startsWith(cut));
+  window.Show();
+  view->repaint();
+  EXPECT_EQ(list.CellTextAt(1, 0), pair);
+}

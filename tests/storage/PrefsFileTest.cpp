@@ -3,6 +3,7 @@
 
 #include "common/Settings.h"
 #include "common/Settings.h"
+#include "storage/PrefsText.h"
 #include "storage/SharedState.h"
 #include "texts/Localisation.h"
 #include "tests/storage/PrefsTestSupport.h"
@@ -391,6 +392,7 @@ TEST_F(PrefsFile, NumbersPastWhatTheyNameStopNothingAndLoseNoAccount) {
     QStringList lines;
     bool rewrite = false;    // saved and read back too
     bool shareLeft = false;  // the last column takes a share of what the others leave
+    bool sharesAlike = false;  // every column takes a like share of the list
   };
   std::vector<Case> cases;
   for (const QString& n : numbers) {
@@ -408,6 +410,12 @@ TEST_F(PrefsFile, NumbersPastWhatTheyNameStopNothingAndLoseNoAccount) {
   }
   cases.push_back({"columns past any width, and a share of the rest",
                    {L("Larg Colonnes Liste Mess", QStringList(columns - 1, "2147483646").join(',') + ",*")},
+                   false,
+                   true});
+  // Shares whose sum would pass any number still share the list alike.
+  cases.push_back({"every column a share past any number",
+                   {L("Larg Colonnes Liste Mess", QStringList(columns, "1e308*").join(','))},
+                   false,
                    false,
                    true});
   // Repeated: the later line wins, whatever the first held.
@@ -439,6 +447,8 @@ TEST_F(PrefsFile, NumbersPastWhatTheyNameStopNothingAndLoseNoAccount) {
     for (auto* w : std::initializer_list<platform::DesktopWindow*>{&Storage::DetailsWindow(), &Storage::SocketWindow()}) {
       EXPECT_GE(w->Left(), screen.left());
       EXPECT_LE(qint64(w->Left()) + w->Width(), screen.right() + 1);
+      EXPECT_GE(w->Top(), screen.top());
+      EXPECT_LE(qint64(w->Top()) + w->Height(), screen.bottom() + 1);
     }
     // Each column within what a column can take, so no sum of them overflows.
     const QStringList widths = Win().ListBoxMessages()->ColumnWidths().split(',');
@@ -449,6 +459,8 @@ TEST_F(PrefsFile, NumbersPastWhatTheyNameStopNothingAndLoseNoAccount) {
     }
     EXPECT_LE(total, std::numeric_limits<int>::max());
     if (c.shareLeft) EXPECT_EQ(widths.last(), "0") << "the fixed columns leave no room for the share";
+    if (c.sharesAlike)
+      for (const QString& w : widths) EXPECT_GT(w.toInt(), 0) << "no column loses its share";
 
     if (!c.rewrite) continue;
     app.PrefsSauver(false);
@@ -769,6 +781,126 @@ TEST_F(PrefsFile, HostileFilesLoadAndTheirRewriteIsStable) {
     app.PrefsSauver(false);
     EXPECT_EQ(ReadBack(), once);
     QFile::remove(FilePath() + ".bak");
+  }
+}
+
+// Lines kept as they were read count against what the read takes. A file at its limit,
+// whose rewrite adds the keys it lacked, leaves out those that no longer fit, keeps them
+// in a copy beside it and says so once; the file written reads back whole, every account
+// there. When what the program holds does not fit by itself, the file stays as it was and
+// all of it goes into the copy.
+TEST_F(PrefsFile, AFileAtTheReadsLimitIsWrittenSoThatItReadsBackWhole) {
+  const qsizetype limit = PrefsText::kMaxFileBytes;
+  const QString sep = L("@##@ @##@ @##@ @##@ @##@ @##@", "@##@");
+  constexpr int kAccounts = 300;
+  QStringList lines{L("Utiliser Trousseau d'acces", "False")};
+  for (int i = 0; i < kAccounts; ++i) lines << L("Nom Compte", QStringLiteral("Account %1").arg(i)) << sep;
+  const QByteArray base = Lines(lines);
+  // Set-aside lines with more fields than any the program writes (kept as read), or a
+  // set-aside places line, of `bytes` bytes.
+  const auto asidePair = [](qsizetype bytes) {
+    const QByteArray passwords = "TousLesMdPs ecartes :@: z\n";
+    const QByteArray head = "TousLesCptes ecartes :@: " + QByteArray(70000, '\t');
+    return head + QByteArray(bytes - head.size() - 1 - passwords.size(), 'k') + '\n' + passwords;
+  };
+  const auto setAsideLine = [](qsizetype bytes) {
+    const QByteArray head = "Places Trousseau ecartees :@: ";
+    return head + QByteArray(bytes - head.size() - 1, '9') + '\n';
+  };
+  const qsizetype room = limit - base.size();
+  const struct {
+    const char* what;
+    QByteArray aside, setAside;
+    bool asideOut, setAsideOut;
+  } cases[] = {
+      {"set-aside lines fill the file to the limit", asidePair(room), {}, true, false},
+      {"a set-aside places line fills it", {}, setAsideLine(room), false, true},
+      {"both, the first fits in what the rewrite leaves", asidePair(1024 * 1024), setAsideLine(room - 1024 * 1024), false,
+       true},
+      {"both fit", asidePair(80000), setAsideLine(1000), false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& f : QDir(folder).entryList({Storage::kPrefsFileName + ".*"})) QFile::remove(folder + "/" + f);
+    const QByteArray file = base + c.aside + c.setAside;
+    if (c.asideOut || c.setAsideOut) ASSERT_EQ(file.size(), limit);
+    Load(file);
+    ASSERT_EQ(Storage::Count(Table().UserCpte), kAccounts);
+    const QByteArray out = (c.asideOut ? c.aside : QByteArray()) + (c.setAsideOut ? c.setAside : QByteArray());
+    {
+      kgtest::ScriptedDialogs dialogs;
+      if (!out.isEmpty())
+        dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+          EXPECT_TRUE(r.message.contains(Storage::kPrefsFileName + ".rest")) << r.message.toStdString();
+        });
+      EXPECT_TRUE(app.PrefsSauver(false));
+      EXPECT_TRUE(app.PrefsSauver(false));
+      EXPECT_EQ(dialogs.pending(), 0);
+      EXPECT_EQ(dialogs.seen().size(), out.isEmpty() ? 0u : 1u) << "said once";
+    }
+    const QByteArray saved = ReadBack();
+    EXPECT_LE(saved.size(), limit);
+    EXPECT_EQ(saved.contains("TousLesCptes ecartes"), !c.aside.isEmpty() && !c.asideOut);
+    EXPECT_EQ(saved.contains("Places Trousseau ecartees"), !c.setAside.isEmpty() && !c.setAsideOut);
+    EXPECT_EQ(ReadBack(FilePath() + ".rest"), out) << "what was left out, beside it";
+    Load(saved);
+    ASSERT_EQ(Storage::Count(Table().UserCpte), kAccounts) << "every account read again";
+    EXPECT_EQ(Table().UserCpte.last(), QStringLiteral("Account %1").arg(kAccounts - 1));
+    EXPECT_FALSE(QFile::exists(FilePath() + ".bak"));
+  }
+
+  // Accounts whose own values fill the file: the rewrite cannot fit them.
+  for (const QString& f : QDir(folder).entryList({Storage::kPrefsFileName + ".*"})) QFile::remove(folder + "/" + f);
+  const QByteArray head = Lines({L("Nom Compte", "Big")}) + "Signature Email :@: ";
+  const QByteArray full = head + QByteArray(limit - head.size() - 1 - (sep.size() + 1), 's') + '\n' + Lines({sep});
+  ASSERT_EQ(full.size(), limit);
+  Load(full);
+  ASSERT_EQ(Storage::Count(Table().UserCpte), 1);
+  {
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+      EXPECT_TRUE(r.message.contains(Storage::kPrefsFileName + ".rest")) << r.message.toStdString();
+    });
+    EXPECT_FALSE(app.PrefsSauver(false));
+    EXPECT_EQ(dialogs.pending(), 0);
+  }
+  EXPECT_EQ(ReadBack(), full) << "the file stays as it was";
+  const QByteArray kept = ReadBack(FilePath() + ".rest");
+  EXPECT_GT(kept.size(), limit);
+  EXPECT_TRUE(kept.startsWith("Date Launch :@: ")) << "the whole rewrite";
+  EXPECT_TRUE(kept.contains("Nom Compte :@: Big\n"));
+  Load(ReadBack());
+  EXPECT_EQ(Table().UserCpte, QStringList{"Big"});
+}
+
+// The account table holds 1,000 accounts: a file with more is read to the 1,000th and no
+// further; the file as it was (the others and their stored passwords) is kept in a copy
+// beside it, said at the end of start-up; the save writes the 1,000.
+TEST_F(PrefsFile, AccountsPastWhatTheTableHoldsAreNotReadAndTheFileIsKeptBesideIt) {
+  const QString sep = L("@##@ @##@ @##@ @##@ @##@ @##@", "@##@");
+  for (const int count : {Storage::kMaxAccounts, Storage::kMaxAccounts + 3}) {
+    SCOPED_TRACE(count);
+    for (const QString& f : QDir(folder).entryList({Storage::kPrefsFileName + ".*"})) QFile::remove(folder + "/" + f);
+    QStringList lines{L("Utiliser Trousseau d'acces", "False")};
+    for (int i = 0; i < count; ++i) lines << L("Nom Compte", QStringLiteral("A%1").arg(i)) << L("Nom Util", QStringLiteral("u%1").arg(i)) << sep;
+    // Past the accounts: not read either.
+    lines << L("Email Copie Moi", "True");
+    const QByteArray file = Lines(lines);
+    const bool past = count > Storage::kMaxAccounts;
+    Load(file);
+    ASSERT_EQ(Storage::Count(Table().UserCpte), Storage::kMaxAccounts);
+    EXPECT_EQ(Table().UserCpte.last(), "A999");
+    EXPECT_EQ(Table().UserNameIn.last(), "u999");
+    EXPECT_EQ(app.EmCcMoi, !past);
+    EXPECT_EQ(ReadBack(FilePath() + ".rest"), past ? file : QByteArray());
+    ASSERT_EQ(Storage::PrefsNotices().size(), past ? 1 : 0);
+    if (past) EXPECT_TRUE(Storage::PrefsNotices().first().contains(Storage::kPrefsFileName + ".rest"));
+    EXPECT_FALSE(QFile::exists(FilePath() + ".bak"));
+    EXPECT_EQ(Storage::StartNotices(), QStringList()) << "no account lacks a password";
+    app.PrefsSauver(false);
+    Load(ReadBack());
+    EXPECT_EQ(Storage::Count(Table().UserCpte), Storage::kMaxAccounts);
+    EXPECT_TRUE(Storage::PrefsNotices().isEmpty()) << "said once";
   }
 }
 

@@ -92,7 +92,7 @@ TEST_F(NoTranslations, JoinedTextsCarryOneMarkerPerLookedUpPiece) {
 
 TEST_F(NoTranslations, EveryKeyHasItsOwnNonEmptyDefault) {
   const auto& entries = Localisation::Entries();
-  EXPECT_EQ(entries.size(), 263u);
+  EXPECT_EQ(entries.size(), 268u);
   QSet<QString> keys;
   for (const auto& e : entries) {
     SCOPED_TRACE(e.key);
