@@ -489,7 +489,8 @@ TEST_F(KeyringStartTest, AnUnlockAtTheStartsPromptGivesEveryPassword) {
   kgtest::KeyringPrompter prompter;
   ASSERT_TRUE(storedWithAPrompter(prompter));
   const QByteArray keyringPassword = kgtest::SecretServiceSession::KeyringPassword();
-  const kgtest::KeychainPromptLimit limit(2);
+  // The prompt left up reaches the time limit once it is up.
+  prompter.whenLeft = [] { platform::KeychainItem::ReachTheTimeLimitNow(); };
   const struct {
     const char* what;
     bool lockedAgain;  // the keyring restarted locked before it

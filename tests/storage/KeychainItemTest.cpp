@@ -243,8 +243,15 @@ TEST_F(KeychainPromptTest, ACallGivenUpLeavesItsPromptToTheUserAndAPromptAnswere
   ASSERT_TRUE(Store(QStringLiteral("old label"), QStringLiteral("old secret")));
   RestartLocked();
   prompter.answerWith(Answer::Leave);
+  // The read reaches its time limit once its prompt is up, the save once it asked for its
+  // own (the second Prompt call), which waits behind the one up.
+  prompter.whenLeft = [] { KeychainItem::ReachTheTimeLimitNow(); };
+  kgtest::KeyringCalls calls;
+  ASSERT_TRUE(calls.ok());
+  calls.whenPrompted = [](int prompts) {
+    if (prompts == 2) KeychainItem::ReachTheTimeLimitNow();
+  };
   {
-    const kgtest::KeychainPromptLimit limit(2);
     KeychainItem reader;
     reader.ServiceName = kService;
     QString password;
@@ -277,7 +284,6 @@ TEST_F(KeychainPromptTest, ALockedCopyInASecondKeyringDoesNotHideTheItem) {
   ASSERT_TRUE(session.addLockedCopyOfTheKeyring(QStringLiteral("second"))) << session.error().toStdString();
   ASSERT_EQ(session.itemsOfService(kService), std::make_pair(1, 1)) << "one copy unlocked, one locked";
   prompter.answerWith(Answer::Cancel);
-  const kgtest::KeychainPromptLimit limit(10);
 
   EXPECT_TRUE(ReadsAs(QStringLiteral("label"), QStringLiteral("secret")));
   ASSERT_TRUE(Store(QStringLiteral("new label"), QStringLiteral("new secret")));
@@ -326,8 +332,9 @@ TEST_F(KeychainPromptTest, AnItemOutsideTheDefaultKeyringIsReadAndTheNextWriteMo
 TEST_F(KeychainPromptTest, AKeyringMadeAtAPromptGivenUpHoldsNothingOfTheSave) {
   ASSERT_TRUE(session.restartWithoutKeyring()) << session.error().toStdString();
   prompter.answerWith(Answer::Leave);
+  // The save reaches its time limit once the prompt is up.
+  prompter.whenLeft = [] { KeychainItem::ReachTheTimeLimitNow(); };
   {
-    const kgtest::KeychainPromptLimit limit(2);
     KeychainItem writer;
     writer.ServiceName = kService;
     writer.Label = QStringLiteral("label");

@@ -275,12 +275,23 @@ KeyringCalls::KeyringCalls() : monitor_(std::make_unique<QProcess>()) {
   monitor_->start(QStringLiteral("dbus-monitor"),
                   {QStringLiteral("--address"), address, QStringLiteral("--monitor"),
                    QStringLiteral("type='method_call',interface='org.freedesktop.Secret.Service'"),
-                   QStringLiteral("type='method_call',interface='org.freedesktop.DBus.Peer'")});
+                   QStringLiteral("type='method_call',interface='org.freedesktop.DBus.Peer'"),
+                   QStringLiteral("type='method_call',interface='org.freedesktop.Secret.Prompt'")});
+  QObject::connect(monitor_.get(), &QProcess::readyReadStandardOutput, [this] { take(); });
   // A monitor is one once the bus took its name back (it is told so first).
   ok_ = monitor_->waitForStarted(5000) && WaitFor([&] {
-          seen_ += monitor_->readAllStandardOutput();
+          take();
           return seen_.contains("NameLost") || monitor_->state() == QProcess::NotRunning;
         }) && monitor_->state() == QProcess::Running;
+}
+
+void KeyringCalls::take() {
+  seen_ += monitor_->readAllStandardOutput();
+  const int prompts = int(seen_.count("interface=org.freedesktop.Secret.Prompt; member=Prompt\n"));
+  while (prompts_ < prompts) {
+    ++prompts_;
+    if (whenPrompted) whenPrompted(prompts_);
+  }
 }
 
 KeyringCalls::~KeyringCalls() { Stop(monitor_); }
@@ -294,7 +305,7 @@ int KeyringCalls::count(const QString& method) {
                                           QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
   const int pings = int(seen_.count("member=Ping"));
   if (!WaitFor([&] {
-        seen_ += monitor_->readAllStandardOutput();
+        take();
         return seen_.count("member=Ping") > pings;
       }))
     return -1;

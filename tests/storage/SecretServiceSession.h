@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -103,10 +104,17 @@ public:
   bool ok() const { return ok_; }
   // Every method of the Secret Service when method is empty; -1: the monitor stopped.
   int count(const QString& method = {});
+  // Run each time a program has the keyring show a prompt (a Prompt call, which may wait
+  // behind a prompt up), with how many it has been asked so far, from the event loop once
+  // the monitor saw the call.
+  std::function<void(int)> whenPrompted;
 
 private:
+  void take();
+
   std::unique_ptr<QProcess> monitor_;
   QByteArray seen_;
+  int prompts_ = 0;
   bool ok_ = false;
 };
 
