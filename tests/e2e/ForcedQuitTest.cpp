@@ -307,22 +307,30 @@ TEST_P(QuestionUp, SigtermEndsWithExitZeroAndKeepsWhatOkCommitted) {
 // rest of the run: with the keychain on, the quit's save does not ask the keyring again
 // (that call would wait behind the prompt still up until the quit's limit), and the
 // passwords stay in the file.
-class KeyringPromptUp : public QuestionUp {};
+class KeyringPromptUp : public QuestionUp {
+protected:
+  // Preferences reopened, the keychain box ticked and its notice's Continue pressed: the
+  // look-up waits on the keyring's unlock prompt, the notice gone and Preferences drawn again.
+  template <typename Keyring>
+  void LookUpUnderItsPrompt(Keyring& keyring) {
+    StartAndReopenPrefs(prefs, true);
+    ASSERT_FALSE(HasFatalFailure());
+    click(prefs, kKeychain);
+    notice = display.waitWindow([&](const Window& w) { return w.id != main.id && w.id != prefs.id && w.height >= 60; });
+    ASSERT_TRUE(Shown(notice)) << "no keychain notice";
+    display.keys(notice, {QStringLiteral("Return")});
+    ASSERT_TRUE(kgtest::WaitFor([&] { return keyring.prompter->up(); })) << "the keyring put up no prompt";
+    ASSERT_TRUE(kgtest::WaitFor([&] { return display.window([&](const Window& w) { return w.id == notice.id; }).id.isEmpty(); }))
+        << "the notice stayed";
+  }
+  Window prefs, notice;
+};
 
 TEST_F(KeyringPromptUp, SigtermEndsTheLookUpWithExitZero) {
   LockedKeyring keyring(env);
   ASSERT_TRUE(keyring.error.isEmpty()) << keyring.error.toStdString();
-  Window prefs;
-  StartAndReopenPrefs(prefs, true);
+  LookUpUnderItsPrompt(keyring);
   ASSERT_FALSE(HasFatalFailure());
-  click(prefs, kKeychain);
-  const Window notice = display.waitWindow([&](const Window& w) { return w.id != main.id && w.id != prefs.id && w.height >= 60; });
-  ASSERT_TRUE(Shown(notice)) << "no keychain notice";
-  display.keys(notice, {QStringLiteral("Return")});
-  ASSERT_TRUE(kgtest::WaitFor([&] { return keyring.prompter->up(); })) << "the keyring put up no prompt";
-  // The notice has gone and the Preferences window is drawn again while the look-up waits.
-  ASSERT_TRUE(kgtest::WaitFor([&] { return display.window([&](const Window& w) { return w.id == notice.id; }).id.isEmpty(); }))
-      << "the notice stayed";
   ASSERT_EQ(keyring.prompter->begun(), 1);
   kgtest::KeyringCalls calls;
   ASSERT_TRUE(calls.ok()) << "no dbus-monitor";
@@ -353,16 +361,8 @@ TEST_F(KeyringPromptUp, SigtermEndsTheLookUpWithExitZero) {
 TEST_F(KeyringPromptUp, AKeyringThatCrashesUnderTheLookUpIsSaidAtOnce) {
   LockedKeyring keyring(env);
   ASSERT_TRUE(keyring.error.isEmpty()) << keyring.error.toStdString();
-  Window prefs;
-  StartAndReopenPrefs(prefs, true);
+  LookUpUnderItsPrompt(keyring);
   ASSERT_FALSE(HasFatalFailure());
-  click(prefs, kKeychain);
-  const Window notice = display.waitWindow([&](const Window& w) { return w.id != main.id && w.id != prefs.id && w.height >= 60; });
-  ASSERT_TRUE(Shown(notice)) << "no keychain notice";
-  display.keys(notice, {QStringLiteral("Return")});
-  ASSERT_TRUE(kgtest::WaitFor([&] { return keyring.prompter->up(); })) << "the keyring put up no prompt";
-  ASSERT_TRUE(kgtest::WaitFor([&] { return display.window([&](const Window& w) { return w.id == notice.id; }).id.isEmpty(); }))
-      << "the notice stayed";
 
   QElapsedTimer said;
   said.start();
