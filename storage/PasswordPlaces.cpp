@@ -30,9 +30,9 @@
 // hand's), and said. No number or count these lines hold sizes anything before it is
 // checked.
 //
-// A stored line goes only to a place of its own kind (POP3 or sending) wherever lines do
-// not stand at their places: a places line naming a line of the other kind does not fit,
-// and the read by login takes a line of the place's kind only. Stored lines keep every
+// A stored line goes only to a place of its own kind (POP3 or sending), on every road: a
+// places line naming a line of the other kind does not fit, and the read by login and the
+// equal login's password (4. below) take a line of the place's kind only. Stored lines keep every
 // line at its kind: a pair that cannot be packed is written empty, never left out.
 //
 // Each place takes, from the file's lines, then the set-aside ones, then the item's:
@@ -42,8 +42,8 @@
 // 3. else nothing, when such lines hold its login and kind but cannot tell whose it is:
 //    they are neither read for it nor written over (the item is left as it is, the file's
 //    lines kept aside), and each start names the account until its password is typed again;
-// 4. else, while nothing stored is unread for it, the first password of an equal login in
-//    lines that stand at their places (an account added since).
+// 4. else, while nothing stored is unread for it, the first password of an equal login and
+//    kind in lines that stand at their places (an account added since).
 //
 // While the item cannot be read (refused, locked, away) or is kept as it is, it is
 // neither rewritten nor erased: what is typed goes to the file, each at its own place.
@@ -310,18 +310,20 @@ Given Give(const std::vector<const Store*>& stores, const QStringList& table, bo
       if (stores[s]->Holds(k)) g.store[p] = int(s), g.line[p] = k;
     }
   }
-  // For each store at its places, the first line of each login that holds a password.
+  // For each store at its places, the first line of each login that holds a password, one
+  // table for each kind of line (index: the line's number modulo 2): a place takes an equal
+  // login's password only from a line of its own kind.
   std::vector<std::array<QSet<QString>, 2>> heldUntaken(stores.size());
-  std::vector<QHash<QString, qsizetype>> firstHolding(stores.size());
+  std::vector<std::array<QHash<QString, qsizetype>, 2>> firstHolding(stores.size());
   for (size_t s = 0; s < stores.size(); ++s) {
     if (!stores[s]->placed) {
       heldUntaken[s] = stores[s]->HeldUntaken();
       continue;
     }
-    for (auto it = stores[s]->byLogin.cbegin(); it != stores[s]->byLogin.cend(); ++it) {
-      const auto k = std::find_if(it->begin(), it->end(), [&](qsizetype k) { return stores[s]->Holds(k); });
-      if (k != it->end()) firstHolding[s].insert(it.key(), *k);
-    }
+    for (auto it = stores[s]->byLogin.cbegin(); it != stores[s]->byLogin.cend(); ++it)
+      for (const qsizetype k : *it)
+        if (stores[s]->Holds(k) && !firstHolding[s][size_t(k % 2)].contains(it.key()))
+          firstHolding[s][size_t(k % 2)].insert(it.key(), k);
   }
   for (size_t p = 0; p < places; ++p) {
     if (g.store[p] >= 0) continue;
@@ -331,8 +333,9 @@ Given Give(const std::vector<const Store*>& stores, const QStringList& table, bo
     if (g.unknown[p] || ownPlacesOnly || (p < leftFree.size() && leftFree[p])) continue;
     for (size_t s = 0; s < stores.size() && g.store[p] < 0; ++s) {
       if (!stores[s]->placed) continue;
-      const auto k = firstHolding[s].constFind(login);
-      if (k != firstHolding[s].cend()) g.store[p] = int(s), g.line[p] = *k;
+      const auto& first = firstHolding[s][p % 2];
+      const auto k = first.constFind(login);
+      if (k != first.cend()) g.store[p] = int(s), g.line[p] = *k;
     }
   }
   return g;

@@ -113,7 +113,7 @@ bool LoginsInPlace(const QStringList& storedLogins);
 // top of PasswordPlaces.cpp: the one at its own place (account and kind) in the first
 // lines that hold one there; from lines written for other accounts than these, the one
 // line of its login and kind, when no other account holds that login; else the first of
-// an equal login in lines that stand at their places; else it keeps its own.
+// an equal login and kind in lines that stand at their places; else it keeps its own.
 // ownPlacesOnly: other stored passwords may stand where these lines leave a place empty
 // (the keychain item could not be read), so no login takes an equal one's.
 void UnpackPasswords(const std::vector<PasswordLines>& sources, const QString& launchPassword,

@@ -207,7 +207,8 @@ TEST_F(AccountPasswords, ALoginWithoutAPlaceOfItsOwnTakesTheFirstEqualLogin) {
   const QString packed = app.AffectClefsCptes(false, {}, {}, true);
   const QString keys = packed.section('\n', 0, 0), passwords = packed.section('\n', 1, 1);
 
-  // An account added since the lines were written: its equal login's password serves it,
+  // An account added since the lines were written: its equal login's password of the same
+  // kind serves it,
   // the others keep their own.
   AddAccount({"C", "ann", "x.org", "", "ann", "x.org", ""});
   ClearPasswords();
@@ -216,7 +217,7 @@ TEST_F(AccountPasswords, ALoginWithoutAPlaceOfItsOwnTakesTheFirstEqualLogin) {
   EXPECT_EQ(PassOut(0), "a-smtp");
   EXPECT_EQ(PassOut(1), "b-smtp");
   EXPECT_EQ(PassIn(2), "a-pop");
-  EXPECT_EQ(PassOut(2), "a-pop");
+  EXPECT_EQ(PassOut(2), "a-smtp");  // of its own kind: never an incoming password
 
   // The accounts in another order, C removed: stored lines that were not written again
   // (held back) move with their accounts, and each login keeps its own.

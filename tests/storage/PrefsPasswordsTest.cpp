@@ -1529,8 +1529,9 @@ TEST_F(PrefsKeychain, AccountsChangedWhileTheItemIsUnreadFindTheirPasswordsOnceI
 // account has what it has when nothing is held, in memory and on the wire to its own
 // sending server: a new or edited sending login gets no stored password of its own (with
 // the keychain off, where an empty field in the file stores nothing, the first equal
-// login's, as when nothing is held), no removed account's password goes to its server, and
-// a login given back has its own. Logins compare letter case aside.
+// login's of its kind, as when nothing is held: never an incoming password), no removed
+// account's password goes to its server, and a login given back has its own. Logins
+// compare letter case aside.
 TEST_F(PrefsKeychain, UnderAHoldAPlaceGivenBackTakesOnlyTheLineItHeldItself) {
   using Values = kgtest::AccountValues;
   const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
@@ -1556,8 +1557,8 @@ TEST_F(PrefsKeychain, UnderAHoldAPlaceGivenBackTakesOnlyTheLineItHeldItself) {
     std::function<void()> change;
     std::vector<Values> after;
     // Keychain off, what differs: a sending place stands without a password in the file
-    // (an empty field stores nothing there) and takes the first equal login's, as it does
-    // when nothing is held. Place in the table, password.
+    // (an empty field stores nothing there) and takes the first equal login's of its kind,
+    // as it does when nothing is held. Place in the table, password.
     std::vector<std::pair<int, const char*>> fileSending = {};
   } changes[] = {
       {"Beta removed, a new account sends with Beta's POP3 login", {alpha, beta, gammaAlone},
@@ -1565,16 +1566,15 @@ TEST_F(PrefsKeychain, UnderAHoldAPlaceGivenBackTakesOnlyTheLineItHeldItself) {
       {"the same, the sending login in other letters", {alpha, beta, gammaAlone},
        [&] { remove(1), add(zetaCase); }, {alpha, gammaAlone, zetaCase}},
       {"Alpha and Delta (equal logins) removed, Delta added again", {alpha, beta, gammaAlone, delta},
-       [&] { remove(3), remove(0), add(deltaAgain); }, {beta, gammaAlone, deltaAgain}, {{5, "D-pop2"}}},
+       [&] { remove(3), remove(0), add(deltaAgain); }, {beta, gammaAlone, deltaAgain}},
       {"Alpha and Delta (one login) both removed and added again, in other letters", {alpha, beta, delta},
-       [&] { remove(2), remove(0), add(alphaCase), add(deltaCase); }, {beta, alphaCase, deltaCase},
-       {{3, "A-pop2"}, {5, "A-pop2"}}},
+       [&] { remove(2), remove(0), add(alphaCase), add(deltaCase); }, {beta, alphaCase, deltaCase}},
       {"Delta (Alpha's logins) removed and added again: no line back", {alpha, beta, gamma, delta},
-       [&] { remove(3), add(deltaAgain); }, {alpha, beta, gamma, deltaAgain}, {{7, "A-pop"}}},
+       [&] { remove(3), add(deltaAgain); }, {alpha, beta, gamma, deltaAgain}, {{7, "A-smtp"}}},
       {"Beta removed and added again in other letters: no line back", {alpha, beta, gammaAlone},
        [&] { remove(1), add(betaCase); }, {alpha, gammaAlone, betaCase}},
       {"Gamma (Alpha's sending login) removed, Echo added with it", {alpha, beta, gamma},
-       [&] { remove(2), add(echo); }, {alpha, beta, echo}, {{5, "A-pop"}}},
+       [&] { remove(2), add(echo); }, {alpha, beta, echo}, {{5, "A-smtp"}}},
       {"Beta removed, Gamma's sending login edited to Beta's POP3 login", {alpha, beta, gammaAlone},
        [&] { remove(1), editSending(1, "bob@localhost"); }, {alpha, gammaToBob}},
       {"Gamma removed, Alpha's sending login (Gamma's too) edited away and back", {alpha, beta, gamma},
