@@ -20,11 +20,23 @@ QString encoded(const QString& text) { return QString::fromLatin1(QUrl::toPercen
 // The mailboxes of the message's fields, for a reply: the composer sends bare addresses
 // only; the mail application gets each with its name, quoted where it needs to be. Built
 // from the fields as parsed, never from their decoded text, where a comma or a quote of a
-// name would split or end an address.
+// name would split or end an address. A field whose reading leaves out an address its
+// decoded text holds (GMime drops an address written as several encoded words) is given
+// as the list shows it, decoded, so that nothing shown is lost: Send says what it cannot
+// take, for the user to mend.
 QString replyAddresses(const platform::EmailMessage& msg, std::initializer_list<QByteArrayView> fields, bool named) {
   QStringList out;
-  for (const QByteArrayView field : fields)
-    for (const platform::Mailbox& m : platform::Mailboxes(msg.HeaderRaw(field))) out << (named ? m.Written() : m.address);
+  for (const QByteArrayView field : fields) {
+    const QList<platform::Mailbox> boxes = platform::Mailboxes(msg.HeaderRaw(field));
+    const QString shown = msg.HeaderText(field).trimmed();
+    qsizetype read = 0;
+    for (const platform::Mailbox& m : boxes) read += m.address.count(u'@') + m.name.count(u'@');
+    if (read < shown.count(u'@')) {
+      out << shown;
+      continue;
+    }
+    for (const platform::Mailbox& m : boxes) out << (named ? m.Written() : m.address);
+  }
   return out.join(QStringLiteral(", "));
 }
 

@@ -71,6 +71,40 @@ QByteArray streamBytes(GMimeStream* stream) {
   return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
 }
 
+// GMime takes an address written as encoded words (a web form's
+// "=?UTF-8?Q?jm=40example.com?=", or the whole "Name <address>" in base64) for the address
+// itself. An address is one when it holds an "@" outside every encoded word; any other is
+// read as its decoded text: the address in its closing angle brackets, the name before
+// them (when GMime found none), else the whole text.
+Mailbox readMailbox(const QString& addr, const QString& name) {
+  if (!addr.contains(QLatin1String("=?"))) return {addr, name};
+  static const QRegularExpression encodedWord(QStringLiteral("=\\?[^?\\s]+\\?[BbQq]\\?[^?\\s]*\\?="));
+  QString outside = addr;
+  outside.remove(encodedWord);
+  if (outside.contains(u'@')) return {addr, name};
+  QString decoded = DecodeHeaderText(addr.toUtf8());
+  for (QChar& c : decoded)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = u' ';
+  decoded = decoded.simplified();
+  const qsizetype open = decoded.endsWith(u'>') ? decoded.lastIndexOf(u'<') : -1;
+  if (open < 0) return {decoded, name};
+  Mailbox m{decoded.mid(open + 1, decoded.size() - open - 2).trimmed(), name};
+  if (m.name.isEmpty()) {
+    QString phrase = decoded.left(open).trimmed();
+    if (phrase.size() >= 2 && phrase.startsWith(u'"') && phrase.endsWith(u'"')) {
+      // A quoted name: its quotes and escapes go.
+      const QString quoted = phrase.mid(1, phrase.size() - 2);
+      phrase.clear();
+      for (qsizetype i = 0; i < quoted.size(); ++i) {
+        if (quoted[i] == u'\\' && i + 1 < quoted.size()) ++i;
+        phrase += quoted[i];
+      }
+    }
+    m.name = phrase;
+  }
+  return m;
+}
+
 void collectMailboxes(InternetAddressList* list, QList<Mailbox>& out) {
   if (!list) return;
   const int n = internet_address_list_length(list);
@@ -79,7 +113,9 @@ void collectMailboxes(InternetAddressList* list, QList<Mailbox>& out) {
     if (INTERNET_ADDRESS_IS_MAILBOX(a)) {
       const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a));
       const char* name = internet_address_get_name(a);
-      if (addr && *addr) out.append({QString::fromUtf8(addr), QString::fromUtf8(name ? name : "")});
+      if (!addr || !*addr) continue;
+      Mailbox m = readMailbox(QString::fromUtf8(addr), QString::fromUtf8(name ? name : ""));
+      if (!m.address.isEmpty()) out.append(std::move(m));
     } else if (INTERNET_ADDRESS_IS_GROUP(a)) {
       collectMailboxes(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)), out);
     }

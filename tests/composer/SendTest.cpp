@@ -19,6 +19,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QProcess>
@@ -229,9 +232,10 @@ TEST_F(SendTest, AReplyGoesOutFromTheFirstOfTheAccountsAddresses) {
 }
 
 // A reply with the "✎" button to a listed message whose sender's name, once decoded,
-// holds a comma, a quote, a backslash or a semicolon, and with Alt its recipients in the
-// copy (in a group, named likewise): the composer gets the addresses whole and Send takes
-// them as they came, to the server.
+// holds a comma, a quote, a backslash or a semicolon, or whose address is written as
+// encoded words, and with Alt its recipients in the copy (in a group, named likewise,
+// encoded likewise): the composer gets the addresses whole and Send takes them as they
+// came, to the server.
 TEST_F(SendTest, AReplyToANameOfAnyShapeGoesToItsAddresses) {
   SmtpServer server;
   ASSERT_TRUE(server.start({})) << server.error().toStdString();
@@ -253,6 +257,20 @@ TEST_F(SendTest, AReplyToANameOfAnyShapeGoesToItsAddresses) {
        "To: team: =?UTF-8?Q?A=2C_B?= <a@example.org>, \"C\\\"D\" <c@example.org>;, me@example.org\r\n"
        "Cc: =?UTF-8?Q?E=5CF=3B?= <e@example.org>, f@example.org",
        true, "jm@example.com", "a@example.org, c@example.org, me@example.org, e@example.org, f@example.org"},
+      // Addresses written as encoded words: the address the list shows decoded.
+      {"an encoded address", "From: =?UTF-8?Q?jm=40example.com?=", false, "jm@example.com", ""},
+      {"an encoded name and address", "From: =?UTF-8?Q?J=C3=BCrgen_=3Cjm=40example.com=3E?=", false, "jm@example.com",
+       ""},
+      {"a whole sender in base64", "From: =?UTF-8?B?Sm9obiBEb2UgPGpvaG5AZXhhbXBsZS5jb20+?=", false,
+       "john@example.com", ""},
+      {"an encoded address in brackets", "From: Jm <=?utf-8?q?jm=40example.com?=>", false, "jm@example.com", ""},
+      {"an encoded comma before an encoded address", "From: =?UTF-8?Q?Doe=2C_John_=3Cjd=40example.com=3E?=", false,
+       "jd@example.com", ""},
+      {"a sender in base64 over two encoded words, recipients in encoded words",
+       "From: =?UTF-8?B?Sm9obiBEb2Ug?= =?UTF-8?B?PGpvaG5AZXhhbXBsZS5jb20+?=\r\n"
+       "To: =?UTF-8?Q?a=40example.org?=, =?UTF-8?Q?b?= =?UTF-8?Q?=40example.org?=, c@example.org\r\n"
+       "Cc: D <=?UTF-8?Q?d=40example.org?=>",
+       true, "john@example.com", "a@example.org, b@example.org, c@example.org, d@example.org"},
   };
   auto* list = main().ListBoxMessages();
   for (const auto& c : cases) {

@@ -113,7 +113,8 @@ TEST_F(ReplyTest, WithAltTheMessagesRecipientsGoInTheCopy) {
 
 // The sender and, with Alt, the message's recipients, each name as the sender wrote it
 // once decoded, whatever it holds: quoted where it holds more than words, so the mail
-// application reads the same addresses; groups give their members.
+// application reads the same addresses; groups give their members; an address written
+// as encoded words is given decoded.
 TEST_F(ReplyTest, TheMailApplicationGetsEachAddressWholeWhateverItsNameHolds) {
   WinMain& w = window();
   const struct {
@@ -133,6 +134,24 @@ TEST_F(ReplyTest, TheMailApplicationGetsEachAddressWholeWhateverItsNameHolds) {
        "\"A, B\" <a@example.org>, b@example.org, me@example.org, \"C\\\\D\" <c@example.org>, Dee <d@example.org>"},
       {"ordinary names", "From: Bob <bob@example.org>\r\nTo: me@example.org", "Bob <bob@example.org>",
        "me@example.org"},
+      // Addresses written as encoded words (web forms' mail code writes them so): what the
+      // list shows once decoded, never the encoded word.
+      {"an encoded address", "From: =?UTF-8?Q?jm=40example.com?=\r\nTo: me@example.org", "jm@example.com",
+       "me@example.org"},
+      {"an encoded name and address", "From: =?UTF-8?Q?J=C3=BCrgen_=3Cjm=40example.com=3E?=\r\nTo: me@example.org",
+       QString::fromUtf8("Jürgen <jm@example.com>"), "me@example.org"},
+      {"a whole sender in base64", "From: =?UTF-8?B?Sm9obiBEb2UgPGpvaG5AZXhhbXBsZS5jb20+?=\r\nTo: me@example.org",
+       "John Doe <john@example.com>", "me@example.org"},
+      {"an encoded address in brackets", "From: Jm <=?utf-8?q?jm=40example.com?=>\r\nTo: me@example.org",
+       "Jm <jm@example.com>", "me@example.org"},
+      {"an encoded comma before an encoded address",
+       "From: =?UTF-8?Q?Doe=2C_John_=3Cjd=40example.com=3E?=\r\nTo: me@example.org",
+       "\"Doe, John\" <jd@example.com>", "me@example.org"},
+      {"recipients in encoded words, one of them split over two",
+       "From: =?UTF-8?B?Sm9obiBEb2Ug?= =?UTF-8?B?PGpvaG5AZXhhbXBsZS5jb20+?=\r\n"
+       "To: =?UTF-8?Q?a=40example.org?=, =?UTF-8?Q?b?= =?UTF-8?Q?=40example.org?=, c@example.org\r\n"
+       "Cc: D <=?UTF-8?Q?d=40example.org?=>",
+       "John Doe <john@example.com>", "a@example.org, b@example.org, c@example.org, D <d@example.org>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -790,6 +790,16 @@ TEST(Mailboxes, WrittenWithTheirNamesTheyReadBackAsTheSameMailboxes) {
       {"groups", "team: \"X, Y\" <x@y.org>, b@y.org;, solo@y.org, none:;",
        {"\"X, Y\" <x@y.org>", "b@y.org", "solo@y.org"}},
       {"nothing", "", {}},
+      // An address written as encoded words is read decoded; an "@" outside them makes it
+      // an address as written.
+      {"an encoded address", "=?UTF-8?Q?jm=40example.com?=", {"jm@example.com"}},
+      {"an encoded name and address", "=?UTF-8?Q?J=C3=BCrgen_=3Cjm=40example.com=3E?=",
+       {QString::fromUtf8("Jürgen <jm@example.com>")}},
+      {"a whole mailbox in base64", "=?UTF-8?B?Sm9obiBEb2UgPGpvaG5AZXhhbXBsZS5jb20+?=", {"John Doe <john@example.com>"}},
+      {"an encoded address in brackets", "Jm <=?utf-8?q?jm=40example.com?=>", {"Jm <jm@example.com>"}},
+      {"an encoded quoted name with a comma", "=?UTF-8?Q?=22Doe=2C_J=5C=22=22_=3Cjd=40example.com=3E?=",
+       {"\"Doe, J\\\"\" <jd@example.com>"}},
+      {"an encoded local part", "=?UTF-8?Q?jm?=@example.com", {"=?UTF-8?Q?jm?=@example.com"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
