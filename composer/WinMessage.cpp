@@ -33,6 +33,8 @@ namespace {
 const QColor kWhite(255, 255, 255);
 const QColor kBlack(0, 0, 0);
 constexpr int kMaxPJ = 101;
+// The longest text of an address field (To, Cc, Bcc).
+constexpr int kMaxAdresses = 300;
 const QString kTab = QStringLiteral("\t");
 
 QString lfOnly(QString text) {
@@ -339,7 +341,7 @@ QString CoupeAdresses(const QString& list, int maxLength) {
 }
 
 void WinMessage::FiltreAdresses(DesktopTextField* field) {
-  const QString clean = CoupeAdresses(Fncts::PurgeTexte(field->Text(), 0, QStringLiteral("\t\""), QString(), false, true), 300);
+  const QString clean = CoupeAdresses(Fncts::PurgeTexte(field->Text(), 0, QStringLiteral("\t\""), QString(), false, true), kMaxAdresses);
   if (clean != field->Text()) {
     Fncts::BeepNbT(1);
     field->setText(clean);
@@ -372,8 +374,11 @@ int WinMessage::FormatTxtFields() {
     t = Fncts::PurgeTexte(t, 0, QString(), QStringLiteral(" "), true, true);
     t = Fncts::SepEmailsVirg(t, true, false);
     t.replace(QLatin1Char(' '), QLatin1Char(','));
-    t = Fncts::SepEmailsVirg(t, true, true);
-    f->setText(t);
+    // The addresses spaced out by " , " when they fit the field so, else joined by commas
+    // alone: never longer than the text the field held, so its filter cuts no address
+    // the user saw.
+    const QString spaced = Fncts::SepEmailsVirg(t, true, true);
+    f->setText(spaced.size() <= kMaxAdresses ? spaced : Fncts::SepEmailsVirg(t, true, false));
   }
   const QString sender = Fncts::VrifLabelEmail(AdresseExped(), true);
   widget()->update();

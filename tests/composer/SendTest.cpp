@@ -323,6 +323,100 @@ TEST_F(SendTest, AReplyToANameOfAnyShapeGoesToItsAddresses) {
   }
 }
 
+// A list of addresses near the fields' 300 characters, pasted into To or Cc with each
+// separator a user writes: Send rewrites it in its own form without losing any, and the
+// server gets every address the field shows. A paste past the limit keeps the addresses
+// that fit whole, and those go out. An Alt reply to a message with more named recipients
+// than the copy holds sends every one the copy took in.
+TEST_F(SendTest, EveryAddressTheFieldsShowGoesOut) {
+  SmtpServer server;
+  ASSERT_TRUE(server.start({})) << server.error().toStdString();
+  useServer(server.port());
+  // 19 characters each.
+  const auto address = [](int i) { return QStringLiteral("member%1@example.io").arg(i, 2, 10, QLatin1Char('0')); };
+  const auto addresses = [&](int n) {
+    QStringList out;
+    for (int i = 1; i <= n; ++i) out << address(i);
+    return out;
+  };
+  const struct {
+    const char* name;
+    bool cc;
+    QString separator;
+    int pasted, sent;
+  } cases[] = {
+      {"To, comma and space", false, ", ", 14, 14}, {"To, comma", false, ",", 14, 14},
+      {"To, space", false, " ", 14, 14},           {"Cc, comma and space", true, ", ", 14, 14},
+      {"Cc, comma", true, ",", 14, 14},            {"Cc, space", true, " ", 14, 14},
+      {"To, comma and space, past the limit", false, ", ", 16, 14},
+      {"Cc, space, past the limit", true, " ", 16, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString list = addresses(c.pasted).join(c.separator);
+    ASSERT_EQ(list.size() > 300, c.pasted != c.sent);
+    WinMessage& w = open(0, "bob@example.org", "", "Re: x", "text");
+    w.CheckBoxExpCc()->setValue(false);
+    QLineEdit* field = (c.cc ? w.EditFieldDestEmCc() : w.EditFieldDestEmail())->lineEdit();
+    QGuiApplication::clipboard()->setText(list);
+    pt::ResetBeepCount();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    const QString shown = field->text();
+    EXPECT_EQ(pt::BeepCount(), c.pasted == c.sent ? 0 : 1);
+    EXPECT_TRUE(list.startsWith(shown)) << shown.toStdString();
+    const qsizetype before = server.received().size();
+    Told told;
+    kgtest::ScriptedDialogs dialogs;
+    KeepWhatIsTold(dialogs, told);
+    QTest::mouseClick(w.PushButtonSend()->widget(), Qt::LeftButton);
+    ASSERT_TRUE(sentAndClosed()) << told.message.toStdString();
+    delete WinMessage::existing();
+    ASSERT_EQ(server.received().size(), before + 1);
+    QStringList recipients = addresses(c.sent);
+    if (c.cc) recipients.prepend("bob@example.org");
+    EXPECT_EQ(server.received().last().recipients, recipients);
+    for (const QString& a : recipients) EXPECT_TRUE(a == "bob@example.org" || shown.contains(a)) << a.toStdString();
+  }
+
+  // 30 named recipients: the copy takes in the 14 that fit whole (292 characters, 305
+  // written with " , "), and Send sends them all.
+  QStringList named;
+  for (int i = 1; i <= 30; ++i) named << QStringLiteral("Member %1 <%2>").arg(i).arg(address(i));
+  const auto msg = std::make_shared<platform::EmailMessage>(platform::EmailMessage::Parse(
+      "From: Jm <jm@example.com>\r\nTo: undisclosed-recipients:;\r\nCc: " + named.join(", ").toUtf8() +
+      "\r\nSubject: hello\r\n\r\nHi.\r\n"));
+  auto* list = main().ListBoxMessages();
+  list->RemoveAllRows();
+  list->AddRow(QStringList{"", "1", "1", "Home", WinSocket::TexteExpediteur(msg->FromAddress()), "hello", "", "1", "",
+                           "", "inco", "inco", ""});
+  main().EmailNo = {msg};
+  main().NbTousMess = 1;
+  list->setSelectedRowIndex(0);
+  const qsizetype before = server.received().size();
+  QString cc;
+  Told told;
+  kgtest::ScriptedDialogs dialogs;
+  KeepWhatIsTold(dialogs, told);
+  pt::SetModifiers(Qt::AltModifier);
+  QTimer::singleShot(0, [&] {
+    pt::SetModifiers(Qt::NoModifier);
+    WinMessage* w = WinMessage::existing();
+    ASSERT_TRUE(w);
+    cc = w->EditFieldDestEmCc()->Text();
+    w->CheckBoxExpCc()->setValue(false);
+    QTest::mouseClick(w->PushButtonSend()->widget(), Qt::LeftButton);
+  });
+  QTest::mouseClick(main().PushButtRepInApp()->widget(), Qt::LeftButton);
+  pt::SetModifiers(std::nullopt);
+  ASSERT_TRUE(sentAndClosed()) << told.message.toStdString();
+  delete WinMessage::existing();
+  EXPECT_EQ(cc, addresses(14).join(", ") + ", ");
+  ASSERT_EQ(server.received().size(), before + 1);
+  EXPECT_EQ(server.received().last().recipients, QStringList{"jm@example.com"} + addresses(14));
+}
+
 // What the SMTP client finds wrong by itself is said in the interface language; an
 // account without an outgoing server is told where to give one.
 TEST_F(SendTest, TheClientsOwnFailuresAreToldInTheInterfaceLanguage) {
