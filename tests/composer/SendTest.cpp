@@ -376,7 +376,7 @@ TEST_F(SendTest, EveryAddressTheFieldsShowGoesOut) {
     ASSERT_EQ(server.received().size(), before + 1);
     QStringList recipients = addresses(c.sent);
     if (c.cc) recipients.prepend("bob@example.org");
-    EXPECT_EQ(server.received().last().recipients, recipients);
+    EXPECT_EQ(server.received().last().recipients.join(' ').toStdString(), recipients.join(' ').toStdString());
     for (const QString& a : recipients) EXPECT_TRUE(a == "bob@example.org" || shown.contains(a)) << a.toStdString();
   }
 
@@ -412,9 +412,10 @@ TEST_F(SendTest, EveryAddressTheFieldsShowGoesOut) {
   pt::SetModifiers(std::nullopt);
   ASSERT_TRUE(sentAndClosed()) << told.message.toStdString();
   delete WinMessage::existing();
-  EXPECT_EQ(cc, addresses(14).join(", ") + ", ");
+  EXPECT_EQ(cc.toStdString(), (addresses(14).join(", ") + ", ").toStdString());
   ASSERT_EQ(server.received().size(), before + 1);
-  EXPECT_EQ(server.received().last().recipients, QStringList{"jm@example.com"} + addresses(14));
+  EXPECT_EQ(server.received().last().recipients.join(' ').toStdString(),
+            (QStringList{"jm@example.com"} + addresses(14)).join(' ').toStdString());
 }
 
 // What the SMTP client finds wrong by itself is said in the interface language; an
