@@ -2111,6 +2111,27 @@ TEST_F(PrefsKeychain, WhenTheFileCannotBeWrittenTheItemIsNotRecordedEither) {
   }
   Load(ReadBack());
   ExpectPasswords("ann-pop", "bob-pop");
+
+  // The same with the signature shortened so that the rewrite, as it stands before the
+  // item takes the passwords, is exactly what the read takes: both are written.
+  const QByteArray kept = ReadBack(FilePath() + ".rest");
+  qsizetype passwordLines = 0;
+  for (const QByteArray& l : kept.split('\n'))
+    if (l.startsWith("TousLesCptes :@: ") || l.startsWith("TousLesMdPs :@: ")) passwordLines += l.size() + 1;
+  const qsizetype over = kept.size() - passwordLines - limit;
+  ASSERT_GT(over, 0);
+  const QString signature = Storage::Accounts().SignaturEm[1].left(Storage::Accounts().SignaturEm[1].size() - over);
+  RemoveAccount(0);
+  Storage::Accounts().SignaturEm[0] = signature;
+  Storage::Accounts().UserPassIn[0] = QStringLiteral("bob-new");
+  {
+    kgtest::ScriptedDialogs none;
+    EXPECT_TRUE(app.PrefsSauver(true));
+  }
+  EXPECT_EQ(app.LireAppKey(kService), "=bob§pop.b.org\tbob§smtp.b.org\nbob-new\tbob-smtp");
+  Load(ReadBack());
+  EXPECT_EQ(PassIn(0), "bob-new");
+  EXPECT_EQ(Storage::Accounts().SignaturEm.value(0), signature);
 }
 
 // The table holds 1,000 accounts: the passwords of those a read leaves out past them stay
