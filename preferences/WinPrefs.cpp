@@ -15,6 +15,7 @@
 #include "platform/system/SystemFolders.h"
 #include "preferences/FieldFilters.h"
 #include "storage/SharedState.h"
+#include "storage/PasswordPlaces.h"
 #include "storage/Storage.h"
 #include "texts/Localisation.h"
 
@@ -320,21 +321,18 @@ void WinPrefs::SaveAtClose(bool recordKey, bool eraseKey, bool choiceChanged, bo
     eraseKey = false;
   }
 
-  bool recordFailed = false;
-  if (recordKey && Storage::RecordPasswordsInKeychain().startsWith(QLatin1Char('#'))) {
-    Fncts::BeepNbT(1);
-    recordFailed = true;
-  }
-
-  // The item goes only once the file in the folder now in use holds the passwords; a
-  // refused record puts the typed ones in the file (the writer knows it was refused). A
-  // new keychain choice is written at once, so that the file and the keychain agree on
-  // where the passwords are.
-  const bool writeFile = DrapCptesChgt || eraseKey || recordFailed || choiceChanged || folderMoved;
+  // The item is recorded with the file, never without it: the save records it once the
+  // file fits, and a refused record puts the typed passwords in the file (the writer knows
+  // it was refused). The item goes only once the file in the folder now in use holds the
+  // passwords. A new keychain choice is written at once, so that the file and the
+  // keychain agree on where the passwords are.
+  const bool writeFile = recordKey || DrapCptesChgt || eraseKey || choiceChanged || folderMoved;
   if (!writeFile) return;
-  const bool written = app.PrefsSauver(false);
-  // An item holding passwords that could not be read stays: the file lacks them.
-  if (!eraseKey || Storage::StoredPasswordsUnread()) return;
+  const bool written = app.PrefsSauver(recordKey);
+  if (recordKey && Storage::ItemRefusedAtLastSave()) Fncts::BeepNbT(1);
+  // An item holding passwords that could not be read stays: the file lacks them; so does
+  // one that keeps the passwords of accounts left out of the table.
+  if (!eraseKey || Storage::StoredPasswordsUnread() || Storage::ItemKeepsLinesOfAccountsLeftOut()) return;
   const bool passwordsInFile =
       PrefsBesideApp() || !app.UtilTroussAcces || platform::KeychainItem::KeychainCount() <= 0;
   if (!written || !passwordsInFile) return;

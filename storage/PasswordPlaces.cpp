@@ -45,6 +45,12 @@
 // 4. else, while nothing stored is unread for it, the first password of an equal login and
 //    kind in lines that stand at their places (an account added since).
 //
+// Accounts a read left out past the table's limit keep their passwords where they are:
+// the item's last lines, when they hold those accounts' logins (it was written for the
+// whole file), are read for no place and kept at the item's end by every record; the
+// file names their logins, so that later starts keep them too. An item that holds them is
+// not erased.
+//
 // While the item cannot be read (refused, locked, away) or is kept as it is, it is
 // neither rewritten nor erased: what is typed goes to the file, each at its own place.
 // Lines held back for a launch password not given stand at their places and follow every
@@ -66,6 +72,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -394,6 +401,14 @@ struct State {
   bool launchLineUnreadable = false;
   bool itemMissing = false;
   bool collectionMissing = false;
+  // The item's last lines kept for accounts left out past the table's limit: their logins
+  // (the file's line), and once the item was read, the lines as it holds them (plain, or
+  // scrambled with keptKey, the launch password read).
+  QStringList keptLogins;
+  StoredPairs kept;
+  bool keptRead = true;
+  QString keptKey;
+  bool refusedAtSave = false;
 } g;
 
 // The item holds what was read or recorded for the table, each at its place.
@@ -639,8 +654,10 @@ bool KeptAside(const QString& login) { return g.asideLogins.contains(login.toCas
 // stored (and not those it gave, while it stays the passwords' home), so the unread ones
 // stay where they are; so too after a refused record, while the item stays their home.
 // forKeychain: the item's form (plain unless a launch password is set) rather than the
-// file's (always scrambled).
-std::pair<QString, QString> LinesToStore(App& a, bool forKeychain, bool itemIsHome = false) {
+// file's (always scrambled). itemLeftAlone: the item stays as it is (the file cannot be
+// written): the lines hold what it would not give back, as after a refused record.
+std::pair<QString, QString> LinesToStore(App& a, bool forKeychain, bool itemIsHome = false,
+                                         bool itemLeftAlone = false) {
   RetakeFreedLines();
   auto fromMemory = [&]() -> std::pair<QString, QString> {
     const QString packed = a.AffectClefsCptes(false, QString(), QString(), forKeychain ? !a.AppPassW.isEmpty() : true);
@@ -656,7 +673,7 @@ std::pair<QString, QString> LinesToStore(App& a, bool forKeychain, bool itemIsHo
   };
   // The refusal is remembered for the run: once the item is no longer the home (the
   // keychain turned off or out of reach), the file takes every password.
-  const bool refusedHome = g.recordRefused && itemIsHome;
+  const bool refusedHome = (g.recordRefused || itemLeftAlone) && itemIsHome;
   if (!g.holdPasswords && !refusedHome) return fromMemory();
   const StoredPairs typed = TypedPasswords();
   StoredPairs pairs;
@@ -688,7 +705,7 @@ std::pair<QString, QString> LinesToStore(App& a, bool forKeychain, bool itemIsHo
     const bool scramble = !forKeychain || !a.AppPassW.isEmpty();
     const QString key = FileKey(a);
     // The item keeps what it gave while it stays the passwords' home.
-    const bool itemStays = g.unread && itemIsHome;
+    const bool itemStays = (g.unread || itemLeftAlone) && itemIsHome;
     for (size_t k = 0; k < typed.size(); ++k) {
       const StoredPair& t = typed[k];
       const StoredPair* given = g.fromItem.At(qsizetype(k));
@@ -709,6 +726,47 @@ std::pair<QString, QString> AsideLines(const App& a) {
   if (!LaunchLineHeld(a) && !g.launchLineUnreadable && key != g.asideKey)
     for (StoredPair& s : out) s.field = Fncts::CoDec(Fncts::CoDec(s.field, g.asideKey, false, 1), key, true, 1);
   return LinesOf(out);
+}
+
+// Whether the item's last lines hold these logins (letter case aside; an empty one stands
+// for any): then they are the lines kept for accounts left out.
+bool EndsWithLogins(const StoredPairs& lines, const QStringList& logins) {
+  if (logins.isEmpty() || logins.size() > qsizetype(lines.size())) return false;
+  const qsizetype from = qsizetype(lines.size()) - logins.size();
+  for (qsizetype k = 0; k < logins.size(); ++k) {
+    const QString& login = lines[size_t(from + k)].login;
+    if (!login.isEmpty() && !logins[k].isEmpty() && !SameLogin(login, logins[k])) return false;
+  }
+  return true;
+}
+
+// The kept lines as the item is written now: scrambled again when the launch password
+// changed since they were read (not while the item is written in the form it was read in).
+StoredPairs KeptLines(const App& a) {
+  StoredPairs out = g.kept;
+  if (LaunchLineHeld(a) || g.launchLineUnreadable || a.AppPassW == g.keptKey) return out;
+  for (StoredPair& s : out) {
+    const QString plain = g.keptKey.isEmpty() ? s.field : Fncts::CoDec(s.field, g.keptKey, false, 1);
+    s.field = a.AppPassW.isEmpty() ? plain : Fncts::CoDec(plain, a.AppPassW, true, 1);
+  }
+  return out;
+}
+
+// The item's lines kept for accounts left out, read now when the start did not read the
+// item: its last lines, when they hold the logins the file names (else none is kept).
+// False when the item cannot be read: then it cannot be recorded either.
+bool KeptLinesRead() {
+  if (g.keptRead) return true;
+  const QString answer = App::instance().LireAppKey(Storage::kKeychainService);
+  if (answer.startsWith(QLatin1Char('#')) && answer != QStringLiteral("#\n")) return false;
+  const QString rest = answer.mid(1);
+  const StoredPairs lines = PairsOf(rest.section(QLatin1Char('\n'), 0, 0), rest.section(QLatin1Char('\n'), 1, 1));
+  if (answer.startsWith(QLatin1Char('=')) && EndsWithLogins(lines, g.keptLogins))
+    g.kept.assign(lines.end() - g.keptLogins.size(), lines.end());
+  else
+    g.keptLogins.clear();
+  g.keptRead = true;
+  return true;
 }
 
 QString PlaceKinds(bool in, bool out) {
@@ -804,6 +862,17 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
     expected = true;
   }
   expected = expected && in.keychainHome && !firstRun;
+  // The item lines kept for accounts left out: those this read left out (when the item,
+  // their home, was written for the whole file; else the file's copy holds them), then
+  // those an earlier start kept. An item this start does not read is read for them before
+  // it is recorded.
+  const QStringList keptBefore =
+      in.keptItemLogins.isEmpty() || FieldCount(in.keptItemLogins) > kItemLinesBeyondTheTable
+          ? QStringList()
+          : in.keptItemLogins.split(QLatin1Char('\t'));
+  if (!firstRun) g.keptLogins = (in.keychainHome ? in.pastLogins : QStringList()) + keptBefore;
+  g.keptRead = g.keptLogins.isEmpty();
+  g.keptKey = app.AppPassW;
   const bool lacking = unlisted || expected;
 
   // The item stands at the places of the table it was written for: these accounts, unless
@@ -855,6 +924,11 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
     g.unread = g.unreachable = unlisted;
   } else if (lacking) {
     const QString answer = app.LireAppKey(kKeychainService);
+    // No item: nothing of it is kept.
+    if (answer == QStringLiteral("#\n")) {
+      g.keptLogins.clear();
+      g.keptRead = true;
+    }
     if (answer.startsWith(QLatin1Char('#'))) {
       // A keychain that refused (not merely empty) must not lose its item at the next save;
       // nor one without the item its logins are stored in (a keyring whose collection is
@@ -866,7 +940,14 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
     } else {
       itemRead = true;
       const QString rest = answer.mid(1);
-      item.SetLines(PairsOf(rest.section(QLatin1Char('\n'), 0, 0), rest.section(QLatin1Char('\n'), 1, 1)));
+      StoredPairs itemLines = PairsOf(rest.section(QLatin1Char('\n'), 0, 0), rest.section(QLatin1Char('\n'), 1, 1));
+      // Its last lines kept for accounts left out are read for no place.
+      if (!EndsWithLogins(itemLines, g.keptLogins))
+        g.keptLogins = EndsWithLogins(itemLines, keptBefore) ? keptBefore : QStringList();
+      g.kept.assign(itemLines.end() - g.keptLogins.size(), itemLines.end());
+      itemLines.resize(itemLines.size() - g.kept.size());
+      g.keptRead = true;
+      item.SetLines(std::move(itemLines));
       const QStringList itemLogins = LoginsOf(item.lines);
       std::optional<std::vector<qsizetype>> fitted;
       if (!g.itemSetAside && g.ownOrder < 0) {
@@ -991,26 +1072,33 @@ std::optional<QString> HeldLaunchLine(const App& app) {
   return std::nullopt;
 }
 
-StoredLinesToWrite StoredLinesToSave(App& app, bool alsoKeychain, bool portable) {
+StoredLinesToWrite StoredLinesToSave(App& app, bool alsoKeychain, bool portable, bool passwordsInTheFile) {
   RetakeFreedLines();
   StoredLinesToWrite out;
+  g.refusedAtSave = false;
   // The password lines of the file; while passwords are held or after a refused record,
   // only when there is something to keep.
   const bool keychainUsable = platform::KeychainItem::KeychainCount() > 0;
   auto passwordLines = [&] {
-    const auto [keys, passwords] = LinesToStore(app, false, !portable && app.UtilTroussAcces && keychainUsable);
+    const auto [keys, passwords] =
+        LinesToStore(app, false, !portable && app.UtilTroussAcces && keychainUsable, passwordsInTheFile);
     if ((g.holdPasswords || g.recordRefused) && keys.isEmpty() && passwords.isEmpty()) return;
     out.lines = std::make_pair(keys, passwords);
   };
   // Without a reachable keychain the passwords would be lost: they go to the file, which
   // the next start reads first; so do those the preferences window could not record.
-  if (portable || !app.UtilTroussAcces || g.recordRefused || !keychainUsable) {
+  if (portable || !app.UtilTroussAcces || g.recordRefused || !keychainUsable || passwordsInTheFile) {
     passwordLines();
+    g.refusedAtSave = alsoKeychain;
   } else if (alsoKeychain) {
     // The keychain refused or gave no answer (its report said so), or holds passwords
     // that could not be read: the passwords go to the file, as without a keychain.
-    if (RecordPasswordsInKeychain().startsWith(QLatin1Char('#'))) passwordLines();
+    if (RecordPasswordsInKeychain().startsWith(QLatin1Char('#'))) {
+      passwordLines();
+      g.refusedAtSave = true;
+    }
   }
+  if (!g.keptLogins.isEmpty()) out.keptItemLogins = g.keptLogins.join(QLatin1Char('\t'));
 
   if (!g.aside.empty()) out.aside = AsideLines(app);
   else if (g.asideAsRead) out.aside = g.asideAsRead;
@@ -1038,6 +1126,10 @@ void HoldStoredPasswords() {
 
 bool StoredPasswordsUnread() { return g.holdPasswords && g.unread; }
 
+bool ItemRefusedAtLastSave() { return g.refusedAtSave; }
+
+bool ItemKeepsLinesOfAccountsLeftOut() { return !g.keptLogins.isEmpty(); }
+
 void AccountsMoved(const std::vector<qsizetype>& from, qsizetype) {
   PlaceMoves places;
   for (const qsizetype account : from) {
@@ -1064,11 +1156,17 @@ QString RecordPasswordsInKeychain() {
   QString answer = QStringLiteral("#");
   // A refusal holds for the rest of the run: the keychain is not asked again, and the
   // saves put in the file what the item could not take.
-  if (!StoredPasswordsUnread() && !g.recordRefused) {
+  if (!StoredPasswordsUnread() && !g.recordRefused && KeptLinesRead()) {
     App& a = App::instance();
-    const auto [keys, passwords] = LinesToStore(a, true);
+    auto [keys, passwords] = LinesToStore(a, true);
     // Held lines that were empty: nothing to keep, and nothing to overwrite.
     if (g.holdPasswords && keys.isEmpty() && passwords.isEmpty()) return QStringLiteral("=");
+    if (!g.kept.empty()) {
+      StoredPairs all = PairsOf(keys, passwords);
+      const StoredPairs kept = KeptLines(a);
+      all.insert(all.end(), kept.begin(), kept.end());
+      std::tie(keys, passwords) = LinesOf(all);
+    }
     answer = a.CreerAppKey(kKeychainService, keys, passwords, true);
     if (!answer.startsWith(QLatin1Char('#'))) ItemWrittenForTheTable();
   }

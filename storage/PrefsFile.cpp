@@ -51,6 +51,10 @@ const QString kOwnLinesKey = QStringLiteral("Places Trousseau propres");
 // Such a line that did not fit, kept as read: the item is read only by place or by
 // login, and nothing is written over it until then.
 const QString kSetAsideKey = QStringLiteral("Places Trousseau ecartees");
+// The logins of the keychain item's last lines, which hold the passwords of accounts a
+// read left out past the table's limit: no account reads them, and every record of the
+// item keeps them at its end.
+const QString kKeptItemLinesKey = QStringLiteral("Lignes Trousseau gardees");
 const QString kBetaKey = QStringLiteral("Code Createur Clef");
 const QString kHelpTagPrefix = QStringLiteral("Afficher HelpTag :@: ");
 
@@ -99,6 +103,7 @@ struct Reader {
   QString ownLines;
   bool setAsideLine = false;
   QString setAside;
+  QString keptItemLogins;
 };
 
 // State that outlives a reading until the next save.
@@ -437,6 +442,7 @@ const QHash<QString, LineHandler>& Handlers() {
       r.itemPlacesLine = true;
       r.itemPlaces = v;
     });
+    h.insert(kKeptItemLinesKey.toCaseFolded(), [](App&, Reader& r, const QString& v) { r.keptItemLogins = v; });
     h.insert(kSetAsideKey.toCaseFolded(), [](App&, Reader& r, const QString& v) {
       r.setAsideLine = true;
       r.setAside = v;
@@ -450,6 +456,16 @@ const QHash<QString, LineHandler>& Handlers() {
     return h;
   }();
   return handlers;
+}
+
+// A copy an earlier save made when what the program holds did not fit the file: a whole
+// rewrite, longer than the read takes (what the read keeps beside the file, and the lines
+// a save leaves out, never are). A new one replaces it.
+bool AnEarlierRewrite(const QString& copy, qint64 size) {
+  if (size <= kMaxFileBytes) return false;
+  const QByteArray head = (GlobalKeys().front().key + kSep).toUtf8();
+  QFile f(copy);
+  return f.open(QIODevice::ReadOnly) && f.read(head.size()) == head;
 }
 
 QString PrefsFilePath() {
@@ -538,8 +554,9 @@ bool App::PrefsCharger() {
   // The table holds no more accounts: the file is not read past them.
   bool accountsPast = false;
   const auto& handlers = Handlers();
-  for (const QString& line : file.lines) {
-    const auto kv = Split(line);
+  qsizetype lineAt = 0;
+  for (; lineAt < file.lines.size(); ++lineAt) {
+    const auto kv = Split(file.lines[lineAt]);
     if (!kv) continue;
     const QString key = kv->key.toCaseFolded();
     if (!knownKeys.contains(key)) damaged = true;
@@ -559,6 +576,31 @@ bool App::PrefsCharger() {
     (*it)(*this, r, kv->value);
   }
   if (!inBlock.isEmpty()) damaged = true;
+
+  // The logins of the accounts not read, as the keychain item stores them (POP3, then
+  // sending, for each account): the item's lines past the table's places hold their
+  // passwords when it was written for the whole file.
+  QStringList pastLogins;
+  if (accountsPast) {
+    static const QString userIn = QStringLiteral("Nom Util").toCaseFolded(),
+                         serverIn = QStringLiteral("Nom Serveur").toCaseFolded(),
+                         userOut = QStringLiteral("Nom Smtp Util").toCaseFolded(),
+                         serverOut = QStringLiteral("Nom Smtp Serveur").toCaseFolded();
+    AccountBuffer b;
+    for (; lineAt < file.lines.size(); ++lineAt) {
+      const auto kv = Split(file.lines[lineAt]);
+      if (!kv) continue;
+      const QString key = kv->key.toCaseFolded();
+      if (key == userIn) b.userIn = kv->value;
+      else if (key == serverIn) b.serverPOP = kv->value;
+      else if (key == userOut) b.userOut = kv->value;
+      else if (key == serverOut) b.serverSMTP = kv->value;
+      else if (key == separator && SameKey(kv->value, kSeparatorValue)) {
+        pastLogins << b.userIn + QStringLiteral("§") + b.serverPOP << b.userOut + QStringLiteral("§") + b.serverSMTP;
+        b = AccountBuffer();
+      }
+    }
+  }
 
   // The file as it was holds the accounts not read (and their stored passwords): it is
   // kept beside, and said once start-up has ended. Without a copy, the save would lose
@@ -641,6 +683,8 @@ bool App::PrefsCharger() {
   stored.ownLines = r.ownLines;
   stored.setAsideLine = r.setAsideLine;
   stored.setAside = r.setAside;
+  stored.pastLogins = pastLogins;
+  stored.keptItemLogins = r.keptItemLogins;
   Storage::ReadStoredPasswords(*this, stored);
   return firstRun;
 }
@@ -670,43 +714,68 @@ bool App::PrefsSauver(bool alsoKeychain) {
     QByteArray bytes;
     bool keptAsRead = false;
   };
-  std::vector<Chunk> chunks(1);
-  const auto line = [&](const QString& key, const QString& value) {
+  const auto lineBytes = [](const QString& key, const QString& value) {
     Writer w;
     w.Line(key, value);
-    chunks.back().bytes += w.Bytes();
+    return w.Bytes();
   };
-  const auto keptAsRead = [&](const std::vector<std::pair<QString, QString>>& lines) {
-    chunks.push_back({{}, true});
-    for (const auto& [key, value] : lines) line(key, value);
-    chunks.push_back({});
-  };
-  for (const GlobalKey& g : GlobalKeys()) line(g.key, g.flag ? WriteBool(this->*(g.flag)) : g.write(*this));
-
-  const Storage::StoredLinesToWrite stored = Storage::StoredLinesToSave(*this, alsoKeychain, portable);
-  if (stored.lines) {
-    line(kKeysKey, stored.lines->first);
-    line(kPasswordsKey, stored.lines->second);
-  }
-  if (stored.aside) keptAsRead({{kAsideKeysKey, stored.aside->first}, {kAsidePasswordsKey, stored.aside->second}});
-  if (stored.setAside) keptAsRead({{kSetAsideKey, *stored.setAside}});
-  if (stored.places) line(kItemPlacesKey, *stored.places);
-  if (stored.freedLogins) line(kFreedLoginsKey, *stored.freedLogins);
-  if (stored.ownLines) line(kOwnLinesKey, *stored.ownLines);
-
+  QByteArray globals;
+  for (const GlobalKey& g : GlobalKeys()) globals += lineBytes(g.key, g.flag ? WriteBool(this->*(g.flag)) : g.write(*this));
+  QByteArray accountLines;
   const auto& accountKeys = AccountKeys();
   const qsizetype accounts = AccountCount();
   for (qsizetype i = 0; i < accounts; ++i) {
-    for (const AccountKey& k : accountKeys) line(k.key, k.write(i));
-    line(kSeparatorKey, kSeparatorValue);
+    for (const AccountKey& k : accountKeys) accountLines += lineBytes(k.key, k.write(i));
+    accountLines += lineBytes(kSeparatorKey, kSeparatorValue);
+  }
+  const auto compose = [&](const Storage::StoredLinesToWrite& stored) {
+    std::vector<Chunk> chunks;
+    chunks.push_back({globals});
+    const auto line = [&](const QString& key, const QString& value) { chunks.back().bytes += lineBytes(key, value); };
+    const auto keptAsRead = [&](const std::vector<std::pair<QString, QString>>& lines) {
+      chunks.push_back({{}, true});
+      for (const auto& [key, value] : lines) line(key, value);
+      chunks.push_back({});
+    };
+    if (stored.lines) {
+      line(kKeysKey, stored.lines->first);
+      line(kPasswordsKey, stored.lines->second);
+    }
+    if (stored.aside) keptAsRead({{kAsideKeysKey, stored.aside->first}, {kAsidePasswordsKey, stored.aside->second}});
+    if (stored.setAside) keptAsRead({{kSetAsideKey, *stored.setAside}});
+    if (stored.places) line(kItemPlacesKey, *stored.places);
+    if (stored.freedLogins) line(kFreedLoginsKey, *stored.freedLogins);
+    if (stored.ownLines) line(kOwnLinesKey, *stored.ownLines);
+    if (stored.keptItemLogins) line(kKeptItemLinesKey, *stored.keptItemLogins);
+    chunks.push_back({accountLines});
+    return chunks;
+  };
+  // What the program holds: every chunk but the lines kept as read.
+  const auto heldBytes = [](const std::vector<Chunk>& chunks) {
+    qsizetype held = 0;
+    for (const Chunk& p : chunks)
+      if (!p.keptAsRead) held += p.bytes.size();
+    return held;
+  };
+
+  // The file and the keychain item are written together or not at all: the item is
+  // recorded only once the file, as it stands without the passwords the item takes, fits
+  // what the read takes (the record can only leave lines out of it). When it does not
+  // fit, the item stays as it is, and the copy below holds the passwords as a refused
+  // record puts them in the file.
+  Storage::StoredLinesToWrite stored = Storage::StoredLinesToSave(*this, false, portable);
+  std::vector<Chunk> chunks = compose(stored);
+  if (alsoKeychain) {
+    const bool fits = heldBytes(chunks) <= kMaxFileBytes;
+    stored = Storage::StoredLinesToSave(*this, fits, portable, !fits);
+    chunks = compose(stored);
   }
 
   // The file stays within what the read takes. Lines kept as read go in while they fit,
   // the others into a copy beside it; when what the program holds does not fit alone,
-  // the file stays as it was and all of it goes into the copy. Either is said once.
-  qsizetype held = 0;
-  for (const Chunk& p : chunks)
-    if (!p.keptAsRead) held += p.bytes.size();
+  // the file stays as it was and all of it goes into the copy, which replaces the one an
+  // earlier save made so. Either is said once.
+  const qsizetype held = heldBytes(chunks);
   QByteArray text, rest;
   qsizetype room = kMaxFileBytes - held;
   for (const Chunk& p : chunks) {
@@ -719,7 +788,7 @@ bool App::PrefsSauver(bool alsoKeychain) {
   }
   if (!rest.isEmpty()) {
     QString copy, reason;
-    if (!platform::KeepCopyBeside(path, rest, &copy, &reason)) {
+    if (!platform::KeepCopyBeside(path, rest, &copy, &reason, AnEarlierRewrite)) {
       Storage::ReportFailure(routine, reason);
       return false;
     }

@@ -100,20 +100,26 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
   return true;
 }
 
-bool KeepCopyBeside(const QString& path, const QByteArray& bytes, QString* copyPath, QString* reason) {
+bool KeepCopyBeside(const QString& path, const QByteArray& bytes, QString* copyPath, QString* reason,
+                    const std::function<bool(const QString& copy, qint64 size)>& replaceable) {
   // Enough names for every copy a user could leave unread; past them the caller says so.
   constexpr int kNames = 100;
   for (int n = 1; n <= kNames; ++n) {
     const QString name = path + QStringLiteral(".rest") + (n > 1 ? QString::number(n) : QString());
     struct stat st {};
     if (::lstat(QFile::encodeName(name).constData(), &st) == 0) {
-      if (!S_ISREG(st.st_mode) || st.st_size != bytes.size()) continue;
-      const DataFileRead kept = ReadDataFile(name, bytes.size());
-      if (!kept.ok() || kept.bytes != bytes) continue;
-      if (copyPath) *copyPath = name;
-      return true;
+      if (!S_ISREG(st.st_mode)) continue;
+      if (st.st_size == bytes.size()) {
+        const DataFileRead kept = ReadDataFile(name, bytes.size());
+        if (kept.ok() && kept.bytes == bytes) {
+          if (copyPath) *copyPath = name;
+          return true;
+        }
+      }
+      if (!replaceable || !replaceable(name, qint64(st.st_size))) continue;
+    } else if (errno != ENOENT) {
+      continue;
     }
-    if (errno != ENOENT) continue;
     if (!WriteFileAtomically(name, bytes, reason)) return false;
     if (copyPath) *copyPath = name;
     return true;

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <sys/types.h>
 
 namespace platform {
@@ -20,7 +21,10 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 // Keeps bytes that a file cannot hold (what a read left unread, what a save left out) in a
 // file of their own beside it, "<path>.rest", written as above: never over another copy
 // that holds other bytes (then "<path>.rest2", ...), while one that holds these is kept
-// as it is. Gives the copy's path; false with the reason when none could be written.
-bool KeepCopyBeside(const QString& path, const QByteArray& bytes, QString* copyPath, QString* reason);
+// as it is. A copy that replaceable accepts (given its name and size) is one the caller
+// made before for the same purpose, and is written over. Gives the copy's path; false with
+// the reason when none could be written.
+bool KeepCopyBeside(const QString& path, const QByteArray& bytes, QString* copyPath, QString* reason,
+                    const std::function<bool(const QString& copy, qint64 size)>& replaceable = {});
 
 }  // namespace platform

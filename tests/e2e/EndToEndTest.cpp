@@ -4,6 +4,7 @@
 // ends on SIGTERM leaving its preferences as it found them.
 
 #include "app/App.h"
+#include "storage/PrefsText.h"
 #include "storage/Storage.h"
 #include "tests/e2e/HugeMessages.h"
 #include "tests/e2e/ProgramRun.h"
@@ -582,6 +583,45 @@ TEST_F(EndToEndKeychain, PasswordsComeFromTheKeychainAndStayThere) {
   const QByteArray after = RunOverBothMailboxes(prefs);
   if (HasFatalFailure()) return;
   ExpectThePasswordsStayInTheKeychain(prefs, after);
+}
+
+// A file whose own values pass what the read takes (a signature made longer by hand, the
+// other settings taken out): each quit of the real program leaves the file and the
+// keychain item as they were, and one copy of what it held beside the file.
+TEST_F(EndToEndKeychain, AFileThatCannotBeRewrittenLeavesTheItemAndOneCopy) {
+  const QByteArray written = KeychainPrefs(false);
+  ASSERT_FALSE(HasFailure());
+  QByteArray prefs;
+  for (const QByteArray& line : written.split('\n'))
+    if (line.startsWith("Auto Check Update :@: ") || line.startsWith("Relever Auto :@: ") ||
+        line.startsWith("Purger Auto :@: "))
+      prefs += line + '\n';
+  prefs += written.mid(written.indexOf("Nom Compte :@: "));
+  const QByteArray signature = "Signature Email :@: ";
+  const qsizetype at = prefs.indexOf('\n', prefs.lastIndexOf(signature));
+  ASSERT_GT(at, prefs.indexOf("Nom Util :@: bob\n"));
+  prefs.insert(at, QByteArray(PrefsText::kMaxFileBytes - prefs.size(), 's'));
+  ASSERT_EQ(prefs.size(), PrefsText::kMaxFileBytes);
+  Write(PrefsPath(), prefs);
+  QByteArray launched;  // the launch date of the copy before
+  for (const int run : {1, 2}) {
+    SCOPED_TRACE(run);
+    // A run of another second, so that its copy differs from the one before.
+    ASSERT_TRUE(kgtest::WaitFor(
+        [&] { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8() != launched; },
+        10000));
+    Start();
+    if (HasFatalFailure()) return;
+    Terminate();
+    EXPECT_TRUE(Read(PrefsPath()) == prefs) << "the file stays as it was";
+    EXPECT_EQ(app.LireAppKey(Storage::kKeychainService), QLatin1Char('=') + kLogins + QLatin1Char('\n') + kPasswords);
+    EXPECT_EQ(QDir(Folder()).entryList({QStringLiteral("Kestrelgate Prefs.txt.*")}),
+              QStringList{QStringLiteral("Kestrelgate Prefs.txt.rest")});
+    const QByteArray copy = Read(PrefsPath() + ".rest");
+    ASSERT_TRUE(copy.startsWith("Date Launch :@: "));
+    EXPECT_NE(copy.mid(16, 19), launched) << "this run's";
+    launched = copy.mid(16, 19);
+  }
 }
 
 // The item written while login was the default keyring, and the desktop's default since

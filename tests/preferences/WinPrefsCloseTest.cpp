@@ -7,6 +7,7 @@
 #include "preferences/WinNomCpte.h"
 #include "preferences/WinReordCpte.h"
 #include "preferences/WinSMTP.h"
+#include "storage/PrefsText.h"
 #include "tests/preferences/PrefsFixture.h"
 #include "tests/servers/KeyringPrompter.h"
 #include "texts/Localisation.h"
@@ -107,6 +108,91 @@ TEST_F(PrefsKeychainTest, ARefusedKeychainPutsThePasswordsInTheFile) {
   EXPECT_GE(BeepCount(), 2) << "one with the message, one from the closing";
   EXPECT_TRUE(Read(PrefsFile()).contains("TousLesMdPs"));
   ExpectPasswordsOnDisk("keychain refused");
+}
+
+// The file's own values pass what the read takes (a signature made longer by hand): the
+// OK with a password typed cannot write the file, so it does not record the item either;
+// the next run finds both as they were.
+TEST_F(PrefsKeychainTest, AnOkThatCannotWriteTheFileRecordsNoItem) {
+  app().UtilTroussAcces = true;
+  Start(TwoAccounts());
+  const QString item = Item();
+  ASSERT_TRUE(item.endsWith("\nann-pw\tann-smtp\tbob-pw\tbob-smtp")) << item.toStdString();
+  // A line the rewrite adds back, taken out to make room; the second account's signature
+  // fills the rest.
+  QByteArray file = Read(PrefsFile());
+  const qsizetype from = file.indexOf("Fenetre WinMessage :@: ");
+  ASSERT_GE(from, 0);
+  file.remove(from, file.indexOf('\n', from) + 1 - from);
+  const QByteArray empty = "Signature Email :@: ";
+  const qsizetype at = file.indexOf(empty, file.indexOf(empty) + 1);
+  ASSERT_GE(at, 0);
+  file.insert(file.indexOf('\n', at), QByteArray(PrefsText::kMaxFileBytes - file.size(), 's'));
+  ASSERT_EQ(file.size(), PrefsText::kMaxFileBytes);
+  {
+    QFile f(PrefsFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(file), file.size());
+  }
+  Restart();
+  ASSERT_EQ(Storage::Accounts().UserPassIn.value(0), "ann-pw");
+
+  WinPrefs& w = Open();
+  Type(w.EditFieldUserPassIn(), "new-pw");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1);  // the change check
+    dialogs.answer(1, [](const auto& r) {
+      EXPECT_TRUE(r.message.contains(Storage::kPrefsFileName + ".rest")) << r.message.toStdString();
+    });
+    PressOk(w);
+    EXPECT_EQ(dialogs.pending(), 0);
+  }
+  EXPECT_EQ(Item(), item) << "not recorded without the file";
+  EXPECT_EQ(Read(PrefsFile()), file);
+  Restart();
+  EXPECT_EQ(Storage::Accounts().UserPassIn.value(0), "ann-pw");
+  EXPECT_EQ(Storage::Accounts().UserPassOut.value(1), "bob-smtp");
+}
+
+// The item's last lines hold the passwords of accounts a read left out past the table's
+// limit (the file names their logins): switching the keychain off puts the table's
+// passwords in the file and leaves the item as it is, those lines in it.
+TEST_F(PrefsKeychainTest, SwitchingTheKeychainOffKeepsAnItemThatHoldsAccountsLeftOut) {
+  app().UtilTroussAcces = true;
+  Start(TwoAccounts());
+  const QString item = Item();
+  const QString keptLogins = "cid§pop.example.org\tcid§smtp.example.org";
+  ASSERT_EQ(app().CreerAppKey(Storage::kKeychainService, item.mid(1).section('\n', 0, 0) + "\t" + keptLogins,
+                              item.section('\n', 1) + "\tcid-pw\tcid-smtp", true),
+            "≠");
+  const QString withKept = Item();
+  {
+    QFile f(PrefsFile());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("Lignes Trousseau gardees :@: " + keptLogins.toUtf8() + "\n");
+  }
+  ExpectPasswordsOnDisk("the kept lines read for no account");
+
+  WinPrefs* w = &Open();
+  w->TampUtilTroussAcces = false;
+  PressOk(*w);
+  EXPECT_TRUE(Read(PrefsFile()).contains("TousLesMdPs"));
+  EXPECT_TRUE(Read(PrefsFile()).contains("\nLignes Trousseau gardees :@: " + keptLogins.toUtf8() + "\n"));
+  EXPECT_EQ(Item(), withKept) << "not erased";
+  ExpectPasswordsOnDisk("keychain switched off");
+
+  // On again: this run did not read the kept lines, so the file keeps the passwords; the
+  // next start reads them, and its quit records the table's with the kept lines after.
+  w = &Open();
+  w->TampUtilTroussAcces = true;
+  PressOk(*w);
+  EXPECT_EQ(Item(), withKept);
+  ExpectPasswordsOnDisk("keychain switched on");
+  Storage::Accounts().UserPassIn[0] = QStringLiteral("new-pw");
+  kgtest::SaveAtQuit();
+  EXPECT_FALSE(Read(PrefsFile()).contains("TousLesMdPs"));
+  EXPECT_EQ(Item(), QString(withKept).replace("\nann-pw\t", "\nnew-pw\t"));
 }
 
 // Back from the portable folder with the keychain on: the passwords go to the keychain

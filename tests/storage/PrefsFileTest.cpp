@@ -905,3 +905,85 @@ TEST_F(PrefsFile, AccountsPastWhatTheTableHoldsAreNotReadAndTheFileIsKeptBesideI
 }
 
 }  // namespace
+
+namespace {
+
+// What the program holds makes a file of exactly what the read takes: it is written, and
+// the next start reads it whole. One byte more, and the file stays as it was, the rewrite
+// kept beside it; a later save replaces that copy rather than add another. A file one
+// byte past what the read takes is not read: it is said, and kept before the save.
+TEST_F(PrefsFile, ARewriteOfExactlyWhatTheReadTakesIsWrittenAndReadBackWhole) {
+  const qsizetype limit = PrefsText::kMaxFileBytes;
+  const QString sep = L("@##@ @##@ @##@ @##@ @##@ @##@", "@##@");
+  Load(Lines({L("Utiliser Trousseau d'acces", "False"), L("Nom Compte", "Big"), L("Signature Email", "s"), sep}));
+  ASSERT_TRUE(app.PrefsSauver(false));
+  const qsizetype small = ReadBack().size();
+  const auto copies = [&] { return QDir(folder).entryList({Storage::kPrefsFileName + ".*"}); };
+
+  Table().SignaturEm[0] = QString(1 + limit - small, 's');
+  ASSERT_TRUE(app.PrefsSauver(false));
+  const QByteArray exact = ReadBack();
+  ASSERT_EQ(exact.size(), limit);
+  EXPECT_EQ(copies(), QStringList());
+  Load(exact);
+  ASSERT_EQ(Table().UserCpte, QStringList{"Big"});
+  EXPECT_EQ(Table().SignaturEm[0].size(), 1 + limit - small) << "read back whole";
+  EXPECT_FALSE(QFile::exists(FilePath() + ".bak"));
+
+  // One byte over, at two quits of two runs (their launch dates differ).
+  for (const int run : {1, 2}) {
+    SCOPED_TRACE(run);
+    app.DateDuJour = app.DateDuJour.addSecs(1);
+    Load(exact);
+    Table().SignaturEm[0] += QLatin1Char('s');
+    {
+      kgtest::ScriptedDialogs dialogs;
+      dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+        EXPECT_TRUE(r.message.contains(Storage::kPrefsFileName + ".rest")) << r.message.toStdString();
+      });
+      EXPECT_FALSE(app.PrefsSauver(false));
+      EXPECT_EQ(dialogs.pending(), 0);
+    }
+    EXPECT_EQ(ReadBack(), exact) << "the file stays as it was";
+    EXPECT_EQ(copies(), QStringList{Storage::kPrefsFileName + ".rest"}) << "one copy beside it";
+    const QByteArray kept = ReadBack(FilePath() + ".rest");
+    EXPECT_EQ(kept.size(), limit + 1);
+    EXPECT_TRUE(kept.startsWith("Date Launch :@: " + PrefsText::SqlDateTime(app.DateDuJour).toUtf8())) << "this run's";
+  }
+
+  // A copy of the same size that is no rewrite of the program's is never written over.
+  QFile::remove(FilePath() + ".rest");
+  QByteArray readCopy = exact;
+  readCopy[0] = 'X';
+  {
+    QFile f(FilePath() + ".rest");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(readCopy + "y");
+  }
+  app.DateDuJour = app.DateDuJour.addSecs(1);
+  Load(exact);
+  Table().SignaturEm[0] += QLatin1Char('s');
+  {
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1);
+    EXPECT_FALSE(app.PrefsSauver(false));
+  }
+  EXPECT_EQ(ReadBack(FilePath() + ".rest"), readCopy + "y");
+  EXPECT_EQ(ReadBack(FilePath() + ".rest2").size(), limit + 1);
+
+  // A file one byte past what the read takes.
+  for (const QString& f : copies()) QFile::remove(folder + "/" + f);
+  {
+    kgtest::ScriptedDialogs dialogs;
+    dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+      EXPECT_TRUE(r.message.contains("PrefsCharger")) << r.message.toStdString();
+    });
+    Load(exact + "\n");
+    EXPECT_EQ(dialogs.pending(), 0);
+  }
+  EXPECT_NE(Table().UserCpte, QStringList{"Big"}) << "not read";
+  EXPECT_TRUE(app.PrefsSauver(false));
+  EXPECT_EQ(ReadBack(FilePath() + ".bak"), exact + "\n") << "kept before the save";
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // the two lines of the file, or the program's keychain item in a real gnome-keyring.
 
 #include "common/Settings.h"
+#include "storage/PrefsText.h"
 #include "platform/mail/SMTPSecureSocket.h"
 #include "platform/system/KeychainItem.h"
 #include "storage/SharedState.h"
@@ -2046,6 +2047,166 @@ TEST_F(PrefsKeychain, ARefusedRecordPutsOnlyTheSetPasswordsInTheFile) {
     app.PrefsSauver(true);
   }
   EXPECT_EQ(Line("TousLesCptes"), "ann§pop.a.org\tann§smtp.a.org\tbob§pop.b.org");
+}
+
+}  // namespace
+
+namespace {
+
+// A file whose own values pass what the read takes (a signature made longer by hand, the
+// other lines taken out): the rewrite cannot be written, even with an account removed, so the file stays as it was, and the keychain item with it,
+// whatever changed in the accounts; what the program held goes into one copy beside the
+// file, which each quit replaces, with the password typed since as the file takes it when
+// the item refuses it. The next start finds the file and the item as they were: each account its
+// own password.
+TEST_F(PrefsKeychain, WhenTheFileCannotBeWrittenTheItemIsNotRecordedEither) {
+  const qsizetype limit = PrefsText::kMaxFileBytes;
+  ClearAccounts();
+  app.PrefsCharger();
+  Accounts();
+  app.PrefsSauver(true);
+  const QString item = app.LireAppKey(kService);
+  ASSERT_TRUE(item.startsWith("=ann§pop.a.org")) << item.toStdString();
+  // The accounts alone (the rewrite adds every other line back, more than an account
+  // removed takes out), the second one's signature filling the rest.
+  QByteArray file = ReadBack();
+  file.remove(0, file.indexOf("Nom Compte :@: "));
+  const QByteArray empty = "Signature Email :@: \n";
+  const qsizetype at = file.lastIndexOf(empty);
+  ASSERT_GT(at, file.indexOf("Nom Util :@: bob\n"));
+  file.insert(at + empty.size() - 1, QByteArray(limit - file.size(), 's'));
+  ASSERT_EQ(file.size(), limit);
+  const auto copies = [&] { return QDir(folder).entryList({Storage::kPrefsFileName + ".*"}); };
+
+  for (const int run : {1, 2}) {
+    SCOPED_TRACE(run);
+    app.DateDuJour = app.DateDuJour.addSecs(1);
+    Load(file);
+    ExpectPasswords("ann-pop", "bob-pop");
+    const QString signature = Storage::Accounts().SignaturEm[1];
+    RemoveAccount(0);
+    Storage::Accounts().SignaturEm[0] = signature;
+    Storage::Accounts().UserPassIn[0] = QStringLiteral("bob-new");
+    {
+      kgtest::ScriptedDialogs dialogs;
+      dialogs.answer(1, [](const platform::testing::DialogRequest& r) {
+        EXPECT_TRUE(r.message.contains(Storage::kPrefsFileName + ".rest")) << r.message.toStdString();
+      });
+      kgtest::SaveAtQuit();
+      EXPECT_EQ(dialogs.pending(), 0);
+    }
+    EXPECT_EQ(app.LireAppKey(kService), item) << "the item as the file stands";
+    EXPECT_EQ(ReadBack(), file);
+    EXPECT_EQ(copies(), QStringList{Storage::kPrefsFileName + ".rest"}) << "one copy";
+    const QByteArray kept = ReadBack(FilePath() + ".rest");
+    EXPECT_TRUE(kept.startsWith("Date Launch :@: " + PrefsText::SqlDateTime(app.DateDuJour).toUtf8()));
+    EXPECT_FALSE(kept.contains("Nom Util :@: ann\n")) << "the account removed";
+    // The typed password in the copy, scrambled as in the file; those the item holds stay
+    // there alone.
+    ASSERT_TRUE(kept.contains("\nTousLesCptes :@: bob§pop.b.org\n"));
+    const qsizetype p = kept.indexOf("\nTousLesMdPs :@: ") + 17;
+    EXPECT_EQ(Fncts::CoDec(QString::fromUtf8(kept.mid(p, kept.indexOf('\n', p) - p)), Settings::CoDecDefaultKey,
+                           false, 1),
+              "bob-new");
+  }
+  Load(ReadBack());
+  ExpectPasswords("ann-pop", "bob-pop");
+
+  // The same with the signature shortened so that the rewrite, as it stands before the
+  // item takes the passwords, is exactly what the read takes: both are written.
+  const QByteArray kept = ReadBack(FilePath() + ".rest");
+  qsizetype passwordLines = 0;
+  for (const QByteArray& l : kept.split('\n'))
+    if (l.startsWith("TousLesCptes :@: ") || l.startsWith("TousLesMdPs :@: ")) passwordLines += l.size() + 1;
+  const qsizetype over = kept.size() - passwordLines - limit;
+  ASSERT_GT(over, 0);
+  const QString signature = Storage::Accounts().SignaturEm[1].left(Storage::Accounts().SignaturEm[1].size() - over);
+  RemoveAccount(0);
+  Storage::Accounts().SignaturEm[0] = signature;
+  Storage::Accounts().UserPassIn[0] = QStringLiteral("bob-new");
+  {
+    kgtest::ScriptedDialogs none;
+    EXPECT_TRUE(app.PrefsSauver(true));
+  }
+  EXPECT_EQ(app.LireAppKey(kService), "=bob§pop.b.org\tbob§smtp.b.org\nbob-new\tbob-smtp");
+  Load(ReadBack());
+  EXPECT_EQ(PassIn(0), "bob-new");
+  EXPECT_EQ(Storage::Accounts().SignaturEm.value(0), signature);
+}
+
+// The table holds 1,000 accounts: the passwords of those a read leaves out past them stay
+// in the keychain item, at its end, through every save (the next start keeps them as the
+// file names them) and through a launch password set since; a start that cannot read the
+// item leaves it alone and names them for the next. No account of the table takes them.
+TEST_F(PrefsKeychain, ThePasswordsOfAccountsPastTheTableStayInTheItem) {
+  constexpr int kCount = Storage::kMaxAccounts + 1;
+  const QString sep = L("@##@ @##@ @##@ @##@ @##@ @##@", "@##@");
+  QStringList lines{L("Utiliser Trousseau d'acces", "True")}, logins, passwords;
+  for (int i = 0; i < kCount; ++i) {
+    const QString u = QStringLiteral("u%1").arg(i);
+    lines << L("Nom Compte", "A" + u) << L("Nom Util", u) << L("Nom Serveur", "pop.x.org") << L("Nom Smtp Util", u)
+          << L("Nom Smtp Serveur", "smtp.x.org") << sep;
+    logins << u + "§pop.x.org" << u + "§smtp.x.org";
+    passwords << QStringLiteral("p%1").arg(i) << QStringLiteral("s%1").arg(i);
+  }
+  const QByteArray file = Lines(lines);
+  const QString pastLogins = "u1000§pop.x.org\tu1000§smtp.x.org";
+  // The item's last two lines, plain.
+  const auto itemEnd = [&](const QString& launchPassword) {
+    const QString stored = app.LireAppKey(kService);
+    const QStringList k = stored.section('\n', 0, 0).split('\t'), p = stored.section('\n', 1).split('\t');
+    QStringList out{k.mid(k.size() - 2).join('\t')};
+    for (const QString& f : p.mid(p.size() - 2))
+      out << (launchPassword.isEmpty() ? f : Fncts::CoDec(f, launchPassword, false, 1));
+    return out;
+  };
+  const QStringList past{pastLogins, "p1000", "s1000"};
+
+  for (const bool lockedAtFirst : {false, true}) {
+    SCOPED_TRACE(lockedAtFirst ? "keyring locked at the first start" : "keyring unlocked");
+    for (const QString& f : QDir(folder).entryList({Storage::kPrefsFileName + "*"})) QFile::remove(folder + "/" + f);
+    ASSERT_EQ(app.CreerAppKey(kService, logins.join('\t'), passwords.join('\t'), true).size(), 1);
+    if (lockedAtFirst) ASSERT_TRUE(session.lockDefaultCollection());
+    app.AppPassW.clear();
+    Load(file);
+    ASSERT_EQ(Storage::Count(Storage::Accounts().UserCpte), Storage::kMaxAccounts);
+    EXPECT_EQ(PassIn(999), lockedAtFirst ? "" : "p999");
+    app.PrefsSauver(true);
+    EXPECT_EQ(Line("Lignes Trousseau gardees"), pastLogins);
+    if (lockedAtFirst) {
+      session.stopKeyring();
+      ASSERT_TRUE(session.startKeyring());
+      EXPECT_EQ(app.LireAppKey(kService), "=" + logins.join('\t') + "\n" + passwords.join('\t')) << "left alone";
+    } else {
+      EXPECT_EQ(itemEnd({}), past) << "kept at the item's end";
+      EXPECT_EQ(app.LireAppKey(kService).section('\n', 0, 0).count('\t') + 1, 2 * kCount);
+    }
+
+    // The second start: the 1,000 accounts, each its own password; the save keeps them.
+    Load(ReadBack());
+    EXPECT_TRUE(Storage::PrefsNotices().isEmpty());
+    ASSERT_EQ(Storage::Count(Storage::Accounts().UserCpte), Storage::kMaxAccounts);
+    EXPECT_EQ(PassIn(0), "p0");
+    EXPECT_EQ(PassOut(999), "s999");
+    Storage::Accounts().UserPassIn[0] = QStringLiteral("p0-new");
+    app.PrefsSauver(true);
+    EXPECT_EQ(itemEnd({}), past);
+    EXPECT_EQ(Line("Lignes Trousseau gardees"), pastLogins);
+
+    // An account removed, a launch password set: still there, scrambled with it.
+    Load(ReadBack());
+    RemoveAccount(0);
+    app.AppPassW = QStringLiteral("clé");
+    app.PrefsSauver(true);
+    EXPECT_EQ(itemEnd("clé"), past);
+    EXPECT_EQ(app.LireAppKey(kService).section('\n', 0, 0).count('\t') + 1, 2 * (Storage::kMaxAccounts - 1) + 2);
+    Load(ReadBack());
+    ASSERT_EQ(Storage::Count(Storage::Accounts().UserCpte), Storage::kMaxAccounts - 1);
+    EXPECT_EQ(PassIn(0), "p1");
+    EXPECT_EQ(PassOut(998), "s999");
+    app.PrefsSauver(true);
+    EXPECT_EQ(itemEnd("clé"), past);
+  }
 }
 
 }  // namespace
