@@ -51,7 +51,8 @@
 //    they are neither read for it nor written over (the item is left as it is, the file's
 //    lines kept aside), and each start names the account until its password is typed again;
 // 4. else, while nothing stored is unread for it, the first password of an equal login and
-//    kind in lines that stand at their places (an account added since).
+//    kind in lines that stand at their places (an account the item was not written for);
+//    never for a place a places line leaves free.
 //
 // While the item cannot be read (refused, locked, away) or is kept as it is, it is
 // neither rewritten nor erased: what is typed goes to the file, each at its own place.
