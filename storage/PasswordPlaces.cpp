@@ -457,8 +457,8 @@ struct FreedLinesKept {
   std::vector<qsizetype> own;
 };
 
-// The item holds the lines written for the table (keys, passwords), then the freed lines
-// kept.
+// The item holds the lines written (keys, passwords): the table's, then those of logins no
+// account has and the freed lines kept.
 void ItemWrittenForTheTable(const QString& keys = {}, const QString& passwords = {},
                             const FreedLinesKept& kept = {}) {
   const StoredPairs table = TableLogins();
@@ -466,7 +466,7 @@ void ItemWrittenForTheTable(const QString& keys = {}, const QString& passwords =
   g.item = {};
   for (size_t p = 0; p < table.size(); ++p)
     g.item.lines.push_back({table[p].login, p < written.size() ? written[p].field : QString()});
-  g.item.lines.insert(g.item.lines.end(), kept.lines.begin(), kept.lines.end());
+  for (size_t k = table.size(); k < written.size(); ++k) g.item.lines.push_back(written[k]);
   g.item.at = InOrder(qsizetype(table.size()));
   bool owned = false;
   for (qsizetype p = 0; p < qsizetype(kept.own.size()); ++p) {
@@ -506,20 +506,29 @@ void RetakeFreedLines() {
   }
 }
 
-// The freed lines kept when the item is written now.
-FreedLinesKept KeepFreedLines(const App& a, qsizetype places) {
+bool LaunchLineHeld(const App& a);
+
+// The freed lines kept when the item is written now, after the written ones: from the item
+// as read or written in this run, or from the held lines while the launch line is held
+// (written as they are, scrambled with its password).
+FreedLinesKept KeepFreedLines(const App& a, qsizetype places, qsizetype written) {
   FreedLinesKept out;
   out.own.assign(size_t(std::max<qsizetype>(places, 0)), -1);
-  if (g.holdPasswords || !g.itemKnown) return out;
-  const std::vector<bool> taken = g.item.Taken();
-  qsizetype next = places;
+  const bool held = g.holdPasswords;
+  if (held ? !LaunchLineHeld(a) : !g.itemKnown) return out;
+  const PlacedLines& from = held ? g.held : g.item;
+  const std::vector<bool> taken = from.Taken();
+  qsizetype next = written;
   for (qsizetype p = 0; p < places; ++p) {
-    const qsizetype k = g.item.OwnAt(p);
-    if (!g.item.FreedNow(p) || k < 0 || k >= qsizetype(taken.size()) || taken[size_t(k)]) continue;
-    const StoredPair& line = g.item.lines[size_t(k)];
+    const qsizetype k = from.OwnAt(p);
+    if (!from.FreedNow(p) || k < 0 || k >= qsizetype(taken.size()) || taken[size_t(k)]) continue;
+    const StoredPair& line = from.lines[size_t(k)];
     if (line.login.isEmpty() || line.field.isEmpty() || !Storage::Packable(line.login)) continue;
-    const QString plain = ItemPlain(line.field);
-    const QString field = a.AppPassW.isEmpty() ? plain : Fncts::CoDec(plain, a.AppPassW, true, 1);
+    QString field = line.field;
+    if (!held) {
+      const QString plain = ItemPlain(line.field);
+      field = a.AppPassW.isEmpty() ? plain : Fncts::CoDec(plain, a.AppPassW, true, 1);
+    }
     if (!Storage::Packable(field)) continue;
     if (next % 2 != p % 2) out.lines.push_back({}), ++next;
     out.lines.push_back({line.login, field});
@@ -1149,8 +1158,20 @@ StoredLinesToWrite StoredLinesToSave(App& app, bool alsoKeychain, bool portable)
 
 void HoldStoredPasswords() {
   g.holdPasswords = true;
-  g.itemKnown = false;
   g.held = g.read;
+  // The item's freed lines its places own stay theirs to take back (after the places' lines,
+  // as read).
+  if (g.itemKnown) {
+    const std::vector<bool> taken = g.item.Taken();
+    for (qsizetype p = 0; p < qsizetype(g.item.own.size()); ++p) {
+      const qsizetype k = g.item.OwnAt(p);
+      if (k < 0 || k >= qsizetype(taken.size()) || taken[size_t(k)]) continue;
+      g.held.Grow(p);
+      g.held.own[size_t(p)] = qsizetype(g.held.lines.size());
+      g.held.lines.push_back(g.item.lines[size_t(k)]);
+    }
+  }
+  g.itemKnown = false;
   g.heldOthers = g.readOthers;
   g.heldLaunchLine = g.readLaunchLine;
 }
@@ -1188,7 +1209,8 @@ QString RecordPasswordsInKeychain() {
     auto [keys, passwords] = LinesToStore(a, true);
     // Held lines that were empty: nothing to keep, and nothing to overwrite.
     if (g.holdPasswords && keys.isEmpty() && passwords.isEmpty()) return QStringLiteral("=");
-    const FreedLinesKept kept = KeepFreedLines(a, qsizetype(TableLogins().size()));
+    const FreedLinesKept kept = KeepFreedLines(a, qsizetype(TableLogins().size()),
+                                               keys.isEmpty() && passwords.isEmpty() ? 0 : FieldCount(keys));
     for (const StoredPair& l : kept.lines) {
       keys += QLatin1Char('\t') + l.login;
       passwords += QLatin1Char('\t') + l.field;

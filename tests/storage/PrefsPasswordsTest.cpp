@@ -1676,11 +1676,11 @@ TEST_F(PrefsKeychain, UnderTheKeyringLockedAtTwoStartsALoginEditedBackTakesItsOw
 
 // Alpha's sending login edited away at one start (ann → ann2: its POP3 password typed
 // again as the editor asks where a hold left it empty, its sending password field left as
-// it stands) and back at the next (a typo mended the next day), the keyring locked or
-// unlocked at each of the two starts; with Gamma sending with that login too, and without.
-// Whatever holds at each start, the place finds what it held: at every unlocked start and
-// at the next two starts, Alpha has its own sending password in memory, in the item and
-// on the wire to its own server, and no account another's.
+// it stands) and back at the next (a typo mended the next day), each start open or held
+// (the keyring locked, or the launch password not given); with Gamma sending with that
+// login too, and without. Whatever holds at each start, the place finds what it held: at
+// every open start and at the next two starts, Alpha has its own sending password in
+// memory, in the item and on the wire to its own server, and no account another's.
 TEST_F(PrefsKeychain, ASendingLoginEditedAwayAndBackOverTwoStartsKeepsItsPasswordWhateverHoldsAtEach) {
   const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
   SendingServers servers;
@@ -1689,19 +1689,24 @@ TEST_F(PrefsKeychain, ASendingLoginEditedAwayAndBackOverTwoStartsKeepsItsPasswor
     const char* what;
     kgtest::AccountValues gamma;
   } sharings[] = {{"Gamma sends with Alpha's login", gamma}, {"no other account sends with it", gammaAlone}};
+  enum class At { Open, Locked, LaunchNotGiven };
   const struct {
     const char* what;
-    bool lockedFirst, lockedSecond;
-  } orders[] = {{"locked, then unlocked", true, false},
-                {"unlocked, then locked", false, true},
-                {"unlocked at both", false, false},
-                {"locked at both", true, true}};
+    At first, second;
+  } orders[] = {{"keyring locked, then unlocked", At::Locked, At::Open},
+                {"keyring unlocked, then locked", At::Open, At::Locked},
+                {"keyring unlocked at both", At::Open, At::Open},
+                {"keyring locked at both", At::Locked, At::Locked},
+                {"launch password not given, then given", At::LaunchNotGiven, At::Open},
+                {"launch password given, then not", At::Open, At::LaunchNotGiven}};
   for (const auto& sharing : sharings) {
     const std::vector<kgtest::AccountValues> accounts{alpha, beta, sharing.gamma};
     QStringList expected, sending;
     for (const auto& a : accounts) expected << a.passIn << a.passOut, sending << a.passOut;
     for (const auto& order : orders) {
-      SCOPED_TRACE(std::string(sharing.what) + ", keyring " + order.what);
+      SCOPED_TRACE(std::string(sharing.what) + ", " + order.what);
+      const bool launch = order.first == At::LaunchNotGiven || order.second == At::LaunchNotGiven;
+      const QString launchPassword = launch ? QStringLiteral("clé") : QString();
       app.EffAppKey(kService);
       QFile::remove(FilePath());
       ClearAccounts();
@@ -1709,41 +1714,51 @@ TEST_F(PrefsKeychain, ASendingLoginEditedAwayAndBackOverTwoStartsKeepsItsPasswor
       kgtest::SetAccountTable(accounts);
       servers.route();
       app.UtilTroussAcces = true;
-      app.AppPassW.clear();
+      app.AppPassW = launchPassword;
       app.PrefsSauver(true);
       // One start: Alpha's sending user edited, then the Preferences' OK and the quit.
-      auto start = [&](bool locked, const QString& user) {
+      auto start = [&](At at, const QString& user) {
         const QString item = app.LireAppKey(kService);
-        if (locked) {
+        if (at == At::Locked) {
           ASSERT_TRUE(session.lockDefaultCollection());
         }
+        app.AppPassW = launchPassword;
         Load(ReadBack());
+        if (at == At::LaunchNotGiven) {
+          // What the launch-password window does after the third wrong entry.
+          for (auto* list : {&Storage::Accounts().UserPassIn, &Storage::Accounts().UserPassOut})
+            for (auto& p : *list) p.clear();
+          app.AppPassW.clear();
+          Storage::HoldStoredPasswords();
+        }
         if (PassIn(0).isEmpty()) Storage::Accounts().UserPassIn[0] = alpha.passIn;
         EditSendingUser(0, user);
         servers.route();
-        if (!locked) {
+        if (at == At::Open) {
           EXPECT_EQ(Passwords(), expected) << "in memory, as " << user.toStdString();
           EXPECT_EQ(servers.sent(), sending) << "on the wire, as " << user.toStdString();
         }
         Storage::RecordPasswordsInKeychain();
         app.PrefsSauver(false);
         app.PrefsSauver(true);
-        if (locked) {
+        if (at == At::Locked) {
           session.stopKeyring();
           ASSERT_TRUE(session.startKeyring());
           EXPECT_EQ(app.LireAppKey(kService), item) << "left alone";
         }
       };
-      start(order.lockedFirst, "ann2@localhost");
-      start(order.lockedSecond, alpha.userOut);
+      start(order.first, "ann2@localhost");
+      start(order.second, alpha.userOut);
       for (const char* step : {"the next start", "the start after"}) {
         SCOPED_TRACE(step);
+        app.AppPassW = launchPassword;
         Load(ReadBack());
+        EXPECT_EQ(app.AppPassW, launchPassword);
         EXPECT_TRUE(Storage::StartNotices().isEmpty());
         EXPECT_EQ(Passwords(), expected);
         EXPECT_EQ(servers.sent(), sending) << "on the wire";
         app.PrefsSauver(true);
-        EXPECT_EQ(InItem(QString()), expected);
+        EXPECT_EQ(InItem(launchPassword), expected);
         EXPECT_FALSE(ReadBack().contains("Places Trousseau"));
       }
     }
