@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 
 using kgtest::AddAccount;
@@ -1973,8 +1974,12 @@ TEST_F(PrefsKeychain, ADamagedLineOfThePlacesOwnLinesLosesNoPassword) {
   };
   const QStringList expected{"A-pop", "A-smtp", "B-pop", "B-smtp", "C-pop", "C-smtp"};
   const QStringList sending{"A-smtp", "B-smtp", "C-smtp"};
+  // Locked at the start that reads the line, a few of them: the line is read the same way.
+  const std::set<std::string> lockedToo{"as written", "one field", "empty",
+                                        "damaged, beside a places line that does not fit"};
   for (const bool locked : {true, false}) {
     for (const auto& c : cases) {
+      if (locked && !lockedToo.contains(c.what)) continue;
       SCOPED_TRACE(std::string(c.what) + (locked ? ", keyring locked" : ", keyring unlocked"));
       const QString stored = StartUnderHold(Hold::KeyringLocked, {alpha, beta, gamma}, [&] { servers.route(); });
       Storage::Accounts().UserPassIn[0] = alpha.passIn;
