@@ -221,6 +221,9 @@ bool WinPrefs::DiagSiModif(std::int16_t row) {
   t.SignaturEm[row] = WsmtpSignatur;
   // A password held back for a login that changed is not this one's.
   Storage::LoginsEdited(row, userIn, serverIn, userOut, serverOut);
+  // A login edited back may have taken back its stored password: the row shows it.
+  EditFieldUserPassIn()->setText(t.UserPassIn[row]);
+  WsmtpUserPass = t.UserPassOut[row];
   return true;
 }
 

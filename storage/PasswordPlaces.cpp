@@ -19,12 +19,20 @@
 // nobody takes with that login, and a place at -1 whose login an item line of its kind
 // nobody takes holds takes that line, when it is the only such line and the place the
 // only such place; but a place at -1 beside a freed line of its login was left free by the
-// program, and stays free (it takes nothing by login). The program writes no other line.
-// Under any hold a place takes back only the line it held itself: a login edited away
-// frees its line, and the same account's login edited back takes that very line again,
-// whatever other freed lines of that login there are (a removed account's, whose password
-// would go to a server it was not typed for); an account added takes none (its passwords
-// are typed, as when nothing is held). The logins of the freed lines, and for each place
+// program, and stays free (it takes nothing by login). A place the line leaves at -1 takes
+// no equal login's password (4. below) either: it is an account added, or a login edited,
+// while the item could not be written, which gets none, as when nothing is held. The
+// program writes no other line; nor a line of the places' own freed lines (below) other
+// than one field for each place, -1 or a freed line of its kind and login that no other
+// place names: beside any other, the places line does not fit.
+// A place takes back only a line it held itself, whatever holds at each start: a login
+// edited away frees its line, and the same account's login edited back takes that very
+// line again, whatever other freed lines of that login there are (a removed account's,
+// whose password would go to a server it was not typed for); an account added takes none
+// (its passwords are typed, as when nothing is held). Outside a hold, the line taken back
+// gives its password to memory, and a line freed in this run is written to the item after
+// the table's lines while its place does not take it back, so that a later start, held or
+// not, finds it as this run would. The logins of the freed lines, and for each place
 // whose login was edited away the line it held, stay in the file for the starts that
 // cannot read the item. A line that does not fit is kept aside as read (it may be a
 // hand's), and said. No number or count these lines hold sizes anything before it is
@@ -43,7 +51,8 @@
 //    they are neither read for it nor written over (the item is left as it is, the file's
 //    lines kept aside), and each start names the account until its password is typed again;
 // 4. else, while nothing stored is unread for it, the first password of an equal login and
-//    kind in lines that stand at their places (an account added since).
+//    kind in lines that stand at their places (an account the item was not written for);
+//    never for a place a places line leaves free.
 //
 // Accounts a read left out past the table's limit keep their passwords where they are:
 // the item's last lines, when they hold those accounts' logins (it was written for the
@@ -150,8 +159,11 @@ StoredPairs TypedPasswords() {
 struct PlacedLines {
   StoredPairs lines;
   std::vector<qsizetype> at;
-  // For a place whose login was edited away: the line it held then.
-  std::vector<qsizetype> own;
+  // For a place whose login was edited away: the line it held then, and the one it held
+  // before that when it has two (its login edited twice, or edited at a start after the
+  // one that freed its first line); freedNow: the place freed its line in this run.
+  std::vector<qsizetype> own, earlier;
+  std::vector<bool> freedNow;
 
   qsizetype LineAt(qsizetype p) const { return p >= 0 && p < qsizetype(at.size()) ? at[size_t(p)] : -1; }
   const StoredPair* At(qsizetype p) const {
@@ -165,38 +177,64 @@ struct PlacedLines {
     return taken;
   }
   qsizetype OwnAt(qsizetype p) const { return p >= 0 && p < qsizetype(own.size()) ? own[size_t(p)] : -1; }
+  qsizetype EarlierAt(qsizetype p) const {
+    return p >= 0 && p < qsizetype(earlier.size()) ? earlier[size_t(p)] : -1;
+  }
+  bool FreedNow(qsizetype p) const { return p >= 0 && p < qsizetype(freedNow.size()) && freedNow[size_t(p)]; }
+  // Place p may have lines of its own.
+  void Grow(qsizetype p) {
+    if (qsizetype(own.size()) <= p) own.resize(size_t(p + 1), -1);
+    if (qsizetype(earlier.size()) <= p) earlier.resize(size_t(p + 1), -1);
+    if (qsizetype(freedNow.size()) <= p) freedNow.resize(size_t(p + 1));
+  }
   // The table changed: place q now is place from[q] before (-1: a new one, which held no line).
   void Follow(const Storage::PlaceMoves& from) {
-    std::vector<qsizetype> movedAt, movedOwn;
+    std::vector<qsizetype> movedAt, movedOwn, movedEarlier;
+    std::vector<bool> movedNow;
     for (const qsizetype q : from) {
       movedAt.push_back(q >= 0 ? LineAt(q) : -1);
       movedOwn.push_back(q >= 0 ? OwnAt(q) : -1);
+      movedEarlier.push_back(q >= 0 ? EarlierAt(q) : -1);
+      movedNow.push_back(q >= 0 && FreedNow(q));
     }
     at = std::move(movedAt);
     own = std::move(movedOwn);
+    earlier = std::move(movedEarlier);
+    freedNow = std::move(movedNow);
   }
   // The login of place p was edited: its line is freed, and remembered as its own.
   void Free(qsizetype p) {
     const qsizetype k = LineAt(p);
     if (k < 0) return;
-    if (qsizetype(own.size()) <= p) own.resize(size_t(p + 1), -1);
+    Grow(p);
+    earlier[size_t(p)] = own[size_t(p)];
     own[size_t(p)] = k;
+    freedNow[size_t(p)] = true;
     at[size_t(p)] = -1;
   }
-  // A place whose login was edited back takes back the line it held itself, and no other:
+  // A place whose login was edited back takes back a line it held itself, and no other:
   // another freed line of its login may be a removed account's, whose password would go
   // to a server it was not typed for. An account added held none, and takes none.
-  void Retake(const QStringList& table) {
-    const std::vector<bool> taken = Taken();
+  // Answers the places that took one back.
+  std::vector<qsizetype> Retake(const QStringList& table) {
+    std::vector<bool> taken = Taken();
+    std::vector<qsizetype> back;
     for (qsizetype p = 0; p < std::min(qsizetype(own.size()), table.size()); ++p) {
-      const qsizetype k = own[size_t(p)];
-      if (k < 0 || k >= qsizetype(lines.size()) || LineAt(p) >= 0 || taken[size_t(k)] ||
-          !SameLogin(lines[size_t(k)].login, table[p]))
-        continue;
-      if (qsizetype(at.size()) <= p) at.resize(size_t(p + 1), -1);
-      at[size_t(p)] = k;
-      own[size_t(p)] = -1;
+      if (LineAt(p) >= 0) continue;
+      for (const qsizetype k : {own[size_t(p)], EarlierAt(p)}) {
+        if (k < 0 || k >= qsizetype(lines.size()) || taken[size_t(k)] || !SameLogin(lines[size_t(k)].login, table[p]))
+          continue;
+        if (qsizetype(at.size()) <= p) at.resize(size_t(p + 1), -1);
+        at[size_t(p)] = k;
+        taken[size_t(k)] = true;
+        Grow(p);
+        own[size_t(p)] = earlier[size_t(p)] = -1;
+        freedNow[size_t(p)] = false;
+        back.push_back(p);
+        break;
+      }
     }
+    return back;
   }
   // The lines in the table's order, a place without one left free (none at the end).
   StoredPairs PerPlace(qsizetype places) const {
@@ -305,8 +343,8 @@ struct Given {
 };
 
 // ownPlacesOnly: stored passwords may stand where these stores leave a place empty (the
-// item could not be read): no place takes an equal login's. leftFree: places the program
-// left free beside a freed line of their login: they take no equal login's either.
+// item could not be read): no place takes an equal login's. leftFree: places a places line
+// leaves free: they take no equal login's either.
 Given Give(const std::vector<const Store*>& stores, const QStringList& table, bool ownPlacesOnly,
            const std::vector<bool>& leftFree = {}) {
   const size_t places = size_t(table.size());
@@ -376,6 +414,10 @@ struct State {
   // table, each at its place (that many places); -1 when a places line gave them.
   PlacedLines item;
   qsizetype ownOrder = 0;
+  // Outside any hold: the item's lines hold its passwords as read or written in this run,
+  // scrambled with itemKey (none: plain), so a place taking one back takes its password.
+  bool itemKnown = false;
+  QString itemKey;
   // What the item gave each place, plain: what the file need not keep while the item stays.
   PlacedLines fromItem;
   // A places line that did not fit, kept as read (or such a line kept from an earlier
@@ -412,31 +454,102 @@ struct State {
 } g;
 
 // The item holds what was read or recorded for the table, each at its place.
+// Places past those it was written for are accounts added since, which hold nothing there:
+// only a places line says so (read in its own order, each would take an equal login's).
 bool ItemInItsOwnOrder() {
-  if (g.ownOrder < 0) return false;
+  if (g.ownOrder < 0 || qsizetype(g.item.at.size()) > g.ownOrder) return false;
   std::vector<qsizetype> at = g.item.at;
   while (!at.empty() && at.back() < 0) at.pop_back();
   return at == InOrder(g.ownOrder);
 }
 
-void ItemWrittenForTheTable() {
+// The item lines a place whose login was edited in this run held before, kept after the
+// table's lines when the item is written from memory (each at a line of its place's kind):
+// edited back at a later start, held or not, the place takes its line again as it would in
+// this run. own: for each place, the line it owns in the item written, or -1.
+struct FreedLinesKept {
+  StoredPairs lines;
+  std::vector<qsizetype> own;
+};
+
+// The item holds the lines written (keys, passwords): the table's, then those of logins no
+// account has and the freed lines kept.
+void ItemWrittenForTheTable(const QString& keys = {}, const QString& passwords = {},
+                            const FreedLinesKept& kept = {}) {
   const StoredPairs table = TableLogins();
+  const StoredPairs written = PairsOf(keys, passwords);
   g.item = {};
-  for (const StoredPair& p : table) g.item.lines.push_back({p.login, QString()});
+  for (size_t p = 0; p < table.size(); ++p)
+    g.item.lines.push_back({table[p].login, p < written.size() ? written[p].field : QString()});
+  for (size_t k = table.size(); k < written.size(); ++k) g.item.lines.push_back(written[k]);
   g.item.at = InOrder(qsizetype(table.size()));
-  g.ownOrder = qsizetype(table.size());
+  bool owned = false;
+  for (qsizetype p = 0; p < qsizetype(kept.own.size()); ++p) {
+    if (kept.own[size_t(p)] < 0) continue;
+    g.item.Grow(p);
+    g.item.own[size_t(p)] = kept.own[size_t(p)];
+    g.item.freedNow[size_t(p)] = true;
+    owned = true;
+  }
+  g.ownOrder = owned ? -1 : qsizetype(table.size());
+  g.itemKnown = !g.holdPasswords;
+  g.itemKey = App::instance().AppPassW;
   g.fromItem = {};
   g.itemSetAside = g.setAsideLineKept = false;
   g.setAsideLine.clear();
 }
 
-// Every place whose login was edited back takes its own line again.
+// A password of the item as it stands in g.item.
+QString ItemPlain(const QString& field) {
+  return g.itemKey.isEmpty() ? field : Fncts::CoDec(field, g.itemKey, false, 1);
+}
+
+// Every place whose login was edited back takes its own line again. Outside any hold the
+// passwords are in memory: a place that takes back a line of the item read or written in
+// this run takes its password there, unless one was typed for it.
 void RetakeFreedLines() {
   const QStringList table = PlaceLogins();
-  g.item.Retake(table);
+  const std::vector<qsizetype> back = g.item.Retake(table);
   g.read.Retake(table);
   g.held.Retake(table);
   g.fromItem.Retake(table);
+  if (g.holdPasswords || !g.itemKnown) return;
+  auto& t = Storage::Accounts();
+  for (const qsizetype p : back) {
+    QString& target = p % 2 ? t.UserPassOut[p / 2] : t.UserPassIn[p / 2];
+    if (target.isEmpty()) target = ItemPlain(g.item.At(p)->field);
+  }
+}
+
+bool LaunchLineHeld(const App& a);
+
+// The freed lines kept when the item is written now, after the written ones: from the item
+// as read or written in this run, or from the held lines while the launch line is held
+// (written as they are, scrambled with its password).
+FreedLinesKept KeepFreedLines(const App& a, qsizetype places, qsizetype written) {
+  FreedLinesKept out;
+  out.own.assign(size_t(std::max<qsizetype>(places, 0)), -1);
+  const bool held = g.holdPasswords;
+  if (held ? !LaunchLineHeld(a) : !g.itemKnown) return out;
+  const PlacedLines& from = held ? g.held : g.item;
+  const std::vector<bool> taken = from.Taken();
+  qsizetype next = written;
+  for (qsizetype p = 0; p < places; ++p) {
+    const qsizetype k = from.OwnAt(p);
+    if (!from.FreedNow(p) || k < 0 || k >= qsizetype(taken.size()) || taken[size_t(k)]) continue;
+    const StoredPair& line = from.lines[size_t(k)];
+    if (line.login.isEmpty() || line.field.isEmpty() || !Storage::Packable(line.login)) continue;
+    QString field = line.field;
+    if (!held) {
+      const QString plain = ItemPlain(line.field);
+      field = a.AppPassW.isEmpty() ? plain : Fncts::CoDec(plain, a.AppPassW, true, 1);
+    }
+    if (!Storage::Packable(field)) continue;
+    if (next % 2 != p % 2) out.lines.push_back({}), ++next;
+    out.lines.push_back({line.login, field});
+    out.own[size_t(p)] = next++;
+  }
+  return out;
 }
 
 // freed: places whose login was edited (their lines are freed, kept as their own).
@@ -479,6 +592,7 @@ QString OwnLinesText() {
   bool any = false;
   for (qsizetype p = 0; p < qsizetype(TableLogins().size()); ++p) {
     qsizetype k = g.item.OwnAt(p);
+    if (k >= qsizetype(taken.size()) || (k >= 0 && taken[size_t(k)])) k = g.item.EarlierAt(p);
     if (k >= qsizetype(taken.size()) || (k >= 0 && taken[size_t(k)])) k = -1;
     any = any || k >= 0;
     out << QString::number(k);
@@ -521,11 +635,15 @@ std::optional<QStringList> ReadFreedLogins(const QString& value, qsizetype place
   return value.split(QLatin1Char('\t'));
 }
 
-// The line of the places' own freed lines, for the item lines as the places line and the
-// freed logins give them: one field for each place, -1 or a freed line of its kind that
-// no other place names. Anything else is not followed (no place takes a line back by it).
-std::vector<qsizetype> ReadOwnLines(const QString& value, const PlacedLines& item, qsizetype places) {
-  if (value.isEmpty() || FieldCount(value) != places) return {};
+// The line of the places' own freed lines (present: the file holds one), for the item
+// lines as the places line and the freed logins give them: one field for each place, -1 or
+// a freed line of its kind with a login that no other place names. Anything else does not
+// fit, as a places line that does not fit: a place could not take back its own line by it,
+// and the freed line would be lost at the next save.
+std::optional<std::vector<qsizetype>> ReadOwnLines(bool present, const QString& value, const PlacedLines& item,
+                                                   qsizetype places) {
+  if (!present) return std::vector<qsizetype>();
+  if (FieldCount(value) != places) return std::nullopt;
   const std::vector<bool> taken = item.Taken();
   std::vector<qsizetype> out;
   QSet<qsizetype> named;
@@ -533,9 +651,9 @@ std::vector<qsizetype> ReadOwnLines(const QString& value, const PlacedLines& ite
   for (qsizetype p = 0; p < places; ++p) {
     bool ok = false;
     const qsizetype k = fields[p].toLongLong(&ok);
-    if (!ok || k < -1 || k >= qsizetype(item.lines.size())) return {};
+    if (!ok || k < -1 || k >= qsizetype(item.lines.size())) return std::nullopt;
     if (k >= 0 && (taken[size_t(k)] || k % 2 != p % 2 || item.lines[size_t(k)].login.isEmpty() || named.contains(k)))
-      return {};
+      return std::nullopt;
     named.insert(k);
     out.push_back(k);
   }
@@ -893,22 +1011,26 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
     setAside(in.setAside, false);
   } else if (!firstRun && in.placesLine) {
     const std::optional<QStringList> freedRead = ReadFreedLogins(in.freedLogins, places);
-    std::optional<std::vector<qsizetype>> read;
+    std::optional<std::vector<qsizetype>> read, own;
     if (freedRead) read = ReadItemPlaces(in.places, places, freedRead->size());
+    // While the item is unread, its lines hold what the line and the freed logins say.
+    PlacedLines listed;
     if (read) {
-      // While the item is unread, its lines hold what the line and the freed logins say.
-      freed = *freedRead;
-      qsizetype count = freed.size();
+      qsizetype count = freedRead->size();
       for (const qsizetype q : *read) count = std::max(count, q + 1);
-      g.item = {};
-      g.item.lines.resize(size_t(count));
-      g.item.at = *read;
+      listed.lines.resize(size_t(count));
+      listed.at = *read;
       for (qsizetype p = 0; p < places; ++p)
-        if ((*read)[size_t(p)] >= 0) g.item.lines[size_t((*read)[size_t(p)])].login = logins[p];
-      const std::vector<bool> taken = g.item.Taken();
-      for (qsizetype k = 0; k < freed.size(); ++k)
-        if (!taken[size_t(k)]) g.item.lines[size_t(k)].login = freed[k];
-      g.item.own = ReadOwnLines(in.ownLines, g.item, places);
+        if ((*read)[size_t(p)] >= 0) listed.lines[size_t((*read)[size_t(p)])].login = logins[p];
+      const std::vector<bool> taken = listed.Taken();
+      for (qsizetype k = 0; k < freedRead->size(); ++k)
+        if (!taken[size_t(k)]) listed.lines[size_t(k)].login = (*freedRead)[k];
+      own = ReadOwnLines(in.ownLinesLine, in.ownLines, listed, places);
+    }
+    if (own) {
+      freed = *freedRead;
+      listed.own = std::move(*own);
+      g.item = std::move(listed);
       g.ownOrder = -1;
     } else {
       setAside(in.places, true);
@@ -955,10 +1077,13 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
         if (!fitted) setAside(in.places, true);
       }
       if (fitted) {
+        // A place the line leaves free is an account added, or a login edited, while the
+        // item could not be written: it holds no password of its own there, and takes no
+        // equal login's either (an account's added or edited under a hold gets none, as
+        // when nothing is held, whatever its login).
         item.at = *fitted;
-        const QSet<QString> freedLogins = FoldedLogins(freed);
         for (qsizetype p = 0; p < places; ++p)
-          if (item.at[size_t(p)] < 0 && LeftFree(freedLogins, logins[p])) leftFree[size_t(p)] = true;
+          if (item.at[size_t(p)] < 0) leftFree[size_t(p)] = true;
       } else if (LoginsInPlace(itemLogins)) {
         // It reads by place: it stands for the accounts again.
         item.at = OwnPlaces(item.lines, logins);
@@ -1052,6 +1177,8 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
   }
   const QString key = FileKey(app);
   const bool itemScrambled = !app.AppPassW.isEmpty();
+  g.itemKnown = itemRead && !g.holdPasswords;
+  g.itemKey = app.AppPassW;
   for (qsizetype p = 0; p < places; ++p) {
     const int s = given.store[size_t(p)];
     if (s < 0) continue;
@@ -1120,6 +1247,19 @@ StoredLinesToWrite StoredLinesToSave(App& app, bool alsoKeychain, bool portable,
 void HoldStoredPasswords() {
   g.holdPasswords = true;
   g.held = g.read;
+  // The item's freed lines its places own stay theirs to take back (after the places' lines,
+  // as read).
+  if (g.itemKnown) {
+    const std::vector<bool> taken = g.item.Taken();
+    for (qsizetype p = 0; p < qsizetype(g.item.own.size()); ++p) {
+      const qsizetype k = g.item.OwnAt(p);
+      if (k < 0 || k >= qsizetype(taken.size()) || taken[size_t(k)]) continue;
+      g.held.Grow(p);
+      g.held.own[size_t(p)] = qsizetype(g.held.lines.size());
+      g.held.lines.push_back(g.item.lines[size_t(k)]);
+    }
+  }
+  g.itemKnown = false;
   g.heldOthers = g.readOthers;
   g.heldLaunchLine = g.readLaunchLine;
 }
@@ -1161,14 +1301,23 @@ QString RecordPasswordsInKeychain() {
     auto [keys, passwords] = LinesToStore(a, true);
     // Held lines that were empty: nothing to keep, and nothing to overwrite.
     if (g.holdPasswords && keys.isEmpty() && passwords.isEmpty()) return QStringLiteral("=");
+    // The lines freed during the run stand right after the table's, where the places
+    // lines name them; the lines of the accounts the read left out come last.
+    const FreedLinesKept kept = KeepFreedLines(a, qsizetype(TableLogins().size()),
+                                               keys.isEmpty() && passwords.isEmpty() ? 0 : FieldCount(keys));
+    for (const StoredPair& l : kept.lines) {
+      keys += QLatin1Char('\t') + l.login;
+      passwords += QLatin1Char('\t') + l.field;
+    }
+    QString itemKeys = keys, itemPasswords = passwords;
     if (!g.kept.empty()) {
       StoredPairs all = PairsOf(keys, passwords);
-      const StoredPairs kept = KeptLines(a);
-      all.insert(all.end(), kept.begin(), kept.end());
-      std::tie(keys, passwords) = LinesOf(all);
+      const StoredPairs leftOut = KeptLines(a);
+      all.insert(all.end(), leftOut.begin(), leftOut.end());
+      std::tie(itemKeys, itemPasswords) = LinesOf(all);
     }
-    answer = a.CreerAppKey(kKeychainService, keys, passwords, true);
-    if (!answer.startsWith(QLatin1Char('#'))) ItemWrittenForTheTable();
+    answer = a.CreerAppKey(kKeychainService, itemKeys, itemPasswords, true);
+    if (!answer.startsWith(QLatin1Char('#'))) ItemWrittenForTheTable(keys, passwords, kept);
   }
   g.recordRefused = answer.startsWith(QLatin1Char('#'));
   return answer;

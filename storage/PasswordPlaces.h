@@ -26,6 +26,7 @@ struct StoredLinesRead {
   bool placesLine = false;
   QString places;
   QString freedLogins;
+  bool ownLinesLine = false;
   QString ownLines;
   bool setAsideLine = false;
   QString setAside;

@@ -100,6 +100,7 @@ struct Reader {
   bool itemPlacesLine = false;
   QString itemPlaces;
   QString freedLogins;
+  bool ownLinesLine = false;
   QString ownLines;
   bool setAsideLine = false;
   QString setAside;
@@ -437,7 +438,10 @@ const QHash<QString, LineHandler>& Handlers() {
     h.insert(kAsideKeysKey.toCaseFolded(), [](App&, Reader& r, const QString& v) { r.asideKeys = v; });
     h.insert(kAsidePasswordsKey.toCaseFolded(), [](App&, Reader& r, const QString& v) { r.asidePasswords = v; });
     h.insert(kFreedLoginsKey.toCaseFolded(), [](App&, Reader& r, const QString& v) { r.freedLogins = v; });
-    h.insert(kOwnLinesKey.toCaseFolded(), [](App&, Reader& r, const QString& v) { r.ownLines = v; });
+    h.insert(kOwnLinesKey.toCaseFolded(), [](App&, Reader& r, const QString& v) {
+      r.ownLinesLine = true;
+      r.ownLines = v;
+    });
     h.insert(kItemPlacesKey.toCaseFolded(), [](App&, Reader& r, const QString& v) {
       r.itemPlacesLine = true;
       r.itemPlaces = v;
@@ -680,6 +684,7 @@ bool App::PrefsCharger() {
   stored.placesLine = r.itemPlacesLine;
   stored.places = r.itemPlaces;
   stored.freedLogins = r.freedLogins;
+  stored.ownLinesLine = r.ownLinesLine;
   stored.ownLines = r.ownLines;
   stored.setAsideLine = r.setAsideLine;
   stored.setAside = r.setAside;

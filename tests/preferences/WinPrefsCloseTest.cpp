@@ -601,6 +601,75 @@ TEST_F(PrefsKeychainTest, HeldPasswordsFollowEveryChangeOfTheAccounts) {
   }
 }
 
+// Beta's sending login edited away at a start with the keyring locked, and back in the
+// Preferences at the next start, with it unlocked: the login takes back its stored
+// password, which the sending server's window then shows and which stays through an
+// account's "+" given up at its name and the OK, with no question. At the next two starts
+// Beta has it, in memory and in the item.
+TEST_F(PrefsKeychainTest, ASendingLoginEditedBackAtAnUnlockedStartShowsAndKeepsItsPassword) {
+  const AccountValues alpha{"Alpha", "ann@localhost", "localhost", "A-pop", "ann@localhost", "localhost", "A-smtp"};
+  const AccountValues beta{"Beta", "bob@localhost", "localhost", "B-pop", "bob@localhost", "localhost", "B-smtp"};
+  auto editSendingUser = [](WinPrefs& w, const char* user) {
+    w.PopupMenuCompte()->setSelectedRowIndex(1);
+    OnModal<WinSMTP>([user](WinSMTP& d) {
+      Type(d.EditFieldUserNameOut(), user);
+      d.PushButtonFermer()->Press();
+    });
+    w.PushButtWsmtp()->Press();
+  };
+  app().EffAppKey(Storage::kKeychainService);
+  app().UtilTroussAcces = true;
+  app().AppPassW.clear();
+  Start({alpha, beta});
+  for (auto&& sends : main().AuthentifOut) sends = true;
+  SaveAtQuit();
+  const QString stored = Item();
+  RestartWithTheItemAway(true);
+  if (HasFatalFailure()) return;
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1);
+    WinPrefs& w = Open();
+    editSendingUser(w, "bob.out@localhost");
+    Type(w.EditFieldUserPassIn(), "B-pop");
+    PressOk(w);
+    SaveAtQuit();
+    EXPECT_EQ(dialogs.pending(), 0);
+  }
+  session.stopKeyring();
+  ASSERT_TRUE(session.startKeyring());
+  EXPECT_EQ(Item(), stored) << "the item was left alone";
+
+  Restart();
+  ASSERT_TRUE(main().UserPassOut.value(1).isEmpty()) << "bob.out has none";
+  {
+    ScriptedDialogs dialogs;
+    dialogs.answer(1);  // the edit back kept, once
+    WinPrefs& w = Open();
+    editSendingUser(w, "bob@localhost");
+    OnModal<WinNomCpte>([](WinNomCpte& d) { d.PushButtonAnnul()->Press(); });
+    w.PushButtAdd()->Press();
+    QString shown;
+    OnModal<WinSMTP>([&shown](WinSMTP& d) {
+      shown = d.EditFieldUserPassOut()->Text();
+      d.PushButtonFermer()->Press();
+    });
+    w.PushButtWsmtp()->Press();
+    EXPECT_EQ(shown, "B-smtp");
+    PressOk(w);
+    SaveAtQuit();
+    EXPECT_EQ(dialogs.pending(), 0);
+  }
+  for (const char* step : {"next start", "the start after"}) {
+    SCOPED_TRACE(step);
+    Restart();
+    EXPECT_TRUE(Storage::StartNotices().isEmpty());
+    EXPECT_EQ(main().UserPassOut.value(1), "B-smtp");
+    SaveAtQuit();
+    EXPECT_EQ(Item().section('\n', 1), "A-pop\tA-smtp\tB-pop\tB-smtp");
+  }
+}
+
 // SIGTERM while the refusal of a new launch password is up: the handler goes no further
 // (it would put the old launch password back in the field) and nothing is taken.
 TEST_F(PrefsWindowTest, AForcedQuitDuringTheLaunchPasswordRefusalGoesNoFurther) {

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 
 using kgtest::AddAccount;
@@ -469,9 +470,10 @@ protected:
     return app.LireAppKey(kService);
   }
 
-  // What holds the stored passwords back at a start: the keyring locked, or the launch
-  // password not given (three wrong ones) with the keychain on or off.
-  enum class Hold { KeyringLocked, LaunchPasswordKeychain, LaunchPasswordFile };
+  // What holds the stored passwords back at a start: the keyring locked or away (no
+  // keyring service), or the launch password not given (three wrong ones) with the
+  // keychain on or off.
+  enum class Hold { KeyringLocked, KeyringAway, LaunchPasswordKeychain, LaunchPasswordFile };
   struct HoldCase {
     const char* what;
     Hold hold;
@@ -479,7 +481,8 @@ protected:
   static constexpr HoldCase kHolds[] = {{"keyring locked", Hold::KeyringLocked},
                                         {"launch password not given, keychain on", Hold::LaunchPasswordKeychain},
                                         {"launch password not given, keychain off", Hold::LaunchPasswordFile}};
-  static QString LaunchPassword(Hold hold) { return hold == Hold::KeyringLocked ? QString() : QStringLiteral("clé"); }
+  static bool KeyringHeld(Hold hold) { return hold == Hold::KeyringLocked || hold == Hold::KeyringAway; }
+  static QString LaunchPassword(Hold hold) { return KeyringHeld(hold) ? QString() : QStringLiteral("clé"); }
 
   // These accounts stored with nothing held (route: what else they keep), then a start
   // under the hold, every password out of memory. Answers the item stored.
@@ -498,8 +501,9 @@ protected:
     if (hold == Hold::KeyringLocked) {
       EXPECT_TRUE(session.lockDefaultCollection());
     }
+    if (hold == Hold::KeyringAway) session.stopKeyring();
     Load(ReadBack());
-    if (hold != Hold::KeyringLocked) {
+    if (!KeyringHeld(hold)) {
       EXPECT_EQ(app.AppPassW, LaunchPassword(hold));
       // What the launch-password window does after the third wrong entry.
       for (auto* list : {&Storage::Accounts().UserPassIn, &Storage::Accounts().UserPassOut})
@@ -516,8 +520,8 @@ protected:
     if (hold != Hold::LaunchPasswordFile) Storage::RecordPasswordsInKeychain();
     app.PrefsSauver(false);
     app.PrefsSauver(true);
-    if (hold == Hold::KeyringLocked) {
-      session.stopKeyring();
+    if (KeyringHeld(hold)) {
+      if (hold == Hold::KeyringLocked) session.stopKeyring();
       ASSERT_TRUE(session.startKeyring());
       EXPECT_EQ(app.LireAppKey(kService), stored) << "left alone";
     }
@@ -1672,6 +1676,144 @@ TEST_F(PrefsKeychain, UnderTheKeyringLockedAtTwoStartsALoginEditedBackTakesItsOw
   }
 }
 
+// Alpha's sending login edited away at one start (ann → ann2: its POP3 password typed
+// again as the editor asks where a hold left it empty, its sending password field left as
+// it stands) and back at the next (a typo mended the next day), each start open or held
+// (the keyring locked, or the launch password not given); with Gamma sending with that
+// login too, and without. Whatever holds at each start, the place finds what it held: at
+// every open start and at the next two starts, Alpha has its own sending password in
+// memory, in the item and on the wire to its own server, and no account another's.
+TEST_F(PrefsKeychain, ASendingLoginEditedAwayAndBackOverTwoStartsKeepsItsPasswordWhateverHoldsAtEach) {
+  const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
+  SendingServers servers;
+  ASSERT_TRUE(servers.start({"Alpha", "Beta", "Gamma"}));
+  const struct {
+    const char* what;
+    kgtest::AccountValues gamma;
+  } sharings[] = {{"Gamma sends with Alpha's login", gamma}, {"no other account sends with it", gammaAlone}};
+  enum class At { Open, Locked, LaunchNotGiven };
+  const struct {
+    const char* what;
+    At first, second;
+  } orders[] = {{"keyring locked, then unlocked", At::Locked, At::Open},
+                {"keyring unlocked, then locked", At::Open, At::Locked},
+                {"keyring unlocked at both", At::Open, At::Open},
+                {"keyring locked at both", At::Locked, At::Locked},
+                {"launch password not given, then given", At::LaunchNotGiven, At::Open},
+                {"launch password given, then not", At::Open, At::LaunchNotGiven}};
+  for (const auto& sharing : sharings) {
+    const std::vector<kgtest::AccountValues> accounts{alpha, beta, sharing.gamma};
+    QStringList expected, sending;
+    for (const auto& a : accounts) expected << a.passIn << a.passOut, sending << a.passOut;
+    for (const auto& order : orders) {
+      SCOPED_TRACE(std::string(sharing.what) + ", " + order.what);
+      const bool launch = order.first == At::LaunchNotGiven || order.second == At::LaunchNotGiven;
+      const QString launchPassword = launch ? QStringLiteral("clé") : QString();
+      app.EffAppKey(kService);
+      QFile::remove(FilePath());
+      ClearAccounts();
+      app.PrefsCharger();
+      kgtest::SetAccountTable(accounts);
+      servers.route();
+      app.UtilTroussAcces = true;
+      app.AppPassW = launchPassword;
+      app.PrefsSauver(true);
+      // One start: Alpha's sending user edited, then the Preferences' OK and the quit.
+      auto start = [&](At at, const QString& user) {
+        const QString item = app.LireAppKey(kService);
+        if (at == At::Locked) {
+          ASSERT_TRUE(session.lockDefaultCollection());
+        }
+        app.AppPassW = launchPassword;
+        Load(ReadBack());
+        if (at == At::LaunchNotGiven) {
+          // What the launch-password window does after the third wrong entry.
+          for (auto* list : {&Storage::Accounts().UserPassIn, &Storage::Accounts().UserPassOut})
+            for (auto& p : *list) p.clear();
+          app.AppPassW.clear();
+          Storage::HoldStoredPasswords();
+        }
+        if (PassIn(0).isEmpty()) Storage::Accounts().UserPassIn[0] = alpha.passIn;
+        EditSendingUser(0, user);
+        servers.route();
+        if (at == At::Open) {
+          EXPECT_EQ(Passwords(), expected) << "in memory, as " << user.toStdString();
+          EXPECT_EQ(servers.sent(), sending) << "on the wire, as " << user.toStdString();
+        }
+        Storage::RecordPasswordsInKeychain();
+        app.PrefsSauver(false);
+        app.PrefsSauver(true);
+        if (at == At::Locked) {
+          session.stopKeyring();
+          ASSERT_TRUE(session.startKeyring());
+          EXPECT_EQ(app.LireAppKey(kService), item) << "left alone";
+        }
+      };
+      start(order.first, "ann2@localhost");
+      start(order.second, alpha.userOut);
+      for (const char* step : {"the next start", "the start after"}) {
+        SCOPED_TRACE(step);
+        app.AppPassW = launchPassword;
+        Load(ReadBack());
+        EXPECT_EQ(app.AppPassW, launchPassword);
+        EXPECT_TRUE(Storage::StartNotices().isEmpty());
+        EXPECT_EQ(Passwords(), expected);
+        EXPECT_EQ(servers.sent(), sending) << "on the wire";
+        app.PrefsSauver(true);
+        EXPECT_EQ(InItem(launchPassword), expected);
+        EXPECT_FALSE(ReadBack().contains("Places Trousseau"));
+      }
+    }
+  }
+}
+
+// Under every hold with the keychain on (the keyring locked or away, the launch password
+// not given), an account added with Alpha's sending login, or Gamma's sending login edited
+// to it, the sending password not typed: neither takes Alpha's password, as when nothing is
+// held. At the next two starts, in memory, in the item and on the wire, it has none, and
+// Alpha its own.
+TEST_F(PrefsKeychain, UnderAHoldAnotherAccountsSendingLoginTakesNoPassword) {
+  const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
+  SendingServers servers;
+  ASSERT_TRUE(servers.start({"Alpha", "Beta", "Gamma", "Echo"}));
+  const kgtest::AccountValues echo{"Echo", "eve@localhost", "localhost", "E-pop", "ann@localhost", "localhost", ""};
+  const struct {
+    const char* what;
+    std::vector<kgtest::AccountValues> before;
+    std::function<void()> change;
+    QStringList expected;
+  } changes[] = {
+      {"Echo added with Alpha's sending login", {alpha, beta}, [&] { AddTypedAccount(echo); },
+       {"A-pop", "A-smtp", "B-pop", "B-smtp", "E-pop", ""}},
+      {"Gamma's sending login edited to Alpha's", {alpha, beta, gammaAlone}, [] { EditSendingUser(2, "ann@localhost"); },
+       {"A-pop", "A-smtp", "B-pop", "B-smtp", "C-pop", ""}},
+  };
+  const HoldCase holds[] = {{"keyring locked", Hold::KeyringLocked},
+                            {"no keyring service", Hold::KeyringAway},
+                            {"launch password not given", Hold::LaunchPasswordKeychain}};
+  for (const auto& h : holds) {
+    for (const auto& c : changes) {
+      SCOPED_TRACE(std::string(h.what) + ", " + c.what);
+      const QString launchPassword = LaunchPassword(h.hold);
+      const QString stored = StartUnderHold(h.hold, c.before, [&] { servers.route(); });
+      c.change();
+      servers.route();
+      OkAndQuitUnderHold(h.hold, stored);
+      const QStringList sending{"A-smtp", "B-smtp", ""};
+      for (const char* step : {"the next start", "the start after"}) {
+        SCOPED_TRACE(step);
+        Load(ReadBack());
+        EXPECT_EQ(app.AppPassW, launchPassword);
+        EXPECT_TRUE(Storage::StartNotices().isEmpty());
+        EXPECT_EQ(Passwords(), c.expected);
+        EXPECT_EQ(servers.sent(), sending) << "on the wire";
+        app.PrefsSauver(true);
+        EXPECT_EQ(InItem(launchPassword), c.expected);
+      }
+    }
+  }
+}
+
 // Passwords typed in the Preferences while the stored ones are held for a launch password
 // not given (three wrong ones), with the keychain on or off: Alpha's POP3 one and Gamma's
 // sending one (Alpha's sending login too), as after a change at the provider. Each is kept
@@ -1744,10 +1886,11 @@ TEST_F(PrefsKeychain, NoNumberOrCountInThePlacesLinesStopsAStart) {
       {"set-aside lines with far more fields than any file line", {}, {}, "ann§pop.a.org" + many, "zz" + many, {},
        Said::No},
       {"a set-aside places line with huge numbers", {}, {}, {}, {}, "2147483646\t-1\t300000000\t-5", Said::No},
-      // The places' own freed lines: not followed, and nothing said (they only give back).
-      {"own lines with huge numbers", "0\t1\t2\t3", {}, {}, {}, {}, Said::No, "2147483646\t-1\t300000000\t-5"},
-      {"far more own lines than places", "0\t1\t2\t3", {}, {}, {}, {}, Said::No, "x" + many},
-      {"an own line that a place takes", "0\t1\t2\t3", {}, {}, {}, {}, Said::No, "-1\t-1\t-1\t3"},
+      // The places' own freed lines: beside one that does not fit, the places line does not
+      // fit either (a place could not take its own line back by it).
+      {"own lines with huge numbers", "0\t1\t2\t3", {}, {}, {}, {}, Said::AtRead, "2147483646\t-1\t300000000\t-5"},
+      {"far more own lines than places", "0\t1\t2\t3", {}, {}, {}, {}, Said::AtRead, "x" + many},
+      {"an own line that a place takes", "0\t1\t2\t3", {}, {}, {}, {}, Said::AtRead, "-1\t-1\t-1\t3"},
   };
   for (const bool locked : {false, true}) {
     for (const auto& c : cases) {
@@ -1793,6 +1936,95 @@ TEST_F(PrefsKeychain, NoNumberOrCountInThePlacesLinesStopsAStart) {
       Load(ReadBack());
       EXPECT_TRUE(Storage::StartNotices().isEmpty()) << "said once";
       EXPECT_EQ(Passwords(), own);
+    }
+  }
+}
+
+// The line of the places' own freed lines damaged by hand (a line past the item, the
+// largest int, one field, empty, garbage, a line of the other kind or one a place takes,
+// named twice, a freed line without its login, far more fields than places), and that line
+// beside a places line that does not fit: Alpha's sending login was edited away under a
+// locked keyring, and is edited back at the next start, locked or not. The places line is
+// set aside and said, the item left as it is, so at the next two starts every account has
+// its own password, in memory, in the item and on the wire, and none another's. As the
+// program wrote it, the line gives Alpha its own back, and nothing is said.
+TEST_F(PrefsKeychain, ADamagedLineOfThePlacesOwnLinesLosesNoPassword) {
+  const auto& [alpha, beta, gamma, delta, gammaAlone, deltaAlone] = kFour;
+  SendingServers servers;
+  ASSERT_TRUE(servers.start({"Alpha", "Beta", "Gamma"}));
+  const QString many = QString(70000, QLatin1Char('\t'));
+  const struct {
+    const char* what;
+    QString own;
+    QString places = {}, freed = {};  // when not as written
+  } cases[] = {
+      {"as written", "-1\t1\t-1\t-1\t-1\t-1"},
+      {"a line past the item", "-1\t7\t-1\t-1\t-1\t-1"},
+      {"the largest int", "-1\t2147483646\t-1\t-1\t-1\t-1"},
+      {"one field", "-1"},
+      {"empty", ""},
+      {"garbage", "-1\tx1\t-1\t-1\t-1\t-1"},
+      {"below -1", "-1\t-5\t-1\t-1\t-1\t-1"},
+      {"a line of the other kind", "1\t-1\t-1\t-1\t-1\t-1"},
+      {"a line a place takes", "-1\t3\t-1\t-1\t-1\t-1"},
+      {"a line named twice", "-1\t1\t-1\t1\t-1\t-1"},
+      {"a freed line without its login", "-1\t1\t-1\t-1\t-1\t-1", {}, "\t"},
+      {"far more fields than places", "-1\t1" + many},
+      {"beside a places line that does not fit", "-1\t1\t-1\t-1\t-1\t-1", "0\t-1\t2\t3\t4\t9"},
+      {"damaged, beside a places line that does not fit", "-1\t2147483646", "0\t-1\t2\t3\t4\t9"},
+  };
+  const QStringList expected{"A-pop", "A-smtp", "B-pop", "B-smtp", "C-pop", "C-smtp"};
+  const QStringList sending{"A-smtp", "B-smtp", "C-smtp"};
+  // Locked at the start that reads the line, a few of them: the line is read the same way.
+  const std::set<std::string> lockedToo{"as written", "one field", "empty",
+                                        "damaged, beside a places line that does not fit"};
+  for (const bool locked : {true, false}) {
+    for (const auto& c : cases) {
+      if (locked && !lockedToo.contains(c.what)) continue;
+      SCOPED_TRACE(std::string(c.what) + (locked ? ", keyring locked" : ", keyring unlocked"));
+      const QString stored = StartUnderHold(Hold::KeyringLocked, {alpha, beta, gamma}, [&] { servers.route(); });
+      Storage::Accounts().UserPassIn[0] = alpha.passIn;
+      EditSendingUser(0, "ann2@localhost");
+      servers.route();
+      OkAndQuitUnderHold(Hold::KeyringLocked, stored);
+      ASSERT_EQ(Line("Places Trousseau"), "0\t-1\t2\t3\t4\t5");
+      ASSERT_EQ(Line("Places Trousseau propres"), "-1\t1\t-1\t-1\t-1\t-1");
+      QByteArrayList lines = ReadBack().split('\n');
+      for (QByteArray& l : lines) {
+        auto replace = [&](const QByteArray& key, const QString& value) {
+          if (l.startsWith(key + " :@: ") && !value.isEmpty()) l = key + " :@: " + value.toUtf8();
+        };
+        if (l.startsWith("Places Trousseau propres :@: ")) l = "Places Trousseau propres :@: " + c.own.toUtf8();
+        replace("Places Trousseau", c.places);
+        replace("Places Trousseau libres", c.freed);
+      }
+      if (locked) {
+        ASSERT_TRUE(session.lockDefaultCollection());
+      }
+      Load(lines.join('\n'));
+      QStringList said = Storage::StartNotices();
+      said.removeAll(Localisation::Txt_TrousseauRefuse());
+      EXPECT_EQ(said.isEmpty(), &c == &cases[0]) << "said when damaged";
+      EditSendingUser(0, alpha.userOut);
+      servers.route();
+      Storage::RecordPasswordsInKeychain();
+      app.PrefsSauver(false);
+      app.PrefsSauver(true);
+      if (locked) {
+        session.stopKeyring();
+        ASSERT_TRUE(session.startKeyring());
+      }
+      EXPECT_EQ(app.LireAppKey(kService), stored) << "nothing written over the item";
+      for (const char* step : {"the next start", "the start after"}) {
+        SCOPED_TRACE(step);
+        Load(ReadBack());
+        EXPECT_TRUE(Storage::StartNotices().isEmpty());
+        EXPECT_EQ(Passwords(), expected);
+        EXPECT_EQ(servers.sent(), sending) << "on the wire";
+        app.PrefsSauver(true);
+        EXPECT_EQ(InItem(QString()), expected);
+        EXPECT_FALSE(ReadBack().contains("Places Trousseau"));
+      }
     }
   }
 }
