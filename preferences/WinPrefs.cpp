@@ -336,7 +336,7 @@ void WinPrefs::SaveAtClose(bool recordKey, bool eraseKey, bool choiceChanged, bo
   // An item holding passwords that could not be read stays: the file lacks them.
   if (!eraseKey || Storage::StoredPasswordsUnread()) return;
   const bool passwordsInFile =
-      PrefsBesideApp() || !app.UtilTroussAcces || platform::KeychainItem::KeychainCount() <= 0;
+      PrefsBesideApp() || !app.UtilTroussAcces || !Storage::KeychainPresent();
   if (!written || !passwordsInFile) return;
   if (app.EffAppKey(Storage::kKeychainService).startsWith(QLatin1Char('#'))) Fncts::BeepNbT(1);
 }
