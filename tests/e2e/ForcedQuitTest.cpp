@@ -905,7 +905,8 @@ TEST_F(SignalAtStart, ASigtermWhileTheStartWaitsOnAStoppedKeyringEndsItAtOnce) {
   program->setProcessEnvironment(env);
   program->start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
   ASSERT_TRUE(program->waitForStarted(10000));
-  ASSERT_TRUE(kgtest::WaitFor([&] { return calls.saw(QStringLiteral("Ping")) || program->state() == QProcess::NotRunning; }))
+  ASSERT_TRUE(kgtest::WaitFor(
+      [&] { return calls.saw(QStringLiteral("Ping")) || program->state() == QProcess::NotRunning; }))
       << "the start did not ask the keyring: " << program->readAllStandardError().toStdString();
   QElapsedTimer quit;
   quit.start();
