@@ -334,7 +334,7 @@ void WinPrefs::SaveAtClose(bool recordKey, bool eraseKey, bool choiceChanged, bo
   // one that keeps the passwords of accounts left out of the table.
   if (!eraseKey || Storage::StoredPasswordsUnread() || Storage::ItemKeepsLinesOfAccountsLeftOut()) return;
   const bool passwordsInFile =
-      PrefsBesideApp() || !app.UtilTroussAcces || platform::KeychainItem::KeychainCount() <= 0;
+      PrefsBesideApp() || !app.UtilTroussAcces || !Storage::KeychainPresent();
   if (!written || !passwordsInFile) return;
   if (app.EffAppKey(Storage::kKeychainService).startsWith(QLatin1Char('#'))) Fncts::BeepNbT(1);
 }

@@ -90,6 +90,25 @@ bool Storage::AskKeychain(KeychainError& error, const std::function<bool(Keychai
 
 void Storage::KeychainRunBegins() { g_givenUp.reset(); }
 
+bool Storage::KeychainPresent() {
+  KeychainError error;
+  if (AskKeychain(error, [](KeychainError& e) { return KeychainItem::KeychainCount(e) > 0; })) return true;
+  // A service that does not answer, or a call of this run given up, is no absence: the
+  // keychain is there and refuses, and every call through the gate answers so.
+  return error.givenUp;
+}
+
+bool Storage::KeychainHasDefaultCollection() {
+  KeychainError error;
+  bool has = false;
+  AskKeychain(error, [&](KeychainError& e) {
+    has = KeychainItem::HasDefaultCollection(e);
+    return has || e.code == KeychainError::Code::None;
+  });
+  // A keychain that could not say has not said that it has none.
+  return has || error.code != KeychainError::Code::None;
+}
+
 void Storage::ReportFailure(const QString& routine, const QString& detail) {
   Fncts::BeepNbT(3);
   QString text = Fncts::kErreurAuteurs + QStringLiteral("\n") + routine;
@@ -99,7 +118,7 @@ void Storage::ReportFailure(const QString& routine, const QString& detail) {
 
 QString App::LireAppKey(const QString& serviceName) {
   g_readPromptLeftOpen = g_readNoAnswer = false;
-  if (KeychainItem::KeychainCount() <= 0) return QStringLiteral("#\n");
+  if (!Storage::KeychainPresent()) return QStringLiteral("#\n");
   KeychainItem item;
   item.ServiceName = serviceName;
   QString password;
@@ -120,7 +139,7 @@ QString App::LireAppKey(const QString& serviceName) {
 }
 
 QString App::CreerAppKey(const QString& serviceName, const QString& label, const QString& password, bool replace) {
-  if (KeychainItem::KeychainCount() <= 0) return QStringLiteral("#");
+  if (!Storage::KeychainPresent()) return QStringLiteral("#");
   KeychainItem item;
   item.ServiceName = serviceName;
   QString stored;
@@ -153,7 +172,7 @@ QString App::CreerAppKey(const QString& serviceName, const QString& label, const
 }
 
 QString App::EffAppKey(const QString& serviceName) {
-  if (KeychainItem::KeychainCount() <= 0) return QStringLiteral("#");
+  if (!Storage::KeychainPresent()) return QStringLiteral("#");
   KeychainItem item;
   item.ServiceName = serviceName;
   QString password;

@@ -1039,7 +1039,7 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
 
   Store item;
   bool itemRead = false;
-  if (lacking && platform::KeychainItem::KeychainCount() <= 0) {
+  if (lacking && !KeychainPresent()) {
     // The passwords live in a keychain this session cannot reach: none of them may be
     // written back empty, to the file or to the keychain. A file that lists every login
     // was written without a keychain, and holds all there is.
@@ -1058,7 +1058,7 @@ void ReadStoredPasswords(App& app, const StoredLinesRead& in) {
       g.keychainRefused = !answer.contains(QLatin1Char('\n'));
       g.unread = g.unreachable = g.keychainRefused || expected;
       g.itemMissing = expected && answer == QStringLiteral("#\n");
-      g.collectionMissing = g.itemMissing && !platform::KeychainItem::HasDefaultCollection();
+      g.collectionMissing = g.itemMissing && !KeychainHasDefaultCollection();
     } else {
       itemRead = true;
       const QString rest = answer.mid(1);
@@ -1205,7 +1205,8 @@ StoredLinesToWrite StoredLinesToSave(App& app, bool alsoKeychain, bool portable,
   g.refusedAtSave = false;
   // The password lines of the file; while passwords are held or after a refused record,
   // only when there is something to keep.
-  const bool keychainUsable = platform::KeychainItem::KeychainCount() > 0;
+  // The keychain is asked only while it is chosen.
+  const bool keychainUsable = !portable && app.UtilTroussAcces && KeychainPresent();
   auto passwordLines = [&] {
     const auto [keys, passwords] =
         LinesToStore(app, false, !portable && app.UtilTroussAcces && keychainUsable, passwordsInTheFile);

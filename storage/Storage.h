@@ -53,6 +53,14 @@ void ReportFailure(const QString& routine, const QString& detail);
 // keychain. A new run begins when the stored passwords are read.
 bool AskKeychain(platform::KeychainError& error, const std::function<bool(platform::KeychainError&)>& call);
 void KeychainRunBegins();
+// Whether there is a keychain to ask, asked through AskKeychain from the run's first
+// connection on: false when there is none; true when it answers, and when it is there but
+// refuses (a service that does not answer, given up for the run), so that the caller's
+// calls get the refusal. Asked only while the keychain is chosen, or to erase the item.
+bool KeychainPresent();
+// Whether the keychain has its default collection, through AskKeychain; true when it
+// could not say.
+bool KeychainHasDefaultCollection();
 
 // The preferences folder of this run: the portable folder beside the program when there
 // is a usable one (DossierPref then keeps the folder or the link unresolved; readers

@@ -1,5 +1,6 @@
 #include "platform/core/Testing.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -22,6 +23,7 @@ QList<QRect> g_otherScreens;
 std::optional<Qt::KeyboardModifiers> g_modifiers;
 QStringList g_urls;
 bool g_keychain = false;
+std::atomic<int> g_keychainCalls{0};
 bool g_realAudio = false;
 }  // namespace
 
@@ -100,6 +102,9 @@ std::optional<Qt::KeyboardModifiers> Modifiers() { return g_modifiers; }
 
 void SetKeychainEnabled(bool enabled) { g_keychain = enabled; }
 bool KeychainEnabled() { return g_keychain; }
+int KeychainCalls() { return g_keychainCalls; }
+void ResetKeychainCalls() { g_keychainCalls = 0; }
+void CountKeychainCall() { ++g_keychainCalls; }
 
 void SetRealAudio(bool on) { g_realAudio = on; }
 bool RealAudio() { return g_realAudio; }

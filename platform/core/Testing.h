@@ -80,6 +80,11 @@ std::optional<Qt::KeyboardModifiers> Modifiers();
 // on, so no test reaches the user's keychain.
 void SetKeychainEnabled(bool enabled);
 bool KeychainEnabled();
+// The exchanges the program began with the keychain's service (each call, each ping),
+// since the last reset.
+int KeychainCalls();
+void ResetKeychainCalls();
+void CountKeychainCall();
 
 // Sounds are only recorded in tests until a test that started its own sound server turns
 // the real audio output on.

@@ -211,6 +211,7 @@ bool LoopRunsGLib() {
 // context is turned. nullptr: given up.
 template <class Start>
 GAsyncResult* AwaitBounded(Start&& start) {
+  testing::CountKeychainCall();
   const bool runLoop = LoopRunsGLib();
   GMainContext* context = runLoop ? g_main_context_ref(g_main_context_default()) : g_main_context_new();
   if (!runLoop) g_main_context_push_thread_default(context);
@@ -479,6 +480,38 @@ bool BusKnows(GDBusConnection* bus) {
   return known;
 }
 
+// Whether the service holding the keychain's name on the bus answers at all. A daemon
+// stopped or hung there takes every call and answers none: each would wait for the bus's
+// own time-out (25 s), and a first connection makes two such calls before anything is
+// known. A ping before any call tells it within kPingMs, and a quit ends that wait at
+// once. No owner (nothing there, or a service the bus starts on demand) is left to the
+// connection to find.
+bool ServiceAnswers(GError** e) {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return true;
+  GAsyncResult* r = AwaitBounded([&](GAsyncReadyCallback done, gpointer out) {
+    g_dbus_connection_call(bus, kSecretsBusName, "/", "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr,
+                           G_DBUS_CALL_FLAGS_NO_AUTO_START, kPingMs, nullptr, done, out);
+  });
+  bool answers = true;
+  if (!r) {
+    SetGivenUp(e);
+    answers = false;
+  } else {
+    GError* failed = nullptr;
+    if (GVariant* reply = g_dbus_connection_call_finish(bus, r, &failed)) g_variant_unref(reply);
+    g_object_unref(r);
+    if (g_error_matches(failed, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+      g_propagate_error(e, failed);
+      answers = false;
+    } else if (failed) {
+      g_error_free(failed);
+    }
+  }
+  g_object_unref(bus);
+  return answers;
+}
+
 // What a failed call tells the caller. A call given up (its prompt left up, or the quit)
 // leaves the keychain as it was, locked as far as the program knows, as a cancelled
 // prompt does. A service that left the bus during the call, or stopped answering (the
@@ -556,22 +589,41 @@ KeychainItem::~KeychainItem() = default;
 bool KeychainItem::IsBound() const { return bound_ != nullptr; }
 
 int KeychainItem::KeychainCount() {
-  // Tests use the keychain only when they started their own.
-  if (testing::Enabled() && !testing::KeychainEnabled()) return 0;
   KeychainError ignored;
-  const bool present = WithService(ignored, [](SecretService* service, GError**) {
+  return KeychainCount(ignored);
+}
+
+int KeychainItem::KeychainCount(KeychainError& error) {
+  error = {};
+  // Tests use the keychain only when they started their own.
+  if (testing::Enabled() && !testing::KeychainEnabled()) {
+    error = {KeychainError::Code::NoKeychain, QStringLiteral("no keychain")};
+    return 0;
+  }
+  ErrorSlot e;
+  if (!ServiceAnswers(&e)) {
+    error = ErrorOf(e.e, false);
+    return 0;
+  }
+  const bool present = WithService(error, [](SecretService* service, GError**) {
     // Asked of the bus each time: the cached connection does not see a daemon that went.
     if (BusKnows(g_dbus_proxy_get_connection(G_DBUS_PROXY(service)))) return true;
     secret_service_disconnect();
     return false;
   });
-  return present ? 1 : 0;
+  if (present) return 1;
+  if (error.code == KeychainError::Code::None) error = {KeychainError::Code::NoKeychain, QStringLiteral("no keychain")};
+  return 0;
 }
 
 bool KeychainItem::HasDefaultCollection() {
-  if (KeychainCount() == 0) return false;
   KeychainError ignored;
-  return WithService(ignored, [](SecretService* service, GError** e) {
+  return HasDefaultCollection(ignored);
+}
+
+bool KeychainItem::HasDefaultCollection(KeychainError& error) {
+  if (KeychainCount(error) == 0) return false;
+  return WithService(error, [](SecretService* service, GError** e) {
     SecretCollection* collection =
         secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, e);
     if (!collection) return false;
@@ -582,10 +634,7 @@ bool KeychainItem::HasDefaultCollection() {
 
 bool KeychainItem::FindPassword(QString& password) {
   bound_.reset();
-  if (KeychainCount() == 0) {
-    error_ = {KeychainError::Code::NoKeychain, QStringLiteral("no keychain")};
-    return false;
-  }
+  if (KeychainCount(error_) == 0) return false;
   return WithService(error_, [&](SecretService* service, GError** e) {
     // The collection the item is written to first: a copy in another keyring (locked, or
     // older) must neither hide it nor stand for it. Where it holds none, the item may
@@ -615,10 +664,7 @@ bool KeychainItem::FindPassword(QString& password) {
 }
 
 bool KeychainItem::AddPassword(const QString& password) {
-  if (KeychainCount() == 0) {
-    error_ = {KeychainError::Code::NoKeychain, QStringLiteral("no keychain")};
-    return false;
-  }
+  if (KeychainCount(error_) == 0) return false;
   return WithService(error_, [&](SecretService* service, GError** e) {
     SecretCollection* collection = WritableCollection(service, e);
     if (!collection) {
@@ -691,10 +737,7 @@ void KeychainItem::ReachTheTimeLimitNow() {
 
 bool KeychainItem::FindNetworkPassword(const QString& user, const QString& server, int port, QString& password,
                                        KeychainError& error) {
-  if (KeychainCount() == 0) {
-    error = {KeychainError::Code::NoKeychain, QStringLiteral("no keychain")};
-    return false;
-  }
+  if (KeychainCount(error) == 0) return false;
   return WithService(error, [&](SecretService* service, GError** e) {
     // The values go to the keychain as data, never through a command line.
     GHashTable* attrs = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);

@@ -47,12 +47,18 @@ public:
   QString AccountName;
   QString Label;
 
-  // Keychains that can be used now: 1 when the Secret Service answers, else 0.
+  // Keychains that can be used now: 1 when the Secret Service answers, else 0, with error
+  // saying why: none on the bus (NoKeychain), or a service there that does not answer
+  // (NoAnswer, given up: a daemon stopped or hung), said within a few seconds instead of
+  // the bus's time-outs. Every call below asks this first.
   static int KeychainCount();
+  static int KeychainCount(KeychainError& error);
 
   // Whether the keychain answers with a default collection, the one items are stored in.
-  // A keyring whose files are gone answers with none.
+  // A keyring whose files are gone answers with none (error None); one that cannot be
+  // asked says why in error.
   static bool HasDefaultCollection();
+  static bool HasDefaultCollection(KeychainError& error);
 
   // Finds the stored item whose service name is ServiceName in the default collection,
   // and only where that holds none, in the other collections (a copy elsewhere, locked or

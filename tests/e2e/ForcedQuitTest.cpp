@@ -884,6 +884,46 @@ TEST_P(SignalAtStart, EndsWithExitZeroAndWritesNothingBeforeTheStartUpEnds) {
   }
 }
 
+// The keyring's daemon stopped before the start (on the bus, answering nothing), the
+// keychain chosen and the passwords in its item: SIGTERM while the start waits on the
+// keyring's first answer ends the program with exit code 0, writing nothing, without
+// waiting on the bus's time-outs.
+TEST_F(SignalAtStart, ASigtermWhileTheStartWaitsOnAStoppedKeyringEndsItAtOnce) {
+  kgtest::SecretServiceSession session;
+  ASSERT_TRUE(session.ok()) << session.error().toStdString();
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(qgetenv("DBUS_SESSION_BUS_ADDRESS")));
+  QByteArray prefs;
+  for (const QByteArray& line : SessionPrefs({{"Ann", "ann@kg.test", "ann", "ann-pw", 110, false}}, false).split('\n'))
+    if (!line.startsWith("TousLes") && !line.isEmpty()) prefs += line + '\n';
+  prefs.replace("Utiliser Trousseau d'acces :@: False", "Utiliser Trousseau d'acces :@: True");
+  Write(PrefsPath(), prefs);
+  ASSERT_TRUE(session.holdAnswers());
+  kgtest::KeyringCalls calls;
+  ASSERT_TRUE(calls.ok()) << "no dbus-monitor";
+
+  program = std::make_unique<QProcess>();
+  program->setProcessEnvironment(env);
+  program->start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
+  ASSERT_TRUE(program->waitForStarted(10000));
+  ASSERT_TRUE(kgtest::WaitFor(
+      [&] { return calls.saw(QStringLiteral("Ping")) || program->state() == QProcess::NotRunning; }))
+      << "the start did not ask the keyring: " << program->readAllStandardError().toStdString();
+  QElapsedTimer quit;
+  quit.start();
+  ::kill(pid_t(program->processId()), SIGTERM);
+  // The bus's time-outs are 25 s a call: the bound tells an end from that wait.
+  ASSERT_TRUE(kgtest::WaitFor([&] { return program->state() == QProcess::NotRunning; }, 20000))
+      << "the program did not end on SIGTERM";
+  std::cout << "[ figure ] SIGTERM while the start waited on the stopped keyring ended the program in "
+            << quit.elapsed() << " ms\n";
+  EXPECT_LT(quit.elapsed(), 10000) << "the quit waited on the keyring";
+  EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+  EXPECT_FALSE(QFile::exists(ready));
+  EXPECT_EQ(Read(PrefsPath()), prefs) << "the preferences were written before the start-up ended";
+  session.releaseAnswers();
+}
+
 // A program started with SIGHUP ignored (nohup) keeps it so: closing the terminal it was
 // started from does not end it. It still takes SIGTERM.
 TEST_F(SignalAtStart, AHangupTheLauncherIgnoredStaysIgnored) {

@@ -351,6 +351,52 @@ TEST_F(PrefsKeychainTest, SwitchingTheKeychainOffWithTheErasesPromptRefusedKeeps
   }
 }
 
+// The keyring's daemon stopped before the start (on the bus, answering nothing). With the
+// keychain chosen, the start's first call finds it out: the end of start-up says it once,
+// and nothing else of the run asks the keyring, neither the Preferences' OK nor the quit;
+// the item stays as it was, every password back at the next start. With the keychain off
+// (the passwords in the file) the keyring is never asked.
+TEST_F(PrefsKeychainTest, AKeyringStoppedBeforeTheStartIsSaidOnceAndAskedNothingMore) {
+  for (const bool keychain : {true, false}) {
+    SCOPED_TRACE(keychain ? "keychain on" : "keychain off");
+    Storage::KeychainRunBegins();
+    app().UtilTroussAcces = keychain;
+    Start(TwoAccounts());
+    const QString stored = Item();
+    ASSERT_EQ(Read(PrefsFile()).contains("TousLesMdPs"), !keychain);
+
+    ASSERT_TRUE(session.holdAnswers());
+    platform::testing::ResetKeychainCalls();
+    Restart();
+    EXPECT_FALSE(HasFatalFailure());
+    EXPECT_EQ(app().UtilTroussAcces, keychain);
+    EXPECT_EQ(Storage::StartNoticesAsSaid().contains(Localisation::Txt_TrousseauMuetDemarrage()), keychain);
+    const int asked = platform::testing::KeychainCalls();
+    EXPECT_EQ(asked > 0, keychain);
+    EXPECT_EQ(Storage::Accounts().UserPassIn.value(0), keychain ? "" : "ann-pw");
+
+    // An account changed (its POP3 password typed again, as the user knows it), OK, then
+    // the quit: the change check is the only question.
+    WinPrefs& w = Open();
+    Type(w.EditFieldUserEmail(), "ann@example.org");
+    Type(w.EditFieldUserPassIn(), "ann-pw");
+    {
+      ScriptedDialogs dialogs;
+      dialogs.answer(1, [](const auto& r) { EXPECT_FALSE(r.message.contains(Localisation::Txt_TrousseauMuet())); });
+      PressOk(w);
+      EXPECT_EQ(dialogs.pending(), 0);
+      kgtest::SaveAtQuit();
+    }
+    EXPECT_EQ(platform::testing::KeychainCalls(), asked) << "the keyring was asked again";
+
+    // The next run, the keyring back.
+    session.releaseAnswers();
+    Storage::KeychainRunBegins();
+    EXPECT_EQ(Item(), stored) << "the item changed";
+    ExpectPasswordsOnDisk("the keyring back");
+  }
+}
+
 // A new launch password while the keychain's passwords could not be read at start: they
 // stay scrambled as stored, so it is refused with a message, never dropped in silence. The
 // message says what happened: the keyring refused, or answered without the item.

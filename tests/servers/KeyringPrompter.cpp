@@ -25,7 +25,6 @@ const char* const kPrimeHex =
     "EF9519B3CD3A431B302B0A6DF25F14374FE1356D6D51C245E485B576625E7EC6F44C42E9A637ED6B0BFF5CB6F406B7ED"
     "EE386BFB5A899FA5AE9F24117C4B1FE649286651ECE45B3DC2007CB8A163BF0598DA48361C55D39A69163FA8FD24CF5F"
     "83655D23DCA3AD961C62F356208552BB9ED529077096966D670C354E4ABC9804F1746C08CA237327FFFFFFFFFFFFFFFF";
-constexpr int kPrimeBytes = 192;
 
 void InitGcrypt() {
   // libsecret may have set it up already in this process; then it is left as it is.
@@ -83,10 +82,11 @@ struct KeyringPrompter::Exchange {
     gcry_mpi_t shared = gcry_mpi_snew(1536);
     gcry_mpi_powm(shared, peer, priv, prime);
     gcry_mpi_release(peer);
-    QByteArray ikm = Bytes(shared);
+    // The shared value as gcr writes it, with no leading zero byte: padded to the prime's
+    // length, the key differs whenever its first byte is zero (one exchange in 256), the
+    // keyring cannot read the password typed, and it ends the prompt as cancelled.
+    const QByteArray ikm = Bytes(shared);
     gcry_mpi_release(shared);
-    // The keyring keeps the shared value at the prime's length, leading zeros and all.
-    ikm.prepend(QByteArray(kPrimeBytes - ikm.size(), '\0'));
     // HKDF-SHA256, no salt (a hash's length of zeros), no info, 16 bytes.
     const QByteArray prk = QMessageAuthenticationCode::hash(ikm, QByteArray(32, '\0'), QCryptographicHash::Sha256);
     key = QMessageAuthenticationCode::hash(QByteArray(1, '\x01'), prk, QCryptographicHash::Sha256).left(16);

@@ -324,4 +324,80 @@ TEST_F(AppKeychain, AKeyringThatLeavesOrStopsAnsweringIsSaidSo) {
   }
 }
 
+// A keyring that stopped answering (its daemon stopped: SIGSTOP) is a refusal for the
+// rest of the run, whether the run's first call found it out (stopped before the call) or
+// a call waiting on its prompt did: once it answers again, every later call of the run
+// answers as refused, said as a keyring that does not answer, without asking it. The next
+// run asks again and finds the item as it was.
+TEST_F(AppKeychain, AKeyringThatStoppedAnsweringIsARefusalForTheRestOfTheRun) {
+  using Answer = kgtest::KeyringPrompter::Answer;
+  kgtest::KeyringPrompter prompter;
+  ASSERT_TRUE(prompter.ok()) << prompter.error().toStdString();
+  const QByteArray keyringPassword = kgtest::SecretServiceSession::KeyringPassword();
+  const QString none;
+  const auto lookUp = [&] {
+    return app.LireIntKey(QStringLiteral("ann"), none, QStringLiteral("localhost"), QStringLiteral("110"), none, none,
+                          none, none, none, none, none, none);
+  };
+  const auto read = [&] { return app.LireAppKey(kService); };
+  const auto save = [&] { return app.CreerAppKey(kService, "new§login", "new-pw", true); };
+  const auto erase = [&] { return app.EffAppKey(kService); };
+  const struct {
+    const char* road;
+    std::function<QString()> call;
+    const char* status;
+    bool said;  // in a box
+  } roads[] = {{"read", read, "#", false},
+               {"save", save, "#", true},
+               {"erase", erase, "#", true},
+               {"look-up", lookUp, "#52", false}};
+  ASSERT_TRUE(session.storeNetworkPassword(QStringLiteral("ann"), QStringLiteral("localhost"), 110, "net-pw"));
+  for (const bool underThePrompt : {false, true}) {
+    SCOPED_TRACE(underThePrompt ? "stopped under the read's prompt" : "stopped before the run's first call");
+    Storage::KeychainRunBegins();
+    ASSERT_EQ(app.CreerAppKey(kService, "old§login", "old-pw", true), "+");
+    Storage::KeychainRunBegins();
+    if (underThePrompt) {
+      ASSERT_TRUE(session.lockDefaultCollection());
+      prompter.answerWith(Answer::Leave);
+      prompter.whenLeft = [&] {
+        session.holdAnswers();
+        platform::KeychainItem::ReachTheTimeLimitNow();
+      };
+    } else {
+      ASSERT_TRUE(session.holdAnswers());
+    }
+    EXPECT_EQ(read(), "#");
+    prompter.whenLeft = nullptr;
+    session.releaseAnswers();
+
+    const int asked = platform::testing::KeychainCalls();
+    for (const auto& r : roads) {
+      SCOPED_TRACE(r.road);
+      platform::testing::ResetBeepCount();
+      kgtest::ScriptedDialogs dialogs;
+      if (r.said)
+        dialogs.answer(1, [](const platform::testing::DialogRequest& d) {
+          EXPECT_EQ(d.message, Localisation::Txt_TrousseauMuet());
+        });
+      EXPECT_EQ(r.call(), QString::fromUtf8(r.status));
+      EXPECT_EQ(dialogs.pending(), 0);
+      EXPECT_EQ(platform::testing::BeepCount(), r.said ? 1 : 0);
+    }
+    EXPECT_EQ(platform::testing::KeychainCalls(), asked) << "the keyring was asked again";
+
+    // The read's prompt is still the user's; typed into, it unlocks the keyring.
+    prompter.answerWith(Answer::Type, keyringPassword);
+    if (underThePrompt) {
+      prompter.answerNow(Answer::Type, keyringPassword);
+      ASSERT_TRUE(kgtest::WaitFor([&] { return !prompter.busy(); })) << "the prompt did not end";
+    }
+    Storage::KeychainRunBegins();
+    EXPECT_EQ(read(), "=old§login\nold-pw") << "the item changed";
+    EXPECT_EQ(lookUp(), "=net-pw");
+    EXPECT_EQ(prompter.dismissed(), 0);
+    ASSERT_EQ(erase(), "-");
+  }
+}
+
 }  // namespace

@@ -296,6 +296,11 @@ void KeyringCalls::take() {
 
 KeyringCalls::~KeyringCalls() { Stop(monitor_); }
 
+bool KeyringCalls::saw(const QString& method) {
+  take();
+  return seen_.contains(("; member=" + method + "\n").toUtf8());
+}
+
 int KeyringCalls::count(const QString& method) {
   if (!ok_ || monitor_->state() != QProcess::Running) return -1;
   // A call of the test's own, after every call counted: once the monitor printed it, it

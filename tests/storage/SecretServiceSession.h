@@ -104,6 +104,9 @@ public:
   bool ok() const { return ok_; }
   // Every method of the Secret Service when method is empty; -1: the monitor stopped.
   int count(const QString& method = {});
+  // Whether a call of this method, of any of the interfaces watched, was seen so far (a
+  // program's ping of the keyring before its first call, say).
+  bool saw(const QString& method);
   // Run each time a program has the keyring show a prompt (a Prompt call, which may wait
   // behind a prompt up), with how many it has been asked so far, from the event loop once
   // the monitor saw the call.
