@@ -153,6 +153,12 @@ public:
     Qt::KeyboardModifiers modifiers;
   };
   static std::optional<HeldPress> PressRepeatedBy(const QKeyEvent* e);
+  // The modifier keys the user pressed in one of the program's windows while it was
+  // active, and has not let go since. A modifier pressed for another window (Alt+Tab on
+  // the desktop among others) or held since before the program's window became active
+  // is not among them: it was never the program's. Gone when the program is no longer
+  // the active application.
+  static Qt::KeyboardModifiers OwnModifiers();
 
   // Used by DesktopWindow.
   void registerWindow(DesktopWindow* w);
@@ -172,6 +178,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // Keeps ownModifiers_ from the key events of the program's windows.
+  void followModifiers(QObject* watched, const QEvent* event);
   // The event is a repeat of a key held down that must not act.
   bool heldKeyRepeat(QObject* watched, QEvent* event);
   // The key event is a repeat (marked, or a press of the instant its key was let go).
@@ -211,6 +219,7 @@ private:
   int releasedKey_ = 0;
   quint64 releasedAt_ = 0;
   bool shortcutRepeat_ = false;
+  Qt::KeyboardModifiers ownModifiers_;
 };
 
 }  // namespace platform
