@@ -86,7 +86,9 @@ void ListFetchedRow(WinMain& w, const FetchedRow& row, const EmailMessage& messa
   list->setCellTextAt(r, 8,
                       pj.isEmpty() ? QString()
                                    : QStringLiteral("Ԏ ") + QString::number(pj.split(QStringLiteral(", ")).size()));
-  w.PtitRond = std::int16_t(w.isSpam(r, true, row.keys.testFlag(Qt::AltModifier), row.keys.testFlag(Qt::MetaModifier)));
+  const bool source = row.keys.testFlag(Qt::AltModifier), raw = row.keys.testFlag(Qt::MetaModifier);
+  w.PtitRond = std::int16_t(w.isSpam(r, true, source, raw));
+  if (source || raw) w.EmailFormeClasse.insert(r, {source, raw});
   // The class in effect (the row's dot is drawn from it) and the word lists' class, and
   // the count of that class.
   const auto mark = [&](const QString& cls, auto& count) {
