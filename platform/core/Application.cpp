@@ -105,7 +105,10 @@ DesktopApplication::DesktopApplication() {
     connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
       // Keys held while another application has the keyboard are not the program's, nor
       // are those still held when it comes back: only a press of their own counts.
-      if (s != Qt::ApplicationActive) ownModifiers_ = Qt::NoModifier;
+      if (s != Qt::ApplicationActive && ownModifiers_) {
+        ownModifiers_ = Qt::NoModifier;
+        emit ownModifiersTakenAway(ownHold_);
+      }
       if (s == Qt::ApplicationActive)
         Event_Activated();
       else if (s == Qt::ApplicationInactive)
@@ -152,6 +155,11 @@ Qt::KeyboardModifiers DesktopApplication::OwnModifiers() {
   return app ? app->ownModifiers_ : Qt::NoModifier;
 }
 
+int DesktopApplication::OwnModifiersHold() {
+  const DesktopApplication* app = current();
+  return app ? app->ownHold_ : 0;
+}
+
 void DesktopApplication::followModifiers(QObject* watched, const QEvent* event) {
   if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !watched->isWidgetType()) return;
   const auto* k = static_cast<const QKeyEvent*>(event);
@@ -169,7 +177,9 @@ void DesktopApplication::followModifiers(QObject* watched, const QEvent* event) 
   // A press counts only in a window of the program that has the keyboard (a popup menu
   // or list of the program has it while it shows).
   const QWidget* window = static_cast<const QWidget*>(watched)->window();
-  if (QGuiApplication::applicationState() == Qt::ApplicationActive && window->isActiveWindow()) ownModifiers_ |= held;
+  if (QGuiApplication::applicationState() != Qt::ApplicationActive || !window->isActiveWindow()) return;
+  if (!ownModifiers_) ++ownHold_;
+  ownModifiers_ |= held;
 }
 
 bool DesktopApplication::heldKeyRepeat(QObject* watched, QEvent* event) {

@@ -159,6 +159,8 @@ public:
   // is not among them: it was never the program's. Gone when the program is no longer
   // the active application.
   static Qt::KeyboardModifiers OwnModifiers();
+  // Which hold of those keys is under way: a new one each time the first goes down.
+  static int OwnModifiersHold();
 
   // Used by DesktopWindow.
   void registerWindow(DesktopWindow* w);
@@ -169,6 +171,10 @@ public:
 
 signals:
   void quitBegun();
+  // The keyboard went to another application while keys pressed in the program were still
+  // down (hold: OwnModifiersHold): they were pressed for the desktop (Alt+Tab) or another
+  // window, not for the program, and what they changed meanwhile should be put back.
+  void ownModifiersTakenAway(int hold);
 
 protected:
   // A modal window minimised by the user or the window manager comes straight back: it
@@ -220,6 +226,7 @@ private:
   quint64 releasedAt_ = 0;
   bool shortcutRepeat_ = false;
   Qt::KeyboardModifiers ownModifiers_;
+  int ownHold_ = 0;
 };
 
 }  // namespace platform
