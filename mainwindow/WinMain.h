@@ -222,6 +222,10 @@ public:
   void CreerTabEmail(const platform::EmailMessage& msg, bool base64);
   void ResetListe(bool clearMem);
   int isSpam(int row, bool display, bool source, bool raw);
+  // The text below the summary fields that a message's class in effect was found in: the
+  // body the view shows, or the source (raw or not) when the fetch classed it on that
+  // form (EmailFormeClasse).
+  QString TexteClasse(int index) const;
   void CompterMessages(bool withClasses);
   void ClicMessage(int row, bool source, bool raw);
   void RevertMessages(int rows, const QString& command);

@@ -66,6 +66,10 @@ public:
   // By message: the class those readings' words gave, with the word lists it was found
   // with, so that showing a message again does not search them again.
   QHash<int, std::pair<std::uint64_t, int>> EmailAutresClasse;
+  // By message: the form its class in effect was found in when it is not the summary
+  // with the plain text (a key held in the program while the fetch listed it): the
+  // source, and the raw form. Its history record holds that form.
+  QHash<int, std::pair<bool, bool>> EmailFormeClasse;
   QStringList EmailTaille;       // size text; begins with ">" when the message was cut
   QStringList EmailPJ;           // attachment names joined by ", "
   QList<QDateTime> EmailDate;    // sending date in the computer's time zone

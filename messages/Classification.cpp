@@ -49,12 +49,25 @@ int headerValue(const QString& text, const QString& name, QString& value) {
 }
 
 // The source form: the message as received, in the default mail charset, with its
-// line ends made LF; To and Cc from its header block.
-void ComposeSource(ShownText& c, const platform::EmailMessage& msg, bool raw) {
+// line ends made LF.
+QString SourceText(const platform::EmailMessage& msg, bool raw) {
   QString t = MailText::ToText(raw ? msg.RawSource() : msg.Source(), QString());
   t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   t.replace(u'\r', u'\n');
-  c.value(t);
+  return t;
+}
+
+// The body the summary form shows: the plain text, the HTML where there is none or in
+// the raw form.
+QString SummaryBody(const WinMain& w, int k, bool raw) {
+  QString html = w.EmailTHtml.value(k);
+  QString plain = w.EmailPText.value(k);
+  return (plain.isEmpty() || (raw && !html.isEmpty())) ? html : plain;
+}
+
+// The source form, with To and Cc from its header block.
+void ComposeSource(ShownText& c, const platform::EmailMessage& msg, bool raw) {
+  c.value(SourceText(msg, raw));
   const int toAt = headerValue(c.text, QStringLiteral("To"), c.to);
   c.toPos = toAt < 0 ? 0 : toAt;
   const int ccAt = headerValue(c.text, QStringLiteral("Cc"), c.cc);
@@ -64,9 +77,7 @@ void ComposeSource(ShownText& c, const platform::EmailMessage& msg, bool raw) {
 // The summary form up to its body (the head), and the body that follows it.
 void ComposeHead(ShownText& c, QString& body, WinMain& w, int row, int k, bool raw) {
   auto* list = w.ListBoxMessages();
-  const QString& html = w.EmailTHtml.value(k);
-  const QString& plain = w.EmailPText.value(k);
-  body = (plain.isEmpty() || (raw && !html.isEmpty())) ? html : plain;
+  body = SummaryBody(w, k, raw);
   c.to = w.EmailDestA.value(k);
   c.cc = w.EmailDestCC.value(k);
   const QString eol = QStringLiteral("\n");
@@ -140,6 +151,14 @@ platform::DesktopTextArea::RunSource WordColours(const ShownText& c,
 }  // namespace
 
 struct WinMain::ShownTexts : Messages::ShownTexts {};
+
+QString WinMain::TexteClasse(int index) const {
+  const auto form = EmailFormeClasse.find(index);
+  if (form == EmailFormeClasse.end()) return SummaryBody(*this, index, false);
+  const auto [source, raw] = *form;
+  if (source && index < EmailNo.size() && EmailNo[index]) return SourceText(*EmailNo[index], raw);
+  return SummaryBody(*this, index, raw);
+}
 
 int WinMain::isSpam(int row, bool display, bool source, bool raw) {
   auto* list = ListBoxMessages();
@@ -298,6 +317,7 @@ void WinMain::VerifierMessages() {
     list->setRowSelectedAt(m, true);
     PtitRond = std::int16_t(selectedClass);
     list->setCellTextAt(m, 10, Messages::ClassName(selectedClass));
+    EmailFormeClasse.remove(list->CellTextAt(m, 1).trimmed().toInt() - 1);
   }
   RefreshPtitRond();
   Fncts::DrapMenu = idle;

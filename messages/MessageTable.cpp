@@ -140,6 +140,7 @@ void WinMain::ResetListe(bool clearMem) {
   EmailAutresTenus.clear();
   EmailAutresDest.clear();
   EmailAutresClasse.clear();
+  EmailFormeClasse.clear();
   EmailTaille.clear();
   EmailPJ.clear();
   EmailDate.clear();

@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "common/Fncts.h"
 #include "mainwindow/WinMain.h"
+#include "platform/core/Application.h"
 #include "platform/core/MessageDialog.h"
 #include "platform/core/System.h"
 #include "platform/mail/EmailMessage.h"
@@ -11,7 +12,9 @@
 #include "pop3/WinSocket.h"
 #include "texts/Localisation.h"
 
+#include <QPointer>
 #include <algorithm>
+#include <utility>
 
 using namespace platform;
 
@@ -60,8 +63,67 @@ struct FetchedRow {
   int id;
   int account;
   Qt::KeyboardModifiers keys;
+  int hold;  // the hold of those keys (DesktopApplication::OwnModifiersHold)
   QByteArray uid;
 };
+
+const char* const kClassNames[] = {"spam", "inco", "connu"};
+
+// The class a row is given: its cells, its count.
+void Mark(WinMain& w, int r, int cls) {
+  auto* list = w.ListBoxMessages();
+  const QString name = QString::fromLatin1(kClassNames[cls]);
+  list->setCellTextAt(r, 10, name);
+  list->setCellTextAt(r, 11, name);
+  ++(cls == 0 ? w.NbSpam : cls == 1 ? w.NbInconnu : w.NbConnu);
+}
+
+void ShowCounts(WinMain& w) {
+  WinDetails& d = WinDetails::instance();
+  d.StaticTextNbSpam()->setText(QString::number(w.NbSpam) + Localisation::Txt_spam());
+  d.AffMasqHelpTag(d.StaticTextNbSpam()->Name(), QStringLiteral("? : %1\n• : %2").arg(w.NbInconnu).arg(w.NbConnu));
+}
+
+// The rows the fetch classed on another form while keys of the program were held, and
+// that hold. Keys that then go with the keyboard to another window (Alt+Tab) were never
+// meant for the program: those rows are classed again on the view, as without them.
+struct RowsOfAHold {
+  int hold = 0;
+  QList<int> rows;
+};
+RowsOfAHold& KeyedRows() {
+  static RowsOfAHold rows;
+  return rows;
+}
+
+void KeysTakenAway(WinMain& w, int hold) {
+  RowsOfAHold& keyed = KeyedRows();
+  if (keyed.hold != hold) return;
+  auto* list = w.ListBoxMessages();
+  for (const int r : std::exchange(keyed.rows, {})) {
+    // Still the row of that message, classed on that form (a new fetch empties the forms).
+    if (!w.EmailFormeClasse.contains(r) || r >= list->RowCount() || list->CellTextAt(r, 1).trimmed().toInt() != r + 1)
+      continue;
+    const QString was = list->CellTextAt(r, 10);
+    --(was == QLatin1String("spam") ? w.NbSpam : was == QLatin1String("inco") ? w.NbInconnu : w.NbConnu);
+    w.EmailFormeClasse.remove(r);
+    const int cls = w.isSpam(r, false, false, false);
+    Mark(w, r, cls);
+    if (r == list->RowCount() - 1) w.PtitRond = std::int16_t(cls);
+  }
+  w.RefreshPtitRond();
+  ShowCounts(w);
+}
+
+// Listens once to the program's keys being taken away.
+void FollowKeysTakenAway(WinMain& w) {
+  static QPointer<platform::DesktopApplication> followed;
+  platform::DesktopApplication* app = platform::DesktopApplication::current();
+  if (!app || followed == app) return;
+  followed = app;
+  QObject::connect(app, &platform::DesktopApplication::ownModifiersTakenAway, &w,
+                   [&w](int hold) { KeysTakenAway(w, hold); });
+}
 
 // One fetched message becomes the list's last row: its cells, the message decoded into
 // the per-message arrays, its class, the counts and dot, the message shown, the list
@@ -86,7 +148,15 @@ void ListFetchedRow(WinMain& w, const FetchedRow& row, const EmailMessage& messa
   list->setCellTextAt(r, 8,
                       pj.isEmpty() ? QString()
                                    : QStringLiteral("Ԏ ") + QString::number(pj.split(QStringLiteral(", ")).size()));
-  w.PtitRond = std::int16_t(w.isSpam(r, true, row.keys.testFlag(Qt::AltModifier), row.keys.testFlag(Qt::MetaModifier)));
+  const bool source = row.keys.testFlag(Qt::AltModifier), raw = row.keys.testFlag(Qt::MetaModifier);
+  w.PtitRond = std::int16_t(w.isSpam(r, true, source, raw));
+  if (source || raw) {
+    w.EmailFormeClasse.insert(r, {source, raw});
+    RowsOfAHold& keyed = KeyedRows();
+    if (keyed.hold != row.hold) keyed = {row.hold, {}};
+    keyed.rows << r;
+    FollowKeysTakenAway(w);
+  }
   // The class in effect (the row's dot is drawn from it) and the word lists' class, and
   // the count of that class.
   const auto mark = [&](const QString& cls, auto& count) {
@@ -105,9 +175,7 @@ void ListFetchedRow(WinMain& w, const FetchedRow& row, const EmailMessage& messa
                      .arg(w.PtitRond));
   }
   w.RefreshPtitRond();
-  WinDetails& d = WinDetails::instance();
-  d.StaticTextNbSpam()->setText(QString::number(w.NbSpam) + Localisation::Txt_spam());
-  d.AffMasqHelpTag(d.StaticTextNbSpam()->Name(), QStringLiteral("? : %1\n• : %2").arg(w.NbInconnu).arg(w.NbConnu));
+  ShowCounts(w);
   list->setScrollPosition(r + 1);
 }
 
@@ -152,7 +220,7 @@ void WinSocket::TCPSocketPop3_TopLinesRetrieved(std::int64_t number, const Email
       // The worker's settle after this reply starts first; the row follows in the same
       // pass of the event loop, long before the worker wakes, so that building it does
       // not lengthen each message's turn.
-      FetchedRow row{w.NoMessage, w.IdMessage, w.CpteActuel, KeyModifiers(),
+      FetchedRow row{w.NoMessage, w.IdMessage, w.CpteActuel, KeyModifiers(), DesktopApplication::OwnModifiersHold(),
                      UidlOffert ? UidlSession.value(number) : QByteArray()};
       w.ResumeWorker(w.ThreadRelMess(), false);
       QMetaObject::invokeMethod(

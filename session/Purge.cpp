@@ -203,10 +203,9 @@ QString WinMain::FaireHist(int index, int row) {
   record += Localisation::Txt_Taille() + EmailTaille.value(index) + Localisation::Txt_octets() + nl;
   const QString pj = EmailPJ.value(index);
   record += Localisation::Txt_PiecesJointes() + (pj.isEmpty() ? Localisation::Txt_Aucune() : pj) + nl;
-  // The text the view shows and the words were searched in: the plain text, the HTML only
-  // where there is none, so the line a message was deleted for is in its record.
-  const QString plain = EmailPText.value(index);
-  record += (plain.isEmpty() ? EmailTHtml.value(index) : plain) + nl + QString(89, QLatin1Char('*')) + nl;
+  // The text its class was found in (the one the view shows, or the source form the fetch
+  // classed it on), so the line a message was deleted for is in its record.
+  record += TexteClasse(index) + nl + QString(89, QLatin1Char('*')) + nl;
   return Hist::BornerEnregistrements(record, App::instance().HistMaxTaille);
 }
 

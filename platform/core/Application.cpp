@@ -80,6 +80,22 @@ bool IsModifierKey(const QKeyEvent* k) {
   const quint32 keysym = k->nativeVirtualKey();
   return (keysym >= 0xfe01 && keysym <= 0xfe13) || (keysym >= 0xffe1 && keysym <= 0xffee);
 }
+
+// The modifier a modifier key holds down (none for the keys that only switch layouts).
+// Its own press carries the modifiers from before it.
+Qt::KeyboardModifiers HeldBy(const QKeyEvent* k) {
+  switch (k->key()) {
+    case Qt::Key_Shift: return Qt::ShiftModifier;
+    case Qt::Key_Control: return Qt::ControlModifier;
+    case Qt::Key_Alt: return Qt::AltModifier;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R: return Qt::MetaModifier;
+    default: return Qt::NoModifier;
+  }
+}
 }  // namespace
 
 DesktopApplication::DesktopApplication() {
@@ -87,6 +103,12 @@ DesktopApplication::DesktopApplication() {
   if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     gui->setQuitOnLastWindowClosed(false);
     connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+      // Keys held while another application has the keyboard are not the program's, nor
+      // are those still held when it comes back: only a press of their own counts.
+      if (s != Qt::ApplicationActive && ownModifiers_) {
+        ownModifiers_ = Qt::NoModifier;
+        emit ownModifiersTakenAway(ownHold_);
+      }
       if (s == Qt::ApplicationActive)
         Event_Activated();
       else if (s == Qt::ApplicationInactive)
@@ -126,6 +148,38 @@ std::optional<DesktopApplication::HeldPress> DesktopApplication::PressRepeatedBy
   const DesktopApplication* app = current();
   if (!app || e->type() != QEvent::KeyPress || !app->repeatsHeldKey(e)) return std::nullopt;
   return app->heldPress_;
+}
+
+Qt::KeyboardModifiers DesktopApplication::OwnModifiers() {
+  const DesktopApplication* app = current();
+  return app ? app->ownModifiers_ : Qt::NoModifier;
+}
+
+int DesktopApplication::OwnModifiersHold() {
+  const DesktopApplication* app = current();
+  return app ? app->ownHold_ : 0;
+}
+
+void DesktopApplication::followModifiers(QObject* watched, const QEvent* event) {
+  if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !watched->isWidgetType()) return;
+  const auto* k = static_cast<const QKeyEvent*>(event);
+  const Qt::KeyboardModifiers held = HeldBy(k);
+  if (event->type() == QEvent::KeyRelease) {
+    ownModifiers_ &= held ? ~held : k->modifiers();
+    return;
+  }
+  // Every other key tells which modifiers are down: one let go where the program did not
+  // hear it (a window manager's grab) is no longer held.
+  if (!held) {
+    ownModifiers_ &= k->modifiers();
+    return;
+  }
+  // A press counts only in a window of the program that has the keyboard (a popup menu
+  // or list of the program has it while it shows).
+  const QWidget* window = static_cast<const QWidget*>(watched)->window();
+  if (QGuiApplication::applicationState() != Qt::ApplicationActive || !window->isActiveWindow()) return;
+  if (!ownModifiers_) ++ownHold_;
+  ownModifiers_ |= held;
 }
 
 bool DesktopApplication::heldKeyRepeat(QObject* watched, QEvent* event) {
@@ -170,6 +224,7 @@ bool DesktopApplication::heldKeyRepeat(QObject* watched, QEvent* event) {
 }
 
 bool DesktopApplication::eventFilter(QObject* watched, QEvent* event) {
+  followModifiers(watched, event);
   if (heldKeyRepeat(watched, event)) return true;
   if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
     auto* w = static_cast<QWidget*>(watched);

@@ -153,6 +153,14 @@ public:
     Qt::KeyboardModifiers modifiers;
   };
   static std::optional<HeldPress> PressRepeatedBy(const QKeyEvent* e);
+  // The modifier keys the user pressed in one of the program's windows while it was
+  // active, and has not let go since. A modifier pressed for another window (Alt+Tab on
+  // the desktop among others) or held since before the program's window became active
+  // is not among them: it was never the program's. Gone when the program is no longer
+  // the active application.
+  static Qt::KeyboardModifiers OwnModifiers();
+  // Which hold of those keys is under way: a new one each time the first goes down.
+  static int OwnModifiersHold();
 
   // Used by DesktopWindow.
   void registerWindow(DesktopWindow* w);
@@ -163,6 +171,10 @@ public:
 
 signals:
   void quitBegun();
+  // The keyboard went to another application while keys pressed in the program were still
+  // down (hold: OwnModifiersHold): they were pressed for the desktop (Alt+Tab) or another
+  // window, not for the program, and what they changed meanwhile should be put back.
+  void ownModifiersTakenAway(int hold);
 
 protected:
   // A modal window minimised by the user or the window manager comes straight back: it
@@ -172,6 +184,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // Keeps ownModifiers_ from the key events of the program's windows.
+  void followModifiers(QObject* watched, const QEvent* event);
   // The event is a repeat of a key held down that must not act.
   bool heldKeyRepeat(QObject* watched, QEvent* event);
   // The key event is a repeat (marked, or a press of the instant its key was let go).
@@ -211,6 +225,8 @@ private:
   int releasedKey_ = 0;
   quint64 releasedAt_ = 0;
   bool shortcutRepeat_ = false;
+  Qt::KeyboardModifiers ownModifiers_;
+  int ownHold_ = 0;
 };
 
 }  // namespace platform

@@ -96,8 +96,11 @@ KeyStateOfPress::~KeyStateOfPress() {
 Qt::KeyboardModifiers KeyModifiers() {
   if (g_pressModifiers && g_pressLoopLevel == QThread::currentThread()->loopLevel()) return *g_pressModifiers;
   if (auto m = testing::Modifiers()) return *m;
-  if (testing::Enabled()) return Qt::NoModifier;
-  return QGuiApplication::queryKeyboardModifiers();
+  // Only keys pressed in the program's own windows: a modifier held for another window or
+  // since before the program had the keyboard is not read. The window system's state
+  // drops one let go where the program did not hear it.
+  const Qt::KeyboardModifiers own = DesktopApplication::OwnModifiers();
+  return own ? own & QGuiApplication::queryKeyboardModifiers() : own;
 }
 bool ControlKey() { return KeyModifiers() & Qt::ControlModifier; }
 bool OptionKey() { return KeyModifiers() & Qt::AltModifier; }

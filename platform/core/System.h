@@ -31,7 +31,9 @@ QRect ScreenRect();
 // title bar) lies within the available area of the screens: the user can reach the title bar.
 bool TitleBarOnScreen(const QRect& frame);
 
-// Modifier keys held now (read asynchronously from the window system).
+// Modifier keys held now that the user pressed in one of the program's windows while it
+// had the keyboard (DesktopApplication::OwnModifiers): a modifier held for another window,
+// for the desktop (Alt+Tab) or since before the program had the keyboard reads as up.
 Qt::KeyboardModifiers KeyModifiers();
 bool ControlKey();   // Ctrl, the shortcut key
 bool OptionKey();    // Alt

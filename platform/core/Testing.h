@@ -73,6 +73,8 @@ std::optional<QRect> ScreenRect();
 // Further screens beside the one SetScreenRect sets (their available areas).
 void SetOtherScreenRects(QList<QRect> rects);
 QList<QRect> OtherScreenRects();
+// The modifier keys KeyModifiers reads while set; unset, it reads the keys pressed in the
+// program's windows, as the program does.
 void SetModifiers(std::optional<Qt::KeyboardModifiers> modifiers);
 std::optional<Qt::KeyboardModifiers> Modifiers();
 

@@ -963,6 +963,85 @@ constexpr int kMessagesTabX = 50, kFiltersTabX = 120, kTabsY = 15;
 // start and deletes it with Ctrl+K to type another: the field is edited and nothing is
 // deleted on the server. The word then added classes one more message as spam, and
 // Ctrl+K from the message list purges the three in one session.
+// Alt held down since before the start (as after an Alt+Tab to somewhere else) while the
+// automatic fetch lists and the purge follows: a clean message whose only block word stands
+// in a field the view does not show (its Organization) is kept; the spam whose subject
+// holds the word is deleted, and nothing else.
+TEST_F(EndToEnd, AltHeldSinceBeforeTheStartClassesNoMessageOnItsSource) {
+  if (!XDisplay::Available() || !WindowManager::Available()) GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+  const QByteArray ann = "ann@kg.test";
+  ScriptedPop3Server pop;
+  for (int i = 1; i <= 4; ++i)
+    pop.messages << Mail("o" + QByteArray::number(i), "Office <office@work.test>", ann, "Agenda " + QByteArray::number(i),
+                         "Organization: Casino Road Campus\r\nContent-Type: text/plain\r\n", "Monday.\r\n");
+  pop.messages << Mail("o5", "Club <club@games.test>", ann, "Casino night", "Content-Type: text/plain\r\n", "z\r\n");
+  ASSERT_TRUE(pop.listen());
+  XDisplay display;
+  ASSERT_TRUE(display.start()) << "no X server";
+  WindowManager wm;
+  ASSERT_TRUE(wm.start(display)) << "the window manager did not start";
+  display.xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
+  SetUpAnn(pop.port(), "20");
+  ASSERT_FALSE(HasFatalFailure());
+  OnDisplay(display.name());
+  Start();
+  const bool purged = kgtest::WaitFor([&] { return !pop.committedDeletions().isEmpty() && pop.openConnections() == 0; }, 40000);
+  display.xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
+  ASSERT_TRUE(purged) << pop.lines().join("\n").toStdString();
+  ASSERT_TRUE(kgtest::WaitFor([&] { return Read(HistoryPath()).contains("Casino night"); }, 10000));
+  EXPECT_TRUE(Running());
+  Terminate();
+  EXPECT_EQ(pop.committedDeletions(), QList<int>({5}));
+  EXPECT_FALSE(Read(HistoryPath()).contains("Agenda")) << Read(HistoryPath()).toStdString();
+}
+
+// Alt+Tab to another program while the automatic fetch lists, made as a user makes it:
+// Alt goes down in the program's window, Tab a moment later, and the window manager's
+// switch is held a second. The messages listed meanwhile are classed on the view, as
+// without the keys: only the spam whose subject holds the word is deleted.
+TEST_F(EndToEnd, AltTabWhileTheFetchListsChangesNoClass) {
+  if (!XDisplay::Available() || !WindowManager::Available()) GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+  const QByteArray ann = "ann@kg.test";
+  ScriptedPop3Server pop;
+  constexpr int kClean = 30;
+  for (int i = 1; i <= kClean; ++i)
+    pop.messages << Mail("t" + QByteArray::number(i), "Office <office@work.test>", ann, "Agenda " + QByteArray::number(i),
+                         "Organization: Casino Road Campus\r\nContent-Type: text/plain\r\n", "Monday.\r\n");
+  pop.messages << Mail("t99", "Club <club@games.test>", ann, "Casino night", "Content-Type: text/plain\r\n", "z\r\n");
+  ASSERT_TRUE(pop.listen());
+  XDisplay display;
+  ASSERT_TRUE(display.start()) << "no X server";
+  WindowManager wm;
+  ASSERT_TRUE(wm.start(display)) << "the window manager did not start";
+  QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+  e.insert(QStringLiteral("DISPLAY"), display.name());
+  QProcess other, keys;
+  other.setProcessEnvironment(e);
+  keys.setProcessEnvironment(e);
+  other.start(QStringLiteral("xmessage"), {QStringLiteral("another program")});
+  ASSERT_TRUE(other.waitForStarted(10000));
+  // From the tenth message on, while the fetch goes on listing.
+  int tops = 0;
+  pop.handler = [&](const QByteArray& line) -> std::optional<ScriptedPop3Server::Reply> {
+    if (line.startsWith("TOP") && ++tops == 10)
+      keys.start(QStringLiteral("xdotool"), QStringLiteral("keydown alt sleep 0.3 key Tab sleep 1 keyup alt").split(' '));
+    return std::nullopt;
+  };
+  SetUpAnn(pop.port(), "20");
+  ASSERT_FALSE(HasFatalFailure());
+  OnDisplay(display.name());
+  Start();
+  const bool purged = kgtest::WaitFor([&] { return !pop.committedDeletions().isEmpty() && pop.openConnections() == 0; }, 60000);
+  keys.waitForFinished(10000);
+  ASSERT_TRUE(purged) << pop.lines().join("\n").toStdString();
+  ASSERT_TRUE(kgtest::WaitFor([&] { return Read(HistoryPath()).contains("Casino night"); }, 10000));
+  EXPECT_TRUE(Running());
+  Terminate();
+  other.kill();
+  other.waitForFinished(5000);
+  EXPECT_EQ(pop.committedDeletions(), QList<int>({kClean + 1}));
+}
+
 TEST_F(EndToEnd, CtrlKInAWordFieldEditsTheFieldAndFromTheListPurges) {
   if (!XDisplay::Available() || !WindowManager::Available() || QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
     GTEST_SKIP() << "needs Xvfb, xdotool, xclip and a window manager (openbox)";

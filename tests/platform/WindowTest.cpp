@@ -352,3 +352,63 @@ TEST(Controls, LocksGiveTheSameLayoutAfterAnySequenceOfResizes) {
   for (const QRect& r : tiny) EXPECT_TRUE(r.width() >= 0 && r.height() >= 0);
   EXPECT_EQ(tiny[2].width(), 0);
 }
+
+#include "platform/controls/DesktopListBox.h"
+#include "tests/support/HeldKeys.h"
+
+#include <QTreeView>
+
+namespace {
+// A question with a list: each key pressed in it reads whether Alt is down, and answers.
+class Question : public platform::DesktopWindow {
+public:
+  Question() : DesktopWindow("Question") {}
+  std::optional<bool> altRead;
+  bool Event_KeyDown(const QString&) override {
+    altRead = platform::OptionKey();
+    Hide();
+    return true;
+  }
+};
+}  // namespace
+
+// Alt+Down held, Alt let go during the hold: each repeat of Down reads Alt as its press
+// did, so it does what the press did. A question its handler asks runs a loop of its own,
+// where the keys read as they are: Alt is up there.
+TEST(Keys, ARepeatReadsTheKeysOfItsPressAndAQuestionItAsksReadsThemAsTheyAre) {
+  TestApp app;
+  platform::DesktopWindow w("Keys");
+  w.setBounds(10, 10, 300, 200);
+  platform::DesktopListBox list(&w, "List");
+  list.setBounds(10, 10, 200, 150);
+  Question question;
+  question.setBounds(50, 50, 200, 100);
+  w.Show();
+  QWidget* target = list.view();
+  kgtest::HeldKeys keys;
+  const kgtest::HeldKeys::Key down{Qt::Key_Down, QString(), 116};
+  std::vector<bool> altInHandler;
+  constexpr int kAsksAt = 4;  // the press and three repeats
+  list.KeyDown = [&](const QString&) {
+    altInHandler.push_back(platform::OptionKey());
+    if (altInHandler.size() == kAsksAt) {
+      // The user answers with a key of its own: Down is no longer held.
+      QTimer::singleShot(0, &question, [&] {
+        keys.press(question.widget(), {Qt::Key_Return, QStringLiteral("\r"), 36});
+        keys.release(question.widget(), {Qt::Key_Return, QStringLiteral("\r"), 36});
+      });
+      question.ShowModal(&w);
+      EXPECT_TRUE(platform::OptionKey()) << "back in the handler, the press's keys hold again";
+    }
+    return true;
+  };
+  keys.pressModifier(target, Qt::Key_Alt);
+  keys.press(target, down);
+  keys.releaseModifier(target, Qt::Key_Alt);
+  keys.repeats(target, down, false, kAsksAt - 1);
+  ASSERT_EQ(altInHandler.size(), std::size_t(kAsksAt));
+  EXPECT_EQ(altInHandler, std::vector<bool>(kAsksAt, true)) << "a repeat read Alt as up";
+  ASSERT_TRUE(question.altRead.has_value()) << "the question was not answered";
+  EXPECT_FALSE(*question.altRead) << "the question read the held key's press";
+  EXPECT_FALSE(platform::OptionKey());
+}
