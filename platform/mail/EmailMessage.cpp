@@ -99,9 +99,30 @@ struct HeaderBlock {
   qsizetype textEnd = 0;      // and where it ends
   qsizetype headerEnd = 0;    // where the empty line begins, else the end of the text
   qsizetype bodyStart = 0;    // after the empty line, else the end of the text
-  QList<std::pair<qsizetype, qsizetype>> skipped;  // lines read neither as text nor as lines that are no field
+  QList<std::pair<qsizetype, qsizetype>> skipped;  // lines read neither as text nor as lines that are no field, in order
   bool oneReading = false;    // fields and their ordinary folds, then an empty line
+  bool lenient = false;       // a line that is no field continues the field above
 };
+
+// Of the spans `skipped` (in order, apart), the first that ends after `pos`: a cursor that
+// costs no walk over the spans before it.
+qsizetype firstSkippedAfter(const QList<std::pair<qsizetype, qsizetype>>& skipped, qsizetype pos) {
+  return std::partition_point(skipped.begin(), skipped.end(), [pos](const auto& span) { return span.second <= pos; }) -
+         skipped.begin();
+}
+
+// The text from `from` to `to`, less the lines `skipped` leaves out.
+QByteArray textOf(const QByteArray& raw, const QList<std::pair<qsizetype, qsizetype>>& skipped, qsizetype from,
+                  qsizetype to) {
+  QByteArray t;
+  for (qsizetype i = firstSkippedAfter(skipped, from); i < skipped.size() && skipped[i].first < to; ++i) {
+    const auto& [a, b] = skipped[i];
+    if (a > from) t.append(raw.constData() + from, a - from);
+    from = std::max(from, b);
+  }
+  if (to > from) t.append(raw.constData() + from, to - from);
+  return t;
+}
 
 // One line of a header: [start, end) without its line end, next after it.
 struct HeaderLine {
@@ -397,6 +418,7 @@ QList<HeaderBlock> otherReadings(const QByteArray& raw, const HeaderBlock& shown
     standard.textStart = stop < shown.headerEnd ? headerLineAt(raw, stop).next : standard.bodyStart;
     standard.textEnd = n;
     standard.fieldsEnd = firstStray >= 0 ? std::min(firstStray, shown.headerEnd) : shown.headerEnd;
+    standard.lenient = lenient;
     add(standard);
   }
 
@@ -428,44 +450,6 @@ QList<HeaderBlock> otherReadings(const QByteArray& raw, const HeaderBlock& shown
   fromContent.fieldsEnd = firstStray >= 0 ? std::min(firstStray, textStart) : textStart;
   add(fromContent);
   return out;
-}
-
-// A reading cut down to the lines the shown one holds as text or as lines that are no
-// field: the lines the shown reading reads as its header fields, with their folds, and
-// those of its text it does not show (`notShown`) are left out of its text and of its
-// lines that are no field. `changed`: some line went.
-HeaderBlock heldByShown(const QByteArray& raw, const HeaderBlock& reading, const HeaderBlock& shown,
-                        const QList<std::pair<qsizetype, qsizetype>>& notShown, bool& changed) {
-  HeaderBlock held = reading;
-  changed = false;
-  QList<std::pair<qsizetype, qsizetype>> fields = notShown;
-  for (const HeaderField& f : shown.fields) {
-    if (f.name.isEmpty()) continue;
-    const qsizetype start = f.line.data() - raw.constData();
-    fields.append({start, headerLineAt(raw, start + f.line.size()).next});
-  }
-  auto overlaps = [&](qsizetype a, qsizetype b) {
-    for (const auto& [s, e] : fields)
-      if (s < b && a < e) return true;
-    return false;
-  };
-  changed = overlaps(reading.textStart, reading.textEnd);
-  for (const HeaderField& f : reading.fields) {
-    const qsizetype start = f.line.data() - raw.constData();
-    if (f.name.isEmpty() && overlaps(start, start + f.line.size())) changed = true;
-  }
-  if (!changed) return held;
-  held.skipped += fields;
-  std::sort(held.skipped.begin(), held.skipped.end());
-  QList<std::pair<qsizetype, qsizetype>> merged;
-  for (const auto& span : held.skipped) {
-    if (!merged.isEmpty() && span.first <= merged.last().second)
-      merged.last().second = std::max(merged.last().second, span.second);
-    else
-      merged.append(span);
-  }
-  held.skipped = merged;
-  return held;
 }
 
 // A value with its folding removed and its blanks trimmed. A fold (a line break and the
@@ -856,7 +840,6 @@ struct EmailMessage::Split {
   HeaderBlock block;
   const ShownPart* shown = nullptr;        // another reading: what the shown one decoded
   std::vector<QByteArray>* read = nullptr;  // what the readings before it decoded
-  bool held = true;                         // it holds only lines the shown reading holds as text or no field
   bool dropFirst = false;                   // its base64 text is read without its first line
 };
 
@@ -894,8 +877,8 @@ qsizetype base64Start(const QByteArray& raw, const HeaderBlock& block, bool drop
   ragged = false;
   const qsizetype end = block.textEnd;
   auto lineAt = [&](qsizetype pos) {
-    for (const auto& [a, b] : block.skipped)
-      if (pos >= a && pos < b) pos = b;
+    for (qsizetype i = firstSkippedAfter(block.skipped, pos); i < block.skipped.size() && block.skipped[i].first <= pos; ++i)
+      pos = block.skipped[i].second;
     return pos;
   };
   for (qsizetype pos = lineAt(block.textStart); pos < end; pos = lineAt(pos)) {
@@ -990,34 +973,38 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   if (withSource) return m;
   const QList<HeaderBlock> others = otherReadings(raw, shown.block);
   const TextPlan plan = others.isEmpty() ? TextPlan() : planOf(raw, shown.block, false);
-  if (others.isEmpty() && !plan.raggedFirst) return m;
+  if (others.isEmpty() && !plan.raggedFirst && !m.partless_) return m;
   const ShownPart part{shown.block.textStart, shown.block.textEnd, plan.decoderStart, plan.contentFields};
-  // Of a multipart, the shown text holds the lines of the part it shows (its plain text,
-  // else its HTML) only: the preamble and the other parts are not shown.
-  QList<std::pair<qsizetype, qsizetype>> notShown;
-  const QByteArray& shownPart = m.plain_.isEmpty() ? m.html_ : m.plain_;
-  if (plan.multipart && !shownPart.isEmpty()) {
-    const qsizetype at = raw.indexOf(shownPart, shown.block.textStart);
-    if (at >= 0) {
-      const qsizetype from = raw.lastIndexOf('\n', at) + 1;
-      notShown = {{shown.block.textStart, std::max(shown.block.textStart, from)},
-                  {headerLineAt(raw, at + shownPart.size() - 1).next, shown.block.textEnd}};
+  std::vector<QByteArray> read;
+  for (const HeaderBlock& b : others) {
+    m.readings_.push_back(parse(raw, Split{b, &part, &read, false}, false));
+    // A multipart whose boundary the lenient reading finds, and the shown one does not, is
+    // shown as that reading's parts: never its preamble, field lines or a base64 part's
+    // letters as text.
+    const EmailMessage& r = m.readings_.back();
+    if (m.partless_ && b.lenient && r.parts_) {
+      m.plain_ = r.plain_;
+      m.html_ = r.html_;
+      m.plainInfo_ = r.plainInfo_;
+      m.htmlInfo_ = r.htmlInfo_;
+      m.attachments_ = r.attachments_;
+      m.charset_ = r.charset_;
+      m.nonField_ = r.nonField_;
+      m.parts_ = true;
+      m.partless_ = false;
     }
   }
-  std::vector<QByteArray> read;
-  auto add = [&](const HeaderBlock& b, bool held, bool dropFirst) {
-    m.readings_.push_back(parse(raw, Split{b, &part, &read, held, dropFirst}, false));
-  };
-  for (const HeaderBlock& b : others) {
-    // Cut down to the lines the shown reading holds, a reading's block words count; the
-    // whole of it can only keep.
-    bool changed = false;
-    const HeaderBlock held = heldByShown(raw, b, shown.block, notShown, changed);
-    add(held, true, false);
-    if (changed) add(b, false, false);
-  }
   // A first line that may be a wrapped word as well as the text's: the text without it too.
-  if (plan.raggedFirst) add(shown.block, false, true);
+  if (plan.raggedFirst) m.readings_.push_back(parse(raw, Split{shown.block, &part, &read, true}, false));
+  // A multipart no reading finds a part of: its text as it came, where it shows none, can
+  // only keep it.
+  if (m.partless_ && m.plain_.isEmpty() && m.html_.isEmpty()) {
+    EmailMessage asItCame;
+    asItCame.parsed_ = true;
+    asItCame.raw_ = raw;
+    asItCame.nonField_ = textOf(raw, shown.block.skipped, shown.block.textStart, shown.block.textEnd);
+    m.readings_.push_back(std::move(asItCame));
+  }
   return m;
 }
 
@@ -1025,19 +1012,9 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, const Split& split, bool
   EmailMessage m;
   m.parsed_ = true;
   m.raw_ = raw;
-  m.held_ = split.held;
   const HeaderBlock& block = split.block;
   // The text, less the lines of it that are not read as text.
-  auto textOf = [&](qsizetype from, qsizetype to) {
-    QByteArray t;
-    for (const auto& [a, b] : block.skipped) {
-      if (b <= from || a >= to) continue;
-      if (a > from) t.append(raw.constData() + from, a - from);
-      from = std::max(from, b);
-    }
-    if (to > from) t.append(raw.constData() + from, to - from);
-    return t;
-  };
+  auto textOf = [&](qsizetype from, qsizetype to) { return platform::textOf(raw, block.skipped, from, to); };
   const TextPlan plan = planOf(raw, block, split.dropFirst);
   // The lines at the start of a base64 text that cannot be base64 are not given to its
   // decoder: they stay lines that are no field.
@@ -1053,24 +1030,20 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, const Split& split, bool
       a = e;
     }
   }
-  // A reading not shown decodes no text another reading decoded the same way (one whose
-  // words can only keep, none that one held by the shown reading decoded).
+  // A reading not shown decodes no text another reading decoded the same way.
   qsizetype textEnd = std::max(textStart, decoderEnd(raw, block, plan, split.shown, split.dropFirst));
   if (split.read) {
     QByteArray key = plan.contentFields + '\n' + QByteArray::number(textStart) + ' ' + QByteArray::number(textEnd);
     for (const auto& [a, b] : block.skipped)
       if (a < textEnd && b > textStart) key += ' ' + QByteArray::number(a) + '-' + QByteArray::number(b);
-    const auto readAs = [&](bool held) {
-      return std::find(split.read->begin(), split.read->end(), key + (held ? "+" : "-")) != split.read->end();
-    };
-    if (readAs(true) || (!split.held && readAs(false))) textEnd = textStart;
-    else split.read->push_back(key + (split.held ? "+" : "-"));
+    if (std::find(split.read->begin(), split.read->end(), key) != split.read->end()) textEnd = textStart;
+    else split.read->push_back(key);
   }
   // Without lines left out, the text is read where it stands: no copy of a large message.
   const bool whole = std::none_of(block.skipped.begin(), block.skipped.end(),
                                   [&](const auto& span) { return span.first < textEnd && span.second > textStart; });
-  const QByteArray held = whole ? QByteArray() : textOf(textStart, textEnd);
-  const QByteArrayView text = whole ? QByteArrayView(raw).sliced(textStart, textEnd - textStart) : QByteArrayView(held);
+  const QByteArray gathered = whole ? QByteArray() : textOf(textStart, textEnd);
+  const QByteArrayView text = whole ? QByteArrayView(raw).sliced(textStart, textEnd - textStart) : QByteArrayView(gathered);
   const qsizetype textSize = text.size();
   // The MIME part is made once, where GMime reads it (the stream takes the array): a large
   // message is not copied again on its way to the parser.
@@ -1144,12 +1117,13 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, const Split& split, bool
   m.plainInfo_ = w.plainInfo;
   m.htmlInfo_ = w.htmlInfo;
   m.attachments_ = w.attachments;
-  const bool parts = GMIME_IS_MULTIPART(body.get()) && g_mime_multipart_get_count(GMIME_MULTIPART(body.get())) > 0;
-  // A multipart without a part (its boundary not found) shows its whole text as it came.
-  if (!w.havePlain && !w.haveHtml && !parts) {
-    if (GMIME_IS_MULTIPART(body.get())) m.nonField_.append(textOf(textStart, textEnd));
-    else keepHeaderText();
-  }
+  m.parts_ = GMIME_IS_MULTIPART(body.get()) && g_mime_multipart_get_count(GMIME_MULTIPART(body.get())) > 0;
+  // A multipart without a part (its boundary not found) shows the lines of the header that
+  // begin its text; the text as it came goes to a reading that can only keep (Parse). So
+  // does a message whose Content-Type says multipart where a later one, a part's field
+  // among the header's, gave it another type.
+  m.partless_ = (GMIME_IS_MULTIPART(body.get()) || plan.multipart) && !m.parts_ && textEnd > textStart;
+  if (!w.havePlain && !w.haveHtml && !m.parts_) keepHeaderText();
   if (GMimeContentType* ct = g_mime_object_get_content_type(body.get()))
     m.charset_ = QString::fromUtf8(g_mime_content_type_get_parameter(ct, "charset")).trimmed();
   if (m.charset_.isEmpty()) m.charset_ = w.firstTextCharset;
