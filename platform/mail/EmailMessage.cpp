@@ -428,6 +428,29 @@ void releaseStream(GMimeParser* parser) {
 
 EmailMessage EmailMessage::Parse(const QByteArray& raw) { return parse(raw, false); }
 
+namespace {
+
+// A body read as it came (no transfer encoding to undo), in a charset that reads 7-bit
+// ASCII as ASCII.
+bool readAsItCame(const EmailBodyInfo& info) {
+  const QString enc = info.TransferEncoding.trimmed().toLower();
+  const QString cs = info.Charset.trimmed().toLower();
+  const bool identity = enc.isEmpty() || enc == u"7bit" || enc == u"8bit" || enc == u"binary";
+  return identity && !cs.startsWith(u"utf-16") && !cs.startsWith(u"utf-32") && !cs.startsWith(u"utf-7") &&
+         !cs.startsWith(u"ucs") && !cs.startsWith(u"unicode");
+}
+
+// A reading's body that ends with the shown one's, both read as they came and the shared
+// end in 7-bit ASCII, reads that end as the shown one does: it keeps only its lines in
+// front, and a large message is not held twice.
+void keepFrontOnly(QByteArray& text, const EmailBodyInfo& info, const QByteArray& shown, const EmailBodyInfo& shownInfo) {
+  if (shown.isEmpty() || !text.endsWith(shown) || !readAsItCame(info) || !readAsItCame(shownInfo)) return;
+  if (!std::all_of(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return;
+  text = QByteArray(text.constData(), text.size() - shown.size());
+}
+
+}  // namespace
+
 struct EmailMessage::Split {
   HeaderBlock block;
   const ShownPart* shown = nullptr;        // another reading: what the shown one decoded
@@ -465,6 +488,9 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
       m.parts_ = true;
       m.partless_ = false;
     }
+    EmailMessage& kept = m.readings_.back();
+    keepFrontOnly(kept.plain_, kept.plainInfo_, m.plain_, m.plainInfo_);
+    keepFrontOnly(kept.html_, kept.htmlInfo_, m.html_, m.htmlInfo_);
   }
   // A first line that may be a wrapped word as well as the text's: the text without it too.
   if (plan.raggedFirst) m.readings_.push_back(parse(raw, Split{shown.block, &part, &read, true}, false));
