@@ -476,7 +476,7 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
     // A multipart whose boundary the lenient reading finds, and the shown one does not, is
     // shown as that reading's parts: never its preamble, field lines or a base64 part's
     // letters as text.
-    const EmailMessage& r = m.readings_.back();
+    EmailMessage& r = m.readings_.back();
     if (m.partless_ && b.lenient && r.parts_) {
       m.plain_ = r.plain_;
       m.html_ = r.html_;
@@ -488,9 +488,8 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
       m.parts_ = true;
       m.partless_ = false;
     }
-    EmailMessage& kept = m.readings_.back();
-    keepFrontOnly(kept.plain_, kept.plainInfo_, m.plain_, m.plainInfo_);
-    keepFrontOnly(kept.html_, kept.htmlInfo_, m.html_, m.htmlInfo_);
+    keepFrontOnly(r.plain_, r.plainInfo_, m.plain_, m.plainInfo_);
+    keepFrontOnly(r.html_, r.htmlInfo_, m.html_, m.htmlInfo_);
   }
   // A first line that may be a wrapped word as well as the text's: the text without it too.
   if (plan.raggedFirst) m.readings_.push_back(parse(raw, Split{shown.block, &part, &read, true}, false));

@@ -70,9 +70,9 @@ HeaderBlock splitHeaders(const QByteArray& raw);
 //   every line in it text whatever it looks like, but a relay's field and all its folds.
 // Each is decoded with its own Content fields. A line after the last field may be its
 // continuation, a stray line or the text's first; a "Word: value" line in a header without
-// an empty line may be a field or text: nothing in the message tells which. So the words
-// and the recipient check read every reading, and what the shown one holds decides
-// (isSpam).
+// an empty line may be a field or text: nothing in the message tells which. So a pass word
+// or the own address in any reading keeps the message, and a block word counts only in
+// what the view shows (isSpam).
 QList<HeaderBlock> otherReadings(const QByteArray& raw, const HeaderBlock& shown);
 
 // A value with its folding removed and its blanks trimmed. A fold (a line break and the
