@@ -57,13 +57,12 @@ public:
   QStringList EmailPText;        // the plain-text body
   QStringList EmailDestA;        // To addresses, decoded
   QStringList EmailDestCC;       // Cc addresses, decoded
-  // Where the header reads more than one way, the readings not shown, for the words and
-  // the recipient check only (isSpam); empty otherwise: what they decode of the lines the
-  // shown text holds, the rest of their texts and summary fields, their To and Cc.
-  QStringList EmailAutresTenus;
+  // Where the header reads more than one way, the readings not shown, for their pass words
+  // and the recipient check only (isSpam); empty otherwise: their texts and summary
+  // fields, their To and Cc.
   QStringList EmailAutresTextes;
   QStringList EmailAutresDest;
-  // By message: the class those readings' words gave, with the word lists it was found
+  // By message: whether a pass word of those readings keeps it, with the word lists it was found
   // with, so that showing a message again does not search them again.
   QHash<int, std::pair<std::uint64_t, int>> EmailAutresClasse;
   // By message: the form its class in effect was found in when it is not the summary

@@ -199,32 +199,24 @@ int WinMain::isSpam(int row, bool display, bool source, bool raw) {
     Search(*c, matcher, display);
     if (display) Messages::CountSearched();
   }
-  // The readings not shown can only keep a message. Where the header reads more than one
-  // way, a pass entry found in any reading keeps it (in its summary fields and its text,
-  // all but a relay's fields); a block entry makes it spam only where the shown text holds
-  // its line: in the text shown, or in another reading's decoding of lines the shown
-  // reading holds as text or as lines that are no field, never of a line it reads as a
-  // header field, nor of a part it leaves out. So a message deleted for a word has that
-  // word's line in its view and its history record.
+  // A block word makes a message spam only where the text the view shows holds it; every
+  // other reading can only keep. Where the header reads more than one way, a pass entry
+  // found in any reading (its summary fields and its text, all but a relay's fields) keeps
+  // the message, and so does the own address in any reading's To or Cc (below); a block
+  // entry counts only in the shown summary fields and the shown text, so a message deleted
+  // for a word has that word in its view and its history record.
   int result = c->wordClass;
-  const bool others =
-      k < EmailAutresTextes.size() && !(EmailAutresTextes[k].isEmpty() && EmailAutresTenus.value(k).isEmpty());
-  if (result != 2 && others) {
+  if (result != 2 && k < EmailAutresTextes.size() && !EmailAutresTextes[k].isEmpty()) {
     std::pair<std::uint64_t, int>& found = EmailAutresClasse[k];
     if (found.first != matcher.generation() || found.first == 0) {
       int cls = 1;
-      matcher.forEach(EmailAutresTenus.value(k), [&](const Messages::WordMatcher::Hit& h) {
-        cls = h.pass ? 2 : 0;
+      matcher.forEach(EmailAutresTextes[k], [&](const Messages::WordMatcher::Hit& h) {
+        if (h.pass) cls = 2;
         return !h.pass;
       });
-      if (cls != 2)
-        matcher.forEach(EmailAutresTextes[k], [&](const Messages::WordMatcher::Hit& h) {
-          if (h.pass) cls = 2;
-          return !h.pass;
-        });
       found = {matcher.generation(), cls};
     }
-    if (found.second == 2 || (found.second == 0 && result == 1)) result = found.second;
+    if (found.second == 2) result = 2;
   }
 
   auto* area = TxtAreaSource();

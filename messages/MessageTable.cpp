@@ -42,10 +42,13 @@ QString plainText(App& app, const platform::EmailMessage& msg) {
 // in front of them, and its recipients.
 struct ReadText {
   QString html, plain, to, cc;
+  qsizetype htmlBody = 0, plainBody = 0;  // the bodies' lengths: they end html and plain
 };
 
 ReadText readText(App& app, const platform::EmailMessage& msg) {
   ReadText t{htmlText(app, msg), plainText(app, msg), {}, {}};
+  t.htmlBody = t.html.size();
+  t.plainBody = t.plain.size();
   // The header's lines that are no field stand in front of the body text as they came
   // (each line's charset only, no tag or entity rule), so that whichever text is shown,
   // searched for the words or recorded holds them; without a body they are the text.
@@ -70,16 +73,20 @@ void WinMain::CreerTabEmail(const platform::EmailMessage& msg, bool) {
   ReadText shown = readText(app, msg);
   QString html = std::move(shown.html), plain = std::move(shown.plain);
   const QString to = shown.to, cc = shown.cc;
-  // The readings not shown: searched for the words and the own address, never shown;
-  // kept apart as isSpam reads them: what a block word counts in (a reading held by the
-  // shown one, but the HTML beside a shown plain text), and what can only keep.
-  QString others, othersHeld, othersDest;
-  const bool htmlShown = plain.isEmpty();
+  // The readings not shown: searched for the pass words and the own address only (isSpam),
+  // never shown. A reading's text that ends with the shown body (read the same, with lines
+  // in front) keeps only those lines: the shown body is searched already.
+  QString others, othersDest;
+  const auto beyondShown = [](const QString& text, QStringView body) {
+    return !body.isEmpty() && text.size() >= body.size() && QStringView(text).sliced(text.size() - body.size()) == body
+               ? QStringView(text).first(text.size() - body.size())
+               : QStringView(text);
+  };
+  const QStringView plainBody = QStringView(plain).last(shown.plainBody);
+  const QStringView htmlBody = QStringView(html).last(shown.htmlBody);
   for (const platform::EmailMessage& reading : msg.OtherReadings()) {
     const ReadText t = readText(app, reading);
-    QString& held = reading.HeldByShown() ? othersHeld : others;
-    held += t.plain + u'\n';
-    (htmlShown ? held : others) += t.html + u'\n';
+    others.append(beyondShown(t.plain, plainBody)).append(u'\n').append(beyondShown(t.html, htmlBody)).append(u'\n');
     others += oneLine(platform::DecodeHeaderText(reading.FromAddress())) + u'\n' +
               oneLine(platform::DecodeHeaderText(reading.Subject())) + u'\n' + t.to + u'\n' + t.cc + u'\n';
     for (const platform::EmailAttachment& a : reading.Attachments()) others += oneLine(a.Name()) + u'\n';
@@ -105,7 +112,6 @@ void WinMain::CreerTabEmail(const platform::EmailMessage& msg, bool) {
   EmailDestA.append(to);
   EmailDestCC.append(cc);
   EmailAutresTextes.append(others);
-  EmailAutresTenus.append(othersHeld);
   EmailAutresDest.append(othersDest);
   EmailTaille.append(size);
   EmailPJ.append(names.join(QStringLiteral(", ")));
@@ -128,7 +134,7 @@ void WinMain::ResetListe(bool clearMem) {
   qint64 bytes = 0;
   for (const auto& m : EmailNo)
     if (m) bytes += m->RawSource().size();
-  for (const QStringList* texts : {&EmailTHtml, &EmailPText, &EmailAutresTextes, &EmailAutresTenus})
+  for (const QStringList* texts : {&EmailTHtml, &EmailPText, &EmailAutresTextes})
     for (const QString& t : *texts) bytes += t.size() * qint64(sizeof(QChar));
   shownTexts_.reset();
   EmailNo.clear();
@@ -137,7 +143,6 @@ void WinMain::ResetListe(bool clearMem) {
   EmailDestA.clear();
   EmailDestCC.clear();
   EmailAutresTextes.clear();
-  EmailAutresTenus.clear();
   EmailAutresDest.clear();
   EmailAutresClasse.clear();
   EmailFormeClasse.clear();

@@ -169,7 +169,7 @@ void ListMessages(WinMain& w, const QString& body, bool shown, int others = 0) {
   auto* list = w.ListBoxMessages();
   list->RemoveAllRows();
   for (auto* a : {&w.EmailTHtml, &w.EmailPText, &w.EmailDestA, &w.EmailDestCC, &w.EmailAutresTextes,
-                  &w.EmailAutresTenus, &w.EmailAutresDest, &w.EmailTaille, &w.EmailPJ})
+                  &w.EmailAutresDest, &w.EmailTaille, &w.EmailPJ})
     a->clear();
   w.EmailNo.clear();
   w.EmailDate.clear();

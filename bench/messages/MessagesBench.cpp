@@ -53,7 +53,6 @@ void clearTable(WinMain& w) {
   w.EmailDestA.clear();
   w.EmailDestCC.clear();
   w.EmailAutresTextes.clear();
-  w.EmailAutresTenus.clear();
   w.EmailAutresDest.clear();
   w.EmailAutresClasse.clear();
   w.EmailTaille.clear();
@@ -244,7 +243,7 @@ void BM_MalformedHeader10MB(benchmark::State& state) {
     w.CreerTabEmail(msg, false);
     cpu += cpuMs() - t0;
     qint64 chars = 0;
-    for (const QStringList* texts : {&w.EmailTHtml, &w.EmailPText, &w.EmailAutresTextes, &w.EmailAutresTenus})
+    for (const QStringList* texts : {&w.EmailTHtml, &w.EmailPText, &w.EmailAutresTextes})
       for (const QString& t : *texts) chars += t.size();
     held = double(chars) * 2 / (1 << 20);
   }

@@ -5,7 +5,9 @@
 //    automatic fetch (a minute later) has listed one small message;
 // 2. 120 messages of 600 K characters whose block word hits in every word ("xxx" against
 //    "XXXXXXXX"), and the same messages with a block word that never hits: the memory
-//    with the list full.
+//    with the list full;
+// 3. 60 messages of 1 MB, well formed and with a line of blanks above their Content fields:
+//    the memory with the list full (goal: 1.2 times the well-formed at most).
 // Run: build/bench/program/bench_program_memory
 
 #include "bench/program/BenchProgram.h"
@@ -26,6 +28,7 @@ namespace {
 
 constexpr int kLarge = 100;
 constexpr int kHitTexts = 120;
+constexpr int kReadings = 60;
 // Resident memory the program may keep once the large messages are gone.
 constexpr double kGoneGoalMb = 150;
 
@@ -136,10 +139,7 @@ int main(int argc, char** argv) {
   }
 
   // 2. 120 texts of 600 K characters: hit everywhere, and never.
-  const auto listedWith = [&](const QByteArray& user, const QByteArray& word) -> double {
-    QList<QByteArray> texts;
-    const QByteArray text = banners(600 * 1000);
-    for (int i = 1; i <= kHitTexts; ++i) texts << message(i, "user@bench.test", "banners", text);
+  const auto listedMessages = [&](const QByteArray& user, const QByteArray& word, const QList<QByteArray>& texts) -> double {
     if (!server.addUser(QString::fromLatin1(user), QStringLiteral("bench-pw"), texts) ||
         !kgbench::WriteFile(program.prefs(), prefsFor(user, false)) || !kgbench::WriteFile(blockList, word + "\n"))
       return -1;
@@ -153,10 +153,30 @@ int main(int argc, char** argv) {
     program.stop(60000);
     return rss;
   };
+  const auto listedWith = [&](const QByteArray& user, const QByteArray& word) -> double {
+    QList<QByteArray> texts;
+    const QByteArray text = banners(600 * 1000);
+    for (int i = 1; i <= kHitTexts; ++i) texts << message(i, "user@bench.test", "banners", text);
+    return listedMessages(user, word, texts);
+  };
   const double hits = listedWith("hits", "xxx");
   const double none = listedWith("none", "zzzqqq");
   if (hits < 0 || none < 0) {
     std::fprintf(stderr, "a fetch of the 600 K texts did not end\n");
+    return 2;
+  }
+
+  // 3. 60 messages of 1 MB, well formed, and with a line of blanks above their Content
+  // fields (a header read more than one way): the memory with the list full.
+  QList<QByteArray> wellFormed, blanks;
+  for (int i = 1; i <= kReadings; ++i) {
+    wellFormed << message(i, "user@bench.test", "hello", body);
+    blanks << QByteArray(wellFormed.last()).replace("MIME-Version: 1.0\r\n", "MIME-Version: 1.0\r\n  \r\n");
+  }
+  const double wellFormedMb = listedMessages("wellformed", "zzzqqq", wellFormed);
+  const double blanksMb = listedMessages("blanks", "zzzqqq", blanks);
+  if (wellFormedMb < 0 || blanksMb < 0) {
+    std::fprintf(stderr, "a fetch of the 1 MB messages did not end\n");
     return 2;
   }
 
@@ -169,5 +189,9 @@ int main(int argc, char** argv) {
   std::printf("%d messages of 600 K characters listed (resident memory):\n", kHitTexts);
   std::printf("  block word hitting every word  %6.0f MB\n", hits);
   std::printf("  block word never hitting       %6.0f MB\n", none);
-  return purged < kGoneGoalMb && oneListed < kGoneGoalMb ? 0 : 1;
+  std::printf("%d messages of %.1f MB listed (resident memory):\n", kReadings, wellFormed.first().size() / 1e6);
+  std::printf("  well formed                    %6.0f MB\n", wellFormedMb);
+  std::printf("  a line of blanks above the Content fields %6.0f MB (goal <= %.0f MB, 1.2 times)\n", blanksMb,
+              1.2 * wellFormedMb);
+  return purged < kGoneGoalMb && oneListed < kGoneGoalMb && blanksMb <= 1.2 * wellFormedMb ? 0 : 1;
 }

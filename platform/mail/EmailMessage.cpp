@@ -1,5 +1,6 @@
 #include "platform/mail/EmailMessage.h"
 
+#include "platform/mail/HeaderReadings.h"
 #include "platform/mail/TextEncoding.h"
 #include "platform/mail/TransferEncodings.h"
 
@@ -20,6 +21,8 @@
 #include <optional>
 
 namespace platform {
+
+using namespace headers;
 
 namespace {
 
@@ -120,412 +123,6 @@ void collectMailboxes(InternetAddressList* list, QList<Mailbox>& out) {
       collectMailboxes(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)), out);
     }
   }
-}
-
-// The fields of a message's header block, and where its text begins.
-struct HeaderField {
-  QByteArrayView name;  // empty: a run of lines that are no field
-  QByteArrayView line;  // the whole field, folding kept, without its last line end
-  QByteArrayView text;  // the value as it stands after the colon
-};
-struct HeaderBlock {
-  QList<HeaderField> fields;  // the message's fields and, between them, runs of lines that are no field
-  qsizetype fieldsEnd = 0;    // where the first line that is no field begins, else the empty line
-  qsizetype textStart = 0;    // where the message's text begins
-  qsizetype textEnd = 0;      // and where it ends
-  qsizetype headerEnd = 0;    // where the empty line begins, else the end of the text
-  qsizetype bodyStart = 0;    // after the empty line, else the end of the text
-  QList<std::pair<qsizetype, qsizetype>> skipped;  // lines read neither as text nor as lines that are no field
-  bool oneReading = false;    // fields and their ordinary folds, then an empty line
-};
-
-// One line of a header: [start, end) without its line end, next after it.
-struct HeaderLine {
-  enum Kind { Empty, Field, Indented, Blanks, Other };
-  qsizetype start = 0, end = 0, next = 0;
-  qsizetype nameEnd = 0, colon = 0;  // a field's name ends at nameEnd, its colon stands at colon
-  Kind kind = Empty;
-};
-
-HeaderLine headerLineAt(const QByteArray& raw, qsizetype pos) {
-  const char* p = raw.constData();
-  HeaderLine l;
-  l.start = pos;
-  const qsizetype nl = raw.indexOf('\n', pos);
-  l.next = nl < 0 ? raw.size() : nl + 1;
-  l.end = nl < 0 ? raw.size() : nl;
-  if (l.end > pos && p[l.end - 1] == '\r') --l.end;
-  if (l.end == pos) return l;
-  if (p[pos] == ' ' || p[pos] == '\t') {
-    const bool blanks = std::all_of(p + pos, p + l.end, [](char c) { return c == ' ' || c == '\t'; });
-    l.kind = blanks ? HeaderLine::Blanks : HeaderLine::Indented;
-    return l;
-  }
-  qsizetype nameEnd = pos;
-  while (nameEnd < l.end && p[nameEnd] != ':' && static_cast<unsigned char>(p[nameEnd]) > 32 &&
-         static_cast<unsigned char>(p[nameEnd]) < 127) {
-    ++nameEnd;
-  }
-  qsizetype colon = nameEnd;
-  while (colon < l.end && (p[colon] == ' ' || p[colon] == '\t')) ++colon;  // obsolete "Name :"
-  // A link ("https://...") at the start of a line of text is no field.
-  const bool link = colon == nameEnd && colon + 2 < l.end && p[colon + 1] == '/' && p[colon + 2] == '/';
-  l.kind = nameEnd == pos || colon == l.end || p[colon] != ':' || link ? HeaderLine::Other : HeaderLine::Field;
-  l.nameEnd = nameEnd;
-  l.colon = colon;
-  return l;
-}
-
-bool isNamed(const QByteArray& raw, const HeaderLine& l, QByteArrayView name) {
-  return QByteArrayView(raw.constData() + l.start, l.nameEnd - l.start).compare(name, Qt::CaseInsensitive) == 0;
-}
-
-// The boundary a Content-Type value declares for a multipart body, else nothing. Only its
-// first 64 KB are read: no real value is longer, and a hostile one is not parsed twice.
-QByteArray multipartBoundary(QByteArrayView value) {
-  QByteArray text;
-  for (const char c : value.first(std::min<qsizetype>(value.size(), 64 * 1024)))
-    if (c != '\r' && c != '\n') text.append(c == '\0' ? ' ' : c);
-  GPtr<GMimeContentType> ct(g_mime_content_type_parse(nullptr, text.constData()));
-  if (!ct || !g_mime_content_type_is_type(ct.get(), "multipart", "*")) return {};
-  return QByteArray(g_mime_content_type_get_parameter(ct.get(), "boundary"));
-}
-
-// A line that opens or closes the multipart boundary: "--" and the boundary, "--" after
-// it when it closes, then only blanks.
-bool opensBoundary(const QByteArray& raw, const HeaderLine& l, const QByteArray& boundary) {
-  if (boundary.isEmpty() || l.kind == HeaderLine::Indented || l.kind == HeaderLine::Blanks) return false;
-  QByteArrayView line(raw.constData() + l.start, l.end - l.start);
-  if (!line.startsWith("--") || !line.sliced(2).startsWith(boundary)) return false;
-  line = line.sliced(2 + boundary.size());
-  if (line.startsWith("--")) line = line.sliced(2);
-  return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
-}
-
-// A field a relay adds on the way: it says nothing of the message, and no reading makes it
-// text (a header read without its text keeps them below a line that is no field). Named
-// in any letter case.
-bool isTraceField(const QByteArray& raw, const HeaderLine& l) {
-  static const char* const names[] = {"Received", "Return-Path", "X-Received", "Received-SPF", "Authentication-Results",
-                                      "DKIM-Signature", "Delivered-To", "X-Original-To"};
-  for (const char* n : names)
-    if (isNamed(raw, l, n)) return true;
-  const QByteArrayView name(raw.constData() + l.start, l.nameEnd - l.start);
-  const auto startsWith = [&](const char* prefix) {
-    const qsizetype n = qsizetype(std::strlen(prefix));
-    return name.size() > n && qstrnicmp(name.data(), prefix, size_t(n)) == 0;
-  };
-  return startsWith("Resent-") || startsWith("ARC-");
-}
-
-// Where a message's fields end and its text begins. The header is what a server counts
-// as one: the lines up to the first empty line, or all of them when none came.
-// - Every line of it that starts a field (a name of printable characters and a colon, not
-//   a link's "://") is a field, on both sides of lines that are no field (an mbox "From " line, a field
-//   wrapped without a blank, a name with 8-bit bytes): such a line hides no sender or
-//   recipient below it.
-// - An indented line, or a line of blanks, continues the line above it when a later field
-//   comes (obsolete folding, RFC 5322 obs-FWS); so it does when only such lines stand
-//   between the last field and an empty line the text goes on after, or the boundary.
-// - The text begins right after the last field and the indented lines right under it: a
-//   line of blanks there stands for the empty line, a line that is no field there is the
-//   text's first line, and the text runs on across its own empty lines. Where the message
-//   declares a multipart boundary and a line of the header opens it, the fields end there:
-//   that line begins the text, with the lines that are no field right above it as its
-//   preamble, and the fields under it are its parts', never the message's.
-// - The lines that are no field above the last field, with the lines that continue them,
-//   stand apart: they are shown and searched in front of the text.
-// Where the text begins depends on the header alone, so two reads of one message, whatever
-// body lines each holds, are cut alike; where the first line that is no field stands is
-// kept for them to compare what follows.
-HeaderBlock splitHeaders(const QByteArray& raw) {
-  HeaderBlock block;
-  const qsizetype n = raw.size();
-  // The header's end, its last field and, where a boundary line stands in it, the end of
-  // its fields.
-  qsizetype lastField = -1, cut = -1;
-  qsizetype contentType = -1, contentTypeEnd = -1;  // the value still gathering its folded lines
-  QByteArray boundary;
-  block.headerEnd = block.bodyStart = n;
-  bool wellFormed = true;
-  for (qsizetype pos = 0; pos < n;) {
-    const HeaderLine l = headerLineAt(raw, pos);
-    if (l.kind == HeaderLine::Empty) {
-      block.headerEnd = pos;
-      block.bodyStart = l.next;
-      block.oneReading = wellFormed;
-      break;
-    }
-    pos = l.next;
-    wellFormed = wellFormed && (l.kind == HeaderLine::Field || (l.kind == HeaderLine::Indented && l.start > 0));
-    if (cut >= 0) continue;
-    if (contentType >= 0 && l.kind != HeaderLine::Indented && l.kind != HeaderLine::Blanks) {
-      boundary = multipartBoundary(QByteArrayView(raw.constData() + contentType, contentTypeEnd - contentType));
-      contentType = -1;
-    }
-    if (opensBoundary(raw, l, boundary)) {
-      cut = l.start;
-      continue;
-    }
-    if (l.kind == HeaderLine::Field) {
-      lastField = l.start;
-      if (isNamed(raw, l, "Content-Type")) contentType = l.colon + 1;
-    }
-    if (contentType >= 0) contentTypeEnd = l.end;
-  }
-  const bool atBoundary = cut >= 0;
-  if (!atBoundary) cut = block.headerEnd;
-  // The text goes on after the empty line (one that only ends what was read may be the
-  // server's, added to a message that is all header to it).
-  const bool textAfterEmptyLine = block.bodyStart < n;
-
-  const char* p = raw.constData();
-  auto extend = [&](HeaderField& f, const HeaderLine& l) {
-    f.line = QByteArrayView(f.line.data(), p + l.end - f.line.data());
-    if (!f.name.isEmpty()) f.text = QByteArrayView(f.text.data(), p + l.end - f.text.data());
-  };
-  qsizetype firstStray = -1;
-  qsizetype pos = 0;
-  // Above the last field: fields, and lines that are no field with what continues them.
-  for (; pos < cut && pos <= lastField;) {
-    const HeaderLine l = headerLineAt(raw, pos);
-    pos = l.next;
-    if (l.kind == HeaderLine::Field) {
-      block.fields.append({QByteArrayView(p + l.start, l.nameEnd - l.start), QByteArrayView(p + l.start, l.end - l.start),
-                           QByteArrayView(p + l.colon + 1, l.end - l.colon - 1)});
-      continue;
-    }
-    if (l.kind != HeaderLine::Other && !block.fields.isEmpty()) {
-      extend(block.fields.last(), l);
-      continue;
-    }
-    if (firstStray < 0) firstStray = l.start;
-    if (!block.fields.isEmpty() && block.fields.last().name.isEmpty()) extend(block.fields.last(), l);  // one run
-    else block.fields.append({QByteArrayView(), QByteArrayView(p + l.start, l.end - l.start), QByteArrayView()});
-  }
-  // Under the last field: the indented lines right under it continue it.
-  while (lastField >= 0 && pos < cut) {
-    const HeaderLine l = headerLineAt(raw, pos);
-    if (l.kind != HeaderLine::Indented) break;
-    extend(block.fields.last(), l);
-    pos = l.next;
-  }
-  block.textStart = pos;
-  if (pos < cut) {
-    // A relay's field keeps its folds over lines of blanks, whatever follows.
-    bool onlyFolding =
-        atBoundary || textAfterEmptyLine || (lastField >= 0 && isTraceField(raw, headerLineAt(raw, lastField)));
-    for (qsizetype q = pos; onlyFolding && q < cut;) {
-      const HeaderLine l = headerLineAt(raw, q);
-      onlyFolding = l.kind == HeaderLine::Indented || l.kind == HeaderLine::Blanks;
-      q = l.next;
-    }
-    const HeaderLine first = headerLineAt(raw, pos);
-    if (lastField >= 0 && onlyFolding) {
-      for (qsizetype q = pos; q < cut;) {
-        const HeaderLine l = headerLineAt(raw, q);
-        extend(block.fields.last(), l);
-        q = l.next;
-      }
-      block.textStart = cut;
-    } else if (lastField >= 0 && first.kind == HeaderLine::Blanks) {
-      block.textStart = first.next;  // it stands for the empty line
-    }
-  }
-  if (!atBoundary && block.textStart >= block.headerEnd) block.textStart = block.bodyStart;
-  // An empty line that only ends what was read is not text.
-  block.textEnd = !textAfterEmptyLine && block.textStart <= block.headerEnd ? block.headerEnd : n;
-  block.fieldsEnd = std::min(block.textStart, block.headerEnd);
-  if (firstStray >= 0) block.fieldsEnd = std::min(block.fieldsEnd, firstStray);
-  return block;
-}
-
-// The fields of a header from its top to `end` (or its empty line): every line that starts
-// a field is one, an indented line or a line of blanks continues the line above; the
-// other lines stand apart with what continues them. Read `lenient`, a line that is no
-// field continues the field above it too, and a line of blanks that no indented line
-// follows ends the fields as an empty line would. Answers where it stopped.
-qsizetype readFields(const QByteArray& raw, HeaderBlock& block, qsizetype end, qsizetype& firstStray,
-                     bool lenient = false) {
-  const char* p = raw.constData();
-  qsizetype pos = 0;
-  while (pos < end) {
-    const HeaderLine l = headerLineAt(raw, pos);
-    if (l.kind == HeaderLine::Empty) break;
-    const bool endsFields = l.next >= end || headerLineAt(raw, l.next).kind != HeaderLine::Indented;
-    if (lenient && l.kind == HeaderLine::Blanks && endsFields) break;
-    pos = l.next;
-    if (l.kind == HeaderLine::Field) {
-      block.fields.append({QByteArrayView(p + l.start, l.nameEnd - l.start), QByteArrayView(p + l.start, l.end - l.start),
-                           QByteArrayView(p + l.colon + 1, l.end - l.colon - 1)});
-      continue;
-    }
-    HeaderField* last = block.fields.isEmpty() ? nullptr : &block.fields.last();
-    if (last && (l.kind != HeaderLine::Other || last->name.isEmpty() || lenient)) {
-      last->line = QByteArrayView(last->line.data(), p + l.end - last->line.data());
-      if (!last->name.isEmpty()) last->text = QByteArrayView(last->text.data(), p + l.end - last->text.data());
-      if (l.kind == HeaderLine::Other && firstStray < 0) firstStray = l.start;
-      continue;
-    }
-    if (firstStray < 0) firstStray = l.start;
-    block.fields.append({QByteArrayView(), QByteArrayView(p + l.start, l.end - l.start), QByteArrayView()});
-  }
-  return pos;
-}
-
-bool sameReading(const HeaderBlock& a, const HeaderBlock& b) {
-  if (a.textStart != b.textStart || a.textEnd != b.textEnd || a.skipped != b.skipped ||
-      a.fields.size() != b.fields.size())
-    return false;
-  for (qsizetype i = 0; i < a.fields.size(); ++i) {
-    const HeaderField &x = a.fields[i], &y = b.fields[i];
-    if (x.name.size() != y.name.size() || x.line.data() != y.line.data() || x.line.size() != y.line.size())
-      return false;
-  }
-  return true;
-}
-
-// The readings of a header other than the one shown (`shown`, splitHeaders'), where it
-// admits more than one; none for a header of fields and their ordinary folds ended by an
-// empty line, which reads one way only.
-// - The standard reading: the fields run to the first empty line, an indented line or a
-//   line of blanks continues the line above, a line that is no field stands apart; the
-//   text is what follows the empty line (no empty line: no text).
-// - The lenient one: the same, but a line that is no field continues the field above it
-//   (a "boundary=" or "charset=" parameter on its own line is the Content-Type's), and
-//   the text follows the first line of blanks, if one comes before the empty line.
-// - The text from the first line under the message's last Content field that is neither a
-//   field nor an ordinary fold (a line that starts no field, a line of blanks) to the end,
-//   every line in it text whatever it looks like, but a relay's field and all its folds.
-// Each is decoded with its own Content fields. A line after the last field may be its
-// continuation, a stray line or the text's first; a "Word: value" line in a header without
-// an empty line may be a field or text: nothing in the message tells which. So the words
-// and the recipient check read every reading, and what the shown one holds decides
-// (isSpam).
-QList<HeaderBlock> otherReadings(const QByteArray& raw, const HeaderBlock& shown) {
-  QList<HeaderBlock> out;
-  if (shown.oneReading) return out;
-  const qsizetype n = raw.size();
-  auto add = [&](HeaderBlock b) {
-    // A relay's field in the header's lines read as text is left out, with all its folds,
-    // over lines of blanks too.
-    for (qsizetype pos = b.textStart; pos < shown.headerEnd;) {
-      const HeaderLine l = headerLineAt(raw, pos);
-      pos = l.next;
-      if (l.kind != HeaderLine::Field || !isTraceField(raw, l)) continue;
-      for (HeaderLine f; pos < shown.headerEnd; pos = f.next) {
-        f = headerLineAt(raw, pos);
-        if (f.kind != HeaderLine::Indented && f.kind != HeaderLine::Blanks) break;
-      }
-      b.skipped.append({l.start, std::min(pos, shown.headerEnd)});
-    }
-    if (sameReading(b, shown)) return;
-    for (const HeaderBlock& o : out)
-      if (sameReading(b, o)) return;
-    out.append(b);
-  };
-  for (const bool lenient : {false, true}) {
-    HeaderBlock standard;
-    standard.headerEnd = shown.headerEnd;
-    standard.bodyStart = shown.bodyStart;
-    qsizetype firstStray = -1;
-    const qsizetype stop = readFields(raw, standard, shown.headerEnd, firstStray, lenient);
-    standard.textStart = stop < shown.headerEnd ? headerLineAt(raw, stop).next : standard.bodyStart;
-    standard.textEnd = n;
-    standard.fieldsEnd = firstStray >= 0 ? std::min(firstStray, shown.headerEnd) : shown.headerEnd;
-    add(standard);
-  }
-
-  // Where the last Content field stands.
-  qsizetype lastContent = -1;
-  for (qsizetype pos = 0; pos < shown.headerEnd;) {
-    const HeaderLine l = headerLineAt(raw, pos);
-    if (l.kind == HeaderLine::Field && l.nameEnd - l.start > 8 && qstrnicmp(raw.constData() + l.start, "Content-", 8) == 0)
-      lastContent = l.start;
-    pos = l.next;
-  }
-  qsizetype textStart = -1;
-  for (qsizetype pos = lastContent < 0 ? 0 : headerLineAt(raw, lastContent).next; pos < shown.headerEnd;) {
-    const HeaderLine l = headerLineAt(raw, pos);
-    if (l.kind == HeaderLine::Other || l.kind == HeaderLine::Blanks || (l.kind == HeaderLine::Indented && pos == 0)) {
-      textStart = pos;
-      break;
-    }
-    pos = l.next;
-  }
-  if (textStart < 0) return out;  // the text after the empty line: the standard reading
-  HeaderBlock fromContent;
-  fromContent.headerEnd = shown.headerEnd;
-  fromContent.bodyStart = shown.bodyStart;
-  qsizetype firstStray = -1;
-  readFields(raw, fromContent, textStart, firstStray);
-  fromContent.textStart = textStart;
-  fromContent.textEnd = n;
-  fromContent.fieldsEnd = firstStray >= 0 ? std::min(firstStray, textStart) : textStart;
-  add(fromContent);
-  return out;
-}
-
-// A reading cut down to the lines the shown one holds as text or as lines that are no
-// field: the lines the shown reading reads as its header fields, with their folds, and
-// those of its text it does not show (`notShown`) are left out of its text and of its
-// lines that are no field. `changed`: some line went.
-HeaderBlock heldByShown(const QByteArray& raw, const HeaderBlock& reading, const HeaderBlock& shown,
-                        const QList<std::pair<qsizetype, qsizetype>>& notShown, bool& changed) {
-  HeaderBlock held = reading;
-  changed = false;
-  QList<std::pair<qsizetype, qsizetype>> fields = notShown;
-  for (const HeaderField& f : shown.fields) {
-    if (f.name.isEmpty()) continue;
-    const qsizetype start = f.line.data() - raw.constData();
-    fields.append({start, headerLineAt(raw, start + f.line.size()).next});
-  }
-  auto overlaps = [&](qsizetype a, qsizetype b) {
-    for (const auto& [s, e] : fields)
-      if (s < b && a < e) return true;
-    return false;
-  };
-  changed = overlaps(reading.textStart, reading.textEnd);
-  for (const HeaderField& f : reading.fields) {
-    const qsizetype start = f.line.data() - raw.constData();
-    if (f.name.isEmpty() && overlaps(start, start + f.line.size())) changed = true;
-  }
-  if (!changed) return held;
-  held.skipped += fields;
-  std::sort(held.skipped.begin(), held.skipped.end());
-  QList<std::pair<qsizetype, qsizetype>> merged;
-  for (const auto& span : held.skipped) {
-    if (!merged.isEmpty() && span.first <= merged.last().second)
-      merged.last().second = std::max(merged.last().second, span.second);
-    else
-      merged.append(span);
-  }
-  held.skipped = merged;
-  return held;
-}
-
-// A value with its folding removed and its blanks trimmed. A fold (a line break and the
-// blanks that start the next line, tabs included) is one space: the words on both sides
-// stay apart, whatever blank the sender folded with. Blanks within a line stay as they are.
-QByteArray unfolded(QByteArrayView text) {
-  QByteArray value;
-  value.reserve(text.size());
-  for (qsizetype i = 0; i < text.size();) {
-    const char c = text[i];
-    if (c != '\r' && c != '\n') {
-      value.append(c);
-      ++i;
-      continue;
-    }
-    bool blank = false;
-    for (; i < text.size(); ++i) {
-      const char b = text[i];
-      if (b == ' ' || b == '\t') blank = true;
-      else if (b != '\r' && b != '\n') break;
-    }
-    if (blank) value.append(' ');
-  }
-  return value.trimmed();
 }
 
 // GMime's address parser recurses once per group level: a hostile header nesting
@@ -869,22 +466,24 @@ EmailMessage EmailMessage::Parse(const QByteArray& raw) { return parse(raw, fals
 
 namespace {
 
-// How a reading's text goes to the parser: the Content fields it is read with, and where
-// the decoder of a base64 text begins.
-struct TextPlan {
-  QByteArray contentFields;  // each line as given to the parser
-  bool base64 = false;       // a single part in base64
-  bool multipart = false;
-  qsizetype decoderStart = 0;
-  bool raggedFirst = false;  // its first line is of signs only, not whole groups, and no shorter than the next
-};
+// A body read as it came (no transfer encoding to undo), in a charset that reads 7-bit
+// ASCII as ASCII.
+bool readAsItCame(const EmailBodyInfo& info) {
+  const QString enc = info.TransferEncoding.trimmed().toLower();
+  const QString cs = info.Charset.trimmed().toLower();
+  const bool identity = enc.isEmpty() || enc == u"7bit" || enc == u"8bit" || enc == u"binary";
+  return identity && !cs.startsWith(u"utf-16") && !cs.startsWith(u"utf-32") && !cs.startsWith(u"utf-7") &&
+         !cs.startsWith(u"ucs") && !cs.startsWith(u"unicode");
+}
 
-// The part of the text the shown reading gives its parser: a reading whose decoding of it
-// would be the same decodes only the rest.
-struct ShownPart {
-  qsizetype textStart = 0, textEnd = 0, decoderStart = 0;
-  QByteArray contentFields;
-};
+// A reading's body that ends with the shown one's, both read as they came and the shared
+// end in 7-bit ASCII, reads that end as the shown one does: it keeps only its lines in
+// front, and a large message is not held twice.
+void keepFrontOnly(QByteArray& text, const EmailBodyInfo& info, const QByteArray& shown, const EmailBodyInfo& shownInfo) {
+  if (shown.isEmpty() || !text.endsWith(shown) || !readAsItCame(info) || !readAsItCame(shownInfo)) return;
+  if (!std::all_of(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return;
+  text = QByteArray(text.constData(), text.size() - shown.size());
+}
 
 }  // namespace
 
@@ -892,129 +491,8 @@ struct EmailMessage::Split {
   HeaderBlock block;
   const ShownPart* shown = nullptr;        // another reading: what the shown one decoded
   std::vector<QByteArray>* read = nullptr;  // what the readings before it decoded
-  bool held = true;                         // it holds only lines the shown reading holds as text or no field
   bool dropFirst = false;                   // its base64 text is read without its first line
 };
-
-namespace {
-
-bool isBase64Sign(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-}
-
-// A line of a base64 text as RFC 2045 reads it: the blanks, tabs and CRs around it do not
-// count; a blank between signs, a sign outside the alphabet or an "=" before its end
-// ("format=flowed") make it no line of the text.
-enum class SignLine { NotEncoded, Whole, Ragged };
-SignLine signLine(QByteArrayView line, qsizetype* length = nullptr) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!line.isEmpty() && blank(line.front())) line = line.sliced(1);
-  while (!line.isEmpty() && blank(line.back())) line.chop(1);
-  if (length) *length = line.size();
-  if (line.isEmpty()) return SignLine::NotEncoded;
-  bool padding = false;
-  for (const char c : line) {
-    if (c == '=') padding = true;
-    else if (!isBase64Sign(c) || padding) return SignLine::NotEncoded;
-  }
-  return line.size() % 4 == 0 ? SignLine::Whole : SignLine::Ragged;
-}
-
-// Where the decoder of a base64 text begins: past its leading lines that cannot be lines
-// of the encoded text: empty or blanks only, a blank between signs, a sign outside the
-// alphabet, an "=" before its end, or signs only but not whole 4-sign groups and shorter
-// than the next encoded line (a wrapped word before full lines: encoders write their full
-// lines first). A text of lines of any width the encoder chose keeps its first line.
-// The lines `skipped` are passed over.
-qsizetype base64Start(const QByteArray& raw, const HeaderBlock& block, bool dropFirst, bool& ragged) {
-  ragged = false;
-  const qsizetype end = block.textEnd;
-  auto lineAt = [&](qsizetype pos) {
-    for (const auto& [a, b] : block.skipped)
-      if (pos >= a && pos < b) pos = b;
-    return pos;
-  };
-  for (qsizetype pos = lineAt(block.textStart); pos < end; pos = lineAt(pos)) {
-    const HeaderLine l = headerLineAt(raw, pos);
-    const qsizetype next = std::min(l.next, end);
-    qsizetype length = 0;
-    const SignLine kind = signLine(QByteArrayView(raw.constData() + l.start, std::min(l.end, end) - l.start), &length);
-    if (kind == SignLine::NotEncoded) {
-      pos = next;
-      continue;
-    }
-    if (kind == SignLine::Ragged) {
-      qsizetype following = -1;
-      for (qsizetype q = lineAt(next); q < end && following < 0; q = lineAt(headerLineAt(raw, q).next)) {
-        const HeaderLine f = headerLineAt(raw, q);
-        qsizetype n = 0;
-        const QByteArrayView line(raw.constData() + f.start, std::min(f.end, end) - f.start);
-        if (signLine(line, &n) != SignLine::NotEncoded) following = n;
-      }
-      if (length < following) {
-        pos = next;
-        continue;
-      }
-      ragged = length > following;
-      if (ragged && dropFirst) {
-        dropFirst = false;
-        pos = next;
-        continue;
-      }
-    }
-    return pos;
-  }
-  return end;
-}
-
-TextPlan planOf(const QByteArray& raw, const HeaderBlock& block, bool dropFirst) {
-  TextPlan plan;
-  QByteArrayView encoding, type;
-  for (const HeaderField& f : block.fields) {
-    if (f.name.size() <= 8 || qstrnicmp(f.name.data(), "Content-", 8) != 0) continue;
-    // A line that is no field continuing it (read leniently) goes to the parser as a fold.
-    for (qsizetype i = 0; i < f.line.size(); ++i) {
-      plan.contentFields.append(f.line[i]);
-      const bool unfoldedLine = f.line[i] == '\n' && i + 1 < f.line.size() && f.line[i + 1] != ' ' && f.line[i + 1] != '\t';
-      if (unfoldedLine) plan.contentFields.append(' ');
-    }
-    plan.contentFields.append('\n');
-    if (encoding.isEmpty() && f.name.compare("Content-Transfer-Encoding", Qt::CaseInsensitive) == 0) encoding = f.text;
-    if (type.isEmpty() && f.name.compare("Content-Type", Qt::CaseInsensitive) == 0) type = f.text;
-  }
-  const QByteArray typeName = unfolded(type).toLower();
-  plan.multipart = typeName.startsWith("multipart/");
-  plan.base64 = unfolded(encoding).compare("base64", Qt::CaseInsensitive) == 0 && !plan.multipart &&
-                !typeName.startsWith("message/");
-  plan.decoderStart = plan.base64 ? base64Start(raw, block, dropFirst, plan.raggedFirst) : block.textStart;
-  return plan;
-}
-
-// Where the decoder of a reading not shown stops. Read with the shown reading's Content
-// fields and ending where its text ends, the reading decodes what the shown one decoded
-// when one text is the other with lines in front that neither open a multipart's boundary
-// nor end on a quoted-printable soft break, and a base64 decoder begins at the same line:
-// then only the lines in front are decoded (none when the shown text is the longer).
-qsizetype decoderEnd(const QByteArray& raw, const HeaderBlock& block, const TextPlan& plan, const ShownPart* shown,
-                     bool dropFirst) {
-  if (!shown || dropFirst || plan.contentFields != shown->contentFields || block.textEnd != shown->textEnd)
-    return block.textEnd;
-  for (const auto& [a, b] : block.skipped)
-    if (b > shown->textStart && a < block.textEnd) return block.textEnd;
-  if (plan.base64) return plan.decoderStart == shown->decoderStart ? plan.decoderStart : block.textEnd;
-  const qsizetype from = std::min(block.textStart, shown->textStart), to = std::max(block.textStart, shown->textStart);
-  const QByteArrayView front = QByteArrayView(raw).sliced(from, to - from);
-  if (plan.multipart) {
-    if (front.startsWith("--") || front.contains("\n--")) return block.textEnd;
-  } else {
-    QByteArrayView last = front;
-    while (!last.isEmpty() && last.back() != 0 && std::strchr("\n\r \t", last.back())) last.chop(1);
-    if (last.endsWith('=')) return block.textEnd;
-  }
-  return to;
-}
-
-}  // namespace
 
 EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   initGMime();
@@ -1026,34 +504,40 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, bool withSource) {
   if (withSource) return m;
   const QList<HeaderBlock> others = otherReadings(raw, shown.block);
   const TextPlan plan = others.isEmpty() ? TextPlan() : planOf(raw, shown.block, false);
-  if (others.isEmpty() && !plan.raggedFirst) return m;
+  if (others.isEmpty() && !plan.raggedFirst && !m.partless_) return m;
   const ShownPart part{shown.block.textStart, shown.block.textEnd, plan.decoderStart, plan.contentFields};
-  // Of a multipart, the shown text holds the lines of the part it shows (its plain text,
-  // else its HTML) only: the preamble and the other parts are not shown.
-  QList<std::pair<qsizetype, qsizetype>> notShown;
-  const QByteArray& shownPart = m.plain_.isEmpty() ? m.html_ : m.plain_;
-  if (plan.multipart && !shownPart.isEmpty()) {
-    const qsizetype at = raw.indexOf(shownPart, shown.block.textStart);
-    if (at >= 0) {
-      const qsizetype from = raw.lastIndexOf('\n', at) + 1;
-      notShown = {{shown.block.textStart, std::max(shown.block.textStart, from)},
-                  {headerLineAt(raw, at + shownPart.size() - 1).next, shown.block.textEnd}};
-    }
-  }
   std::vector<QByteArray> read;
-  auto add = [&](const HeaderBlock& b, bool held, bool dropFirst) {
-    m.readings_.push_back(parse(raw, Split{b, &part, &read, held, dropFirst}, false));
-  };
   for (const HeaderBlock& b : others) {
-    // Cut down to the lines the shown reading holds, a reading's block words count; the
-    // whole of it can only keep.
-    bool changed = false;
-    const HeaderBlock held = heldByShown(raw, b, shown.block, notShown, changed);
-    add(held, true, false);
-    if (changed) add(b, false, false);
+    m.readings_.push_back(parse(raw, Split{b, &part, &read, false}, false));
+    // A multipart whose boundary the lenient reading finds, and the shown one does not, is
+    // shown as that reading's parts: never its preamble, field lines or a base64 part's
+    // letters as text.
+    EmailMessage& r = m.readings_.back();
+    if (m.partless_ && b.lenient && r.parts_) {
+      m.plain_ = r.plain_;
+      m.html_ = r.html_;
+      m.plainInfo_ = r.plainInfo_;
+      m.htmlInfo_ = r.htmlInfo_;
+      m.attachments_ = r.attachments_;
+      m.charset_ = r.charset_;
+      m.nonField_ = r.nonField_;
+      m.parts_ = true;
+      m.partless_ = false;
+    }
+    keepFrontOnly(r.plain_, r.plainInfo_, m.plain_, m.plainInfo_);
+    keepFrontOnly(r.html_, r.htmlInfo_, m.html_, m.htmlInfo_);
   }
   // A first line that may be a wrapped word as well as the text's: the text without it too.
-  if (plan.raggedFirst) add(shown.block, false, true);
+  if (plan.raggedFirst) m.readings_.push_back(parse(raw, Split{shown.block, &part, &read, true}, false));
+  // A multipart no reading finds a part of: its text as it came, where it shows none, can
+  // only keep it.
+  if (m.partless_ && m.plain_.isEmpty() && m.html_.isEmpty()) {
+    EmailMessage asItCame;
+    asItCame.parsed_ = true;
+    asItCame.raw_ = raw;
+    asItCame.nonField_ = textOf(raw, shown.block.skipped, shown.block.textStart, shown.block.textEnd);
+    m.readings_.push_back(std::move(asItCame));
+  }
   return m;
 }
 
@@ -1061,19 +545,9 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, const Split& split, bool
   EmailMessage m;
   m.parsed_ = true;
   m.raw_ = raw;
-  m.held_ = split.held;
   const HeaderBlock& block = split.block;
   // The text, less the lines of it that are not read as text.
-  auto textOf = [&](qsizetype from, qsizetype to) {
-    QByteArray t;
-    for (const auto& [a, b] : block.skipped) {
-      if (b <= from || a >= to) continue;
-      if (a > from) t.append(raw.constData() + from, a - from);
-      from = std::max(from, b);
-    }
-    if (to > from) t.append(raw.constData() + from, to - from);
-    return t;
-  };
+  auto textOf = [&](qsizetype from, qsizetype to) { return headers::textOf(raw, block.skipped, from, to); };
   const TextPlan plan = planOf(raw, block, split.dropFirst);
   // The lines at the start of a base64 text that cannot be base64 are not given to its
   // decoder: they stay lines that are no field.
@@ -1089,24 +563,20 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, const Split& split, bool
       a = e;
     }
   }
-  // A reading not shown decodes no text another reading decoded the same way (one whose
-  // words can only keep, none that one held by the shown reading decoded).
+  // A reading not shown decodes no text another reading decoded the same way.
   qsizetype textEnd = std::max(textStart, decoderEnd(raw, block, plan, split.shown, split.dropFirst));
   if (split.read) {
     QByteArray key = plan.contentFields + '\n' + QByteArray::number(textStart) + ' ' + QByteArray::number(textEnd);
     for (const auto& [a, b] : block.skipped)
       if (a < textEnd && b > textStart) key += ' ' + QByteArray::number(a) + '-' + QByteArray::number(b);
-    const auto readAs = [&](bool held) {
-      return std::find(split.read->begin(), split.read->end(), key + (held ? "+" : "-")) != split.read->end();
-    };
-    if (readAs(true) || (!split.held && readAs(false))) textEnd = textStart;
-    else split.read->push_back(key + (split.held ? "+" : "-"));
+    if (std::find(split.read->begin(), split.read->end(), key) != split.read->end()) textEnd = textStart;
+    else split.read->push_back(key);
   }
   // Without lines left out, the text is read where it stands: no copy of a large message.
   const bool whole = std::none_of(block.skipped.begin(), block.skipped.end(),
                                   [&](const auto& span) { return span.first < textEnd && span.second > textStart; });
-  const QByteArray held = whole ? QByteArray() : textOf(textStart, textEnd);
-  const QByteArrayView text = whole ? QByteArrayView(raw).sliced(textStart, textEnd - textStart) : QByteArrayView(held);
+  const QByteArray gathered = whole ? QByteArray() : textOf(textStart, textEnd);
+  const QByteArrayView text = whole ? QByteArrayView(raw).sliced(textStart, textEnd - textStart) : QByteArrayView(gathered);
   const qsizetype textSize = text.size();
   // The MIME part is made once, where GMime reads it (the stream takes the array): a large
   // message is not copied again on its way to the parser.
@@ -1180,12 +650,13 @@ EmailMessage EmailMessage::parse(const QByteArray& raw, const Split& split, bool
   m.plainInfo_ = w.plainInfo;
   m.htmlInfo_ = w.htmlInfo;
   m.attachments_ = w.attachments;
-  const bool parts = GMIME_IS_MULTIPART(body.get()) && g_mime_multipart_get_count(GMIME_MULTIPART(body.get())) > 0;
-  // A multipart without a part (its boundary not found) shows its whole text as it came.
-  if (!w.havePlain && !w.haveHtml && !parts) {
-    if (GMIME_IS_MULTIPART(body.get())) m.nonField_.append(textOf(textStart, textEnd));
-    else keepHeaderText();
-  }
+  m.parts_ = GMIME_IS_MULTIPART(body.get()) && g_mime_multipart_get_count(GMIME_MULTIPART(body.get())) > 0;
+  // A multipart without a part (its boundary not found) shows the lines of the header that
+  // begin its text; the text as it came goes to a reading that can only keep (Parse). So
+  // does a message whose Content-Type says multipart where a later one, a part's field
+  // among the header's, gave it another type.
+  m.partless_ = (GMIME_IS_MULTIPART(body.get()) || plan.multipart) && !m.parts_ && textEnd > textStart;
+  if (!w.havePlain && !w.haveHtml && !m.parts_) keepHeaderText();
   if (GMimeContentType* ct = g_mime_object_get_content_type(body.get()))
     m.charset_ = QString::fromUtf8(g_mime_content_type_get_parameter(ct, "charset")).trimmed();
   if (m.charset_.isEmpty()) m.charset_ = w.firstTextCharset;

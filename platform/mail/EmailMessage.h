@@ -125,7 +125,9 @@ public:
 
   // Fetched: the first text/plain and text/html parts that are no attachment, in their
   // transfer encoding as received (soft breaks and codes kept), of the message's text read
-  // with its own Content fields, wherever that text begins. Outgoing: the plain body,
+  // with its own Content fields, wherever that text begins. A multipart whose boundary is
+  // found only where a line that is no field continues the field above (a parameter on
+  // its own line) has the parts, attachments and lines that are no field of that reading. Outgoing: the plain body,
   // taken as already in the encoding that a Content-Transfer-Encoding header added with
   // Headers() declares, or as UTF-8 text to encode when none was added.
   QByteArray BodyPlainText() const { return plain_; }
@@ -159,23 +161,20 @@ public:
   // the lines that continue it, as received: they belong to neither a field nor the text,
   // and are shown and searched in front of the body text. Then, where the text begins
   // inside the header and gives no text part, its lines up to the header's end, as
-  // received (all its lines, for a multipart whose boundary is not found). Then the lines at the start of a base64 text that cannot be lines of it (a
-  // line of blanks, a blank between signs, a sign outside its alphabet, an "=" before its
-  // end, a line of signs not in whole groups shorter than the next), which its decoder is
-  // not given. Empty when every line of the header is a field or text.
+  // received (a multipart whose boundary is not found too). Then the lines at the start
+  // of a base64 text that cannot be lines of it (a line of blanks, a blank between signs,
+  // a sign outside its alphabet, an "=" before its end, a line of signs not in whole
+  // groups shorter than the next), which its decoder is not given. Empty when every line of the header is a field or text.
   QByteArray NonFieldLines() const { return nonField_; }
   // Fetched: where the header admits more than one reading of where its fields end and its
   // text begins, the other readings, each a message of its own (with none of its own);
   // empty for a header of fields and their ordinary folds ended by an empty line. Shown is
-  // this message; the words and the recipient check read every reading. A reading's text
-  // holds only what it does not decode as the shown one does (a text the shown one decoded
-  // the same way is not decoded again). Where a base64 text's first line may be a wrapped
-  // word, the text read without it is one more reading.
+  // this message; another reading can only keep it (a pass word, the own address). A
+  // reading's text holds only what it does not decode as the shown one does (a text the
+  // shown one decoded the same way is not decoded again). Where a base64 text's first line
+  // may be a wrapped word, the text read without it is one more reading; where a multipart
+  // shows no part, its text as it came is one more, in its NonFieldLines.
   const std::vector<EmailMessage>& OtherReadings() const { return readings_; }
-  // Of another reading: it holds only the lines the shown reading holds as text or as
-  // lines that are no field (those the shown one reads as its header fields are left out).
-  // A reading that is not so can only keep the message.
-  bool HeldByShown() const { return held_; }
   // Fetched: the body lines as a server counts them (RFC 1939): those after the first
   // empty line; where none came (a header-only message, or a server that leaves the line
   // out), every line after the header fields.
@@ -224,7 +223,8 @@ private:
   QByteArray build() const;
 
   bool parsed_ = false;
-  bool held_ = true;
+  bool parts_ = false;     // a multipart with parts
+  bool partless_ = false;  // a multipart whose boundary was not found
   QByteArray raw_;
   QByteArray source_;  // made by parse only when asked
   QByteArray from_;

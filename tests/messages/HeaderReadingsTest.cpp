@@ -1,6 +1,8 @@
 // A header that admits more than one reading (where its fields end, where its text begins)
-// is classed on all of them together: a clean message is never spam, nor fails the
-// recipient check, for the reading that is shown; its spam twin is spam.
+// is classed on all of them together: a block word makes a message spam only where the
+// text the view shows holds it, and every other reading can only keep it. A clean message
+// is never spam, nor fails the recipient check, for the reading that is shown; its spam
+// twin, the word in the view, is spam.
 
 #include "tests/messages/MessagesFixture.h"
 
@@ -73,6 +75,7 @@ TEST_F(HeaderReadingsTest, EachShapeBesideTheShownRuleIsClassedOnEveryReading) {
   struct Row {
     std::string name;
     QByteArray clean, spam;
+    int spamClass = 0;  // 1: its word stands only in codes the view shows as they came
   };
   std::vector<Row> rows;
   // The last header line is no field, then base64 text after the empty line, a line of
@@ -107,14 +110,16 @@ TEST_F(HeaderReadingsTest, EachShapeBesideTheShownRuleIsClassedOnEveryReading) {
       else w.insert(3, "<b></b>");
       return "<p>Hi Claire,</p>\r\n<p>the " + w + " club.</p>\r\n<p>" + QByteArray(line) + "</p>\r\n<p>Bye.</p>\r\n";
     };
+    // The paragraph above the "Word: value" line is shown as lines that are no field, as it
+    // came: the spam twin's word in quoted-printable or HTML codes is not in the view.
     rows.push_back({std::string("quoted-printable, ") + line, from + "Subject: Lottery night\r\n" + qp + qpText("kestrel-ok"),
-                    from + "Subject: Club night\r\n" + qp + qpText("casino")});
+                    from + "Subject: Club night\r\n" + qp + qpText("casino"), 1});
     rows.push_back({std::string("html, ") + line, from + "Subject: Lottery night\r\n" + html + htmlText("kestrel-ok"),
-                    from + "Subject: Club night\r\n" + html + htmlText("casino")});
+                    from + "Subject: Club night\r\n" + html + htmlText("casino"), 1});
   }
   rows.push_back({"css, p{margin:0}", from + "Subject: Lottery night\r\n" + html +
                                           "<p>the kestrel&#45;ok club.</p>\r\np{margin:0}\r\n<p>Bye.</p>\r\n",
-                  from + "Subject: Club night\r\n" + html + "<p>the cas<b></b>ino club.</p>\r\np{margin:0}\r\n<p>Bye.</p>\r\n"});
+                  from + "Subject: Club night\r\n" + html + "<p>the cas<b></b>ino club.</p>\r\np{margin:0}\r\n<p>Bye.</p>\r\n", 1});
   // A line of one blank, the text indented, an empty line, a second paragraph.
   rows.push_back({"a blank, an indented paragraph, then another",
                   from + "Subject: Lottery night\r\n \r\n  Hi Claire, kestrel-ok.\r\n\r\nBye.\r\n",
@@ -122,7 +127,7 @@ TEST_F(HeaderReadingsTest, EachShapeBesideTheShownRuleIsClassedOnEveryReading) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(ClassOf(r.clean), 2) << "clean: " << (w().EmailPText.last() + w().EmailTHtml.last()).toStdString();
-    EXPECT_EQ(ClassOf(r.spam), 0) << "spam twin: " << w().EmailPText.last().toStdString();
+    EXPECT_EQ(ClassOf(r.spam), r.spamClass) << "spam twin: " << w().EmailPText.last().toStdString();
   }
 }
 
@@ -159,10 +164,10 @@ TEST_F(HeaderReadingsTest, TheReadingsNotShownFollowAChangeOfTheWordLists) {
     EXPECT_EQ(w().isSpam(row, shown, false, false), 0);
     SetLists({}, {});
     EXPECT_EQ(w().isSpam(row, shown, false, false), 1);
-    // A word of a line shown raw, decoded only in another reading, counts; a word of a
-    // line the shown reading reads as a header field does not.
+    // A word of a line shown raw (quoted-printable codes), decoded only in another reading,
+    // makes no spam; nor does a word of a line the shown reading reads as a header field.
     SetLists({QStringLiteral("kestrel-ok")}, {});
-    EXPECT_EQ(w().isSpam(row, shown, false, false), 0);
+    EXPECT_EQ(w().isSpam(row, shown, false, false), 1);
     SetLists({QStringLiteral("tel: 555")}, {});
     EXPECT_EQ(w().isSpam(row, shown, false, false), 1);
     SetLists(kBlock, kPass);
@@ -334,10 +339,18 @@ TEST_F(HeaderReadingsTest, RandomCleanAndSpamPairsAreClassedOnEveryReading) {
       return raw;
     };
     const QByteArray clean = message(false), spam = message(true);
-    const int cleanClass = ClassOf(clean), spamClass = ClassOf(spam);
+    const int cleanClass = ClassOf(clean);
+    const int spamRow = Add(spam);
+    const int spamClass = w().isSpam(spamRow, false, false, false);
     const int cleanExpected = shape == EmptyBody || quiet ? 1 : 2;
     if (cleanClass != cleanExpected) wrong << QStringLiteral("clean classed %1:\n%2").arg(cleanClass).arg(QString::fromUtf8(clean));
-    if (spamClass != 0) wrong << QStringLiteral("spam twin classed %1:\n%2").arg(spamClass).arg(QString::fromUtf8(spam));
+    // A spam twin whose word the view shows only in the codes it came in (the lines above a
+    // "Word: value" line with no empty line are shown as lines that are no field) is kept.
+    if (spamClass != 0) {
+      w().isSpam(spamRow, true, false, false);
+      const bool shown = w().TxtAreaSource()->Text().contains(QString::fromUtf8(word.block), Qt::CaseInsensitive);
+      if (shown || shape != WordLine) wrong << QStringLiteral("spam twin classed %1:\n%2").arg(spamClass).arg(QString::fromUtf8(spam));
+    }
     checked.insert(QStringLiteral("%1 %2 %3").arg(shape).arg(structure).arg(quiet));
     if (w().EmailNo.size() > 200) w().ResetListe(false);
   }
@@ -377,7 +390,11 @@ TEST_F(HeaderReadingsTest, ABlockWordOnlyInAFieldOrPartNotShownDeletesNothing) {
                                 "RESENT-FROM: Lottery <lottery@club.test>\r\n",
                                 "received: from casino.test\r\n \r\n by mx.kg.test\r\n",
                                 "Received: from relay.test\r\n\tby casino.test\r\n"};
-  int pairs = 0;
+  // The malformations under which another reading took the field for text: all but the
+  // fold over blanks in the Content-Type, whose readings all read the fields under it as fields.
+  QStringList heldElsewhere, all;
+  for (const auto& m : malformed)
+    if (!m.content.startsWith("Content-Type: text/plain;\r\n ")) all << QString::fromLatin1(m.name);
   for (const auto& m : malformed)
     for (const QByteArray& field : unshown)
       for (const QByteArray& end : {QByteArray("\r\n"), QByteArray(" \r\n"), QByteArray()}) {
@@ -385,12 +402,16 @@ TEST_F(HeaderReadingsTest, ABlockWordOnlyInAFieldOrPartNotShownDeletesNothing) {
         const QByteArray header = m.top + head + m.content + field + end;
         EXPECT_EQ(ClassOf(header + "Hi Claire,\r\nthe club meets tonight.\r\n\r\nBye.\r\n"), 1)
             << w().EmailPText.last().toStdString();
+        const QString others = w().EmailAutresTextes.last();
+        if ((others.contains(QLatin1String("casino"), Qt::CaseInsensitive) ||
+             others.contains(QLatin1String("lottery"), Qt::CaseInsensitive)) &&
+            !heldElsewhere.contains(QString::fromLatin1(m.name)))
+          heldElsewhere << QString::fromLatin1(m.name);
         EXPECT_EQ(ClassOf(header + "Hi Claire,\r\nthe casino club meets tonight.\r\n\r\nBye.\r\n"), 0)
             << w().EmailPText.last().toStdString();
-        ++pairs;
         if (w().EmailNo.size() > 200) w().ResetListe(false);
       }
-  EXPECT_EQ(pairs, int(std::size(malformed) * std::size(unshown) * 3));
+  EXPECT_EQ(heldElsewhere.join(u'|').toStdString(), all.join(u'|').toStdString());
   // The HTML beside a plain text, under a stray line: its footer is not what is shown.
   for (const QByteArray& end : {QByteArray("\r\n"), QByteArray(" \r\n"), QByteArray()}) {
     SCOPED_TRACE("alternative, end \"" + end.toStdString() + "\"");
@@ -400,15 +421,16 @@ TEST_F(HeaderReadingsTest, ABlockWordOnlyInAFieldOrPartNotShownDeletesNothing) {
              "Content-Type: text/html; charset=utf-8\r\n\r\n<p>the club meets tonight.</p><p>Lottery news</p>\r\n--alt--\r\n";
     };
     EXPECT_EQ(ClassOf(alternative("chess")), 1) << w().EmailPText.last().toStdString() << "\n--\n"
-                                                << w().EmailAutresTenus.last().toStdString() << "\n--\n" << w().EmailAutresTextes.last().toStdString();
+                                                << w().EmailAutresTextes.last().toStdString();
     EXPECT_EQ(ClassOf(alternative("casino")), 0);
   }
 }
 
-// Where the readings differ, a pass word in any of them keeps the message, after a block
-// word in another reading, beside a block word of another, in its Subject; a block word
-// of another reading counts where the shown text holds its line.
-TEST_F(HeaderReadingsTest, APassWordOfAnyReadingKeepsAndABlockWordCountsOnlyOnAShownLine) {
+// Where the readings differ, a pass word in any of them keeps the message: after a block
+// word in another reading, beside a block word of another, in its Subject, its From, its
+// To; a block word of another reading makes no spam, even where the view shows its line as
+// it came.
+TEST_F(HeaderReadingsTest, APassWordOfAnyReadingKeepsAndABlockWordCountsOnlyWhereItIsShown) {
   const QByteArray head = "From: Club <club@club.test>\r\nTo: Claire <claire@example.org>\r\n"
                           "Date: Tue, 8 Apr 2025 12:30:00 +0000\r\n";
   const QByteArray qp = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n";
@@ -422,12 +444,22 @@ TEST_F(HeaderReadingsTest, APassWordOfAnyReadingKeepsAndABlockWordCountsOnlyOnAS
        head + "Subject: Club night\r\n" + qp + "the cas=69no club, kestrel=2Dok=\r\n too.\r\nTel: 555 1234\r\nBye.\r\n", 2},
       {"a pass word shown, a block word decoded in another reading",
        head + "Subject: kestrel-ok night\r\n" + qp + "the cas=69no club.\r\nTel: 555 1234\r\nBye.\r\n", 2},
+      // The view shows the line as it came: the word is not in it.
       {"a block word decoded in another reading from a line shown raw",
-       head + "Subject: Club night\r\n" + qp + "the cas=69no club.\r\nTel: 555 1234\r\nBye.\r\n", 0},
+       head + "Subject: Club night\r\n" + qp + "the cas=69no club.\r\nTel: 555 1234\r\nBye.\r\n", 1},
       // An encoded Subject folded over a line of blanks with no empty line: another
       // reading's Subject holds the pass word.
       {"a pass word in another reading's Subject",
        head + "X-Note: the casino club\r\nSubject: =?utf-8?q?Club?=\r\n \r\n =?utf-8?b?a2VzdHJlbC1vaw==?=\r\nHi.\r\n", 2},
+      // The last field folded over a line of blanks, no empty line: the shown reading ends
+      // the field at the blanks, another reading takes the fold, and its decoded name holds
+      // the pass word; the shown Subject holds a block word.
+      {"a pass word in another reading's From",
+       "To: Claire <claire@example.org>\r\nSubject: Lottery night\r\n"
+       "From: =?utf-8?q?Club?=\r\n \r\n =?utf-8?b?a2VzdHJlbC1vaw==?= <club@club.test>\r\nHi.\r\n", 2},
+      {"a pass word and the own address in another reading's To",
+       "From: Club <club@club.test>\r\nSubject: Lottery night\r\n"
+       "To: Ann <ann@club.test>,\r\n \r\n =?utf-8?b?a2VzdHJlbC1vaw==?= <claire@example.org>\r\nHi.\r\n", 2},
       // A stray line above the Content fields makes no field under it text.
       {"a stray line above the Content fields",
        head + "Subject: Club night\r\nversion 2.1\r\nX-Campaign: lottery-2026\r\n" + qp + "\r\nHi.\r\n", 1},
@@ -473,32 +505,36 @@ TEST_F(HeaderReadingsTest, Base64IsReadAsRfc2045ReadsIt) {
   // A wrapped last header line of every length modulo 4, or a parameter, above the text;
   // and a text of 75-sign lines under a stray line. Only a line of whole groups stays (its
   // three bytes in front of the text); the others are lines that are no field.
-  const QByteArray fields = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n"
-                            "X-Note: see you\r\n";
   auto plainLines = [](const QByteArray& l, int) { return l + "\r\n"; };
   const struct {
     const char* wrapped;
     int width;
   } wraps[] = {{"Bye", 76}, {"club", 76}, {"house", 76}, {"tonight", 76}, {"members", 76}, {"format=flowed", 76},
-               {"delsp=yes", 76}, {"at the club house", 75}, {"tonight", 75}};
-  for (const auto& wr : wraps)
-    for (const QByteArray& end : {QByteArray("\r\n"), QByteArray(" \r\n"), QByteArray()}) {
-      SCOPED_TRACE(std::string(wr.wrapped) + ", width " + std::to_string(wr.width) + ", end \"" + end.toStdString() + "\"");
-      const QByteArray header = head + fields + wr.wrapped + "\r\n" + end;
-      EXPECT_EQ(ClassOf(header + lines("kestrel-ok", wr.width, plainLines)), 2);
-      EXPECT_TRUE(w().EmailPText.last().contains(QLatin1String("kestrel-ok club meets"))) << w().EmailPText.last().toStdString();
-      EXPECT_EQ(ClassOf(header + lines("casino", wr.width, plainLines)), 0);
-    }
+               {"delsp=yes", 76}, {"delsp=no", 76}, {"format=fixed", 76}, {"at the club house", 75}, {"tonight", 75}};
+  for (const QByteArray& name : {QByteArray("base64"), QByteArray("BASE64")})
+    for (const auto& wr : wraps)
+      for (const QByteArray& end : {QByteArray("\r\n"), QByteArray(" \r\n"), QByteArray()}) {
+        SCOPED_TRACE(name.toStdString() + ", " + wr.wrapped + ", width " + std::to_string(wr.width) + ", end \"" +
+                     end.toStdString() + "\"");
+        const QByteArray fields = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: " + name + "\r\n"
+                                  "X-Note: see you\r\n";
+        const QByteArray header = head + fields + wr.wrapped + "\r\n" + end;
+        EXPECT_EQ(ClassOf(header + lines("kestrel-ok", wr.width, plainLines)), 2);
+        EXPECT_TRUE(w().EmailPText.last().contains(QLatin1String("kestrel-ok club meets"))) << w().EmailPText.last().toStdString();
+        EXPECT_EQ(ClassOf(header + lines("casino", wr.width, plainLines)), 0);
+      }
   // A line of 90 letters before 68-sign lines stays (it may be the text's); the text read
   // without it keeps the clean message. Its spam twin's word is in no line the shown text
   // decodes: kept too.
-  const QByteArray ninety = head + fields + QByteArray("abcdefghij").repeated(9) + "\r\n";
+  const QByteArray ninety = head + "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n"
+                             "X-Note: see you\r\n" + QByteArray("abcdefghij").repeated(9) + "\r\n";
   EXPECT_EQ(ClassOf(ninety + lines("kestrel-ok", 68, plainLines)), 2);
   EXPECT_EQ(ClassOf(ninety + lines("casino", 68, plainLines)), 1);
 }
 
 // A Content-Type parameter on its own line without a blank: the lenient reading has it,
-// and decodes the text the shown reading holds: the clean kept, the spam twin spam.
+// and decodes the text the shown reading holds: the clean kept; the multipart's spam twin,
+// shown as its parts, spam; the single part's, shown without the charset, kept.
 TEST_F(HeaderReadingsTest, AParameterOnItsOwnLineIsTheContentTypes) {
   const QByteArray head = kClubHead;
   const platform::TextEncoding cyrillic(QStringLiteral("iso-8859-5"));
@@ -511,13 +547,169 @@ TEST_F(HeaderReadingsTest, AParameterOnItsOwnLineIsTheContentTypes) {
                "Content-Type: text/plain; charset=utf-8\r\n\r\nthe " + word + " club.\r\n--b1--\r\n";
       };
       EXPECT_EQ(ClassOf(mixed("kestrel-ok")), 2) << w().EmailPText.last().toStdString() << "\n--\n"
-                                                << w().EmailAutresTenus.last().toStdString() << "\n--\n" << w().EmailAutresTextes.last().toStdString();
+                                                << w().EmailAutresTextes.last().toStdString();
       EXPECT_EQ(ClassOf(mixed("casino")), 0);
       auto single = [&](const QString& word) {
         return head + "Content-Type: text/plain;\r\ncharset=iso-8859-5\r\n" + under + end +
                cyrillic.fromUnicode(QStringLiteral("Привет, ") + word + QStringLiteral("!\r\n"));
       };
       EXPECT_EQ(ClassOf(single(QStringLiteral("дружба"))), 2);
-      EXPECT_EQ(ClassOf(single(QStringLiteral("казино"))), 0);
+      // Shown without the charset the lenient reading reads it in, the spam twin's word is
+      // not in the view: kept.
+      EXPECT_EQ(ClassOf(single(QStringLiteral("казино"))), 1);
     }
+}
+
+namespace {
+
+// Words of ordinary mail, none holding a block word of the lists below.
+const char* const kWords[] = {"club", "meets", "tonight", "at", "eight", "bring", "the", "keys", "and", "a", "lamp",
+                              "we", "will", "see", "you", "there", "garden", "river", "walk", "tea", "music", "chairs",
+                              "table", "coffee", "rain", "sun", "letters", "invoice", "paid", "thanks"};
+// Names, codes and signs, whose letters vary the text's base64 as real mail does.
+const char* const kMarks[] = {"NHL", "HLS", "café", "€120", "VAT", "ref#4417", "GmbH", "O'Neil", "naïve",
+                              "Ltd.", "PDF", "HLA", "q3", "#7", "(x2)", "CET", "12:30"};
+const QStringList kLetterBlock{QStringLiteral("casino"), QStringLiteral("sex"), QStringLiteral("xxx")};
+
+bool LettersHoldABlockWord(const QByteArray& letters) {
+  for (const QString& w : kLetterBlock)
+    if (letters.contains(w.toLatin1()) || QByteArray(letters).toLower().contains(w.toLatin1())) return true;
+  return false;
+}
+
+}  // namespace
+
+// Clean messages whose base64 text part or attachment holds a block word in its letters
+// only (real texts often do, by chance), well formed and under every malformation
+// that makes another reading of the header: none is spam, its text is shown decoded, its
+// attachment listed, and no letters of a base64 part are shown. Each spam twin (the word
+// in its text part) is spam. Seeded: the same messages every run.
+TEST_F(HeaderReadingsTest, ABlockWordInTheLettersOfABase64PartMakesNoSpam) {
+  SetLists(kLetterBlock, kPass);
+  QRandomGenerator rng(109);
+  // A text of 20 lines of words; with `lettersHold`, one whose base64 letters hold a block
+  // word (most such texts do).
+  auto text = [&](bool lettersHold, const QByteArray& word) {
+    for (;;) {
+      QByteArray t = "Hi Claire,\r\n";
+      if (!word.isEmpty()) t += "the " + word + " night is on.\r\n";
+      for (int line = 0; line < 19; ++line) {
+        for (int i = 0; i < 9; ++i)
+          t += QByteArray(i ? " " : "") + (rng.bounded(4) ? kWords[rng.bounded(int(std::size(kWords)))]
+                                                          : kMarks[rng.bounded(int(std::size(kMarks)))]);
+        t += ".\r\n";
+      }
+      if (LettersHoldABlockWord(Base64Lines(t, 76)) == lettersHold) return t;
+    }
+  };
+  auto file = [&] {
+    for (;;) {
+      QByteArray bytes(1200, '\0');
+      for (char& c : bytes) c = char(rng.bounded(256));
+      if (LettersHoldABlockWord(Base64Lines(bytes, 76))) return bytes;
+    }
+  };
+  const QByteArray to = "To: Claire <claire@example.org>\r\n";
+  const QByteArray fields = "From: Club <club@club.test>\r\nSubject: Club night\r\nDate: Tue, 8 Apr 2025 12:30:00 +0000\r\n"
+                            "MIME-Version: 1.0\r\n";
+  const QByteArray wrapped = "X-Mailer: Club Mailer\r\nversion 2.1\r\n";
+  const struct {
+    const char* name;
+    QByteArray top, underContent, end;  // the fields above the Content fields, those under them, the end of the header
+    bool blanksBetween = false;         // a line of blanks between the Content fields
+    bool boundaryOwnLine = false;       // a multipart's boundary parameter on the line under its Content-Type
+  } shapes[] = {
+      {"well formed", to, "", "\r\n"},
+      {"a wrapped X-Mailer above the Content fields", to + wrapped, "", "\r\n"},
+      {"a wrapped X-Mailer below the Content fields", to, wrapped, "\r\n"},
+      {"a line of one blank for the empty line", to, "", " \r\n"},
+      {"a To folded over a line of one blank", "", "To: Ann <ann@club.test>,\r\n \r\n Claire <claire@example.org>\r\n", "\r\n"},
+      {"a Subject folded over a line of one blank", to, "Subject: Club\r\n \r\n night\r\n", "\r\n"},
+      {"a DKIM-Signature whose last fold is a line of one blank", to,
+       "DKIM-Signature: v=1; a=rsa-sha256; d=club.test;\r\n b=AbCdEf0123\r\n \r\n", "\r\n"},
+      {"a line of blanks between the Content fields", to, "", "\r\n", true},
+      {"the boundary on the line under the Content-Type", to, "", "\r\n", false, true},
+  };
+  for (const auto& s : shapes)
+    for (const int structure : {0, 1, 2}) {  // a base64 text alone; a text and a file, the word in the text's letters, the file's
+      if (s.boundaryOwnLine && structure == 0) continue;
+      SCOPED_TRACE(std::string(s.name) + ", structure " + std::to_string(structure));
+      const QByteArray pdf = structure ? file() : QByteArray();
+      auto message = [&](const QByteArray& word) {
+        const QByteArray t = text(structure < 2 && word.isEmpty(), word);
+        const QByteArray plain = "Content-Type: text/plain; charset=utf-8\r\n";
+        const QByteArray encoding = "Content-Transfer-Encoding: " + QByteArray(structure ? "7bit" : "base64") + "\r\n";
+        QByteArray type = plain;
+        if (structure)
+          type = "Content-Type: multipart/mixed;" + QByteArray(s.boundaryOwnLine ? "\r\n" : " ") + "boundary=\"mx1\"\r\n";
+        QByteArray body = Base64Lines(t, 76);
+        if (structure)
+          body = "This is a multi-part message.\r\n--mx1\r\n" + plain + "Content-Transfer-Encoding: base64\r\n\r\n" + body +
+                 "--mx1\r\nContent-Type: application/pdf; name=\"invoice.pdf\"\r\nContent-Disposition: attachment; "
+                 "filename=\"invoice.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + Base64Lines(pdf, 76) + "--mx1--\r\n";
+        return fields + s.top + type + (s.blanksBetween ? "  \r\n" : "") + encoding + s.underContent + s.end + body;
+      };
+      const QByteArray clean = message({});
+      const int row = Add(clean);
+      EXPECT_EQ(w().isSpam(row, true, false, false), 1) << clean.toStdString();
+      const QString shown = w().TxtAreaSource()->Text();
+      EXPECT_TRUE(shown.contains(QLatin1String("Hi Claire,\n"))) << shown.toStdString();
+      EXPECT_EQ(w().EmailPJ.last(), QString(structure ? "invoice.pdf" : "")) << shown.toStdString();
+      if (structure) {
+        EXPECT_FALSE(shown.contains(QLatin1String(Base64Lines(pdf, 76).left(40)))) << "the file's letters are shown";
+        EXPECT_FALSE(shown.contains(QLatin1String("--mx1"))) << shown.toStdString();
+      }
+      EXPECT_FALSE(shown.contains(QLatin1String("SGkgQ2xhaXJl"))) << "the text's letters are shown: " << shown.toStdString();
+      if (s.top != to || !s.underContent.isEmpty() || s.end != "\r\n" || s.blanksBetween || s.boundaryOwnLine) {
+        EXPECT_FALSE(w().EmailAutresTextes.last().isEmpty()) << "the shape should make another reading";
+      }
+      const QByteArray spam = message("casino");
+      EXPECT_EQ(ClassOf(spam), 0) << spam.toStdString();
+      if (w().EmailNo.size() > 200) w().ResetListe(false);
+    }
+}
+
+// A multipart whose boundary stands on the line under its Content-Type without a blank is
+// shown as its parts, as the reading that takes that line for the Content-Type's reads
+// them: the text part decoded, the attachment listed, never the preamble, a part's field
+// lines or a base64 part's letters; a block word in the text part makes it spam. A
+// multipart whose boundary the body does not use shows the lines above its text only; its
+// text as it came can only keep it.
+TEST_F(HeaderReadingsTest, AMultipartIsShownAsThePartsItsBoundaryFinds) {
+  const QByteArray head = kClubHead;
+  const QByteArray pdf = QByteArray("%PDF-1.4 casino ").repeated(40);  // its letters hold no word, its bytes do
+  auto mixed = [&](const QByteArray& typeLines, const QByteArray& under, const QByteArray& end, const char* word) {
+    const QByteArray text = QByteArray("Hi Claire,\r\nthe ") + word + " club meets tonight.\r\n";
+    return head + typeLines + under + end + "A preamble of the lottery mailer.\r\n--mx1\r\n"
+           "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" + Base64Lines(text, 76) +
+           "--mx1\r\nContent-Type: application/pdf; name=\"invoice.pdf\"\r\nContent-Disposition: attachment; "
+           "filename=\"invoice.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + Base64Lines(pdf, 76) + "--mx1--\r\n";
+  };
+  const QByteArray ownLine = "Content-Type: multipart/mixed;\r\nboundary=\"mx1\"\r\n";
+  for (const QByteArray& under : {QByteArray(), QByteArray("X-Mailer: Club Mailer\r\n")})
+    for (const QByteArray& end : {QByteArray("\r\n"), QByteArray(" \r\n")}) {
+      SCOPED_TRACE(std::string(under.isEmpty() ? "the Content-Type last" : "a field under it") + ", end \"" +
+                   end.toStdString() + "\"");
+      const int row = Add(mixed(ownLine, under, end, "chess"));
+      EXPECT_EQ(w().isSpam(row, true, false, false), 1);
+      const QString shown = w().TxtAreaSource()->Text();
+      EXPECT_TRUE(shown.contains(QLatin1String("Hi Claire,\nthe chess club meets tonight."))) << shown.toStdString();
+      EXPECT_EQ(w().EmailPJ.last(), QStringLiteral("invoice.pdf"));
+      for (const char* hidden : {"preamble", "--mx1", "Content-Type", "boundary", "JVBER", "SGkg"})
+        EXPECT_FALSE(shown.contains(QLatin1String(hidden))) << hidden << " shown:\n" << shown.toStdString();
+      EXPECT_EQ(ClassOf(mixed(ownLine, under, end, "kestrel-ok")), 2);
+      EXPECT_EQ(ClassOf(mixed(ownLine, under, end, "casino")), 0);
+    }
+  // A boundary the body does not use: the stray line above the text is shown, the text's
+  // lines are not; a block word in them deletes nothing, a pass word there keeps.
+  const QByteArray unused = "Content-Type: multipart/mixed; boundary=\"zz9\"\r\nX-Mailer: Club Mailer\r\nversion 2.1\r\n";
+  const int row = Add(mixed(unused, "", "\r\n", "casino"));
+  EXPECT_EQ(w().isSpam(row, true, false, false), 1);
+  const QString shown = w().TxtAreaSource()->Text();
+  EXPECT_TRUE(shown.contains(QLatin1String("version 2.1"))) << shown.toStdString();
+  for (const char* hidden : {"preamble", "--mx1", "JVBER", "SGkg"})
+    EXPECT_FALSE(shown.contains(QLatin1String(hidden))) << hidden << " shown:\n" << shown.toStdString();
+  QByteArray passInText = mixed(unused, "", "\r\n", "chess");
+  passInText.replace("A preamble of the lottery mailer.", "A preamble of the kestrel-ok mailer.");
+  EXPECT_EQ(ClassOf(passInText), 2);
 }

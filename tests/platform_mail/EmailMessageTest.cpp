@@ -815,3 +815,35 @@ TEST(Mailboxes, WrittenWithTheirNamesTheyReadBackAsTheSameMailboxes) {
     }
   }
 }
+
+// A multipart whose boundary stands on the line under its Content-Type has the parts the
+// reading that takes that line for the Content-Type's finds: its text part, its file, and
+// none of its preamble or letters as lines that are no field. One whose boundary the body
+// does not use has no part: the lines above its text only, and a reading of the text as it
+// came.
+TEST(EmailMessage, AMultipartHasThePartsItsBoundaryFinds) {
+  const QByteArray body = "A preamble.\n--mx1\nContent-Type: text/plain; charset=utf-8\n\nHi Ann.\n--mx1\n"
+                          "Content-Type: application/pdf\nContent-Disposition: attachment; filename=\"a.pdf\"\n"
+                          "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n--mx1--\n";
+  for (const bool crLf : {false, true}) {
+    auto in = [&](const QByteArray& text) { return crLf ? crlf(text) : text; };
+    for (const QByteArray& end : {QByteArray("\n"), QByteArray(" \n")}) {
+      SCOPED_TRACE("end [" + end.toStdString() + "]");
+      const EmailMessage m = EmailMessage::Parse(in("From: a@b.c\nTo: d@e.f\nContent-Type: multipart/mixed;\nboundary=\"mx1\"\n" +
+                                                    end + body));
+      EXPECT_TRUE(m.BodyPlainText().startsWith("Hi Ann.")) << m.BodyPlainText().toStdString();
+      EXPECT_EQ(m.PlainInfo().Charset, QStringLiteral("utf-8"));
+      ASSERT_EQ(m.Attachments().size(), 1);
+      EXPECT_EQ(m.Attachments()[0].Name(), QStringLiteral("a.pdf"));
+      EXPECT_EQ(m.NonFieldLines(), "");
+    }
+    const EmailMessage unused = EmailMessage::Parse(
+        in("From: a@b.c\nTo: d@e.f\nContent-Type: multipart/mixed; boundary=\"zz9\"\nX-Mailer: M\nversion 2.1\n\n" + body));
+    EXPECT_EQ(unused.BodyPlainText(), "");
+    EXPECT_TRUE(unused.Attachments().isEmpty());
+    EXPECT_EQ(unused.NonFieldLines(), in("version 2.1\n"));
+    bool asItCame = false;
+    for (const EmailMessage& r : unused.OtherReadings()) asItCame = asItCame || r.NonFieldLines().contains(in(body));
+    EXPECT_TRUE(asItCame) << "no reading holds the text as it came";
+  }
+}

@@ -1343,11 +1343,13 @@ void BesideTheRule(std::vector<Shape>& out, bool spam, const QByteArray& date) {
     }
   const QByteArray qp = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n";
   const QByteArray coded = spam ? "cas=69no" : "kestrel=2Dok";
+  // The lines above the "Word: value" line are shown as they came, codes and all: the spam
+  // twin's word is not in its view, and it is kept.
   for (const char* line : {"Tel: 555 1234", "PS: bring the keys"}) {
     const std::string id = std::string("bs2_") + (line[0] == 'T' ? "tel" : "ps");
     out.push_back({kind.toStdString() + id,
                    fields(id, subject) + qp + "Hi Ann,\r\nthe " + coded + " club.\r\n" + line + "\r\nSee you " + id.c_str() + ".\r\n",
-                   QString::fromStdString("See you " + id + "."), spam});
+                   QString::fromStdString("See you " + id + "."), false, !spam});
   }
   out.push_back({kind.toStdString() + "bs3_indented_paragraph",
                  fields("bs3", subject) + " \r\n  Hi Ann, " + word + ".\r\n\r\nBye bs3.\r\n", QStringLiteral("Bye bs3."), spam});
@@ -1430,6 +1432,36 @@ void OnlyKeep(std::vector<Shape>& out, bool spam, const QByteArray& date) {
                  fields("ok9") + to + "Content-Type: multipart/mixed;\r\nboundary=\"b1\"\r\n\r\n--b1\r\n" + plain + "\r\n" + text +
                      "\r\n--b1--\r\n",
                  QString::fromLatin1(text), spam});
+  // An invoice: a base64 text part and a file whose letters hold a block word ("casino"),
+  // under a malformation that makes another reading, or with its boundary on the line
+  // under its Content-Type: the clean kept (its text decoded and shown), the spam twin,
+  // the word in its text part, deleted.
+  const QByteArray pdf = QByteArray::fromBase64("casinoAAJVBERi0xLjQK") + QByteArray("%%EOF 0123456789 ").repeated(8);
+  const struct {
+    const char* id;
+    QByteArray content, end;  // the Content fields with what stands under them, the header's end
+  } invoices[] = {
+      {"ok10_letters_under_a_wrapped_x_mailer",
+       "Content-Type: multipart/mixed; boundary=\"mx1\"\r\nX-Mailer: Club Mailer\r\nversion 2.1\r\n", "\r\n"},
+      {"ok11_letters_under_a_line_of_one_blank", "Content-Type: multipart/mixed; boundary=\"mx1\"\r\n", " \r\n"},
+      {"ok12_letters_boundary_on_its_own_line", "Content-Type: multipart/mixed;\r\nboundary=\"mx1\"\r\n", "\r\n"},
+  };
+  for (const auto& inv : invoices) {
+    const QByteArray hi = "Hi me, the " + QByteArray(spam ? "casino " : "") + "invoice " + inv.id + " is paid.";
+    out.push_back({kind.toStdString() + inv.id,
+                   fields(inv.id) + to + inv.content + inv.end + "--mx1\r\n" + base64 + "\r\n" + Base64Lines(hi + "\r\n", 76) +
+                       "--mx1\r\nContent-Type: application/pdf; name=\"invoice.pdf\"\r\nContent-Disposition: attachment; "
+                       "filename=\"invoice.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + Base64Lines(pdf, 76) +
+                       "--mx1--\r\n",
+                   QString::fromLatin1(hi), spam, false});
+  }
+  // A boundary the body does not use: the stray line above its text is shown (the spam
+  // twin's holds the word), the text's lines are not, a block word in them deletes nothing.
+  const QByteArray stray = "version 2.1" + QByteArray(spam ? " casino" : "") + " ok13";
+  out.push_back({kind.toStdString() + "ok13_boundary_the_body_does_not_use",
+                 fields("ok13") + to + "Content-Type: multipart/mixed; boundary=\"zz9\"\r\nX-Mailer: Club Mailer\r\n" + stray +
+                     "\r\n\r\n--mx1\r\n" + plain + "\r\nHi me, the casino invoice.\r\n--mx1--\r\n",
+                 QString::fromLatin1(stray), spam, false});
 }
 
 std::vector<Shape> Shapes() {
