@@ -57,25 +57,15 @@ QByteArray header(Shape shape) {
 int main(int argc, char** argv) {
   QCoreApplication qapp(argc, argv);
   QTemporaryDir home;
-  kgbench::ProgramEnvironment program(home.path());
+  kgbench::Program program{kgbench::ProgramEnvironment(home.path())};
   kgtest::ScriptedPop3Server server;
   if (!server.listen()) {
     std::fprintf(stderr, "the POP3 server did not listen\n");
     return 2;
   }
-  QProcess p;
-  p.setProcessEnvironment(program.env);
-  auto start = [&] {
-    QFile::remove(program.ready);
-    p.start(QStringLiteral(KG_BINARY_DIR "/kestrelgate"), {});
-    return p.waitForStarted(10000) &&
-           waitFor([&] { return QFile::exists(program.ready) || p.state() == QProcess::NotRunning; }, 60000) &&
-           QFile::exists(program.ready);
-  };
-  auto stop = [&] {
-    if (p.state() == QProcess::Running) ::kill(pid_t(p.processId()), SIGTERM);
-    return waitFor([&] { return p.state() == QProcess::NotRunning; }, 120000);
-  };
+  QProcess& p = program.p;
+  auto start = [&] { return program.start(); };
+  auto stop = [&] { return program.stop(120000); };
   if (!kgbench::WriteFile(program.prefs(), kgbench::kBarePrefs) || !start() || !stop()) {
     std::fprintf(stderr, "the bare run failed\n");
     return 2;
