@@ -3,6 +3,7 @@
 // bench's own, and the CPU time a process has used.
 
 #include "bench/program/BenchWait.h"
+#include "tests/e2e/ProgramPrefs.h"
 #include "tests/support/ProgramHome.h"
 
 #include <QDir>
@@ -69,6 +70,19 @@ inline QByteArray ReadFile(const QString& path) {
 // The preferences of a first run, from which the program writes its full file.
 inline const QByteArray kBarePrefs = "Date Launch :@: 2025-01-01 10:00:00\nAuto Check Update :@: False\n"
                                      "Nom Compte :@: First\n@##@ @##@ @##@ @##@ @##@ @##@ :@: @##@\n";
+
+// The full file a bare run wrote, with one account "Ann" on the POP3 server at port of
+// 127.0.0.1, fetched automatically at 1000 lines, nothing purged, no recipient check, no
+// keyring and no update check.
+inline QByteArray AutoFetchPrefs(const QByteArray& fullFile, quint16 port) {
+  kgtest::ProgramAccount account{"Ann", "ann@kg.test", "ann", "ann-pw", port, false};
+  account.server = "127.0.0.1";
+  return kgtest::WithAccounts(
+      fullFile,
+      {{"Relever Auto", "True"}, {"Purger Auto", "False"}, {"Verifier Destinataires", "False"},
+       {"Nbre Ligne a Charger", "1000"}, {"Auto Check Update", "False"}, {"Utiliser Trousseau d'acces", "False"}},
+      {account});
+}
 
 // Resident memory of a process, in kB (-1: unknown).
 inline long RssKb(qint64 pid) {

@@ -77,13 +77,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the bare run failed\n");
     return 2;
   }
-  kgtest::ProgramAccount account{"Ann", "ann@kg.test", "ann", "ann-pw", server.port(), false};
-  account.server = "127.0.0.1";
-  const QByteArray settings = kgtest::WithAccounts(
-      kgbench::ReadFile(program.prefs()),
-      {{"Relever Auto", "True"}, {"Purger Auto", "False"}, {"Verifier Destinataires", "False"},
-       {"Nbre Ligne a Charger", "1000"}, {"Auto Check Update", "False"}, {"Utiliser Trousseau d'acces", "False"}},
-      {account});
+  const QByteArray settings = kgbench::AutoFetchPrefs(kgbench::ReadFile(program.prefs()), server.port());
 
   // One fetch of the three messages: the program's CPU time from the end of its start-up
   // until it is idle after the session's end.
