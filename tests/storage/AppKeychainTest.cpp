@@ -46,6 +46,21 @@ protected:
     item.Label = label;
     ASSERT_TRUE(item.AddPassword(password));
   }
+  // The four calls a user's acts make to the keyring: the Preferences' look-up, the read
+  // at the start, a save and an erase.
+  struct KeyringRoads {
+    std::function<QString()> lookUp, read, save, erase;
+  };
+  KeyringRoads Roads() {
+    return {[this] {
+              const QString none;
+              return app.LireIntKey(QStringLiteral("ann"), none, QStringLiteral("localhost"), QStringLiteral("110"),
+                                    none, none, none, none, none, none, none, none);
+            },
+            [this] { return app.LireAppKey(kService); },
+            [this] { return app.CreerAppKey(kService, "new§login", "new-pw", true); },
+            [this] { return app.EffAppKey(kService); }};
+  }
   kgtest::SecretServiceSession session;
 };
 
@@ -198,14 +213,7 @@ TEST_F(AppKeychain, AnUnlockGivenUpIsARefusalForTheRestOfTheRun) {
   kgtest::KeyringPrompter prompter;
   ASSERT_TRUE(prompter.ok()) << prompter.error().toStdString();
   prompter.whenLeft = [] { platform::KeychainItem::ReachTheTimeLimitNow(); };
-  const QString none;
-  const auto lookUp = [&] {
-    return app.LireIntKey(QStringLiteral("ann"), none, QStringLiteral("localhost"), QStringLiteral("110"), none, none,
-                          none, none, none, none, none, none);
-  };
-  const auto read = [&] { return app.LireAppKey(kService); };
-  const auto save = [&] { return app.CreerAppKey(kService, "new§login", "new-pw", true); };
-  const auto erase = [&] { return app.EffAppKey(kService); };
+  const auto [lookUp, read, save, erase] = Roads();
   const struct {
     const char* road;
     std::function<QString()> call;
@@ -334,14 +342,7 @@ TEST_F(AppKeychain, AKeyringThatStoppedAnsweringIsARefusalForTheRestOfTheRun) {
   kgtest::KeyringPrompter prompter;
   ASSERT_TRUE(prompter.ok()) << prompter.error().toStdString();
   const QByteArray keyringPassword = kgtest::SecretServiceSession::KeyringPassword();
-  const QString none;
-  const auto lookUp = [&] {
-    return app.LireIntKey(QStringLiteral("ann"), none, QStringLiteral("localhost"), QStringLiteral("110"), none, none,
-                          none, none, none, none, none, none);
-  };
-  const auto read = [&] { return app.LireAppKey(kService); };
-  const auto save = [&] { return app.CreerAppKey(kService, "new§login", "new-pw", true); };
-  const auto erase = [&] { return app.EffAppKey(kService); };
+  const auto [lookUp, read, save, erase] = Roads();
   const struct {
     const char* road;
     std::function<QString()> call;
