@@ -91,6 +91,16 @@ protected:
     main().UserNameOut[0] = user;
     main().UserPassOut[0] = password;
   }
+  // The message listed alone, as a fetch lists it, and selected for a reply.
+  void listAndSelect(const std::shared_ptr<platform::EmailMessage>& msg) {
+    auto* list = main().ListBoxMessages();
+    list->RemoveAllRows();
+    list->AddRow(QStringList{"", "1", "1", "Home", WinSocket::TexteExpediteur(msg->FromAddress()), "hello", "", "1", "",
+                             "", "inco", "inco", ""});
+    main().EmailNo = {msg};
+    main().NbTousMess = 1;
+    list->setSelectedRowIndex(0);
+  }
   QString file(const QString& name, const QByteArray& content) {
     return kgtest::WriteFile(kgtest::TempHome() + "/files/" + name, content);
   }
@@ -272,18 +282,12 @@ TEST_F(SendTest, AReplyToANameOfAnyShapeGoesToItsAddresses) {
        "Cc: D <=?UTF-8?Q?d=40example.org?=>",
        true, "john@example.com", "a@example.org, b@example.org, c@example.org, d@example.org"},
   };
-  auto* list = main().ListBoxMessages();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // Listed as a fetch lists it, then selected and answered.
     const auto msg = std::make_shared<platform::EmailMessage>(
         platform::EmailMessage::Parse(c.fields + "\r\nSubject: hello\r\n\r\nHi.\r\n"));
-    list->RemoveAllRows();
-    list->AddRow(QStringList{"", "1", "1", "Home", WinSocket::TexteExpediteur(msg->FromAddress()), "hello", "", "1", "",
-                             "", "inco", "inco", ""});
-    main().EmailNo = {msg};
-    main().NbTousMess = 1;
-    list->setSelectedRowIndex(0);
+    listAndSelect(msg);
     const qsizetype before = server.received().size();
     pt::ResetBeepCount();
     pt::SetModifiers(c.alt ? Qt::AltModifier : Qt::NoModifier);
@@ -387,13 +391,7 @@ TEST_F(SendTest, EveryAddressTheFieldsShowGoesOut) {
   const auto msg = std::make_shared<platform::EmailMessage>(platform::EmailMessage::Parse(
       "From: Jm <jm@example.com>\r\nTo: undisclosed-recipients:;\r\nCc: " + named.join(", ").toUtf8() +
       "\r\nSubject: hello\r\n\r\nHi.\r\n"));
-  auto* list = main().ListBoxMessages();
-  list->RemoveAllRows();
-  list->AddRow(QStringList{"", "1", "1", "Home", WinSocket::TexteExpediteur(msg->FromAddress()), "hello", "", "1", "",
-                           "", "inco", "inco", ""});
-  main().EmailNo = {msg};
-  main().NbTousMess = 1;
-  list->setSelectedRowIndex(0);
+  listAndSelect(msg);
   const qsizetype before = server.received().size();
   QString cc;
   Told told;
